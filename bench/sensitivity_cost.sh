@@ -18,7 +18,11 @@
 # 1e-5 / ATOS 1e-11; lean hydrogen-air (H2:O2:N2 = 1:1:3.76) at 10 atm and
 # 1200 K with LSens. of H + O2 = O + OH at the defaults and at RTOS 1e-7, with
 # dT/dln k of reaction 21 at 1 ms (whole runs: -0.8256 K) and whether the
-# listing names it below its error floor.  Results of one run:
+# listing names it below its error floor.  The state under loose
+# sensitivity tolerances (state-*: examples/h2-air to 0.309 ms, where T rises
+# by some 7e7 K/s, so that T there measures the error of the ignition time;
+# a run at RTOL 1e-10 gives 1432.11 K): without sensitivities, and with
+# GSens. at the defaults, at ATOS 1e-6 and at RTOS 0.5.  Results of one run:
 # bench/sensitivity_cost.txt.
 set -u
 . "$(dirname "$0")/engines.sh"
@@ -49,7 +53,9 @@ for b in "$base" current; do
               "lsens:1.0E-5:default" "isens:default:default" "isens:1.0E-5:1.0E-11" "isens:1.0E-7:1.0E-11:1.0E-6:1.0E-12" \
               "centre-gsens:default:default" "centre-gsens:1.0E-5:1.0E-11" \
               "centre-lsens:1.0E-8:1.0E-12:1.0E-8:1.0E-20" "gri-plain:default:default" "gri-gsens:default:default" \
-              "gri-gsens:1.0E-5:1.0E-11" "lean-lsens:default:default" "lean-lsens:1.0E-7:default"; do
+              "gri-gsens:1.0E-5:1.0E-11" "lean-lsens:default:default" "lean-lsens:1.0E-7:default" \
+              "state-plain:default:default" "state-gsens:default:default" "state-gsens:default:1.0E-6" \
+              "state-gsens:0.5:default"; do
     IFS=: read -r kind rtos atos rtol atol <<< "$case"
     rtol=${rtol:-default} atol=${atol:-default}
     d=$work/sens-$b-$kind-$rtos-$atos-$rtol-$atol
@@ -74,6 +80,10 @@ for b in "$base" current; do
       mark21 "$ex/h2-air/fort.4"
       sed -i 's|^TIGN   99/MOLE     /|TIGN   99/MOLE     /LSEN    1/TABL    1/|; s/^T       =     1000\. /T       =     1200. /
               s/^P       =   1.01325 /P       =   10.1325 /; s/^H2      =       2.0 /H2      =       1.0 /' "$d/fort.2"
+    elif [ "${kind%%-*}" = state ]; then
+      cp "$ex/h2-air/fort.4" "$d/"
+      [ "$kind" = state-gsens ] && sed -i 's|^TIGN   99/MOLE     /|TIGN   99/MOLE     /GSEN     /|' "$d/fort.2"
+      sed -i 's/^TEND    =    1.0E-3 /TEND    =   3.09E-4 /; s/^NT      =      100\./NT      =        1./' "$d/fort.2"
     elif [ "$kind" = gsens ]; then
       cp "$ex/h2-air/fort.4" "$d/"
       sed -i 's|^TIGN   99/MOLE     /|MOLE     /GSEN     /|' "$d/fort.2"
@@ -97,6 +107,7 @@ for b in "$base" current; do
     dt=-; [ "$kind" = lsens ] && dt=$(lsens_dt "$d/qelsim.log")
     [ "$kind" = isens ] && dt=$(isens_dt "$d/qelsim.log")
     [ "$kind" = lean-lsens ] && dt=$(lean_dt "$d/qelsim.log")
+    [ "${kind%%-*}" = state ] && dt=$(awk 'NR > 3 && /E/ { t = $2 } END { printf "%.2f", t }' "$d/fort.29")
     label="$kind RTOS $rtos ATOS $atos"
     [ "$rtol" != default ] && label="$label RTOL $rtol ATOL $atol"
     printf '%-10s %-34s %9s %10s %9s %s\n' "$b" "$label" "$steps" "$integ" "$dt" "$end"

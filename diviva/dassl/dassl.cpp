@@ -614,4 +614,15 @@ void dassl_move_solution(int neqt, const double* dy, double* rwork) {
   for (int i = 0; i < neqt; ++i) phi[i] += dy[i];
 }
 
+DasslErrorNorms dassl_error_norms(int neq, int npar, const double* rwork) {
+  if (neq <= 0) return {};
+  const long long neqt = static_cast<long long>(neq) * (std::max(npar, 0) + 1);
+  // E and WT follow DELTA, NEQT words each.
+  const double* e = rwork + (kLdelta - 1) + neqt;
+  const double* wt = e + neqt;
+  DasslErrorNorms n{.state = vnorm(neq, e, wt, nullptr, nullptr)};
+  if (npar > 0) n.sensitivities = vnorm(static_cast<int>(neqt - neq), e + neq, wt + neq, nullptr, nullptr);
+  return n;
+}
+
 }  // namespace diviva

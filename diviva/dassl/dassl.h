@@ -77,6 +77,17 @@ void udassl(DasslRes res, int neq, double& t, double* y, double* yprime, double 
 // array of the integration.
 void dassl_move_solution(int neqt, const double* dy, double* rwork);
 
+// The weighted root-mean-square norms of the error estimate of the last step
+// attempted, over the NEQ state components and over the NEQ*NPAR
+// sensitivity components apart (0 without sensitivities): after an error
+// test failure (IDID = -6) they tell which of the two failed it.  RWORK is
+// the work array of the integration.
+struct DasslErrorNorms {
+  double state = 0.0;
+  double sensitivities = 0.0;
+};
+DasslErrorNorms dassl_error_norms(int neq, int npar, const double* rwork);
+
 namespace dassl {
 
 // Positions of the INFO, ISENS, RWORK and IWORK words the callers set or

@@ -475,6 +475,24 @@ void inider(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* 
   }
 }
 
+namespace {
+
+// The norm of the error test over the NEQT integrated components: the norm
+// over all of them, but never less than the norm over the NEQ state
+// components alone.  One root mean square over the state and the
+// sensitivities lets loosely held sensitivities (large ATOS or RTOS, many
+// parameters) dilute the state's share, and the state then leaves its own
+// tolerances: hydrogen-air at 1 atm and 1000 K with GSens. and ATOS 1e-6
+// ignited 0.61 % early at RTOL 1e-3 (the plain run 0.12 %).  The norm over
+// all components keeps the sensitivities held as tightly as before.
+double error_norm(int neq, int neqt, const double* v, const double* wt, const double* rpar, const int* ipar) {
+  const double all = vnorm(neqt, v, wt, rpar, ipar);
+  if (neqt == neq) return all;
+  return std::max(all, vnorm(neq, v, wt, rpar, ipar));
+}
+
+}  // namespace
+
 void dastep(const DasslProblem& pb, DasslWork& wk, DasslMethod& md, double& x, double* y, double* yprime, double& h,
             int& jstart, int& idid, double hmin, double uround) {
   const int neq = pb.neq;
@@ -673,14 +691,14 @@ void dastep(const DasslProblem& pb, DasslWork& wk, DasslMethod& md, double& x, d
     bool error_failed = false;
     if (convgd) {
       // Local error estimate and the order for the next step.
-      const double enorm = vnorm(neqt, e, wt, rpar, ipar);
+      const double enorm = error_norm(neq, neqt, e, wt, rpar, ipar);
       const double erk = si(k + 1) * enorm;
       terk = (k + 1) * erk;
       est = erk;
       knew = k;
       if (k != 1) {
         for (int i = 1; i <= neqt; ++i) delta[i - 1] = ph(i, kp1) + e[i - 1];
-        erkm1 = si(k) * vnorm(neqt, delta, wt, rpar, ipar);
+        erkm1 = si(k) * error_norm(neq, neqt, delta, wt, rpar, ipar);
         terkm1 = k * erkm1;
         if (k <= 2) {
           if (terkm1 <= 0.5 * terk) {
@@ -689,7 +707,7 @@ void dastep(const DasslProblem& pb, DasslWork& wk, DasslMethod& md, double& x, d
           }
         } else {
           for (int i = 1; i <= neqt; ++i) delta[i - 1] += ph(i, k);
-          const double erkm2 = si(k - 1) * vnorm(neqt, delta, wt, rpar, ipar);
+          const double erkm2 = si(k - 1) * error_norm(neq, neqt, delta, wt, rpar, ipar);
           const double terkm2 = (k - 1) * erkm2;
           if (std::max(terkm1, terkm2) <= terk) {
             knew = km1;
@@ -720,7 +738,7 @@ void dastep(const DasslProblem& pb, DasslWork& wk, DasslMethod& md, double& x, d
         est = erkm1;
       } else if (k != maxord && kp1 < ns && kdiff != 1) {
         for (int i = 1; i <= neqt; ++i) delta[i - 1] = e[i - 1] - ph(i, kp2);
-        const double erkp1 = vnorm(neqt, delta, wt, rpar, ipar) / (k + 2);
+        const double erkp1 = error_norm(neq, neqt, delta, wt, rpar, ipar) / (k + 2);
         const double terkp1 = (k + 2) * erkp1;
         if (k <= 1) {
           if (terkp1 < 0.5 * terk) {

@@ -224,7 +224,7 @@ void horiou(int nspec, int ndim, int neq, const std::string* names, int unit8, i
   }
 }
 
-void horou2_tables(int /*nca*/, int /*nspec*/, int neq, const std::string* names, int unit8, int unit6, int tso,
+void horou2_tables(int /*nca*/, int nspec, int neq, const std::string* names, int unit8, int unit6, int tso,
                    int npt, const double* time, const double* y, const double* smax) {
   // The 28-character heading of the species quantity, as in the result table.
   const std::string heading = result_table_quantity().header;
@@ -278,6 +278,10 @@ void horou2_tables(int /*nca*/, int /*nspec*/, int neq, const std::string* names
       page_control(unit6, tso);
       fio::write(unit6, "('0',5X,3('-'),' Normalized Local Sensitivities ','with Respect to Reaction ',I3,1X,3('-'))",
                  {bsens.ipsen(p)});
+      // The reaction itself: the numbers count the reverse reactions that
+      // qelpre generates, so that no fort.4 line gives them.
+      const std::string reaction = reaction_text(nspec, names, bsens.ipsen(p));
+      if (!reaction.empty()) fio::write(unit6, "(6X,3('-'),' Reaction',I5,':',A,1X,3('-'))", {bsens.ipsen(p), reaction});
       sensitivity_tables(unit6, tso, npt, tw.data(), w.data(), neq, names, sel);
     }
   }

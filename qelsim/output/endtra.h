@@ -102,6 +102,10 @@ void defbar(double s, double scale, std::string& bar);
 // Reaction as 60 characters of text from its reactant and product slots.
 void defrea(int nspec, int nthird, const std::string* names, const int* reac, const int* prod, int length,
             std::string& text);
+// Reaction n of the mechanism store as defrea writes it, its blanks closed
+// up (" H + O2 -> O + OH"); NAMES are the species names.  Empty for a
+// number that the store does not hold.
+std::string reaction_text(int nspec, const std::string* names, int n);
 
 // ---- Chemical-flow analysis ---------------------------------------------------------------
 

@@ -44,7 +44,10 @@ bool reverse_of(int n, int m) {
 }  // namespace
 
 SensitivityFloor::SensitivityFloor(int neq, int npar, double rtos)
-    : neq_(neq), rtos_(rtos), peak_(static_cast<std::size_t>(std::max(neq, 0)) * std::max(npar, 0), 0.0) {
+    : neq_(neq),
+      rtos_(rtos),
+      relative_floor_(std::max(rtos, kJacobianFloor)),
+      peak_(static_cast<std::size_t>(std::max(neq, 0)) * std::max(npar, 0), 0.0) {
   // With GSens. the point store holds the state only, and no table shows a sensitivity.
   const int mode = bout.kgsen != 0 ? 0 : std::max(bout.ktabl, bout.kfino);
   if (mode <= 0 || neq <= 0 || npar <= 0 || !(rtos > 0.0)) return;
@@ -86,9 +89,10 @@ void SensitivityFloor::output(double t, const double* s) {
     if (!(peak > 0.0)) continue;  // nothing so far: an exact zero
     ++j.values;
     const double v = std::abs(j.pair ? s[k] + s[k2] : s[k]);
-    const double floor = rtos_ * peak;
+    const double floor = relative_floor_ * peak;
     if (v * kResolved >= floor) continue;
-    if (j.below++ == 0) j.first = t;
+    ++j.below;
+    j.times.push_back(t);
     j.worst = std::max(j.worst, v > 0.0 ? floor / v : HUGE_VAL);
     const double ratio = v / peak;
     if (v > 0.0 && (j.least_ratio == 0.0 || ratio < j.least_ratio)) j.least_ratio = ratio;
@@ -107,6 +111,11 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
                  "' ',5X,'BE OFF BY MORE THAN 5 %, OR HAVE THE WRONG SIGN (THE SUM OF A REACTION',/,"
                  "' ',5X,'AND ITS REVERSE AGAINST THE SUM OF THEIR FLOORS)')",
                  {rtos_});
+      // No RTOS brings the floor below what the difference Jacobian allows.
+      fio::write(unit,
+                 "(' ',5X,'THE FLOOR IS NEVER BELOW',1PE8.1,' TIMES THE LARGEST MAGNITUDE, THE ERROR',/,"
+                 "' ',5X,'THAT THE DIFFERENCE JACOBIAN LEAVES WHATEVER RTOS ASKS')",
+                 {kJacobianFloor});
       any = true;
     }
     const int p = j.parameter;
@@ -115,16 +124,37 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
         j.pair     ? "REACTIONS " + std::to_string(bsens.ipsen(p)) + " + " + std::to_string(bsens.ipsen(p + 1))
         : reaction ? "REACTION " + std::to_string(bsens.ipsen(p))
                    : "INITIAL VALUE OF " + fio::padded(names[bsens.ipsen(p) - 1], 8);
-    // The RTOS that brings the smallest of those values to 5 %, a power of ten.
-    const double needed = j.least_ratio > 0.0 ? std::pow(10.0, std::floor(std::log10(kResolved * j.least_ratio)))
-                                              : 0.0;
-    fio::write(unit, "(' ',5X,A,', ',A8,':',I5,' OF',I5,' VALUES FROM T =',1PE10.3,' S')",
-               {what, fio::padded(names[j.component - 1], 8), j.below, j.values, j.first});
-    if (needed > 0.0) {
-      fio::write(unit, "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %; RTOS',1PE8.1,' RESOLVES THEM')",
-                 {std::min(100.0 * j.worst, 99999999.0), needed});
+    // The rows of the tables that hold them: their times, or the first and
+    // the last of them.
+    if (j.times.size() <= kTimesNamed) {
+      fio::write(unit, "(' ',5X,A,', ',A8,':',I5,' OF',I5,' VALUES, AT T (S) =',4(1PE10.3))",
+                 {what, fio::padded(names[j.component - 1], 8), j.below, j.values, j.times});
     } else {
+      fio::write(unit, "(' ',5X,A,', ',A8,':',I5,' OF',I5,' VALUES, THOSE FROM T =',1PE10.3,' TO',1PE10.3,' S')",
+                 {what, fio::padded(names[j.component - 1], 8), j.below, j.values, j.times.front(), j.times.back()});
+    }
+    if (!(j.least_ratio > 0.0)) {
       fio::write(unit, "(' ',9X,'ARE ZERO AFTER A PEAK')");
+      continue;
+    }
+    // The RTOS that brings the smallest of those values to 5 %, a power of
+    // ten; none below the floor of the difference Jacobian.
+    const double needed = std::pow(10.0, std::floor(std::log10(kResolved * j.least_ratio)));
+    const double worst = std::min(100.0 * j.worst, 9999999.0);
+    if (j.worst > 1.0 && kResolved * j.least_ratio >= kJacobianFloor) {
+      // The floor lies above a value: its size, even its sign, is not
+      // known, and the RTOS that resolves it cannot be told from it.
+      fio::write(unit,
+                 "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %, EVEN IN SIGN: THEIR SIZE IS NOT KNOWN; RUN',/,"
+                 "' ',9X,'AGAIN WITH RTOS',1PE8.1,' TO LEARN IT')",
+                 {worst, std::max(needed, floor_rtos())});
+    } else if (kResolved * j.least_ratio >= kJacobianFloor) {
+      fio::write(unit, "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %; RTOS',1PE8.1,' RESOLVES THEM')", {worst, needed});
+    } else {
+      fio::write(unit,
+                 "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %; NO RTOS RESOLVES THEM: THEY LIE BELOW THE FLOOR OF',/,"
+                 "' ',9X,'THE DIFFERENCE JACOBIAN (TAKE THEM FROM WHOLE RUNS WITH THE RATE CHANGED)')",
+                 {worst});
     }
   }
 }

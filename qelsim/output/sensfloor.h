@@ -10,7 +10,13 @@
 // parameters, its forward and its reverse reaction, whose sum is the change
 // of its A that the reverse follows: that sum is judged too, against the
 // sum of the two floors (it is often a small difference of large values).
+// No RTOS brings the error below the floor of the difference Jacobian with
+// which DASSL solves the sensitivities (kJacobianFloor times the peak): a
+// value below 20 times that floor is told as one that cannot be resolved by
+// the tolerances.
 
+#include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -35,6 +41,19 @@ class SensitivityFloor {
 
   // The relative error of a value that the tables call resolved.
   static constexpr double kResolved = 0.05;
+  // The error that the difference Jacobian leaves in a sensitivity, relative
+  // to its peak, whatever RTOS asks: the relative increment of its
+  // differences, the square root of the rounding unit.  Lean hydrogen-air at
+  // 10 atm and 1200 K, H + O2 = O + OH: dT/dln k of reactions 21 + 22 at
+  // 1 ms is 0.00113 K by whole runs against a peak of 3.05e5 K; it came out
+  // -0.00042 K at RTOS 1e-8, 0.00146 K at 1e-9 and 0.00295 K at 1e-10:
+  // errors of 1.1e-9 to 6e-9 times the peak that no RTOS removes.
+  static constexpr double kJacobianFloor = 1.5e-8;
+  // The RTOS at that floor, a power of ten: tighter ones gain no accuracy.
+  static double floor_rtos() { return std::pow(10.0, std::floor(std::log10(kJacobianFloor))); }
+  // Times of the values below their floor named in a line; more are given
+  // as a range.
+  static constexpr std::size_t kTimesNamed = 4;
 
  private:
   struct Judged {
@@ -43,12 +62,13 @@ class SensitivityFloor {
     int component = 0;  // 1-based
     int values = 0;     // output values judged (with a nonzero peak so far)
     int below = 0;      // of them below the floor
-    double first = 0.0;        // time of the first value below
+    std::vector<double> times;  // times of the values below (the rows of the tables)
     double worst = 0.0;        // largest ratio of the floor to the value
     double least_ratio = 0.0;  // smallest |value| / peak of the values below (for the RTOS that resolves them)
   };
   int neq_;
   double rtos_;
+  double relative_floor_;  // the larger of RTOS and kJacobianFloor
   std::vector<double> peak_;   // NEQ*NPAR running peaks
   std::vector<Judged> judged_;
 };

@@ -65,6 +65,27 @@ void defrea(int nspec, int nthird, const std::string* names, const int* reac, co
   put(30, "->");
 }
 
+std::string reaction_text(int nspec, const std::string* names, int n) {
+  if (n < 1 || n > diviva::bnreac.nr) return {};  // not in the mechanism store
+  const int* ir = diviva::bireac.ireac;
+  std::string text;
+  defrea(nspec, diviva::bnreac.nm, names, ir + diviva::bireac.ipedu - 1 + 3 * (n - 1),
+         ir + diviva::bireac.ipprd - 1 + 3 * (n - 1), 60, text);
+  // One blank between the words.
+  std::string out;
+  for (char ch : text) {
+    if (ch == '+') {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+      out += "+ ";
+      continue;
+    }
+    if (ch == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += ch;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return " " + out;
+}
+
 namespace {
 
 std::vector<std::string> bar_items(const std::string& bar) {

@@ -26,6 +26,9 @@ constexpr double kLargestStep = 1e10;
 int words(std::span<const double> s) { return static_cast<int>(s.size()); }
 int words(std::span<const int> s) { return static_cast<int>(s.size()); }
 
+// DASSL's code for an error test that failed repeatedly.
+constexpr int kErrorTestFailed = -6;
+
 // DASSL, one step per call (INFO(3) = 1), from the initial step of the data
 // set (INFO(8) = 1).
 class Dassl final : public Integrator {
@@ -86,6 +89,17 @@ class Dassl final : public Integrator {
     return idid_ < 0 ? StepOutcome::kFailed : StepOutcome::kStepTaken;
   }
   int code() const override { return idid_; }
+  // The error test of every step runs over the state and the sensitivities.
+  SensitivityHold sensitivity_hold() const override {
+    return nsens_ > 0 ? SensitivityHold::kErrorTest : SensitivityHold::kNone;
+  }
+  // The error test failed repeatedly: the estimate of the last attempt
+  // shows which part failed it (the state's share alone must pass too).
+  bool sensitivities_failed() const override {
+    if (nsens_ <= 0 || idid_ != kErrorTestFailed) return false;
+    const diviva::DasslErrorNorms norms = diviva::dassl_error_norms(n_, nsens_, w_.rwork.data());
+    return norms.sensitivities > norms.state;
+  }
   // DASSL predicts the next step from its history, not from y: the history
   // moves with the state (after an interpolated return, at the end, it no
   // longer matters).
@@ -165,6 +179,11 @@ class Limex final : public Integrator {
     return code() < 0 ? StepOutcome::kFailed : StepOutcome::kStepTaken;
   }
   int code() const override { return iopt_[limex::kIoptPrintOrError]; }
+  // LIMEX chooses and accepts its steps by the state's error alone; RTOS and
+  // ATOS only end the extrapolation of each sensitivity within a step.
+  SensitivityHold sensitivity_hold() const override {
+    return iopt_[limex::kIoptNsens] > 0 ? SensitivityHold::kAlongside : SensitivityHold::kNone;
+  }
   long long matrices() const override { return iopt_[limex::kIoptDecompositions]; }
 
  private:

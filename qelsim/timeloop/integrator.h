@@ -77,6 +77,13 @@ struct IntegratorWork {
   int* ipar = nullptr;
 };
 
+// How an integrator holds the sensitivities it carries.
+enum class SensitivityHold {
+  kNone,       // it carries none
+  kErrorTest,  // in the error test of every step: RTOS and ATOS bound them
+  kAlongside   // they ride along with steps chosen for the state: nothing bounds them
+};
+
 // Outcome of advance.
 enum class StepOutcome {
   kStepTaken,  // one accepted step; t, y and y' advanced
@@ -100,6 +107,11 @@ class Integrator {
   virtual void state_moved(const double* /*dy*/) {}
   // False when y' is not advanced with the state (the loop evaluates it).
   virtual bool keeps_derivative() const { return true; }
+  // How the sensitivities of this integration are held.
+  virtual SensitivityHold sensitivity_hold() const { return SensitivityHold::kNone; }
+  // After a failed advance: the sensitivities, not the state, failed the
+  // error test (their tolerances ask for more than the steps resolve).
+  virtual bool sensitivities_failed() const { return false; }
   // Iteration matrices formed or decomposed so far, for the run statistics.
   virtual long long matrices() const { return 0; }
 };

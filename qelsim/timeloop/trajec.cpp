@@ -121,6 +121,28 @@ std::vector<double> jacobian_sizes(int neq, const double* y0) {
   return sizes;
 }
 
+// The sensitivities, not the state, failed DASSL's error test: their
+// tolerances ask for more than the steps resolve.  Below the floor of the
+// difference Jacobian no RTOS gains accuracy, and a sensitivity near zero is
+// held to ATOS alone, against the noise of that Jacobian.  Lean hydrogen-air
+// at 10 atm and 1200 K with H + O2 = O + OH marked fails so at RTOS 1e-10
+// and 1e-9 with ATOS 1e-16, and runs at RTOS 1e-8 (or with ATOS 1e-12).
+void report_sensitivity_failure(int unit, double rtos, double atos) {
+  const double least = SensitivityFloor::floor_rtos();
+  fio::write(unit,
+             "(' ',5X,'THE SENSITIVITIES FAILED THE ERROR TEST, NOT THE STATE: RTOS',1PE9.2,' AND ATOS',1PE9.2,"
+             "' ASK',/,' ',5X,'FOR MORE THAN THE STEPS RESOLVE')",
+             {rtos, atos});
+  if (rtos < least) {
+    fio::write(unit,
+               "(' ',5X,'LOOSEN RTOS TO',1PE8.1,' (BELOW IT NO RTOS GAINS ACCURACY: THE DIFFERENCE JACOBIAN',"
+               "' SETS THE FLOOR), OR ATOS BY DECADES')",
+               {least});
+  } else {
+    fio::write(unit, "(' ',5X,'LOOSEN ATOS BY DECADES, OR RTOS')");
+  }
+}
+
 }  // namespace
 
 long long most_output_points(int neq) {
@@ -329,8 +351,9 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   const std::unique_ptr<Integrator> integrator =
       make_integrator(iint, equations, control, integrator_work(c));
   if (!integrator) abnormal_end();
-  // DASSL holds the sensitivities to RTOS; LIMEX to RTOL alone.
-  SensitivityFloor sens_floor(neq, deton ? 0 : npar, iint == kDassl ? rtols : 0.0);
+  // The floor of the sensitivities is judged where RTOS bounds them.
+  const SensitivityHold hold = integrator->sensitivity_hold();
+  SensitivityFloor sens_floor(neq, deton ? 0 : npar, hold == SensitivityHold::kErrorTest ? rtols : 0.0);
   sens_floor.step(s + neq);
 
   int stalled = 0;
@@ -467,6 +490,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
     fio::write(iun6,
                "(' ',5X,'ERROR - INTEGRATION FAILED IN DATA SET NO.',I4,' AT T =',1PE12.5,' S (CODE',I5,')')",
                {nca, time, code});
+    if (integrator->sensitivities_failed()) report_sensitivity_failure(iun6, rtols, atols);
   }
   // LIMEX chooses its steps and judges their error by the state alone; its
   // sensitivities ride along, and a step is accepted whether or not their
@@ -476,7 +500,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   // RTOL 1e-6 and -8 % at 1e-8.  Held to RTOS in its error test, LIMEX needs
   // more than its 4000 steps.  The tables of such a run say so, and name the
   // integrator that controls them.
-  if (iint == kLimex && npar > 0) {
+  if (hold == SensitivityHold::kAlongside) {
     fio::write(iun6,
                "(' ',5X,'WARNING - LIMEX (OPTION EXTRAP. 1) DOES NOT CONTROL THE ERROR OF THE SENSITIVITIES: ',"
                "'THEIR TABLES MAY BE FAR OFF, EVEN IN SIGN',/,6X,'(RTOS AND ATOS DO NOT BOUND THEM); ',"

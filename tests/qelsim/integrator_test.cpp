@@ -361,6 +361,27 @@ TEST_F(Factory, RefusesAnIntegratorTheModelHasNoEquationsFor) {
   }
 }
 
+// Whether RTOS and ATOS bound the sensitivities is the integrator's to say:
+// DASSL holds them in the error test of every step, LIMEX lets them ride
+// along with the state's steps, and without parameters there is nothing held.
+TEST_F(Factory, EachIntegratorSaysHowItHoldsTheSensitivities) {
+  using qelsim::SensitivityHold;
+  struct Case {
+    int code, nsens;
+    SensitivityHold hold;
+  };
+  for (const Case c : {Case{qelsim::kDassl, 2, SensitivityHold::kErrorTest}, Case{qelsim::kLimex, 2, SensitivityHold::kAlongside},
+                       Case{qelsim::kDassl, 0, SensitivityHold::kNone}, Case{qelsim::kLimex, 0, SensitivityHold::kNone},
+                       Case{qelsim::kEulex, 0, SensitivityHold::kNone}}) {
+    Work w;
+    IntegrationControl control = decay_control();
+    control.nsens = c.nsens;
+    const auto made = qelsim::make_integrator(c.code, kDecay, control, w.view());
+    ASSERT_NE(made, nullptr) << c.code;
+    EXPECT_EQ(made->sensitivity_hold(), c.hold) << "integrator " << c.code << ", " << c.nsens << " parameters";
+  }
+}
+
 TEST(LimexIntegration, TwoIntegrationsInTurnKeepTheirOwnState) {
   // Each alone, then both advanced step by step in turn on objects of their
   // own: the same steps.  (With one shared state the second start replaced

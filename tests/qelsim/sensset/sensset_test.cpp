@@ -21,6 +21,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
 #include "qelsim/files.h"
+#include "qelsim/output/sensfloor.h"
 #include "qelsim/reactor/reactor.h"
 #include "qelsim/stats.h"
 #include "qelsim/timeloop/timeloop.h"
@@ -157,6 +158,7 @@ TEST(StoichiometricMatrix, ProductsMinusReactantsIgnoringOtherSlots) {
 // ---- Whole runs of the hydrogen-air example -----------------------------------------
 
 using namespace qelsim::testing::sens;
+using qelsim::SensitivityFloor;
 
 class SensitivityRun : public qt::EngineTest {};
 
@@ -379,7 +381,10 @@ TEST_F(SensitivityRun, LocalSensitivityTablesOfAFullRun) {
     if (order.back() == 5) at5 = i;
   }
   ASSERT_EQ(order, (std::vector<int>{5, 6, 21, 22}));
-  EXPECT_EQ(l[at5 + 2], "    t(s)   | H2       | O2       | OH       | H2O      |  T (K)   |");
+  // The numbers count the generated reverse reactions: the reaction itself
+  // stands under the heading (fort.4 text line 8, O + H2 = H + OH, its products in the order of the mechanism store).
+  EXPECT_EQ(l[at5 + 1], "      --- Reaction    5: O + H2 -> OH + H ---");
+  EXPECT_EQ(l[at5 + 3], "    t(s)   | H2       | O2       | OH       | H2O      |  T (K)   |");
   std::size_t last = at5 + 4;
   while (last + 1 < l.size() && l[last + 1].rfind("  ", 0) == 0 && l[last + 1].find('|') != std::string::npos) ++last;
   std::vector<double> row;
@@ -447,53 +452,154 @@ TEST_F(SensitivityRun, LocalSensitivityAfterIgnitionAtTheDefaults) {
   EXPECT_NEAR(d.sens(p21, ioh) + d.sens(p22, ioh), kDohDlnk, 0.1 * std::abs(kDohDlnk));
 }
 
+// RTOL and ATOL bound the state's error whatever RTOS and ATOS are.  The
+// example ignites at 0.3 ms; at 0.309 ms its temperature rises by some 7e7
+// K/s, so T there measures the error of the ignition time (20 K for 0.1 %).
+// A whole run at RTOL 1e-10 gives the truth; the plain run at the default
+// RTOL 1e-3 is some 28 K off.  Loosely held sensitivities (GSens. with
+// ATOS 1e-6, or RTOS 0.5) once diluted the state's share of one error test
+// over all components, and were 136 and 158 K off (0.6 % and 0.7 % early).
+TEST_F(SensitivityRun, LooseSensitivityTolerancesKeepTheStateWithinItsOwn) {
+  constexpr double kAt = 3.09e-4;
+  auto temperature = [&](const char* options, const Tolerances& tol) {
+    write_case(options, {}, kAt, 1, false, tol);
+    const Final r = integrate();
+    EXPECT_NEAR(r.time, kAt, 1e-12) << options;
+    return r.y(r.neq);
+  };
+  const double truth = temperature("TIGN   99/", Tolerances{"1.0E-10", "1.0E-20", nullptr, nullptr});
+  ASSERT_GT(truth, 1300.0) << "in the rise";
+  ASSERT_LT(truth, 1600.0) << "in the rise";
+  const double plain = std::abs(temperature("TIGN   99/", Tolerances{nullptr, nullptr, nullptr, nullptr}) - truth);
+  ASSERT_GT(plain, 1.0) << "the default RTOL leaves an error to compare with";
+  struct Case {
+    const char* options;
+    Tolerances tol;
+  };
+  const Case cases[] = {
+      {"GSEN     /", Tolerances{nullptr, nullptr, nullptr, "1.0E-6"}},
+      {"GSEN     /", Tolerances{nullptr, nullptr, "0.5", nullptr}},
+      {"GSEN     /", Tolerances{nullptr, nullptr, nullptr, nullptr}},
+  };
+  for (const Case& c : cases) {
+    const double off = std::abs(temperature(c.options, c.tol) - truth);
+    EXPECT_LE(off, 1.5 * plain) << c.options << " RTOS " << (c.tol.rtos ? c.tol.rtos : "default") << " ATOS "
+                                << (c.tol.atos ? c.tol.atos : "default") << ": " << off << " K off, the plain run "
+                                << plain << " K";
+  }
+}
+
 // Lean hydrogen-air (H2:O2:N2 = 1:1:3.76) at 10 atm and 1200 K, H + O2 = O
 // + OH marked (reactions 21 and 22): at 1 ms, after the ignition at 67 us,
-// dT/dln k of reaction 21 is some 1e-5 of its peak, and at the default RTOS
-// 1e-6 the table's value is 6 % off.  Central differences of whole runs
-// (each reaction's A times 1.001 and 1/1.001 in fort.3, RTOL 1e-10, ATOL
-// 1e-20, T at 1 ms from fort.18; 1.01 agrees within 0.2 %): -0.8256 K for
-// reaction 21, +0.8257 K for 22, and their sum within +-0.0012 K of zero.
-// A value more than 5 % off must be told in the listing, with an RTOS
-// that resolves it; the values that are right must not be.
+// dT/dln k of reaction 21 is some 1e-5 of its peak.  Central differences of
+// whole runs (each reaction's A times 1.001 and 1/1.001 in fort.3, RTOL
+// 1e-10, ATOL 1e-20, T at 1 ms from fort.18; 1.01 agrees within 0.2 %):
+// -0.8256 K for reaction 21, +0.8257 K for 22, and their sum 0.00113 K, some
+// 4e-9 of the peak (3.05e5 K).  The sum lies below the floor of the
+// difference Jacobian: at RTOS 1e-8 it came out with the wrong sign, and at
+// 1e-9 and 1e-10 30 % and 160 % off.  A value more than 5 % off must be named in the
+// listing, at its rows, with a bound that covers its error, and the advice
+// never asks for an RTOS below the Jacobian's floor (it says that none
+// resolves the value); a value right within 0.5 % is not named.
 TEST_F(SensitivityRun, LocalSensitivitiesBelowTheirErrorFloorAreTold) {
-  const double truth21 = -0.8256, truth22 = 0.8257;
-  write_case("TIGN   99/LSEN    1/TABL    1/", {16}, 1.0e-3, 10, false, Tolerances{nullptr, nullptr, nullptr, nullptr});
-  std::string cfg = read_file("fort.2");
-  cfg = std::regex_replace(cfg, std::regex("\nT       =[^\n]*\n"), "\nT       =     1200. \n");
-  cfg = std::regex_replace(cfg, std::regex("\nP       =[^\n]*\n"), "\nP       =   10.1325 \n");
-  cfg = std::regex_replace(cfg, std::regex("\nH2      =[^\n]*\n"), "\nH2      =       1.0 \n");
-  write_file("fort.2", cfg);
-  ASSERT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
-  const Final d = integrate();
-  ASSERT_NEAR(d.time, 1.0e-3, 1e-12);
-  ASSERT_GT(d.y(d.neq), 2300.0) << "ignited";
-  const int p21 = parameter_of(21, d.npar), p22 = parameter_of(22, d.npar);
-  ASSERT_TRUE(p21 > 0 && p22 > 0);
-  ASSERT_EQ(qt::run_engine(), 0);
-  const std::string listing = read_file("listing.txt");
-  auto told = [&](const std::string& what) {
-    const auto at = listing.find(what);
-    if (at == std::string::npos) return false;
-    return listing.find("RESOLVES THEM", at) != std::string::npos &&
-           listing.find("WARNING - SENSITIVITIES BELOW THEIR ERROR FLOOR") < at;
-  };
-  struct Value {
-    const char* what;
-    double value, truth, within;
-  };
-  const Value values[] = {
-      {"REACTION 21,  T (K)  :", d.sens(p21, d.neq), truth21, 0.05 * std::abs(truth21)},
-      {"REACTION 22,  T (K)  :", d.sens(p22, d.neq), truth22, 0.05 * std::abs(truth22)},
-      {"REACTIONS 21 + 22,  T (K)  :", d.sens(p21, d.neq) + d.sens(p22, d.neq), 0.0, 0.0012 + 0.05 * 0.0012},
-  };
-  for (const Value& v : values) {
-    const bool right = std::abs(v.value - v.truth) <= v.within;
-    EXPECT_TRUE(right || told(v.what)) << v.what << " " << v.value << " against " << v.truth << "\n" << listing;
-    if (right) {
-      EXPECT_FALSE(told(v.what)) << v.what << " " << v.value << " is right";
+  const double truth21 = -0.8256, truth22 = 0.8257, truth_sum = 0.00113;
+  for (const char* rtos : {static_cast<const char*>(nullptr), "1.0E-8", "1.0E-9", "1.0E-10"}) {
+    const std::string label = std::string("RTOS ") + (rtos != nullptr ? rtos : "default");
+    write_case("TIGN   99/LSEN    1/TABL    1/", {16}, 1.0e-3, 10, false, Tolerances{nullptr, nullptr, rtos, nullptr});
+    std::string cfg = read_file("fort.2");
+    cfg = std::regex_replace(cfg, std::regex("\nT       =[^\n]*\n"), "\nT       =     1200. \n");
+    cfg = std::regex_replace(cfg, std::regex("\nP       =[^\n]*\n"), "\nP       =   10.1325 \n");
+    cfg = std::regex_replace(cfg, std::regex("\nH2      =[^\n]*\n"), "\nH2      =       1.0 \n");
+    write_file("fort.2", cfg);
+    ASSERT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+    const Final d = integrate();
+    ASSERT_NEAR(d.time, 1.0e-3, 1e-12) << label;
+    ASSERT_GT(d.y(d.neq), 2300.0) << "ignited";
+    const int p21 = parameter_of(21, d.npar), p22 = parameter_of(22, d.npar);
+    ASSERT_TRUE(p21 > 0 && p22 > 0);
+    ASSERT_EQ(qt::run_engine(), 0) << label;
+    const std::string listing = read_file("listing.txt");
+    const auto block = listing.find("WARNING - SENSITIVITIES BELOW THEIR ERROR FLOOR");
+    // The two lines that name a value of the tables, or nothing.
+    auto named = [&](const std::string& what) -> std::string {
+      const auto at = listing.find(what);
+      if (at == std::string::npos || block == std::string::npos || at < block) return {};
+      auto end = listing.find('\n', at);
+      end = listing.find('\n', end + 1);
+      return listing.substr(at, end - at);
+    };
+    // No advice goes below the floor of the difference Jacobian.
+    for (auto at = listing.find("; RTOS"); at != std::string::npos; at = listing.find("; RTOS", at + 1)) {
+      EXPECT_GE(std::stod(listing.substr(at + 6, 8)), SensitivityFloor::floor_rtos())
+          << label << ": " << listing.substr(at, 40);
     }
+    struct Value {
+      const char* what;
+      double value, truth;
+    };
+    const Value values[] = {
+        {"REACTION 21,  T (K)  :", d.sens(p21, d.neq), truth21},
+        {"REACTION 22,  T (K)  :", d.sens(p22, d.neq), truth22},
+        {"REACTIONS 21 + 22,  T (K)  :", d.sens(p21, d.neq) + d.sens(p22, d.neq), truth_sum},
+    };
+    for (const Value& v : values) {
+      const double off = std::abs(v.value - v.truth) / std::abs(v.truth);
+      const std::string line = named(v.what);
+      if (off <= 0.005) {
+        EXPECT_EQ(line, "") << label << ", " << v.what << " " << v.value << " is right";
+      }
+      if (off <= SensitivityFloor::kResolved) continue;
+      ASSERT_NE(line, "") << label << ", " << v.what << " " << v.value << " against " << v.truth << "\n" << listing;
+      // Which rows: the last row, at 1 ms, is among them.
+      EXPECT_TRUE(line.find("AT T (S) =") != std::string::npos || line.find("THOSE FROM T =") != std::string::npos)
+          << line;
+      EXPECT_NE(line.find("1.000E-03"), std::string::npos) << line;
+      // A bound that covers the error of the value shown.
+      const auto up = line.find("MAY BE OFF BY UP TO");
+      ASSERT_NE(up, std::string::npos) << line;
+      EXPECT_GE(std::stod(line.substr(up + 19, 9)), 100.0 * std::abs(v.value - v.truth) / std::abs(v.value))
+          << label << ": " << v.value << " against " << v.truth << "\n" << line;
+    }
+    // The sum lies below the Jacobian's floor: no RTOS is said to resolve it.
+    const std::string sum = named("REACTIONS 21 + 22,  T (K)  :");
+    EXPECT_TRUE(sum.find("NO RTOS RESOLVES THEM") != std::string::npos ||
+                sum.find("THEIR SIZE IS NOT KNOWN") != std::string::npos)
+        << label << "\n" << listing;
   }
+}
+
+// A run that fails because its sensitivity tolerances ask too much says so,
+// and what to loosen; following that advice runs.  Lean hydrogen-air at 10
+// atm and 1200 K, H + O2 = O + OH marked, RTOS 1e-10 and ATOS 1e-16 (below
+// the difference Jacobian's floor): DASSL's error test fails repeatedly
+// (code -6) at the ignition.  The same run without sensitivities runs, so
+// the state is not the cause.
+TEST_F(SensitivityRun, AFailureCausedByTheSensitivityTolerancesSaysWhatToLoosen) {
+  auto run = [&](const char* options, const char* rtos, const char* atos) {
+    write_case(options, {16}, 1.0e-4, 2, false, Tolerances{nullptr, nullptr, rtos, atos});
+    std::string cfg = read_file("fort.2");
+    cfg = std::regex_replace(cfg, std::regex("\nT       =[^\n]*\n"), "\nT       =     1200. \n");
+    cfg = std::regex_replace(cfg, std::regex("\nP       =[^\n]*\n"), "\nP       =   10.1325 \n");
+    cfg = std::regex_replace(cfg, std::regex("\nH2      =[^\n]*\n"), "\nH2      =       1.0 \n");
+    write_file("fort.2", cfg);
+    EXPECT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+    // A failed data set ends the program: the built engine runs it.
+    qelkin::testing::run_program("qelsim/qelsim", "listing.txt");
+    return read_file("listing.txt");
+  };
+  const std::string failed = run("TIGN   99/LSEN    1/TABL    1/", "1.0E-10", "1.0E-16");
+  ASSERT_NE(failed.find("(CODE   -6)"), std::string::npos) << failed;
+  EXPECT_NE(failed.find("THE SENSITIVITIES FAILED THE ERROR TEST, NOT THE STATE: RTOS 1.00E-10 AND ATOS 1.00E-16"),
+            std::string::npos)
+      << failed;
+  const auto advice = failed.find("LOOSEN RTOS TO 1.0E-08");
+  ASSERT_NE(advice, std::string::npos) << failed;
+  // The state alone runs at its tolerances.
+  EXPECT_NE(run("TIGN   99/", nullptr, nullptr).find("CONGRATULATION"), std::string::npos);
+  // The advice runs.
+  const std::string followed = run("TIGN   99/LSEN    1/TABL    1/", "1.0E-8", "1.0E-16");
+  EXPECT_NE(followed.find("CONGRATULATION"), std::string::npos) << followed;
+  EXPECT_EQ(followed.find("INTEGRATION FAILED"), std::string::npos);
 }
 
 // The value S of a reaction in the chart of the temperature of a listing.
