@@ -151,6 +151,9 @@ void Settings::markValuesNotRun() {
       if (!before.isValid()) {
         item->setData(0, kTipBeforeMark, item->toolTip(0));
         if (editor != nullptr) editor->setProperty("tipBeforeMark", editor->toolTip());
+        // The note below speaks of the rows marked above: a row newly marked
+        // is shown, its groups opened.
+        for (QTreeWidgetItem* up = item->parent(); up != nullptr; up = up->parent()) up->setExpanded(true);
       }
       item->setToolTip(0, notRun.value(node));
       if (editor != nullptr) editor->setToolTip(notRun.value(node));
