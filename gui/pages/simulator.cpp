@@ -854,7 +854,9 @@ void Simulator::onFinished() {
       if (at.line > 0) {
         show = box.addButton(tr_(QStringLiteral("SHOW_LINE")).arg(QString::number(at.line), at.title),
                              QMessageBox::ActionRole);
-        box.addButton(QMessageBox::Ok);
+        QPushButton* ok = box.addButton(QMessageBox::Ok);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
       }
     }
     box.setIconPixmap(QPixmap(success ? QStringLiteral(":/images/ok.png") : QStringLiteral(":/images/cancel.png")));
