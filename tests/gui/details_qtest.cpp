@@ -225,6 +225,75 @@ class DetailsTest : public QObject {
     QCOMPARE(bar->slider()->value(), 64);
   }
 
+  // 5. The run folder renamed away during a run (seen missing), then a link
+  // put in its place: the box names what stands there at the end, in a
+  // sentence of its own, and the Terminal page says that the results of the
+  // run were not taken (not that the run failed), the bar too.
+  void aRunFolderReplacedIsToldAsItStandsAtTheEnd() {
+    MainWindow w;
+    Project* p = w.getProject();
+    QVERIFY(qelgui_test::nitrogenProjectIn(w, QStringLiteral("swapped")));
+    QTemporaryDir bin;
+    const QByteArray hold = QFile::encodeName(QDir(bin.path()).filePath(QStringLiteral("hold")));
+    // The engine writes two rows; while the file "hold" exists, it waits (at
+    // most 60 s) for the word "go" in the folder it was started in.
+    QVERIFY(qelgui_test::useStandIns(
+        *p, bin.path(), "echo ' done'\n",
+        "printf '>DATA    1      Mole fractions        \\n\\n           t(s)              T(K)\\n' > fort.29\n"
+        "printf '  0.000000000E+000  0.100000000E+004\\n  0.250000000E+000  0.100000000E+004\\n' >> fort.29\n"
+        "i=0; while [ -e '" + hold + "' ] && [ ! -e go ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done\n"
+        "printf '<\\n' >> fort.29\n"
+        "echo ' CONGRATULATION'\n",
+        QStringLiteral("CONGRATULATION")));
+    qelgui_test::BoxAnswerer boxes;
+    boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
+    QSignalSpy finished(p, &Project::simulationFinished);
+    // A first run gives results.
+    QVERIFY(QMetaObject::invokeMethod(&w, "startSimulation"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, kRunTimeoutMs);
+    QCOMPARE(boxes.texts[0], QStringLiteral("Simulation Successful!"));
+
+    QVERIFY(qelgui_test::writeAll(QFile::decodeName(hold), ""));
+    const QString folder = w.temporaryProjectFolder();
+    QTemporaryDir other;
+    QVERIFY(QMetaObject::invokeMethod(&w, "startSimulation"));
+    QTRY_VERIFY_WITH_TIMEOUT(p->getCurrentExecutor() == 1 && p->isRunning(), kRunTimeoutMs);
+    const QString away = folder + QStringLiteral(".away");
+    QVERIFY(QDir().rename(folder, away));
+    QTRY_VERIFY_WITH_TIMEOUT(!p->runFolderLost().isEmpty(), kRunTimeoutMs);  // seen missing
+    QVERIFY(QFile::link(other.path(), folder));
+    QVERIFY(qelgui_test::writeAll(QDir(away).filePath(QStringLiteral("go")), ""));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 2, kRunTimeoutMs);
+    QCOMPARE(boxes.texts[1], QStringLiteral("Simulation results incomplete!"));
+    QVERIFY2(boxes.details[1].contains(QStringLiteral("was replaced during the run: \"%1\" is a symbolic link. The "
+                                                      "programs went on")
+                                           .arg(folder)),
+             qPrintable(boxes.details[1]));
+    auto* terminal = w.findChild<Simulator*>();
+    QVERIFY(terminal != nullptr);
+    QVERIFY2(terminal->timeLabel()->text().endsWith(
+                 QLatin1String("(the results of the run before: those of the last run were not taken, as its run "
+                               "folder was replaced)")),
+             qPrintable(terminal->timeLabel()->text()));
+    QCOMPARE(terminal->progressBar()->text(), QStringLiteral("Results not taken"));
+    QCOMPARE(p->getOutData().first().values.size(), 2);  // the first run's
+
+    // Nothing in its place at the end: said so, in words of the front end.
+    QVERIFY(QFile::remove(folder));
+    QVERIFY(QDir().rename(away, folder));
+    QVERIFY(QFile::remove(QDir(folder).filePath(QStringLiteral("go"))));
+    QVERIFY(QMetaObject::invokeMethod(&w, "startSimulation"));
+    QTRY_VERIFY_WITH_TIMEOUT(p->getCurrentExecutor() == 1 && p->isRunning(), kRunTimeoutMs);
+    QVERIFY(QDir().rename(folder, away));
+    QTRY_VERIFY_WITH_TIMEOUT(!p->runFolderLost().isEmpty(), kRunTimeoutMs);
+    QVERIFY(qelgui_test::writeAll(QDir(away).filePath(QStringLiteral("go")), ""));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 3, kRunTimeoutMs);
+    QVERIFY2(boxes.details[2].contains(QStringLiteral("was replaced during the run: Nothing stands in its place. The "
+                                                      "programs went on")),
+             qPrintable(boxes.details[2]));
+    QVERIFY(QDir().rename(away, folder));
+  }
+
   // 6. A scan project made from a scheme opens without being called edited
   // by hand: the box says it holds data sets.
   void aScanProjectOpensWithoutBeingCalledEdited() {
@@ -342,6 +411,31 @@ class DetailsTest : public QObject {
     QCOMPARE(graph->getInfo(), QStringLiteral("t = 0.25 s"));
     results->toolBar()->slider()->setValue(2);
     QCOMPARE(graph->getInfo(), QStringLiteral("t = 0.5 s"));
+  }
+
+  // 9. The exported graph holds the factors of its axes' labels whole
+  // ("x10" and the exponent right of the x axis, above the y axis), with
+  // the legend and without: nothing is drawn beyond the frame of the
+  // legend's box, 10 pixels from the right and top edges (its line reaches
+  // a pixel into the margin), nor nearer the left edge.
+  void theExportedGraphHoldsItsAxisFactors() {
+    const QVector<float> x{0, 2e-4f, 5e-4f, 1e-3f}, y{1000, 1100, 2400, 2500};
+    for (bool legend : {false, true}) {
+      Graph2d g;
+      g.addDataPair(&x, &y, QStringLiteral("T"), 1.0f, 1.0f, QPen(Qt::red, 2));
+      g.setAxisTitles(QStringLiteral("t (s)"), QStringLiteral("T (K)"));
+      g.setShowLegend(legend);
+      g.setInfo(QStringLiteral("t = 1 s"));
+      QImage image(800, 450, QImage::Format_ARGB32);
+      QVERIFY(g.exportTo(image));
+      QRect drawn;
+      for (int yy = 0; yy < image.height(); ++yy)
+        for (int xx = 0; xx < image.width(); ++xx)
+          if (image.pixel(xx, yy) != qRgb(255, 255, 255)) drawn |= QRect(xx, yy, 1, 1);
+      QVERIFY2(drawn.right() <= image.width() - 10 && drawn.top() >= 9 && drawn.left() >= 9,
+               qPrintable(QStringLiteral("drawn %1,%2 to %3,%4")
+                              .arg(drawn.left()).arg(drawn.top()).arg(drawn.right()).arg(drawn.bottom())));
+    }
   }
 
   // 10. A negative amount of a species is refused by its field, as a
