@@ -532,8 +532,10 @@ QString Project::overwriteQuestion() const {
   }
   const bool asRead = textDamaged || optionsDamaged;
   QString question;
-  if (sets > 1)
+  if (sets > 1) {
     question = tr_(QStringLiteral("CONFIG_REPLACE_SCAN")).arg(sets);
+    if (sets == 2) question.replace(tr_(QStringLiteral("SCAN_REST_MANY")), tr_(QStringLiteral("SCAN_REST_ONE")));
+  }
   else if (asRead)
     question = tr_(QStringLiteral("CONFIG_REPLACE_DAMAGED"));
   else

@@ -419,7 +419,7 @@ QString Simulator::resultText(bool success) const {
     if (!said.isEmpty()) {
       // A line of a file the user knows as a text of the Files page: named
       // as the page shows it, with what it holds.
-      const TextLine at = lineOfCause(project, said);
+      const TextLine at = lineOfCause(project, said + linesFromTheError(project->wholeListing(failed), said));
       QString where;
       if (at.line > 0)
         where = QLatin1Char('\n') + tr_(QStringLiteral("SIM_LINE_OF_TEXT"))
@@ -509,6 +509,18 @@ QString Simulator::textOfCause(const Project* project, const QStringList& said) 
   if (empty.size() == 1) text += tr_(QStringLiteral("TEXT_IS_EMPTY")).arg(empty.first());
   if (empty.size() > 1) text += tr_(QStringLiteral("TEXTS_ARE_EMPTY")).arg(empty.join(both));
   return text;
+}
+
+QStringList Simulator::linesFromTheError(const QString& listing, const QStringList& said) {
+  // The lines under an error line may name the line of the input that it
+  // is about ("fort.4, line 8: the reaction above"), after a rule or a copy
+  // of the line: the listing from the first line quoted on.
+  if (said.isEmpty()) return {};
+  const QString first = said.first().trimmed();
+  const QStringList lines = listing.split(QLatin1Char('\n'));
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    if (!first.isEmpty() && lines[i].contains(first)) return lines.mid(i);
+  return {};
 }
 
 Simulator::TextLine Simulator::lineOfCause(const Project* project, const QStringList& said) {
@@ -849,7 +861,9 @@ void Simulator::onFinished() {
       const int failed = project->getCurrentExecutor();
       if (failed >= 0 && failed < project->getExecutors().size()) {
         const PrjProg& prog = project->getExecutors()[failed];
-        at = lineOfCause(project, errorLines(project->wholeListing(failed), QStringList{prog.failure} + prog.moreFailures));
+        const QString listing = project->wholeListing(failed);
+        const QStringList said = errorLines(listing, QStringList{prog.failure} + prog.moreFailures);
+        at = lineOfCause(project, said + linesFromTheError(listing, said));
       }
       if (at.line > 0) {
         show = box.addButton(tr_(QStringLiteral("SHOW_LINE")).arg(QString::number(at.line), at.title),

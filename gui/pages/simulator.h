@@ -100,6 +100,9 @@ class Simulator : public QWidget {
   // The title of a text as the Files page shows it ("Mechanism").
   static QString extraTitle(const SchemeExtra& extra);
   static TextLine lineOfCause(const Project* project, const QStringList& said);
+  // The lines of LISTING from the first of the lines SAID (those quoted
+  // from it) on.
+  static QStringList linesFromTheError(const QString& listing, const QStringList& said);
   // The text that the lines name by its file or by the programs' words for
   // it; none for the Config text or when they name none.
   static const SchemeExtra* extraOfCause(const Project* project, const QStringList& said);

@@ -288,9 +288,11 @@ SHOW_LINE|Show line %1 of the %2 text
 TEXT_POSITION|Line %1, column %2
 TEXTS_ON_FILES_PAGE|the %1 texts on the Files page
 TEXT_IS_EMPTY| (the %1 text is empty)
-TEXTS_ARE_EMPTY| (the %1 texts are empty)'''.split('\n')
+TEXTS_ARE_EMPTY| (the %1 texts are empty)
+SCAN_REST_MANY|The CONDITIONS blocks of data sets 2 to 2 stay as typed: change them
+SCAN_REST_ONE|The CONDITIONS block of data set 2 stays as typed: change it'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 290
+assert len(rows) == 292
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']

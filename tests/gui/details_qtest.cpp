@@ -115,6 +115,9 @@ class DetailsTest : public QObject {
     QCOMPARE(config(p), scanText());
     QVERIFY(p.isSaved());
     nodeOf(p, "BC_T")->value = QStringLiteral("900");
+    QVERIFY2(p.overwriteQuestion().contains(QLatin1String(
+                 "The CONDITIONS block of data set 2 stays as typed: change it on the Files page.")),
+             qPrintable(p.overwriteQuestion()));
     emit p.optionsChanged();
     QCOMPARE(asked, 1);
     QCOMPARE(config(p), scanText());  // No kept it
@@ -318,9 +321,10 @@ class DetailsTest : public QObject {
     QVERIFY2(said.contains(QLatin1String("The Config text holds 2 data sets (CONDITIONS blocks)")), qPrintable(said));
   }
 
-  // 7. A failure that names a line of fort.4 is told as the line of the
-  // Mechanism text, with what it holds, and the box's button shows that
-  // line on the Files page with the cursor on it.
+  // 7. A failure that names a line of fort.4 (under the error line, after
+  // a rule and a copy of the reaction, as the preprocessor writes it) is told
+  // as the line of the Mechanism text, with what it holds, and the box's
+  // button shows that line on the Files page with the cursor on it.
   void theLineAFailureNamesIsShownInItsText() {
     MainWindow w;
     Project* p = w.getProject();
@@ -331,8 +335,12 @@ class DetailsTest : public QObject {
     QVERIFY(p->setExtra(QStringLiteral("THERM"), QStringLiteral("THERMO\nEND\n")));
     QTemporaryDir bin;
     QVERIFY(qelgui_test::useStandIns(*p, bin.path(),
-                                     "echo '0     ERROR - INCORRECT INPUT OF REACTION'\n"
+                                     "echo '0     ERROR - INCORRECT INPUT OF REACTION '\n"
+                                     "echo ' ====================================='\n"
+                                     "echo ' reaction line 0.000E+00    0.0       0.0'\n"
+                                     "echo '====================================='\n"
                                      "echo '      fort.4, line 8: the reaction above'\n"
+                                     "echo ' '\n"
                                      "echo ' ABNORMAL END'\n",
                                      "echo ' CONGRATULATION'\n", QStringLiteral("CONGRATULATION")));
     const QStringList said{QStringLiteral("ERROR - INCORRECT INPUT OF REACTION"),
