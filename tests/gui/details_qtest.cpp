@@ -486,7 +486,8 @@ class DetailsTest : public QObject {
   }
 
   // 11. A row marked as not run inside a collapsed group opens the group,
-  // so that the note's "values marked above" can be seen.
+  // so that the note's "values marked above" can be seen; a group closed
+  // afterwards is named by the note.
   void aRowMarkedInACollapsedGroupIsShown() {
     Scheme s(opts);
     smallScheme(s);
@@ -510,6 +511,16 @@ class DetailsTest : public QObject {
     QVERIFY(row->toolTip(0).startsWith(QLatin1String("Not run")));
     QVERIFY(!options.notFollowedNote()->isHidden());
     for (QTreeWidgetItem* up = row->parent(); up != nullptr; up = up->parent()) QVERIFY(up->isExpanded());
+    QVERIFY2(!options.notFollowedNote()->text().contains(QLatin1String("closed groups")),
+             qPrintable(options.notFollowedNote()->text()));
+    // Closed by the user afterwards: the note says where the marked rows are.
+    row->parent()->setExpanded(false);
+    QVERIFY2(options.notFollowedNote()->text().contains(
+                 QStringLiteral("Rows marked are in closed groups (\"%1\"): open them to see the rows.")
+                     .arg(row->parent()->text(0))),
+             qPrintable(options.notFollowedNote()->text()));
+    row->parent()->setExpanded(true);
+    QVERIFY(!options.notFollowedNote()->text().contains(QLatin1String("closed groups")));
   }
 
   // 11. The failure box names every text of the programs' files that is
