@@ -538,6 +538,10 @@ QString Project::overwriteQuestion() const {
   }
   else if (asRead)
     question = tr_(QStringLiteral("CONFIG_REPLACE_DAMAGED"));
+  else if (!keptHandEdit.isNull() && !configEditedByHand())
+    // Its blocks are those written last: what differs are the values the
+    // user declined before.
+    question = tr_(QStringLiteral("CONFIG_REPLACE_DECLINED"));
   else
     question = tr_(QStringLiteral("CONFIG_REPLACE_ASK"));
   // What No keeps: the text as read from the file, when nobody typed it.

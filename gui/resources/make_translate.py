@@ -289,11 +289,12 @@ TEXT_POSITION|Line %1, column %2
 TEXTS_ON_FILES_PAGE|the %1 texts on the Files page
 TEXT_IS_EMPTY| (the %1 text is empty)
 TEXTS_ARE_EMPTY| (the %1 texts are empty)
+CONFIG_REPLACE_DECLINED|The Config text lacks values of the Options page that an earlier answer No kept out of it. Replace its OPTIONS, SPECIES and CONDITIONS blocks with the values of the Options page?\nNo keeps the text as typed.
 MARKED_IN_CLOSED_GROUPS|Rows marked are in closed groups (%1): open them to see the rows.
 SCAN_REST_MANY|The CONDITIONS blocks of data sets 2 to 2 stay as typed: change them
 SCAN_REST_ONE|The CONDITIONS block of data set 2 stays as typed: change it'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 293
+assert len(rows) == 294
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']

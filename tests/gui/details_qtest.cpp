@@ -147,6 +147,9 @@ class DetailsTest : public QObject {
     QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), QString(typed).remove(rtol)));
     QCOMPARE(config(p), generated);
     nodeOf(p, "TEND")->value = QStringLiteral("2.0E-3");
+    QVERIFY2(p.overwriteQuestion().startsWith(QLatin1String(
+                 "The Config text lacks values of the Options page that an earlier answer No kept out of it.")),
+             qPrintable(p.overwriteQuestion()));
     emit p.optionsChanged();
     QCOMPARE(asked, 2);
     QVERIFY2(!config(p).contains(QLatin1String("10.0")), qPrintable(config(p)));
