@@ -70,6 +70,7 @@ Simulator::Simulator(Project* prj, QWidget* parent) : QWidget(parent), project(p
   progress = new QProgressBar;
   progress->setRange(0, 1000);
   lbTime = new QLabel(tr_(QStringLiteral("SIM_TIME_NOT_STARTED")));
+  lbTime->setWordWrap(true);  // a long note (results kept, run folder replaced) does not widen the window
 
   tabWidget = new QTabWidget;
   QFont font(QStringLiteral("Menlo"), 10);
