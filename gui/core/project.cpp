@@ -74,7 +74,17 @@ void Project::newProject(Scheme* scheme) {
   clear();
   copy(scheme);
   if (!hasExtra(QStringLiteral("OUTPUT_DATA"))) addExtra(QStringLiteral("OUTPUT_DATA"), QString());
+  // A scheme's scan (several CONDITIONS blocks) comes as the scheme holds
+  // it, as a project opened does: the options' blocks are written into it at
+  // the first change of an option, which asks first. Nothing has changed yet
+  // that a question could be about.
+  const QString* schemeText = _configText();
+  const QString scan = schemeText != nullptr && conditionsBlocksInConfig() > 1 ? *schemeText : QString();
+  quietRegeneration = !scan.isNull();
   generateFiles();
+  quietRegeneration = false;
+  if (!scan.isNull())
+    if (QString* text = pointerToExtra(QStringLiteral("CUSTOM_INP"))) *text = scan;
   saved = true;
   emit dataUpdated();
 }
@@ -297,7 +307,13 @@ QString Project::valueRefusal(const OOption* option, const QString& text) {
   // field would be read as zero).
   if (t.compare(tr_(QStringLiteral("OFF")), Qt::CaseInsensitive) == 0) return QString();
   if (t.isEmpty()) return tr_(QStringLiteral("NUMBER_REQUIRED"));
-  if (conditionNumber(t).isEmpty()) {
+  const QString number = conditionNumber(t);
+  // The amount of a species in the mixture (a boundary condition that is
+  // no catalogue option) is never below zero: the preprocessor refuses it.
+  if (!number.isEmpty() && option->configType == OOption::BoundaryCondition && option->number < 0 &&
+      number.toDouble() < 0.0)
+    return tr_(QStringLiteral("AMOUNT_NEGATIVE")).arg(t);
+  if (number.isEmpty()) {
     // Written as a number, but beyond what a number of the programs holds
     // ("1e400"): the range is the reason, not the form.
     static const QRegularExpression form(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([EeDd][+-]?[0-9]+)?$"));
@@ -516,10 +532,16 @@ QString Project::overwriteQuestion() const {
   }
   const bool asRead = textDamaged || optionsDamaged;
   QString question;
-  if (sets > 1)
+  if (sets > 1) {
     question = tr_(QStringLiteral("CONFIG_REPLACE_SCAN")).arg(sets);
+    if (sets == 2) question.replace(tr_(QStringLiteral("SCAN_REST_MANY")), tr_(QStringLiteral("SCAN_REST_ONE")));
+  }
   else if (asRead)
     question = tr_(QStringLiteral("CONFIG_REPLACE_DAMAGED"));
+  else if (!keptHandEdit.isNull() && !configEditedByHand())
+    // Its blocks are those written last: what differs are the values the
+    // user declined before.
+    question = tr_(QStringLiteral("CONFIG_REPLACE_DECLINED"));
   else
     question = tr_(QStringLiteral("CONFIG_REPLACE_ASK"));
   // What No keeps: the text as read from the file, when nobody typed it.
@@ -548,12 +570,16 @@ void Project::generateFiles() {
   // blocks would leave as it is (a project being opened, an option set
   // back to the value the text holds) is taken without one.
   const QString* typed = pointerToExtra(QStringLiteral("CUSTOM_INP"));
-  if (!quietRegeneration && typed != nullptr && (configEditedByHand() || conditionsBlocksInConfig() > 1) &&
-      configFromOptions() != *typed) {
+  // A text kept before by the answer No lacks values of the Options page
+  // that the user declined: an edit of the text since (even one that makes
+  // its blocks those written last) does not make them welcome.
+  const bool declined = !keptHandEdit.isNull();
+  if (!quietRegeneration && typed != nullptr &&
+      (configEditedByHand() || conditionsBlocksInConfig() > 1 || declined) && configFromOptions() != *typed) {
     const QString current = *typed;
     // The user has chosen to keep this very text: no question until it is
     // edited again.
-    const bool keptBefore = !keptHandEdit.isNull() && current == keptHandEdit;
+    const bool keptBefore = declined && current == keptHandEdit;
     if (keptBefore || (overwriteCheck && !overwriteCheck())) {
       keptHandEdit = current;
       logDebug({"Project::generateFiles(). The configuration text edited by hand is kept."});

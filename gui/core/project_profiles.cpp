@@ -356,6 +356,14 @@ bool Project::load(QString file) {
                                      "above): its blocks differ from what the Options page would write, perhaps "
                                      "by the damage, and a run uses the Config text as it stands (Files page). "
                                      "Check it; a change on the Options page rewrites its blocks after asking.");
+    else if (conditionsBlocksInConfig() > 1)
+      // A scan, such as a scheme gives it: whether anybody typed into it
+      // cannot be told, and it is no fault.
+      loadProblems << QStringLiteral("The Config text holds %1 data sets (CONDITIONS blocks), and its blocks "
+                                     "differ from what the Options page would write: a run uses the Config text "
+                                     "as it stands (Files page). A change on the Options page asks before it "
+                                     "rewrites the blocks of data set 1.")
+                          .arg(conditionsBlocksInConfig());
     else
       loadProblems << QStringLiteral("The Config text was edited by hand: its blocks differ from what the Options "
                                      "page would write, and a run uses the Config text as it stands (Files "

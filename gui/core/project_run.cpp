@@ -395,6 +395,12 @@ void Project::procFinished() {
     }
   }
   if (!endRun) return;
+  // What stands in the folder's place now, at the end: the first look may
+  // have fallen between the folder going and another coming.
+  if (lost && folderCheck) {
+    const QString now = folderCheck();
+    if (!now.isEmpty()) folderLost = now;
+  }
   logDebug({MsgItem::plain(QString(39, QLatin1Char('=')))});
   logDebug({"Computaion is over."});
   if (!lost) _readOutFile(true);

@@ -72,7 +72,7 @@ FileLock::~FileLock() {
 QString RunFolder::refusal(const QString& dir) {
   struct stat st {};
   if (::lstat(QFile::encodeName(dir).constData(), &st) != 0)
-    return QStringLiteral("\"%1\": %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("\"%1\": %2.").arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
   if (S_ISLNK(st.st_mode)) return QStringLiteral("\"%1\" is a symbolic link.").arg(dir);
   if (!S_ISDIR(st.st_mode)) return QStringLiteral("\"%1\" is not a folder.").arg(dir);
   if (st.st_uid != ::geteuid()) return QStringLiteral("\"%1\" belongs to another user.").arg(dir);

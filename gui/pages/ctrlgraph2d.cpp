@@ -8,7 +8,9 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
+#include <QImageWriter>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -490,17 +492,34 @@ QString CtrlGraph2d::exportFolder() const {
   return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
+QString CtrlGraph2d::withImageSuffix(const QString& file, const QString& filter) {
+  // The suffixes of the filter ("Images (*.png *.xpm ...)"): a name without
+  // one of them gets the first, as the dialog's filter promises that format.
+  static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+  QStringList suffixes;
+  for (auto it = pattern.globalMatch(filter); it.hasNext();) suffixes << it.next().captured(1).toLower();
+  if (suffixes.isEmpty()) return file;
+  const QString suffix = QFileInfo(file).suffix().toLower();
+  if (suffixes.contains(suffix) || (suffix == QLatin1String("jpeg") && suffixes.contains(QLatin1String("jpg"))))
+    return file;
+  return file + QLatin1Char('.') + suffixes.first();
+}
+
 void CtrlGraph2d::exportGraph() {
   // Beside the project, as the dialogs of opening, saving and exporting the data.
-  const QString file = QFileDialog::getSaveFileName(this, tr_(QStringLiteral("IMAGE_NAME")),
-                                                    QDir(exportFolder()).filePath(QStringLiteral("untitled.png")),
-                                                    tr_(QStringLiteral("IMAGE_FILTER")));
+  const QString filter = tr_(QStringLiteral("IMAGE_FILTER"));
+  QString file = QFileDialog::getSaveFileName(this, tr_(QStringLiteral("IMAGE_NAME")),
+                                              QDir(exportFolder()).filePath(QStringLiteral("untitled.png")), filter);
   if (file.trimmed().isEmpty()) return;
+  file = withImageSuffix(file, filter);
   QImage image(800, 450, QImage::Format_ARGB32);
   if (!graph->exportTo(image)) return;
-  const bool ok = image.save(file);
+  // The writer says why it failed (a folder that takes no file, a format
+  // that it does not know).
+  QImageWriter writer(file);
+  const bool ok = writer.write(image);
   QMessageBox box;
-  box.setInformativeText(file);
+  box.setInformativeText(ok ? file : QStringLiteral("%1\n%2").arg(file, writer.errorString()));
   box.setText(ok ? tr_(QStringLiteral("GRAPH_SAVED")) : tr_(QStringLiteral("GRAPH_SAVE_FAILED")));
   box.exec();
 }

@@ -76,6 +76,9 @@ class CtrlGraph2d : public QWidget {
   // gives the Home page's, as its other dialogs use.
   void setDialogFolder(std::function<QString()> folder) { dialogFolder = std::move(folder); }
   QString exportFolder() const;
+  // The name FILE chosen in the image dialog of FILTER, with the filter's
+  // first suffix added when it has none of the filter's suffixes.
+  static QString withImageSuffix(const QString& file, const QString& filter);
 
  public slots:
   void updateData();

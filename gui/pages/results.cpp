@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QIntValidator>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -157,6 +158,18 @@ void DataTable::updateData() { model->setColumns(data, firstStep, rowLabel); }
 
 // ---------------------------------------------------------------- TimeToolBar
 
+// A step beyond the last row is typed out in full and then refused with a
+// note (QIntValidator would drop the digits that make it longer than the
+// last row's number: 500 typed with 65 rows would choose step 50).
+QValidator::State StepValidator::validate(QString& input, int& pos) const {
+  const State state = QIntValidator::validate(input, pos);
+  if (state != Invalid) return state;
+  const QString t = input.trimmed();
+  static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+  return digits.match(t).hasMatch() ? Intermediate : Invalid;
+}
+
+
 TimeToolBar::TimeToolBar(Project* prj, QWidget* parent) : QWidget(parent), project(prj) {
   if (project == nullptr) logFatal(QStringLiteral("TimeToolBar::TimeToolBar. Pointer to Project is not provided."));
 
@@ -177,7 +190,7 @@ TimeToolBar::TimeToolBar(Project* prj, QWidget* parent) : QWidget(parent), proje
   edStep = new QLineEdit(QStringLiteral("0"));
   edStep->setFixedWidth(40);
   edStep->setToolTip(tr_(QStringLiteral("TIME_STEP_NUMBER")));
-  validator = new QIntValidator(0, 0, edStep);
+  validator = new StepValidator(edStep);
   edStep->setValidator(validator);
   slStep = new QSlider(Qt::Horizontal);
   slStep->setRange(0, 0);

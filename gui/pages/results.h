@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QIntValidator>
 #include <QString>
 #include <QTableView>
 #include <QVector>
@@ -87,6 +88,14 @@ class DataTable : public QTableView {
   ResultTableModel* model = nullptr;
   int firstStep = 0;
   QString rowLabel;
+};
+
+// The step field's numbers: from 0 to the last row; longer numbers are
+// typed in full (Intermediate) so that the field can say they are no step.
+class StepValidator : public QIntValidator {
+ public:
+  explicit StepValidator(QObject* parent) : QIntValidator(0, 0, parent) {}
+  State validate(QString& input, int& pos) const override;
 };
 
 class TimeToolBar : public QWidget {

@@ -31,6 +31,11 @@ void SchemeExtras::addSource(QString* text, QString title, bool readOnly) {
   addEditor(text, title, title, 10, false, readOnly);
 }
 
+bool SchemeExtras::showTextLine(const QString& id, int line) {
+  if (!scheme || !scheme->hasExtra(id)) return false;
+  return showLine(scheme->pointerToExtra(id), line);
+}
+
 void SchemeExtras::textSaved() { scheme->setUnsaved(); }
 
 }  // namespace qelgui

@@ -21,6 +21,8 @@ class SchemeExtras : public TextTabs {
 
   void setScheme(Scheme* scheme);
   void addSource(QString* text, QString title, bool readOnly);
+  // Shows line LINE (from 1) of the scheme's text ID; false when there is none.
+  bool showTextLine(const QString& id, int line);
 
  public slots:
   void schemeChanged();

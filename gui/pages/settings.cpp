@@ -76,6 +76,9 @@ Settings::Settings(Project* prj, QWidget* parent) : QWidget(parent), project(prj
   // After the project has written the change into the Config text, or kept
   // the text as it was.
   notRunConnection = connect(project, &Scheme::optionsChanged, this, &Settings::markValuesNotRun);
+  // The note says which closed groups hold marked rows.
+  connect(tree, &QTreeWidget::itemExpanded, this, &Settings::markValuesNotRun);
+  connect(tree, &QTreeWidget::itemCollapsed, this, &Settings::markValuesNotRun);
   // Saved under another name: the top of the tree names the new file.
   titleConnection = connect(project, &Scheme::changed, this, &Settings::updateTreeTitle);
 }
@@ -151,6 +154,9 @@ void Settings::markValuesNotRun() {
       if (!before.isValid()) {
         item->setData(0, kTipBeforeMark, item->toolTip(0));
         if (editor != nullptr) editor->setProperty("tipBeforeMark", editor->toolTip());
+        // The note below speaks of the rows marked above: a row newly marked
+        // is shown, its groups opened.
+        for (QTreeWidgetItem* up = item->parent(); up != nullptr; up = up->parent()) up->setExpanded(true);
       }
       item->setToolTip(0, notRun.value(node));
       if (editor != nullptr) editor->setToolTip(notRun.value(node));
@@ -169,9 +175,21 @@ void Settings::markValuesNotRun() {
   }
   QStringList lines;
   for (const QString& line : project->pageValuesNotRunText()) lines << QStringLiteral("  ") + line;
-  const QString text = values.isEmpty() ? QString()
-                                        : tr_(QStringLiteral("OPTIONS_NOT_FOLLOWED")) + QLatin1Char('\n') +
-                                              lines.join(QLatin1Char('\n'));
+  // A marked row in a group the user has closed cannot be seen: the note
+  // names the closed groups that hold marked rows.
+  QStringList closed;
+  for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+    if (!notRun.contains(it.key())) continue;
+    QTreeWidgetItem* shut = nullptr;
+    for (QTreeWidgetItem* up = it.value()->parent(); up != nullptr; up = up->parent())
+      if (!up->isExpanded()) shut = up;
+    if (shut != nullptr && !closed.contains(shut->text(0))) closed << shut->text(0);
+  }
+  QString note = tr_(QStringLiteral("OPTIONS_NOT_FOLLOWED"));
+  if (!closed.isEmpty())
+    note += QLatin1Char(' ') + tr_(QStringLiteral("MARKED_IN_CLOSED_GROUPS"))
+                                   .arg(QStringLiteral("\"") + closed.join(QStringLiteral("\", \"")) + QLatin1Char('"'));
+  const QString text = values.isEmpty() ? QString() : note + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
   if (notFollowed->text() != text) notFollowed->setText(text);
   notFollowed->setVisible(!values.isEmpty());
 }

@@ -70,6 +70,7 @@ Simulator::Simulator(Project* prj, QWidget* parent) : QWidget(parent), project(p
   progress = new QProgressBar;
   progress->setRange(0, 1000);
   lbTime = new QLabel(tr_(QStringLiteral("SIM_TIME_NOT_STARTED")));
+  lbTime->setWordWrap(true);  // a long note (results kept, run folder replaced) does not widen the window
 
   tabWidget = new QTabWidget;
   QFont font(QStringLiteral("Menlo"), 10);
@@ -313,6 +314,11 @@ QStringList Simulator::errorLines(const QString& output, const QStringList& bann
   return out;
 }
 
+void Simulator::showPercent(int promille) {
+  progress->setValue(promille);
+  progress->setFormat(Project::percentText(promille) + QStringLiteral(" %"));
+}
+
 void Simulator::onStarted() {
   progress->setFormat(Project::percentText(0) + QStringLiteral(" %"));
   for (QTextEdit* e : editors) e->clear();
@@ -333,16 +339,18 @@ void Simulator::onDataUpdated() {
   const int p = project->runProgress().promille;
   if (p >= 0) {
     progress->setMaximum(1000);  // leave a busy indicator of an earlier run
-    progress->setValue(p);
     // The bar says the number of the window title, not a percentage of its
-    // own that would drop the tenths the title rounds.
-    if (project->getStatus() == Project::Running && !project->wasStopped())
-      progress->setFormat(Project::percentText(p) + QStringLiteral(" %"));
+    // own that would drop the tenths the title rounds; a stopped run's bar
+    // says where it stopped (the end of the run sets it).
+    if (!project->wasStopped())
+      showPercent(p);
+    else
+      progress->setValue(p);
   } else if (project->getStatus() == Project::Running) {
     progress->setRange(0, 0);
   } else {
     progress->setMaximum(1000);
-    progress->setValue(1000);
+    showPercent(1000);
   }
 }
 
@@ -374,7 +382,9 @@ QString Simulator::resultText(bool success) const {
   // A run folder replaced during the run: the programs' end says nothing
   // about what the front end could read.
   if (!project->runFolderLost().isEmpty()) {
-    QString text = tr_(QStringLiteral("RUN_FOLDER_LOST")).arg(project->getPath(), project->runFolderLost());
+    QString why = project->runFolderLost().trimmed();
+    if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
+    QString text = tr_(QStringLiteral("RUN_FOLDER_LOST")).arg(project->getPath(), why);
     if (project->previousResultsKept() && !project->getOutData().isEmpty() &&
         !project->getOutData().first().values.isEmpty())
       text += QStringLiteral("\n\n") + tr_(QStringLiteral("SIM_FAILED_KEPT"));
@@ -407,9 +417,17 @@ QString Simulator::resultText(bool success) const {
   // unknown species of the mechanism, a value out of range).
   if (known) {
     const PrjProg& prog = project->getExecutors()[failed];
-    if (!said.isEmpty())
+    if (!said.isEmpty()) {
+      // A line of a file the user knows as a text of the Files page: named
+      // as the page shows it, with what it holds.
+      const TextLine at = lineOfCause(project, said + linesFromTheError(project->wholeListing(failed), said));
+      QString where;
+      if (at.line > 0)
+        where = QLatin1Char('\n') + tr_(QStringLiteral("SIM_LINE_OF_TEXT"))
+                                        .arg(at.cited, QString::number(at.line), at.title, at.text);
       text = tr_(QStringLiteral("SIM_ENGINE_SAID")).arg(prog.name) + QLatin1Char('\n') + said.join(QLatin1Char('\n')) +
-             QStringLiteral("\n\n") + text;
+             where + QStringLiteral("\n\n") + text;
+    }
   }
   // What became of the results: a failed run does not replace those of the
   // run before; the rows it wrote stay where the user can read them.
@@ -431,7 +449,7 @@ QString Simulator::pageValuesNotRun(const Project* project) {
   return QStringLiteral("\n\n") + tr_(QStringLiteral("SIM_PAGE_NOT_RUN")).arg(values.join(QLatin1Char('\n')));
 }
 
-QString Simulator::textOfCause(const Project* project, const QStringList& said) {
+const SchemeExtra* Simulator::extraOfCause(const Project* project, const QStringList& said) {
   // The words by which the programs name the texts they read, besides the
   // file names: the thermodynamic data and the mechanism.
   static const QRegularExpression thermo(
@@ -456,27 +474,98 @@ QString Simulator::textOfCause(const Project* project, const QStringList& said) 
       if (e.fileName.isEmpty() || e.fileName == configFile) continue;
       const QRegularExpression named(QStringLiteral("(^|[^A-Za-z0-9_.])%1($|[^A-Za-z0-9_])")
                                          .arg(QRegularExpression::escape(e.fileName)));
-      if (named.match(line).hasMatch()) return textName(e);
+      if (named.match(line).hasMatch()) return &e;
     }
     if (!configFile.isEmpty() &&
         QRegularExpression(QStringLiteral("(^|[^A-Za-z0-9_.])%1($|[^A-Za-z0-9_])")
                                .arg(QRegularExpression::escape(configFile)))
             .match(line)
             .hasMatch())
-      return QString();
+      return nullptr;
     for (const SchemeExtra& e : project->getExtras()) {
       if ((e.fileName == thermoFile && !thermoFile.isEmpty() && thermo.match(line).hasMatch()) ||
           (e.fileName == mechanismFile && !mechanismFile.isEmpty() && mechanism.match(line).hasMatch()))
-        return textName(e);
+        return &e;
     }
   }
-  return QString();
+  return nullptr;
+}
+
+QString Simulator::textOfCause(const Project* project, const QStringList& said) {
+  // The text the programs' words name, and every text of the programs'
+  // files that is empty (a project file cut short loses its last texts):
+  // all of them are to be checked.
+  QStringList titles, empty;
+  const SchemeExtra* named = extraOfCause(project, said);
+  if (named != nullptr) titles << extraTitle(*named);
+  for (const SchemeExtra& e : project->getExtras()) {
+    if (e.fileName.isEmpty() || !e.hasFlag(SchemeExtra::Shown) || !e.text.trimmed().isEmpty()) continue;
+    empty << extraTitle(e);
+    if (!titles.contains(empty.last())) titles << empty.last();
+  }
+  if (titles.isEmpty()) return QString();
+  const QString both = tr_(QStringLiteral("AND"));
+  QString text = titles.size() == 1 ? tr_(QStringLiteral("TEXT_ON_FILES_PAGE")).arg(titles.first())
+                                    : tr_(QStringLiteral("TEXTS_ON_FILES_PAGE")).arg(titles.join(both));
+  if (empty.size() == 1) text += tr_(QStringLiteral("TEXT_IS_EMPTY")).arg(empty.first());
+  if (empty.size() > 1) text += tr_(QStringLiteral("TEXTS_ARE_EMPTY")).arg(empty.join(both));
+  return text;
+}
+
+QStringList Simulator::linesFromTheError(const QString& listing, const QStringList& said) {
+  // The lines under an error line may name the line of the input that it
+  // is about ("fort.4, line 8: the reaction above"), after a rule or a copy
+  // of the line: the listing from the first line quoted on.
+  if (said.isEmpty()) return {};
+  const QString first = said.first().trimmed();
+  const QStringList lines = listing.split(QLatin1Char('\n'));
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    if (!first.isEmpty() && lines[i].contains(first)) return lines.mid(i);
+  return {};
+}
+
+Simulator::TextLine Simulator::lineOfCause(const Project* project, const QStringList& said) {
+  // "fort.4, line 8" or "line 8 of fort.4" (also "in lines 25 and 27 of
+  // fort.2": the first of them).
+  static const QRegularExpression fileLine(QStringLiteral("(^|[^A-Za-z0-9_.])([A-Za-z0-9_.]+), line ([0-9]+)"));
+  static const QRegularExpression lineOf(
+      QStringLiteral("\\blines? ([0-9]+)(?:,? (?:and )?[0-9]+)* of ([A-Za-z0-9_.]*[A-Za-z0-9_])"));
+  for (const QString& line : said) {
+    QString file, number, cited;
+    const QRegularExpressionMatch a = fileLine.match(line);
+    const QRegularExpressionMatch b = lineOf.match(line);
+    if (a.hasMatch() && (!b.hasMatch() || a.capturedStart(2) <= b.capturedStart())) {
+      file = a.captured(2);
+      number = a.captured(3);
+      cited = a.captured(0).mid(a.captured(1).size());
+    } else if (b.hasMatch()) {
+      file = b.captured(2);
+      number = b.captured(1);
+      cited = b.captured(0);
+    } else {
+      continue;
+    }
+    for (const SchemeExtra& e : project->getExtras()) {
+      if (e.fileName.isEmpty() || e.fileName != file || !e.hasFlag(SchemeExtra::Shown)) continue;
+      const QStringList lines = e.text.split(QLatin1Char('\n'));
+      const int n = number.toInt();
+      if (n < 1 || n > lines.size()) break;
+      QString held = lines[n - 1];
+      if (held.endsWith(QLatin1Char('\r'))) held.chop(1);
+      while (held.endsWith(QLatin1Char(' '))) held.chop(1);
+      return TextLine{e.id, extraTitle(e), cited, n, held};
+    }
+  }
+  return TextLine{};
+}
+
+QString Simulator::extraTitle(const SchemeExtra& extra) {
+  // As the Files page shows it: by its title.
+  return extra.detail.isEmpty() ? tr_(extra.id) : extra.detail;
 }
 
 QString Simulator::textName(const SchemeExtra& extra) {
-  // As the Files page shows it: by its title.
-  const QString title = extra.detail.isEmpty() ? tr_(extra.id) : extra.detail;
-  return tr_(QStringLiteral("TEXT_ON_FILES_PAGE")).arg(title);
+  return tr_(QStringLiteral("TEXT_ON_FILES_PAGE")).arg(extraTitle(extra));
 }
 
 QString Simulator::revsimAdvice(Project* project) {
@@ -738,18 +827,21 @@ void Simulator::onFinished() {
     failureSeen = false;
     const int p = project->progressPromille();
     if (p >= 0) progress->setValue(p);
-    progress->setFormat(tr_(QStringLiteral("STOPPED_AT_PERCENT")));
+    progress->setFormat(tr_(QStringLiteral("STOPPED_AT_PERCENT")).arg(Project::percentText(progress->value())));
     lbTime->setText(stoppedText(project->getCurrentTime(), !project->getOutData().isEmpty(),
                                 project->lastDataSet(), project->dataSetCount()));
     return;
   }
-  progress->setFormat(QStringLiteral("%p%"));
   const bool success = project->wasSimulationSuccessful() && !failureSeen;
-  progress->setValue(success ? 1000 : 0);
+  const bool notTaken = !project->runFolderLost().isEmpty();
+  showPercent(success ? 1000 : 0);
+  // A run whose folder was replaced did not fail: its results were set aside.
+  if (notTaken) progress->setFormat(tr_(QStringLiteral("NOT_TAKEN_FORMAT")));
   // The time shown after a failure is that of the results kept from the run before.
   if (!success && failureSeen && project->previousResultsKept() && !project->getOutData().isEmpty() &&
       !project->getOutData().first().values.isEmpty())
-    lbTime->setText(tr_(QStringLiteral("SIM_TIME_FAILED_KEPT")).arg(timeText(project)));
+    lbTime->setText(tr_(notTaken ? QStringLiteral("SIM_TIME_NOT_TAKEN") : QStringLiteral("SIM_TIME_FAILED_KEPT"))
+                        .arg(timeText(project)));
   const bool show = success || failureSeen;
   failureSeen = false;
   if (!show) return;  // stopped by the user
@@ -763,8 +855,28 @@ void Simulator::onFinished() {
                         : tr_(project->runFolderLost().isEmpty() ? QStringLiteral("SIM_FAILED")
                                                                  : QStringLiteral("SIM_INCOMPLETE")));
     box.setInformativeText(resultText(success));
+    // The line a failed program names can be shown where the user edits it.
+    QPushButton* show = nullptr;
+    TextLine at;
+    if (!success && project->runFolderLost().isEmpty()) {
+      const int failed = project->getCurrentExecutor();
+      if (failed >= 0 && failed < project->getExecutors().size()) {
+        const PrjProg& prog = project->getExecutors()[failed];
+        const QString listing = project->wholeListing(failed);
+        const QStringList said = errorLines(listing, QStringList{prog.failure} + prog.moreFailures);
+        at = lineOfCause(project, said + linesFromTheError(listing, said));
+      }
+      if (at.line > 0) {
+        show = box.addButton(tr_(QStringLiteral("SHOW_LINE")).arg(QString::number(at.line), at.title),
+                             QMessageBox::ActionRole);
+        QPushButton* ok = box.addButton(QMessageBox::Ok);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
+      }
+    }
     box.setIconPixmap(QPixmap(success ? QStringLiteral(":/images/ok.png") : QStringLiteral(":/images/cancel.png")));
     box.exec();
+    if (show != nullptr && box.clickedButton() == show) emit showTextLine(at.id, at.line);
   });
 }
 

@@ -24,6 +24,15 @@ struct SchemeExtra;
 class Simulator : public QWidget {
   Q_OBJECT
  public:
+  // The first line of a text of the Files page that the lines a failed
+  // program wrote name by its file ("fort.4, line 8"): the text's id and
+  // title, the words that name it, its number from 1 and what it holds
+  // (line 0: none).
+  struct TextLine {
+    QString id, title, cited;
+    int line = 0;
+    QString text;
+  };
   Simulator(Project* project, QWidget* parent = nullptr);
 
   QPushButton* startButton() const { return btStart; }
@@ -88,6 +97,15 @@ class Simulator : public QWidget {
   // words the programs use for it; empty for the Config text or none.
   static QString textOfCause(const Project* project, const QStringList& said);
   static QString textName(const SchemeExtra& extra);
+  // The title of a text as the Files page shows it ("Mechanism").
+  static QString extraTitle(const SchemeExtra& extra);
+  static TextLine lineOfCause(const Project* project, const QStringList& said);
+  // The lines of LISTING from the first of the lines SAID (those quoted
+  // from it) on.
+  static QStringList linesFromTheError(const QString& listing, const QStringList& said);
+  // The text that the lines name by its file or by the programs' words for
+  // it; none for the Config text or when they name none.
+  static const SchemeExtra* extraOfCause(const Project* project, const QStringList& said);
   // How the user switches on the option REVSIM in this project: its row on
   // the Options page, or, where the page has none, what to type into the
   // OPTIONS block of the Config text.
@@ -102,6 +120,8 @@ class Simulator : public QWidget {
  signals:
   // The box that ends a run is about to be shown, after the run has finished.
   void resultShown(bool success);
+  // The user asks to see line LINE (from 1) of the project text ID.
+  void showTextLine(const QString& id, int line);
 
  public slots:
   void updateCbPrf();
@@ -110,6 +130,8 @@ class Simulator : public QWidget {
   void onProgUpdated(int idx);
 
  private:
+  // The bar at PROMILLE, its text the number of the window title ("74.9 %").
+  void showPercent(int promille);
   Project* project = nullptr;
   QPushButton* btStart = nullptr;
   QPushButton* btStop = nullptr;

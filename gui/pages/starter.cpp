@@ -415,6 +415,7 @@ bool Starter::_loadProject(QString file) {
   }
   if (loaded) {
     QMessageBox box;
+    box.setWindowTitle(QCoreApplication::applicationName());
     box.setText(tr_(QStringLiteral("PRJ_LOADED")));
     // Records the reader had to skip (a text, a result table, settings) are
     // missing from the project: the box names the file and them.

@@ -149,7 +149,7 @@ SIM_FAILURE_BY|%1 reported a failure.
 SIM_FAILURE_CHECK_CONFIG|%1Please check the Config text on the Files page (the run takes it as it stands, and it differs from the Options page) and the console output in the tabs %2 of the Terminal page.
 SIM_FAILURE_CHECK|%1Please check the Options page and the console output in the tabs %2 of the Terminal page.
 AND| and 
-STOPPED_AT_PERCENT|Stopped at %p%
+STOPPED_AT_PERCENT|Stopped at %1 %
 SIM_SUCCESS|Simulation Successful!
 SIM_WARNINGS|The programs warn (their listings are on the Terminal page):
 SIM_MORE_WARNINGS|... and %1 more warnings.
@@ -278,9 +278,23 @@ SIM_INCOMPLETE|Simulation results incomplete!
 TEXT_ON_FILES_PAGE|the %1 text on the Files page
 STEP_BEYOND_LAST|There is no step %1: the steps of these results go from 0 to %2. Step %3 stays chosen.
 NUMBER_OUT_OF_RANGE|"%1" is out of range: the programs take numbers from about 2.2E-308 to 1.8E+308 in size, and 0.
-RUN_FOLDER_LOST|The run folder %1 was replaced during the run: %2 The programs went on in the folder they started in, which the front end no longer reaches: what it read of their results and listings is incomplete, so the results of this run are not taken (the Results and Graph 2D pages do not show them, and Save does not store them). Run again.'''.split('\n')
+RUN_FOLDER_LOST|The run folder %1 was replaced during the run: %2 The programs went on in the folder they started in, which the front end no longer reaches: what it read of their results and listings is incomplete, so the results of this run are not taken (the Results and Graph 2D pages do not show them, and Save does not store them). Run again.
+AMOUNT_NEGATIVE|"%1" is negative: the amount of a species in the mixture cannot be below 0.
+SIM_TIME_NOT_TAKEN|%1 (the results of the run before: those of the last run were not taken, as its run folder was replaced)
+NOT_TAKEN_FORMAT|Results not taken
+RUN_FOLDER_GONE|Nothing stands in its place.
+SIM_LINE_OF_TEXT|"%1" is line %2 of the %3 text on the Files page: "%4"
+SHOW_LINE|Show line %1 of the %2 text
+TEXT_POSITION|Line %1, column %2
+TEXTS_ON_FILES_PAGE|the %1 texts on the Files page
+TEXT_IS_EMPTY| (the %1 text is empty)
+TEXTS_ARE_EMPTY| (the %1 texts are empty)
+CONFIG_REPLACE_DECLINED|The Config text lacks values of the Options page that an earlier answer No kept out of it. Replace its OPTIONS, SPECIES and CONDITIONS blocks with the values of the Options page?\nNo keeps the text as typed.
+MARKED_IN_CLOSED_GROUPS|Rows marked are in closed groups (%1): open them to see the rows.
+SCAN_REST_MANY|The CONDITIONS blocks of data sets 2 to 2 stay as typed: change them
+SCAN_REST_ONE|The CONDITIONS block of data set 2 stays as typed: change it'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 280
+assert len(rows) == 294
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']

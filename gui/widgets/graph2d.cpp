@@ -243,8 +243,8 @@ bool Graph2d::drawGraph(QPainter* painter, int w, int h, bool live) {
   painter->setWindow(QRect(0, h, w - 1, -h));
 
   legendDrawn = legendOmitted = 0;
-  if (legend) W -= _drawLegend(painter, w, h);
-  const QRect r(left, bottom, W, H);
+  const int legendWidth = legend ? _drawLegend(painter, w, h) : 0;
+  W -= legendWidth;
 
   const QVector<GScl> scl = scaledRanges(pairs);
   auto range = [&](bool isX, float& a, float& b) {
@@ -275,7 +275,21 @@ bool Graph2d::drawGraph(QPainter* painter, int w, int h, bool live) {
   }
   G2dAxis xaxis, yaxis;
   _getAxisParams(xa, xb, W, xaxis, xRound);
+  if (xaxis.exponent != 0) {
+    // The factor of the x labels ("x10" and its exponent) stands right of
+    // the axis: the plot leaves it room inside the picture.
+    const QFontMetrics fm(timesFont(10, true)), fs(timesFont(7, true));
+    const int factor = fm.horizontalAdvance(QString(QChar(0x00D7)) + QStringLiteral("10")) +
+                       fs.horizontalAdvance(QString::number(xaxis.exponent)) + 4;
+    const int spare = w - margin - legendWidth - (left + W);
+    if (factor > spare) {
+      W -= factor - spare;
+      xaxis = G2dAxis();
+      _getAxisParams(xa, xb, W, xaxis, xRound);
+    }
+  }
   _getAxisParams(ya, yb, H, yaxis, yRound);
+  const QRect r(left, bottom, W, H);
   if (!live || (view.xmin == view.xmax && view.ymin == view.ymax)) clearCurvesOfYEnds(scl, yaxis);
   if (live) {
     drawn = {xaxis.min, xaxis.max, yaxis.min, yaxis.max};
@@ -524,6 +538,7 @@ void Graph2d::_drawMenu(QPainter* p) {
 
 bool Graph2d::exportTo(QImage& image) {
   if (image.isNull()) return false;
+  image.fill(Qt::white);  // the drawing leaves the last row and column as they are
   QPainter p(&image);
   return drawGraph(&p, image.width(), image.height(), false);
 }

@@ -1,18 +1,53 @@
 #include "gui/widgets/texttabs.h"
 
 #include <QFont>
+#include <QLabel>
+#include <QTextBlock>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "gui/core/translation.h"
 #include "gui/widgets/textedits.h"
 
 namespace qelgui {
 
 TextTabs::TextTabs(QWidget* parent) : QWidget(parent) {
   tabWidget = new QTabWidget(this);
+  position = new QLabel(this);
   auto* box = new QVBoxLayout(this);
   box->addWidget(tabWidget);
+  box->addWidget(position);
+  connect(tabWidget, &QTabWidget::currentChanged, this, &TextTabs::showPosition);
+}
+
+void TextTabs::showPosition() {
+  auto* editor = qobject_cast<QTextEdit*>(tabWidget->currentWidget());
+  if (editor == nullptr) {
+    position->clear();
+    return;
+  }
+  const QTextCursor c = editor->textCursor();
+  position->setText(tr_(QStringLiteral("TEXT_POSITION"))
+                        .arg(c.blockNumber() + 1)
+                        .arg(c.positionInBlock() + 1));
+}
+
+bool TextTabs::showLine(const QString* text, int line) {
+  for (TextSource& s : sourceList) {
+    if (s.text != text) continue;
+    const QTextBlock block = s.editor->document()->findBlockByNumber(line - 1);
+    if (line < 1 || !block.isValid()) return false;
+    tabWidget->setCurrentWidget(s.editor);
+    QTextCursor c(block);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    s.editor->setTextCursor(c);
+    s.editor->ensureCursorVisible();
+    s.editor->setFocus();
+    showPosition();
+    return true;
+  }
+  return false;
 }
 
 TextTabs::~TextTabs() {
@@ -32,6 +67,7 @@ void TextTabs::addEditor(QString* text, const QString& title, const QString& lab
   sourceList.append({title, text, editor, QString()});
   showSource(sourceList.last());
   connect(editor, &QTextEdit::textChanged, this, &TextTabs::saveData);
+  connect(editor, &QTextEdit::cursorPositionChanged, this, &TextTabs::showPosition);
   tabWidget->addTab(editor, label);
 }
 

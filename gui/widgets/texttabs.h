@@ -8,6 +8,7 @@
 #include <QVector>
 #include <QWidget>
 
+class QLabel;
 class QTabWidget;
 class QTextEdit;
 
@@ -29,6 +30,11 @@ class TextTabs : public QWidget {
   ~TextTabs() override;
 
   QTabWidget* tabs() const { return tabWidget; }
+  // Where the cursor of the text shown stands ("Line 8, column 1"), under the tabs.
+  QLabel* positionLabel() const { return position; }
+  // Shows the tab of TEXT with its line LINE (from 1) chosen and the cursor
+  // at its start; false when no tab shows that text or it has no such line.
+  bool showLine(const QString* text, int line);
   const QVector<TextSource>& sources() const { return sourceList; }
 
  public slots:
@@ -54,7 +60,9 @@ class TextTabs : public QWidget {
  private:
   // Sets an editor's text from its source; not an edit.
   void showSource(TextSource& source);
+  void showPosition();
   QTabWidget* tabWidget = nullptr;
+  QLabel* position = nullptr;
   QVector<TextSource> sourceList;
   bool settingText = false;
 };

@@ -60,7 +60,14 @@ QString MainWindow::baseTitle() const {
   // it was made from says little (every project made from the hydrogen
   // scheme has its name, whatever mechanism it holds now).
   const QString file = project->getDataFile();
-  return QStringLiteral("%1 - %2").arg(file.isEmpty() ? project->getName() : QFileInfo(file).fileName(), app);
+  // "[*]" stands where the window shows its mark of unsaved changes.
+  return QStringLiteral("%1[*] - %2").arg(file.isEmpty() ? project->getName() : QFileInfo(file).fileName(), app);
+}
+
+void MainWindow::setTitle(const QString& title) {
+  setWindowTitle(title);
+  // Qt wants the mark's place in the title before it is set.
+  setWindowModified(title.contains(QLatin1String("[*]")) && project != nullptr && !project->isSaved());
 }
 
 QString MainWindow::progressTitle(const QString& appName, int promille, int dataSet, int dataSets) {
@@ -74,10 +81,10 @@ QString MainWindow::progressTitle(const QString& appName, int promille, int data
 void MainWindow::refreshTitle() {
   if (project->getStatus() == Project::Running && !project->wasStopped()) {
     const Project::RunProgress& now = project->runProgress();
-    setWindowTitle(progressTitle(baseTitle(), now.promille, now.dataSet, now.dataSets));
+    setTitle(progressTitle(baseTitle(), now.promille, now.dataSet, now.dataSets));
   }
   else
-    setWindowTitle(baseTitle());
+    setTitle(baseTitle());
 }
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
@@ -128,6 +135,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     // folder, say): a run must then touch nothing there.
     project->setFolderCheck([this]() -> QString {
       if (runFolder->stillOurs()) return QString();
+      // Nothing there (yet: a folder renamed away and another put in its
+      // place) is no reason from the system's error texts.
+      if (!QFileInfo::exists(runFolder->path()) && !QFileInfo(runFolder->path()).isSymLink())
+        return tr_(QStringLiteral("RUN_FOLDER_GONE"));
       const QString why = RunFolder::refusal(runFolder->path());
       return why.isEmpty() ? tr_(QStringLiteral("RUN_FOLDER_REPLACED")) : why;
     });
@@ -170,9 +181,14 @@ void MainWindow::createPages() {
   auto* home = new Starter(project, schemesFile);
   starter = home;
   connect(home, &Starter::selected, this, &MainWindow::updateProject);
-  QWidget* terminal = new Simulator(project);
+  auto* terminal = new Simulator(project);
   auto* files = new SchemeExtras;
   files->setScheme(project);
+  // The failure box's button shows the line the program named.
+  connect(terminal, &Simulator::showTextLine, this, [this, files](const QString& id, int line) {
+    selector->setCurrentIndex(FilesPage);
+    files->showTextLine(id, line);
+  });
   auto* plot = new Graph2d;
   graph = plot;
   auto* graphPanel = new CtrlGraph2d(project, plot);
@@ -180,7 +196,9 @@ void MainWindow::createPages() {
   graphSplitter = new QSplitter(Qt::Vertical);
   graphSplitter->addWidget(graph);
   graphSplitter->addWidget(graphPanel);
-  QWidget* results = new Results(project);
+  auto* results = new Results(project);
+  // The legend of the graph gives the time of the step chosen on the Results page.
+  connect(results->toolBar(), &TimeToolBar::valueChanged, graphPanel, &CtrlGraph2d::sliderChanged);
   selector = new Selector;
 
   // In the order of `Page`; separators take no index.
@@ -282,7 +300,7 @@ void MainWindow::updateProject() {
   runButton->setEnabled(on);
   for (int page = OptionsPage; page <= ConsolePage; ++page) selector->setTabEnabled(page, on);
   if (on) selector->setCurrentIndex(OptionsPage);
-  setWindowTitle(baseTitle());
+  setTitle(baseTitle());
 }
 
 void MainWindow::actionTriggered() {
@@ -400,7 +418,7 @@ void MainWindow::simStarted() {
   progressBar->setValue(0);
   progressBar->setFormat(Project::percentText(0) + QStringLiteral(" %"));
   progressBar->setTextVisible(true);
-  setWindowTitle(QStringLiteral("%1 (0.0 %)").arg(baseTitle()));
+  setTitle(QStringLiteral("%1 (0.0 %)").arg(baseTitle()));
 }
 
 void MainWindow::simUpdated() {
@@ -420,7 +438,7 @@ void MainWindow::simUpdated() {
 void MainWindow::simFinished() {
   progressBar->setValue(1000);
   progressBar->hide();
-  setWindowTitle(baseTitle());
+  setTitle(baseTitle());
 }
 
 void MainWindow::endOnSignal(int signalNumber) {

@@ -105,6 +105,8 @@ class MainWindow : public QMainWindow {
   bool programsPresent();
   // The application name, after the project's name when there is one.
   QString baseTitle() const;
+  // Sets the title and its mark of unsaved changes.
+  void setTitle(const QString& title);
   void createActions();
   void createMenus();
   void createPages();

@@ -117,7 +117,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.windowTitle(), QStringLiteral("Qelkin GUI"));
     w.getProject()->setName(QStringLiteral("p"));
     w.updateProject();
-    QCOMPARE(w.windowTitle(), QStringLiteral("p - Qelkin GUI"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("p[*] - Qelkin GUI"));
     QVERIFY(w.getRunAction()->isEnabled());
     QVERIFY(w.getRunButton()->isEnabled());
     for (int i : {2, 3, 4, 5, 7})
@@ -425,18 +425,18 @@ class MainWindowTest : public QObject {
     const QString name = QCoreApplication::applicationName();
     write(">DATA    1      Mole fractions        \n\n" + titles + "  0.000000000E+000  0.100000000E+004\n" +
           "  0.625000000E-001  0.100000000E+004\n");
-    QTRY_COMPARE(shown(), (QStringList{QStringLiteral("scan - %1 (data set 1 of 2, 12.5 %)").arg(name),
+    QTRY_COMPARE(shown(), (QStringList{QStringLiteral("scan[*] - %1 (data set 1 of 2, 12.5 %)").arg(name),
                                        QStringLiteral("125"),
                                        QStringLiteral("Results available till: 0.062500 s in data set 1 of 2"),
                                        QStringLiteral("125")}));
     // The first data set ends; the second one's table has begun, without rows.
     write("  0.125000000E+000  0.100000000E+004\n<    \n>DATA    2      Mole fractions        \n\n" + titles);
-    QTRY_COMPARE(shown(), (QStringList{QStringLiteral("scan - %1 (data set 1 of 2, 25.0 %)").arg(name),
+    QTRY_COMPARE(shown(), (QStringList{QStringLiteral("scan[*] - %1 (data set 1 of 2, 25.0 %)").arg(name),
                                        QStringLiteral("250"),
                                        QStringLiteral("Results available till: 0.125000 s in data set 1 of 2"),
                                        QStringLiteral("250")}));
     write("  0.000000000E+000  0.100000000E+004\n  0.187500000E+000  0.100000000E+004\n");
-    QTRY_COMPARE(shown(), (QStringList{QStringLiteral("scan - %1 (data set 2 of 2, 62.5 %)").arg(name),
+    QTRY_COMPARE(shown(), (QStringList{QStringLiteral("scan[*] - %1 (data set 2 of 2, 62.5 %)").arg(name),
                                        QStringLiteral("625"),
                                        QStringLiteral("Results available till: 0.187500 s in data set 2 of 2"),
                                        QStringLiteral("625")}));

@@ -178,14 +178,14 @@ class StudyTest : public QObject {
       Project* p = w.getProject();
       p->setName(QStringLiteral("Hydrogen-air ignition"), QStringLiteral("Hydrogen-air ignition"));
       w.updateProject();
-      QCOMPARE(w.windowTitle(), QStringLiteral("Hydrogen-air ignition - Qelkin GUI"));
+      QCOMPARE(w.windowTitle(), QStringLiteral("Hydrogen-air ignition[*] - Qelkin GUI"));
       const QString file = QDir(dir.path()).filePath(QStringLiteral("methane-study.qelkin"));
       QVERIFY(p->save(file));
-      QCOMPARE(w.windowTitle(), QStringLiteral("methane-study.qelkin - Qelkin GUI"));
+      QCOMPARE(w.windowTitle(), QStringLiteral("methane-study.qelkin[*] - Qelkin GUI"));
       QVERIFY(Settings::treeTitle(p).startsWith(QLatin1String("methane-study.qelkin")));
       // Saved under another name: the title follows.
       QVERIFY(p->save(QDir(dir.path()).filePath(QStringLiteral("methane-2.qelkin"))));
-      QCOMPARE(w.windowTitle(), QStringLiteral("methane-2.qelkin - Qelkin GUI"));
+      QCOMPARE(w.windowTitle(), QStringLiteral("methane-2.qelkin[*] - Qelkin GUI"));
     }
     if (made) QFile::remove(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("schemes.dat")));
   }
