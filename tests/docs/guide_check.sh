@@ -737,11 +737,27 @@ for o in fit rev; do
     # degrees, within half a unit of the quoted decimal.
     near "firing README: temperature at +60 degrees ($o), K" \
       "$(awk '/^T\(egr\)/ { print $3 }' "$df/fort.32")" "$(quoted '| temperature at 60')" 3.1e-5
-    # The radicals at the end: the last row of fort.39 (mole fractions).
+    # The radicals at the end: the last row of fort.49 (mole fractions, four
+    # digits), as the README writes them; RevSim's change in per cent of
+    # the fits' value, to the README's one decimal.
     for sp in H O HO2 H2O2 OH; do
-      c=$(awk -v s="$sp" '/^%   t\(CA\)/ { for (i = 1; i <= NF; i++) if ($i == s) c = i - 1 } END { print c }' "$df/fort.39")
-      near "firing README: $sp at the end ($o)" "$(awk -v c="$c" '$1 + 0 == $1 && NF > 5 { v = $c } END { print v }' "$df/fort.39")" \
-        "$(quoted "| $sp ")" 0.01
+      got=$(python3 - "$df/fort.49" "$sp" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+names = [n.strip() for n in re.findall(r'"([^"]*)"', text.split("ZONE", 1)[0])][1:]
+rows = text.split("ZONE")[-1].split("\n", 1)[1].split()
+width = len(names)
+last = rows[len(rows) - width:]
+print(last[names.index(sys.argv[2])])
+PY
+)
+      [ "$got" = "$(quoted "| $sp ")" ] && echo "ok: firing README: $sp at the end ($o) is $got" \
+        || fail "firing README: $sp at the end ($o) is $got in fort.49, the README quotes $(quoted "| $sp ")"
+      if [ $o = rev ]; then
+        pct=$(awk -F'|' -v k="| $sp " 'index($0, k) == 1 { split($4, a, "[( %)]+"); print a[3] }' "$readme")
+        want=$(awk -F'|' -v k="| $sp " 'index($0, k) == 1 { split($3, f, " "); split($4, r, " "); printf "%+.1f", 100 * (r[1] / f[1] - 1) }' "$readme")
+        [ "$pct" = "$want" ] && echo "ok: firing README: $sp with RevSim $pct %" || fail "firing README: $sp with RevSim quoted $pct %, the values give $want %"
+      fi
     done
   fi
 done
@@ -1317,6 +1333,99 @@ if run "$dmt" && run "$dmt-8"; then
     || fail "models.md table, motored example: peak pressures $got, the guide quotes 44.35 44.43 44.44"
   within "models.md: the motored example's peak pressure at the default RTOL, low by (%)" \
     "$(rel_of "$(acol "$dmt" 'PEAK PRESSURE (BAR)' 1)" "$(acol "$dmt-8" 'PEAK PRESSURE (BAR)' 1)")" -0.20 0.005
+fi
+
+# ---- Messages and numbers quoted in the running text ----------------------------
+# quote PAGE BEGINNING: the text between backticks on PAGE that begins with
+# BEGINNING (whitespace inside a quote taken as the page writes it).
+quote() { python3 - "$src/$1" "$2" <<'PY'
+import sys
+text = open(sys.argv[1]).read()
+at = text.find("`" + sys.argv[2])
+print(text[at + 1:text.index("`", at + 1)] if at >= 0 else "")
+PY
+}
+# quoted_message WHAT PAGE BEGINNING FOLDER STATUS: qelpre in FOLDER ends with
+# STATUS and its listing holds the quote of PAGE that begins with BEGINNING.
+quoted_message() {
+  local q
+  q=$(quote "$2" "$3")
+  [ -n "$q" ] || { fail "$1: $2 quotes nothing that begins with \"$3\""; return; }
+  expect "$4" "$5" "$q" "$1: the listing says \"$q\""
+}
+# configuration.md: a key given twice in the CONDITIONS block.
+dq2=$(h2case twice-o2 's/^N2      =      3.76 $/&\nO2      =       1.0 /')
+quoted_message "configuration.md: O2 given twice" docs/configuration.md "ERROR - CONDITIONS block: O2 is given twice" "$dq2" 1
+# configuration.md: a "!" between two digits of a number.
+dq2=$(h2case bang 's/^P       =   1.01325 /P       =   1.0!325 /')
+quoted_message "configuration.md: 1.0!325" docs/configuration.md 'columns 10-19 hold "1.0!325"' "$dq2" 1
+# configuration.md: a species name a column to the left and to the right of its field.
+dq2=$(h2case name-left 's/^H2      \*O2      \*H       ,O       ,OH      \*/H2      *O2      *H       ,O       OH       */')
+quoted_message "configuration.md: a name begun a column to the left" docs/configuration.md 'column 36 ("O")' "$dq2" 1
+dq2=$(h2case name-right 's/^H2      \*O2      \*H       ,O       ,OH      \*/H2      *O2      *H       ,O       , OH     */')
+quoted_message "configuration.md: a name begun a column to the right" docs/configuration.md 'ERROR - Species  OH ' "$dq2" 1
+
+# examples/h2-air-wall/README.md: the ignition, where the temperature passes
+# 1500 K (fort.8, a row at every step), at the default RTOL and converged.
+for case in default:0.380 1.0E-8:0.381; do
+  IFS=: read -r r want <<< "$case"
+  edits=(); [ "$r" = default ] || edits=("$(rtol "$r")")
+  if zrun wall-ign-$r h2-air-wall "${edits[@]}"; then
+    near "wall README: ignition at RTOL $r (ms)" "$(awk -v s="$(f8 cross "$work/wall-ign-$r" 1 1)" 'BEGIN { printf "%.3f", 1000 * s }')" "$want" 0
+  fi
+done
+grep -q "ignites after 0.380 ms (its temperature passes 1500 K then; 0.381 ms when" "$ex/h2-air-wall/README.md" \
+  || fail "wall README: the ignition is no longer quoted as this check measures it"
+
+# models.md, LIMEX's step limit: examples/gri30-methane with EXTR 1 and REVS
+# at 10 bar, a row at every step. The mean step of those ending between
+# 0.9e-5 and 1.1e-5 s (and the shortest and longest at 1e-9), the rows to
+# TEND, where RTOL 1e-10 stops, the ignition with and without REVS, the rows
+# of DASSL at 1e-10.
+methane() {  # NAME RTOL OPTIONS
+  local d=$work/methane-$1
+  mkdir -p "$d" && cp "$ex/gri30-methane/"fort.[249] "$d/"
+  sed -i "s/^P       =   1.01325 /P       =      10.0 /; s/^NT      =      100\\. /NT      =       -1. /" "$d/fort.2"
+  sed -i "s|^TIGN   99/MOLE     /         /         /|TIGN   99/MOLE     /$3|" "$d/fort.2"
+  sed -i "$(rtol "$2")" "$d/fort.2"
+  grep -q '^NT      =       -1\. ' "$d/fort.2" && grep -q '^P       =      10\.0 ' "$d/fort.2" || fail "methane: no NT or P line to edit"
+  (cd "$d" && "$pre" < /dev/null > qelpre.log 2>&1 && "$sim" < /dev/null > qelsim.log 2>&1)
+  echo "$d"
+}
+steps_near() {  # FOLDER: mean, shortest and longest step ending in 0.9e-5 .. 1.1e-5 s
+  awk '$1 + 0 == $1 && NF > 4 { t = $1; if (p != "" && t > 0.9e-5 && t <= 1.1e-5) { d = t - p; n++; s += d
+         if (mn == "" || d < mn) mn = d; if (d > mx) mx = d }; p = t } END { printf "%.3e %.3e %.3e\n", s / n, mn, mx }' "$1/fort.29"
+}
+rows29() { sed -n 's/^%\?>DATA *\([0-9]*\).*/\1/p' "$1/fort.29" | head -1; }
+lr='REVS     /EXTR    1/'
+for case in 1.0E-6:2.7e-6:158 1.0E-8:4.1e-7:728 1.0E-9:7.7e-8:2665; do
+  IFS=: read -r r mean nrows <<< "$case"
+  dmth=$(methane "limex-$r" "$r" "$lr")
+  read -r m lo hi < <(steps_near "$dmth")
+  near "models.md: methane, LIMEX at RTOL $r, mean step near 1e-5 s" "$m" "$mean" 0.02
+  near "models.md: methane, LIMEX at RTOL $r, rows of fort.29" "$(rows29 "$dmth")" "$nrows" 0
+  near "models.md: methane, LIMEX at RTOL $r, ignition (s)" "$(delays "$dmth")" 5.03e-4 0
+  if [ "$r" = 1.0E-9 ]; then
+    near "models.md: methane, LIMEX at RTOL 1e-9, shortest step near 1e-5 s" "$lo" 4.8e-8 0.02
+    near "models.md: methane, LIMEX at RTOL 1e-9, longest step near 1e-5 s" "$hi" 1.6e-7 0.02
+  fi
+done
+dmth=$(methane limex-1e-10 1.0E-10 "$lr")
+read -r m lo hi < <(steps_near "$dmth")
+near "models.md: methane, LIMEX at RTOL 1e-10, mean step near 1e-5 s" "$m" 1.9e-8 0.03
+near "models.md: methane, LIMEX at RTOL 1e-10, where it stops (s)" \
+  "$(sed -n 's/^%\?<\? *INTEGRATION FAILED AT T = *\([0-9.E+-]*\) S.*/\1/p' "$dmth/fort.29" | head -1)" 2.0e-4 0.01
+grep -q "MORE THAN NSTMAX=4000 INTEGRATION STEPS" "$dmth/qelsim.log" && echo "ok: methane at RTOL 1e-10 reaches LIMEX's 4000 steps" \
+  || fail "models.md: methane with LIMEX at RTOL 1e-10 does not reach the 4000 steps"
+dmth=$(methane limex-norevs 1.0E-6 'EXTR    1/         /')
+near "models.md: methane, ignition without REVS (s)" "$(delays "$dmth")" 5.08e-4 0
+dmth=$(methane dassl-1e-10 1.0E-10 'REVS     /         /')
+near "models.md: methane, DASSL at RTOL 1e-10, rows of fort.29" "$(rows29 "$dmth")" 1379 0
+
+# models.md: with LIMEX the listing names no sensitivities below an error floor.
+if [ -s "$work/rtos-line-limex/qelsim.log" ]; then
+  grep -q "BELOW THEIR ERROR FLOOR" "$work/rtos-line-limex/qelsim.log" \
+    && fail "models.md: a LIMEX run names sensitivities below an error floor" || echo "ok: LIMEX names no error floor"
 fi
 
 echo "guide_check: $failures failure(s)"
