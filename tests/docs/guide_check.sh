@@ -1428,5 +1428,86 @@ if [ -s "$work/rtos-line-limex/qelsim.log" ]; then
     && fail "models.md: a LIMEX run names sensitivities below an error floor" || echo "ok: LIMEX names no error floor"
 fi
 
+# messages.md: the lines of bare integers it quotes, as the runs it names
+# print them (a line of those integers alone).
+intline() {  # WHAT LISTING INTEGERS
+  awk -v w="$3" '{ $1 = $1 } $0 == w { f = 1 } END { exit !f }' "$2" && echo "ok: messages.md: $1 prints \"$3\"" \
+    || fail "messages.md: $1 prints no line \"$3\""
+}
+[ -s "$dx/qelsim.log" ] && intline "examples/h2-air" "$dx/qelsim.log" "0 1 0 1 0 1"
+[ -s "$work/fire3/qelsim.log" ] && intline "examples/h2-air-engine-firing" "$work/fire3/qelsim.log" "15 1 15"
+[ -s "$work/lsens-default/qelsim.log" ] && intline "examples/h2-air with LSens. on H + O2 = O + OH" "$work/lsens-default/qelsim.log" "33 23 33"
+dmi=$work/messages-methane
+mkdir -p "$dmi" && cp "$ex/gri30-methane/"fort.[249] "$dmi/"
+if run "$dmi"; then intline "examples/gri30-methane" "$dmi/qelsim.log" "54 1 54"; fi
+sed -i 's|^TIGN   99/MOLE     /         /|TIGN   99/MOLE     /ISEN    1/|; s/^H2      ,H       ,/H2      *H       ,/' "$dmi/fort.2"
+grep -q '^H2      \*H       ,' "$dmi/fort.2" && grep -q 'ISEN    1/' "$dmi/fort.2" || fail "messages.md: no SPECIES or option line to edit in examples/gri30-methane"
+if run "$dmi"; then
+  for l in "486 1 54" "486 55 108" "8 1 0 9 0 9"; do intline "examples/gri30-methane with ISens. 1 and H2 marked" "$dmi/qelsim.log" "$l"; done
+fi
+# messages.md, the table of failures: code -6 from an ATOS far below the
+# sensitivities (ISens. 1 on examples/gri30-methane, ATOS 1e-20), at T = 0;
+# the default ATOS, 1e-9, runs.
+sed -i 's/^H2      \*H       ,/H2      ,H       ,/' "$dmi/fort.2"
+if run "$dmi"; then
+  grep -q "TOLERANCES OF THE SENSITIVITIES: RTOS 1.000E-06, ATOS 1.000E-09" "$dmi/qelsim.log" \
+    && echo "ok: messages.md: the default ATOS is 1e-9" || fail "messages.md: the default ATOS of ISens. 1 is not 1e-9"
+fi
+sed -i 's/^TEND\(.*\)$/TEND\1\nATOS    =   1.0E-20/' "$dmi/fort.2"
+(cd "$dmi" && "$pre" < /dev/null > qelpre.log 2>&1 && "$sim" < /dev/null > qelsim.log 2>&1) \
+  && fail "messages.md: ISens. 1 with ATOS 1e-20 on examples/gri30-methane ran"
+grep -q "ERROR - INTEGRATION FAILED IN DATA SET NO.   1 AT T = 0.00000E+00 S (CODE   -6)" "$dmi/qelsim.log" \
+  && grep -q "DASSL--  ERROR TEST FAILED REPEATEDLY OR WITH ABS(H)=HMIN" "$dmi/qelsim.log" \
+  && echo "ok: messages.md: ATOS 1e-20 fails with code -6 at T = 0" || fail "messages.md: ATOS 1e-20 does not fail with code -6 at T = 0"
+grep -q 'and `ATOS    =   1.0E-20` fails with −6 at T = 0; the default 1e-9 runs' "$src/docs/messages.md" \
+  || fail "messages.md no longer quotes the code -6 of ATOS 1e-20 as this check runs it"
+# messages.md quotes the refusal of 1.0!325 as configuration.md does.
+dq2=$(h2case bang-messages 's/^P       =   1.01325 /P       =   1.0!325 /')
+quoted_message "messages.md: 1.0!325" docs/messages.md 'ERROR - CONDITIONS block, line 22 of fort.2: "P       =   1.0!325"' "$dq2" 1
+quoted_message "messages.md: O2 given twice" docs/messages.md "ERROR - CONDITIONS block: O2 is given twice" "$(h2case twice-o2-messages 's/^N2      =      3.76 $/&\nO2      =       1.0 /')" 1
+
+# outputs.md, fort.8 of the zone models, and models.md, where the total
+# volume is read: examples/h2-air-multizone (two zones, ten species) as the
+# layout gives it; the zone volumes add up to 1.0 m3 at every point, the G
+# of each zone is p times the volumes up to it, the last one p times the
+# total, and the listing says "overall volume =  1.00E+00" at every point.
+if [ -s "$dmz/fort.8" ]; then
+  python3 - "$dmz" <<'PY' && echo "ok: fort.8 of the zone models as outputs.md lays it out" || fail "outputs.md: fort.8 of examples/h2-air-multizone is not laid out as the page says"
+import sys
+d = sys.argv[1]
+nspec, nzone = 10, 2
+points, lines = [], []
+for line in open(d + "/fort.8"):
+    if line.startswith(">TIM"):
+        points.append([]); lines.append(0)
+    else:
+        points[-1] += [float(x) for x in line.split()]; lines[-1] += 1
+bad = 0
+for vals, nl in zip(points, lines):
+    if len(vals) != nzone * (6 + nspec + 5) or nl != nzone * 4:
+        print("a point of", len(vals), "values on", nl, "lines"); bad += 1; continue
+    g_sum = vsum = 0.0
+    for z in range(nzone):
+        head, state = vals[z * 21:z * 21 + 6], vals[z * 21 + 6:(z + 1) * 21]
+        t, T, pbar, c, v, h = head
+        w, u, v2, rho, g, ppa = state[:nspec], *state[nspec:]
+        vsum += v
+        ok = v == v2 and abs(ppa / (pbar * 1e5) - 1) < 2e-5 and abs(sum(w) - 1) < 1e-4 \
+            and abs(g / (ppa * vsum) - 1) < 2e-5 and abs(h - (u + ppa / rho)) <= 2e-5 * abs(h) + 1
+        if not ok:
+            print("zone", z + 1, "at t =", t, ":", head, state[nspec:]); bad += 1
+    if abs(vsum - 1.0) > 2e-5:
+        print("zone volumes add up to", vsum, "at t =", vals[0]); bad += 1
+print(len(points), "points,", bad, "departures")
+sys.exit(1 if bad or len(points) < 5 else 0)
+PY
+  n8=$(grep -c '^>TIM' "$dmz/fort.8")
+  [ "$(grep -c 'overall volume =  1.00E+00, mass fractions used' "$dmz/qelsim.log")" = "$n8" ] \
+    && echo "ok: the listing says \"overall volume =  1.00E+00\" at each of the $n8 points" \
+    || fail "models.md: the listing of examples/h2-air-multizone does not say \"overall volume =  1.00E+00\" at every point"
+  grep -q " Results at t = 1.00E-03 s, overall volume =  1.00E+00, mass fractions used" "$dmz/qelsim.log" \
+    || fail "models.md: no listing line \"Results at t = 1.00E-03 s, overall volume =  1.00E+00, mass fractions used\""
+fi
+
 echo "guide_check: $failures failure(s)"
 [ "$failures" -eq 0 ]

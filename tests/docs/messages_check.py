@@ -31,7 +31,6 @@ IGNORED = {
     "XSetIOErrorHandler": "a function of the X library that the plot routines look up",
     "T(K) V(EXACT) V(FITTED) ERROR": "the column titles of the table of a transport fit",
     "#### ITER ERROR ####": "the column titles of the Newton iteration report (Output 3)",
-    "NUMBER OF ERROR TEST FAILURES SO FAR : …": "a line of DASSL's statistics (Output 3), not a failure",
 }
 
 
