@@ -83,7 +83,7 @@ inline constexpr std::array<ValueRange, 34> kValueRanges = {{
     {kISens, "ISens.", 0, 2, "1 selected species and temperature, 2 every variable"},
     {kGSens, "GSens.", 0, 1, "1 sensitivities to every reaction"},
     {kLSens, "LSens.", 0, 2, "1 sensitivities to the marked reactions, 2 with tables of every variable"},
-    {kStoMech, "STOMech", 0, 1, "1 reaction-flow analysis"},
+    {kStoMech, "STOMech", 0, 4, "1 reaction-flow analysis; 2 to 4, the front end's other names for it, the same"},
     {kIldm, "ILDM", -99, 3, "1 new table, 2 on the start table, 3 solve the start table, 99 write it, "
                              "negative trajectory analysis", 99},
     {kManPar, "ManPar", 0, 2, "1 parametrisation of the set-up, 2 never refitted"},
