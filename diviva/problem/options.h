@@ -97,7 +97,7 @@ inline constexpr std::array<ValueRange, 34> kValueRanges = {{
     {kFuel, "Fuel", 0, 1, "1 fuel hierarchy with ILDM 3"},
     {kInman, "INMAN", -99, 1, "1 relaxation of the start table with ILDM 3, negative generation switch of the point solver"},
     {kTheta, "Theta", 0, 2, "1 fixed, 2 generalised table coordinates"},
-    {kLaLoop, "LaLoop", -8, 3, "1 close gaps, 2 grow from complete cells, 3 continue a completed table, -1 to -8 clean it"},
+    {kLaLoop, "LaLoop", -99, 3, "1 close gaps, 2 grow from complete cells, 3 continue a completed table, negative clean it"},
     {kMansens, "Mansens", 0, 1, "1 sensitivities of a stored table"},
     {kTgilm, "TGILM", 0, 1, "1 trajectory-generated manifold"},
     {kJacUsed, "JacUsed", 0, 3, "1 symmetric, 2 difference Jacobian, 3 global quasi-linearisation"},

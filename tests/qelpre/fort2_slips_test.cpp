@@ -283,8 +283,6 @@ std::vector<Slip> slips() {
        true},
       {"LaLoop 9", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /LALO    9/", "1     ERROR - Option LaLoop   9 is no value",
        true},
-      {"LaLoop below -8", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /LALO   -9/", "1     ERROR - Option LaLoop  -9 is no value",
-       true},
       {"JacUsed 4", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /JACU    4/", "1     ERROR - Option JacUsed   4 is no value",
        true},
       {"RevSim 4", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /REVS    4/",
