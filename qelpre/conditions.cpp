@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "diviva/problem/fort3.h"
 #include "diviva/physchem/plausible.h"
 #include "diviva/problem/wall.h"
 #include "qelpre/conditions.h"
@@ -20,6 +21,7 @@
 #include "qelpre/input/once.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/input/refused_config.h"
+#include "qelpre/state_rules.h"
 #include "qelpre/steps.h"
 #include "qelpre/input/written.h"
 
@@ -426,13 +428,17 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     if (keywords::ends_block(name)) return true;
     if (name == "****    ") continue;
     auto add_point = [&](int row, int& n, double* vals, std::string_view what) {
-      // Pressure, relative volume and temperature of the ideal gas.
-      if (!(val > 0.0)) {
-        const char* const rules[3] = {"the pressure must be positive", "the volume must be positive",
-                                      "the temperature must be positive"};
+      // Pressure, relative volume and temperature of the ideal gas, the
+      // pressure and the temperature within the ranges of a mixture's
+      // start.
+      const std::string rule = row == 1   ? pressure_rule(val)
+                               : row == 3 ? temperature_rule(val)
+                               : !(val > 0.0) ? std::string("the volume must be positive")
+                                              : std::string();
+      if (!rule.empty()) {
         const char* const units[3] = {" bar", "", " K"};
         fortio::write(nfile6, "(1H1,5X,A)",
-                      {refused_value("CONDITIONS", config_last_line(nuinp), rules[row - 1], val, units[row - 1])});
+                      {refused_value("CONDITIONS", config_last_line(nuinp), rule, val, units[row - 1])});
         return false;
       }
       if (n >= b.npomax) {
@@ -565,6 +571,12 @@ bool complete_mixture(const Run& run, int nfile6, const Thermo& thermo, bool cha
   if (b.hflag) {
     double t = 0.0;
     gett(ns, b.hinit, b.xu, thermo, run.xmol.data(), t, nfile6);
+    // The temperature of the enthalpy keeps the range of a mixture's start.
+    if (const std::string rule = temperature_rule(t); !rule.empty()) {
+      fortio::write(nfile6, "(1H1,5X,'ERROR - H(T0) = ',1PE10.3,' J/kg gives the initial temperature',1PE10.3,' K: ',A)",
+                    {b.hinit, t, rule});
+      return named_block(nfile6, b, "give an enthalpy of the mixture within that range, or its temperature");
+    }
     b.npot = 1;
     b.tu[0] = t;
     b.tim(3, 1) = 0.0;
@@ -598,24 +610,24 @@ double carried(double v) {
 void write_data_set(int nfile3, int ns, bool wall, const Block& b) {
   const double* const value = b.value;
   const auto c = carried;
-  fortio::write(nfile3, "(1X,I4,1X,I4,1X,I4,' (NPRESS,NVOL,NTEMP)')", {b.npop, b.npov, b.npot});
+  fortio::write(nfile3, diviva::fort3::kPointCounts, {b.npop, b.npov, b.npot});
   for (int i = 1; i <= b.npop; ++i)
-    fortio::write(nfile3, "(1X,'P(PA)   :  ',1PE9.3,3X,'AT TIME = ',1PE9.3,T45,2(1X,1PE24.16))",
+    fortio::write(nfile3, diviva::fort3::kPressurePoint,
                   {b.psi[i - 1], b.tim(1, i), c(b.psi[i - 1]), c(b.tim(1, i))});
   for (int i = 1; i <= b.npov; ++i)
-    fortio::write(nfile3, "(1X,'V(REL.) :  ',1PE9.3,3X,'AT TIME = ',1PE9.3,T45,2(1X,1PE24.16))",
+    fortio::write(nfile3, diviva::fort3::kVolumePoint,
                   {b.vu[i - 1], b.tim(2, i), c(b.vu[i - 1]), c(b.tim(2, i))});
   for (int i = 1; i <= b.npot; ++i)
-    fortio::write(nfile3, "(1X,'T(K)    :  ',1PE9.3,3X,'AT TIME = ',1PE9.3,T45,2(1X,1PE24.16))",
+    fortio::write(nfile3, diviva::fort3::kTemperaturePoint,
                   {b.tu[i - 1], b.tim(3, i), c(b.tu[i - 1]), c(b.tim(3, i))});
-  fortio::write(nfile3, "(' XU  ',7X,5(1PE20.13,1X))", {std::span<const double>(b.xu, static_cast<std::size_t>(ns))});
-  fortio::write(nfile3, "(' TB,TE,NT   ',3(1PE11.4,1X),T73,3(1X,1PE24.16))",
+  fortio::write(nfile3, diviva::fort3::kMoleFractions, {std::span<const double>(b.xu, static_cast<std::size_t>(ns))});
+  fortio::write(nfile3, diviva::fort3::kTimes,
                 {value[TSTA], value[TEND], value[NT], c(value[TSTA]), c(value[TEND]), c(value[NT])});
-  fortio::write(nfile3, "(' AT,RT,ST',3X,5(1PE11.4,1X),T73,5(1X,1PE24.16))",
+  fortio::write(nfile3, diviva::fort3::kTolerances,
                 {value[ATOL], value[RTOL], value[STEP], value[ATOS], value[RTOS], c(value[ATOL]), c(value[RTOL]),
                  c(value[STEP]), c(value[ATOS]), c(value[RTOS])});
   if (wall)
-    fortio::write(nfile3, "(' TS,SV,CH',3X,4(1PE11.4,1X),T73,4(1X,1PE24.16))",
+    fortio::write(nfile3, diviva::fort3::kWall,
                   {b.tsurr, b.sv, b.cht1, b.cht2, c(b.tsurr), c(b.sv), c(b.cht1), c(b.cht2)});
 }
 

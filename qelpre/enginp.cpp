@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "diviva/problem/fort3.h"
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
 #include "qelpre/input/fields.h"
@@ -434,12 +435,12 @@ void engou2(int nfile6, const int* nopt) {
 }
 
 void engout(int nfile3, int /*nfile6*/, const int* /*nopt*/) {
-  fortio::write(nfile3, "(1X,'ENGINE')");
-  fortio::write(nfile3, "(1X,'NFUEL,SPEED,CABEG,CAEND',8X,I3,1X,3(1PE11.4,1X))",
+  fortio::write(nfile3, diviva::fort3::kEngineHeading);
+  fortio::write(nfile3, diviva::fort3::kEngineTiming,
                 {engdat.nfuel, engdat.speed, engdat.cabeg, engdat.caend});
-  fortio::write(nfile3, "(1X,'DISP,COMRAT,ROD,BORE',3X,4(1PE11.4,1X))",
+  fortio::write(nfile3, diviva::fort3::kEngineGeometry,
                 {engdat.disp, engdat.comrat, engdat.rod, engdat.bore});
-  fortio::write(nfile3, "(1X,'STROKE,LAMBDA,RON',6X,4(1PE11.4,1X))", {engdat.stroke, engdat.lambda, engdat.ron, 0.0});
+  fortio::write(nfile3, diviva::fort3::kEngineStroke, {engdat.stroke, engdat.lambda, engdat.ron, 0.0});
 }
 
 }  // namespace qelpre

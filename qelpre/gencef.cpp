@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "diviva/problem/fort3.h"
 #include "diviva/util/array.h"
 #include "qelpre/conditions.h"
 #include "qelpre/input/fields.h"
@@ -492,7 +493,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
   std::vector<double> row(static_cast<std::size_t>(ns));
   for (int j = 1; j <= nm; ++j) {
     for (int k = 1; k <= ns; ++k) row[static_cast<std::size_t>(k - 1)] = EFF(j, k);
-    fortio::write(punit, "(' EFF.',A4,3X,5(1PE11.4,1X))", {mech::field(nsymb[ns + j - 1], 0, 4), row});
+    fortio::write(punit, diviva::fort3::kEfficiencies, {mech::field(nsymb[ns + j - 1], 0, 4), row});
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "diviva/problem/fort3.h"
 #include "diviva/util/array.h"
 #include "qelpre/genmec.h"
 #include "qelpre/mechio.h"
@@ -196,7 +197,7 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
   }
 
   // 2. Count record.
-  fortio::write(punit, "(I5,' COMPLEX REACTIONS')", {nbrut});
+  fortio::write(punit, diviva::fort3::kComplexCount, {nbrut});
   if (nbrut == 0) return;
 
   // 3. Capacity.
@@ -319,11 +320,11 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
       od[static_cast<std::size_t>(k - 1)] = ORD(i, k);
       nu[static_cast<std::size_t>(k - 1)] = NUMS(i, k);
     }
-    fortio::write(punit, "(' STOBR',6X,8(F6.3,1X))", {sto});
-    fortio::write(punit, "(' NUMS ',6X,8(2X,I2,3X))", {nu});
-    fortio::write(punit, "(' ORD  ',6X,8(F6.3,1X))", {od});
+    fortio::write(punit, diviva::fort3::kComplexStoichiometry, {sto});
+    fortio::write(punit, diviva::fort3::kComplexSpecies, {nu});
+    fortio::write(punit, diviva::fort3::kComplexOrders, {od});
     abr[i - 1] = abr[i - 1] * std::pow(kMicro, ORD(i, 1) + ORD(i, 2) + ORD(i, 3) - 1.0);
-    fortio::write(punit, "(' ABR,TBR,EBR',5(1PE11.4,1X))", {abr[i - 1], tbr[i - 1], ebr[i - 1]});
+    fortio::write(punit, diviva::fort3::kComplexRate, {abr[i - 1], tbr[i - 1], ebr[i - 1]});
   }
 }
 

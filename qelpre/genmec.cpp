@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "diviva/problem/fort3.h"
 #include "diviva/problem/pairs.h"
 #include "diviva/util/array.h"
 #include "qelpre/genmec.h"
@@ -698,13 +699,13 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
   }
 
   // 12. Problem file.
-  fortio::write(punit, "(I5,' ELEMENTARY REACTIONS')", {nr});
-  fortio::write(punit, "(I5,' THIRD BODIES ')", {nm});
+  fortio::write(punit, diviva::fort3::kReactionCount, {nr});
+  fortio::write(punit, diviva::fort3::kThirdBodyCount, {nm});
   for (int i = 1; i <= nr; ++i) {
-    fortio::write(punit, "(6(1X,I5),3X,3(1PE11.4,1X),/,1X,I5,33X,3(1PE11.3,1X))",
+    fortio::write(punit, diviva::fort3::kReaction,
                   {srt(1, i), srt(2, i), srt(3, i), srt(4, i), srt(5, i), srt(6, i), a[i - 1], b[i - 1], e[i - 1],
                    iarrh[i - 1], xt(1, i), xt(2, i), xt(3, i)});
-    fortio::write(punit, "(25X,3(1PE11.4,1X),/,25X,3(1PE9.2,1X),1X,1PE9.2,1X,1PE9.2)",
+    fortio::write(punit, diviva::fort3::kFallOff,
                   {fo(1, i), fo(2, i), fo(3, i), fo(4, i), fo(5, i), fo(6, i), fo(7, i), fo(8, i)});
   }
   Array2<int> tri(nrvec, 3, std::max(nrimax, 1));
@@ -725,12 +726,12 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
       tri(3, nrins) = d;
     }
   }
-  fortio::write(punit, "(I5,' REACTION POINTERS   ')", {nrins});
+  fortio::write(punit, diviva::fort3::kPointerCount, {nrins});
   // Without triples the write still makes its one (empty) record, which the
   // engine's reader consumes as the triple record.
-  fortio::write(punit, "(4(2X,3I5))", {std::span<const int>(nrvec, 3 * static_cast<std::size_t>(nrins))});
-  fortio::write(punit, "(' IREVER',5X,30I2)", {std::span<const int>(irever, static_cast<std::size_t>(nr))});
-  fortio::write(punit, "(I5,' INERT SPECIES :   ',5(A8,1X))", {ninert});
+  fortio::write(punit, diviva::fort3::kPointers, {std::span<const int>(nrvec, 3 * static_cast<std::size_t>(nrins))});
+  fortio::write(punit, diviva::fort3::kPairFlags, {std::span<const int>(irever, static_cast<std::size_t>(nr))});
+  fortio::write(punit, diviva::fort3::kInertSpecies, {ninert});
 }
 
 bool elebal(int ns, int nr, int ne, const std::string* nsymb, const std::string* syme, const int* ncompe, int ldc,

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string>
 
+#include "diviva/problem/fort3.h"
 #include "diviva/fortio/itemlist.h"
 #include "diviva/problem/wall.h"
 #include "qelpre/input/fields.h"
@@ -211,7 +212,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
         lgoon = false;
         continue;
       }
-      if (!once.first(nfile6, nuinp, ntopt[found - 1])) {
+      if (!once.first(nfile6, nuinp, ntopt[found - 1], kind.columns_of("NAME " + std::to_string(k + 1)))) {
         lgoon = false;
         continue;
       }
@@ -387,7 +388,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
   }
 
   // Problem file: the whole vector, twenty values per record.
-  fortio::write(nfile3, "(1(' OPTIONS :',2X,20I3))", {std::span<const int>(nopt, static_cast<std::size_t>(numopt))});
+  fortio::write(nfile3, diviva::fort3::kOptions, {std::span<const int>(nopt, static_cast<std::size_t>(numopt))});
 }
 
 }  // namespace qelpre

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "diviva/problem/fort3.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
@@ -40,7 +41,8 @@ std::string shown_name(std::string n) {
 }  // namespace
 
 void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, std::string* nsymb, int* ifsp,
-            int& ierr) {
+            int& ierr, std::vector<SpeciesPlace>* places) {
+  if (places != nullptr) places->clear();
   ns = 0;
   ierr = 0;
   config_rewind(nuinp);
@@ -132,6 +134,11 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
       }
       nsymb[ns - 1] = name[k];
       where.push_back(here);
+      if (places != nullptr) {
+        const fortio::FieldPlace& f =
+            kinds::species_list().places()[kinds::species_list().field("NAME " + std::to_string(k + 1))];
+        places->push_back({here.file, here.line, f.first, f.last, name[k]});
+      }
       std::size_t pos = std::string_view("*+>$").find(flag[k][0]);
       ifsp[ns - 1] = pos == std::string_view::npos ? 0 : static_cast<int>(pos) + 1;
     }
@@ -221,23 +228,23 @@ void elecom(int ns, const std::string* sele, const int* nele, int nemax, int& ne
 
 void inimoi(int ns, const std::string* nsymb, const double* xmol, int ne, const std::string* syme,
             const double* emol, const double* xe, int /*nfile6*/, int nfile3) {
-  fortio::write(nfile3, "(I5,' SPECIES ')", {ns});
-  fortio::write(nfile3, "(I5,'  Elements')", {ne});
+  fortio::write(nfile3, diviva::fort3::kSpeciesCount, {ns});
+  fortio::write(nfile3, diviva::fort3::kElementCount, {ne});
   if (ns <= 0) return;
   std::vector<std::string> names(nsymb, nsymb + ns);
   for (auto& n : names) n = fixlen(n, 8);
-  fortio::write(nfile3, "(' NSYMB',6X,5(A8,2X))", {names});
-  fortio::write(nfile3, "(' XMOL',7X,5(1PE20.13,1X))", {std::span<const double>(xmol, static_cast<std::size_t>(ns))});
+  fortio::write(nfile3, diviva::fort3::kSpeciesNames, {names});
+  fortio::write(nfile3, diviva::fort3::kSpeciesMasses, {std::span<const double>(xmol, static_cast<std::size_t>(ns))});
   std::vector<std::string> syms(syme, syme + (ne > 0 ? ne : 0));
   for (auto& s : syms) s = fixlen(s, 2);
-  fortio::write(nfile3, "(' SYME ',6X,5(A2,6X,2X))", {syms});
-  fortio::write(nfile3, "(' EMOL',7X,5(1PE20.13,1X))", {std::span<const double>(emol, static_cast<std::size_t>(ne > 0 ? ne : 0))});
+  fortio::write(nfile3, diviva::fort3::kElementSymbols, {syms});
+  fortio::write(nfile3, diviva::fort3::kElementMasses, {std::span<const double>(emol, static_cast<std::size_t>(ne > 0 ? ne : 0))});
   diviva::Array2<const double> XE(xe, NSMAX, NEMAX);
   std::vector<double> flat;
   flat.reserve(static_cast<std::size_t>(ns) * static_cast<std::size_t>(ne > 0 ? ne : 0));
   for (int i = 1; i <= ns; ++i)
     for (int j = 1; j <= ne; ++j) flat.push_back(XE(i, j));
-  fortio::write(nfile3, "(' XE  ',7X,5(1PE20.13,1X))", {flat});
+  fortio::write(nfile3, diviva::fort3::kComposition, {flat});
 }
 
 }  // namespace qelpre

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "diviva/problem/fort3.h"
 #include "diviva/problem/pairs.h"
 #include "diviva/util/array.h"
 #include "qelpre/input/fields.h"
@@ -209,12 +210,15 @@ void redmec(int ns, const std::string* nsymb, const Mechanism& mech, int nuinp, 
   }
 
   // 5. Records.
-  fortio::write(nfile3, "(I3,' R. IN P.E. :')", {npe});
-  if (npe > 0) fortio::write(nfile3, "(15(I3))", {all.subspan(static_cast<std::size_t>(base))});
-  fortio::write(nfile3, "(I3,' QSS. SPEC. :')", {nqs});
-  if (nqs > 0) fortio::write(nfile3, "(15(I3))", {all.first(static_cast<std::size_t>(nqs))});
-  fortio::write(nfile3, "(I3,' ZERO SPEC. :')", {nzc});
-  if (nzc > 0) fortio::write(nfile3, "(15(I3))", {all.subspan(static_cast<std::size_t>(nqs), static_cast<std::size_t>(nzc))});
+  namespace fort3 = diviva::fort3;
+  fortio::write(nfile3, fort3::kPartialEquilibriumCount, {npe});
+  if (npe > 0) fortio::write(nfile3, fort3::kReducedList, {all.subspan(static_cast<std::size_t>(base))});
+  fortio::write(nfile3, fort3::kQuasiSteadyCount, {nqs});
+  if (nqs > 0) fortio::write(nfile3, fort3::kReducedList, {all.first(static_cast<std::size_t>(nqs))});
+  fortio::write(nfile3, fort3::kZeroSpeciesCount, {nzc});
+  if (nzc > 0)
+    fortio::write(nfile3, fort3::kReducedList,
+                  {all.subspan(static_cast<std::size_t>(nqs), static_cast<std::size_t>(nzc))});
 }
 
 }  // namespace qelpre

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "diviva/problem/fort3.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/walk.h"
@@ -67,14 +68,14 @@ void prispe(int /*nfile6*/, int nfile3, int /*test*/, int /*elemen*/, int ns, co
   for (int i = 0; i < ns; ++i) {
     std::span<const double> lo(thermo.hcpl + 7 * i, 7), hi(thermo.hcph + 7 * i, 7), lim(thermo.hinf + 3 * i, 3);
     fortio::write(nfile3,
-                  "(' HL,HH(',A8,')',5(1PE11.4,1X),/,5(1PE11.4,1X),/,4(1PE11.4,1X),2X,3(1X,1PE9.2))",
+                  diviva::fort3::kThermoFits,
                   {fixlen(nsymb[i], 8), lo, hi, lim});
   }
   lgoon = true;
 }
 
 void wrflag(int nfile3, int ns, const int* ifsp) {
-  fortio::write(nfile3, "(' SPEC. Flags',3x,20I3)", {std::span<const int>(ifsp, static_cast<std::size_t>(ns))});
+  fortio::write(nfile3, diviva::fort3::kSpeciesFlags, {std::span<const int>(ifsp, static_cast<std::size_t>(ns))});
 }
 
 }  // namespace qelpre

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "diviva/problem/fort3.h"
 #include "diviva/util/array.h"
 #include "qelpre/conditions.h"
 #include "qelpre/input/fields.h"
@@ -15,6 +16,7 @@
 #include "qelpre/input/once.h"
 #include "qelpre/input/written.h"
 #include "qelpre/qelpre.h"
+#include "qelpre/state_rules.h"
 
 namespace qelpre {
 
@@ -75,6 +77,10 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
       if ((k == 0 || k == 1) && !(lo > 0.0)) {
         rule = fortio::write_string("('the ',A,' range must lie above 0 (read',1PE11.3,' in ',A,')')",
                                     {std::string(k == 0 ? "density" : "pressure"), lo, kind.columns_of("VALUE")});
+      } else if (k == 1 && !pressure_rule(lo).empty()) {
+        // The pressures of the table keep the range of a mixture's start.
+        rule = fortio::write_string("(A,' (read',1PE11.3,' in ',A,')')",
+                                    {pressure_rule(lo), lo, kind.columns_of("VALUE")});
       } else if (lo > hi) {
         rule = fortio::write_string(
             "('the range runs from its lower value in ',A,' to its upper value in ',A,' (read',1PE11.3,' and',"
@@ -133,7 +139,8 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
   }
 }
 
-void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, int nfile6, bool& ok, int ieq) {
+void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, int nfile6, bool& ok, int ieq,
+            const Parametrization* parametrization) {
   const int ncap = states.ncap;
   double* const t = states.t;
   double* const h = states.h;
@@ -159,6 +166,21 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
   int ivh = 0, ivp = 0, imix = 0, imiy = 0;
   tabcon(nuinp, nfile6, ieq, hrange, prange, crange, xrange, ivh, ivp, imix, imiy);
   const int mixfra = imix + imiy;
+  // The table that option ILDM grows (neither TGILM nor Mansens 1) has one
+  // coordinate per Parametrization vector and per mixture fraction: with
+  // none the engine stopped at its first cell ("No Tecplot output for
+  // ndim>3").
+  const int* const nopt = run.nopt.data();
+  if (parametrization != nullptr && parametrization->vectors + mixfra == 0 && opt::value(nopt, opt::kIldm) != 0 &&
+      opt::value(nopt, opt::kTgilm) == 0 && opt::value(nopt, opt::kMansens) != 1) {
+    const SourceLine at = source_of_record(NUCONF, parametrization->heading_record);
+    fortio::write(nfile6,
+                  "(1H1,5X,'ERROR - Parametrization block of line ',I0,' of ',A,' gives no vector, and no Tabu ',"
+                  "'block a mixture fraction (CHI, XI):',/,6X,'the table of option ILDM would have no coordinate: ',"
+                  "'give each coordinate of the table as a vector line of the Parametrization block')",
+                  {at.line, at.file});
+    anormal_end();
+  }
   if (mixfra + 3 > ncap) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - ',I2,' stream states needed, room for ',I2)", {mixfra + 3, ncap});
     ok = false;
@@ -203,7 +225,7 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
     const auto c = static_cast<std::size_t>(k - 1);
     std::vector<double> rec = {h[c], p[c], r[c]};
     rec.insert(rec.end(), v + c * ld, v + c * ld + n);
-    fortio::write(nfile3, "(5(1PE16.9))", {rec});
+    fortio::write(nfile3, diviva::fort3::kManifoldValues, {rec});
   };
 
   // 3. Mixing streams, in file order.
@@ -246,11 +268,11 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
       return;
     }
   }
-  fortio::write(nfile3, "(20I3)", {1});
-  fortio::write(nfile3, "(I3,' MIX ',I3,' H   ',I3,' P   ')", {mixfra, ivh, ivp});
-  fortio::write(nfile3, "(5(1PE16.9))", {crange[0], crange[1], xrange[0], xrange[1]});
-  fortio::write(nfile3, "(5(1PE16.9))", {hrange[0], hrange[1]});
-  fortio::write(nfile3, "(5(1PE16.9))", {prange[0], prange[1]});
+  fortio::write(nfile3, diviva::fort3::kTableMarker, {1});
+  fortio::write(nfile3, diviva::fort3::kTableCoordinates, {mixfra, ivh, ivp});
+  fortio::write(nfile3, diviva::fort3::kManifoldValues, {crange[0], crange[1], xrange[0], xrange[1]});
+  fortio::write(nfile3, diviva::fort3::kManifoldValues, {hrange[0], hrange[1]});
+  fortio::write(nfile3, diviva::fort3::kManifoldValues, {prange[0], prange[1]});
   for (int k = 1; k <= mixfra + 1; ++k) {
     write_state(k, sp, nsz, lds);
     write_state(k, esp, nez, lde);
@@ -263,9 +285,9 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
     std::string_view record;
   };
   const Point points[2] = {
-      {keywords::kMixingPoint, "(18('*'),3X,'Properties of the Mixing point',3X,18('*'))", "(I3,' Mixing points      ',1PE10.3)"},
+      {keywords::kMixingPoint, "(18('*'),3X,'Properties of the Mixing point',3X,18('*'))", diviva::fort3::kMixingPoint},
       {keywords::kAdditionalPoint, "(18('*'),3X,'Properties of the additional point',3X,18('*'))",
-       "(I3,' Additional points  ',1PE10.3)"},
+       diviva::fort3::kAdditionalPoint},
   };
   for (int m = 0; m < 2; ++m) {
     const int k = mixfra + 2 + m;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/problem/fort3.h"
 #include "diviva/physchem/plausible.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
@@ -27,6 +28,7 @@
 namespace qelsim {
 
 namespace fio = diviva::fortio;
+namespace fort3 = diviva::fort3;
 using fio::IoStat;
 
 namespace {
@@ -55,8 +57,9 @@ void need(IoStat st, int unit6, const char* routine) {
 void read_thermo_section(int nspec, const std::string* nsymb, int unit3, int unit6, bool echo) {
   constexpr const char* me = "HORIN1";
   std::array<double, 17> v{};
+  std::string name(8, ' ');
   for (int i = 1; i <= nspec; ++i) {
-    need(fio::read(unit3, "(16X,5(1PE11.4,1X),/5(1PE11.4,1X),/,4(1PE11.4,1X),2X,3(1X,1PE9.2))", {v}), unit6, me);
+    need(fio::read_as_written(unit3, fort3::kThermoFits, {name, v}), unit6, me);
     if (const std::string fault = diviva::nasa_fit_fault(v.data(), v.data() + 7, v[14], v[15], v[16], rgas);
         !fault.empty()) {
       fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', THERMODYNAMIC DATA OF SPECIES ',A8,': ',A)",
@@ -132,7 +135,7 @@ void check_species_masses(int nspec, int ne, const std::string* nsymb, int unit3
 // Global (complex) reactions: count, then four records per reaction.
 void read_complex_reactions(int nspec, int unit3, int unit6, bool echo) {
   constexpr const char* me = "HORIN1";
-  need(fio::read(unit3, "(I5)", {bcre.nbrut}), unit6, me);
+  need(fio::read_as_written(unit3, fort3::kComplexCount, {bcre.nbrut}), unit6, me);
   if (echo) fio::write(unit6, "(I5)", {bcre.nbrut});
   if (bcre.nbrut > mncre || bcre.nbrut < 0) {
     fio::write(unit6,
@@ -144,10 +147,10 @@ void read_complex_reactions(int nspec, int unit3, int unit6, bool echo) {
     std::span<double> sto(bcre.stobr[l], 6);
     std::span<int> num(bcre.nums[l], 6);
     std::span<double> ord(bcre.ord[l], 6);
-    need(fio::read(unit3, "(12X,8(F6.3,1X))", {sto}), unit6, me);
-    need(fio::read(unit3, "(12X,8(2X,I2,3X))", {num}), unit6, me);
-    need(fio::read(unit3, "(12X,8(F6.3,1X))", {ord}), unit6, me);
-    need(fio::read(unit3, "(12X,5(1PE11.4,1X))", {bcre.abr[l], bcre.tbr[l], bcre.ebr[l]}), unit6, me);
+    need(fio::read_as_written(unit3, fort3::kComplexStoichiometry, {sto}), unit6, me);
+    need(fio::read_as_written(unit3, fort3::kComplexSpecies, {num}), unit6, me);
+    need(fio::read_as_written(unit3, fort3::kComplexOrders, {ord}), unit6, me);
+    need(fio::read_as_written(unit3, fort3::kComplexRate, {bcre.abr[l], bcre.tbr[l], bcre.ebr[l]}), unit6, me);
     for (int k = 0; k < 6; ++k) {
       if (bcre.nums[l][k] < 0 || bcre.nums[l][k] > nspec) {
         fio::write(unit6, "(' ',5X,'ERROR - COMPLEX REACTION',I3,' NAMES SPECIES NUMBER',I4)",
@@ -262,7 +265,7 @@ void horin1(ProblemHeader& header) {
 
   // 1. Options.
   fio::rewind(unit3);
-  need(fio::read(unit3, "(12X,20I3)", {std::span<int>(nopt, opt::kCount)}), unit6, me);
+  need(fio::read_as_written(unit3, fort3::kOptions, {std::span<int>(nopt, opt::kCount)}), unit6, me);
   derive_model_switches(nopt, tso, multiz);
   const bool echo = opt::value(nopt, opt::kOutput) >= 4;
   if (echo) fio::write(unit6, "(12X,20I3)", {std::span<const int>(nopt, opt::kCount)});
@@ -275,7 +278,7 @@ void horin1(ProblemHeader& header) {
   ipar[kIeq] = ieq;
 
   // 2./3. Species and element counts.
-  need(fio::read(unit3, "(I5)", {nspec}), unit6, me);
+  need(fio::read_as_written(unit3, fort3::kSpeciesCount, {nspec}), unit6, me);
   if (echo) fio::write(unit6, "(I5)", {nspec});
   if (nspec > mnspe) {
     fio::write(unit6,
@@ -289,7 +292,7 @@ void horin1(ProblemHeader& header) {
     error_frame(unit6, me);
   }
   int ne = 0;
-  need(fio::read(unit3, "(I5)", {ne}), unit6, me);
+  need(fio::read_as_written(unit3, fort3::kElementCount, {ne}), unit6, me);
   if (echo) fio::write(unit6, "(I5)", {ne});
   if (ne > 8 || ne < 0) error_frame(unit6, me);
 
@@ -326,7 +329,7 @@ void horin1(ProblemHeader& header) {
   // 10. Species flags.
   {
     std::vector<int> ifsp(static_cast<std::size_t>(nspec), 0);
-    need(fio::read(unit3, "(1(15X,20I3))", {ifsp}), unit6, me);
+    need(fio::read_as_written(unit3, fort3::kSpeciesFlags, {ifsp}), unit6, me);
     bout.nspe = 0;
     for (int i = 1; i <= nspec; ++i) {
       if (ifsp[static_cast<std::size_t>(i - 1)] != 0) bout.ispe[static_cast<std::size_t>(bout.nspe++)] = i;
@@ -395,51 +398,50 @@ void need2(IoStat st, int unit6) {
   error_frame2(unit6);
 }
 
-// Where the short fields of a data-set record stand: the first column
-// (0-based), the step to the next field, their width and the edit
-// descriptor of the writer.
-struct ShortFields {
-  std::size_t first, step, width;
-  const char* edit;
-};
-constexpr ShortFields kPointFields{12, 22, 9, "(1PE9.3)"};     // value, time
-constexpr ShortFields kControlFields{12, 12, 11, "(1PE11.4)"};  // up to five controls
-
-// One record of a data set: its values in the short fields that every
-// problem file holds (four or five significant digits, read with `format`),
-// and, in files that carry them, the same values in full in fields of 25
-// columns (a blank and 1PE24.16) from column `tail` + 1 on.  The full values
-// are taken when each of them, written as the short field is written, gives
-// that field's text; values that disagree (a short field edited by hand)
-// end the run, as does a full value that is not finite.
-void read_carried(int unit3, int unit6, std::string_view format, const ShortFields& f, std::size_t tail,
-                  std::span<double> v) {
+// One record of a data set that carries its values twice (fort3::kPressurePoint,
+// kTimes, ...): in the short fields that every problem file holds (four or
+// five significant digits) and, in files that carry them, the same values in
+// full in the fields that follow.  The full values are taken when each of
+// them, written as its short field is written, gives that field's text;
+// values that disagree (a short field edited by hand) end the run, as does a
+// full value that is not finite.  Where the fields stand comes from the
+// record's format.
+void read_carried(int unit3, int unit6, std::string_view record, std::span<double> v) {
   // The short fields through the unit (its own checks and messages), then
   // the record once more as text for the full values.
-  need2(fio::read(unit3, format, {v}), unit6);
+  need2(fio::read_as_written(unit3, record, {v}), unit6);
   std::string text;
   fio::backspace(unit3);
   need2(fio::read_line(unit3, text), unit6);
-  std::vector<double> full(v.size());
+  const std::vector<fio::FieldPlace> places = fio::field_places(record);
+  const std::size_t n = v.size();
+  // The full values begin after the blank that precedes the first of them.
+  const std::size_t tail = static_cast<std::size_t>(places[n].first) - 2;
   const bool carried = text.size() > tail && text.find_first_not_of(' ', tail) != std::string::npos;
-  if (carried) {
-    const std::string tail_format = "(" + std::to_string(v.size()) + "(1X,1PE24.16))";
-    if (fio::read_string(std::string_view(text).substr(tail), tail_format, {std::span<double>(full)}) != IoStat::ok) {
+  if (!carried) return;
+  std::vector<double> full(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const fio::FieldPlace& at = places[n + k];
+    const auto from = static_cast<std::size_t>(at.first - 1);
+    const std::string field = text.size() > from ? text.substr(from, static_cast<std::size_t>(at.last - at.first + 1))
+                                                 : std::string();
+    if (fio::read_string(field, "(" + at.edit + ")", {full[k]}) != IoStat::ok) {
       fio::write(unit6, "(' ',5X,'ERROR - RECORD OF THE PROBLEM FILE CANNOT BE READ: ',A,/,6X,A)",
                  {fio::last_error(), text});
       error_frame2(unit6);
     }
   }
-  for (std::size_t k = 0; k < v.size(); ++k) {
-    if (carried && !std::isfinite(full[k])) {
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!std::isfinite(full[k])) {
       fio::write(unit6, "(' ',5X,'ERROR - RECORD OF THE PROBLEM FILE HOLDS A NUMBER THAT IS NOT FINITE:',/,6X,A)",
                  {text});
       error_frame2(unit6);
     }
-    if (!carried) continue;
-    const std::size_t at = f.first + k * f.step;
-    const std::string shown = text.size() >= at + f.width ? text.substr(at, f.width) : std::string();
-    if (fio::write_string(f.edit, {full[k]}) != shown) {
+    const fio::FieldPlace& at = places[k];
+    const auto from = static_cast<std::size_t>(at.first - 1);
+    const auto width = static_cast<std::size_t>(at.last - at.first + 1);
+    const std::string shown = text.size() >= from + width ? text.substr(from, width) : std::string();
+    if (fio::write_string("(" + at.edit + ")", {full[k]}) != shown) {
       fio::write(unit6, "(' ',5X,'ERROR - RECORD OF THE PROBLEM FILE: THE FULL VALUE',1PE25.16,' OF FIELD',I2,"
                         "' DOES NOT ROUND TO ITS SHORT FIELD ',A,/,6X,A)",
                  {full[k], static_cast<int>(k + 1), shown, text});
@@ -456,7 +458,7 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
   // 1. Point counts; the end of the problem file ends the run.
   finish = false;
   std::array<int, 3> np{};
-  const IoStat st = fio::read(unit3, "(1X,I4,1X,I4,1X,I4)", {np});
+  const IoStat st = fio::read_as_written(unit3, fort3::kPointCounts, {np});
   if (st == IoStat::end) {
     finish = true;
     return;
@@ -464,6 +466,7 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
   need2(st, unit6);
 
   // 2. Profile points of pressure, volume and temperature.
+  constexpr std::string_view kPointRecords[3] = {fort3::kPressurePoint, fort3::kVolumePoint, fort3::kTemperaturePoint};
   for (int k = 1; k <= 3; ++k) {
     const int n = np[static_cast<std::size_t>(k - 1)];
     if (n > mnpoi) {
@@ -480,23 +483,23 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
     bpoi.np(k) = n;
     for (int j = 1; j <= n; ++j) {
       std::array<double, 2> point{};
-      read_carried(unit3, unit6, "(12X,1PE9.2,13X,1PE9.2)", kPointFields, 44, point);
+      read_carried(unit3, unit6, kPointRecords[k - 1], point);
       bpoi.val(k, j) = point[0];
       bpoi.tim(k, j) = point[1];
     }
   }
 
   // 3.-5. Composition, times and tolerances.
-  need2(fio::read(unit3, "(12X,5(1PE20.13,1X))", {std::span<double>(binit.xu.data(), static_cast<std::size_t>(nspec))}),
+  need2(fio::read_as_written(unit3, fort3::kMoleFractions, {std::span<double>(binit.xu.data(), static_cast<std::size_t>(nspec))}),
         unit6);
   {
     std::array<double, 3> times{};
-    read_carried(unit3, unit6, "(12X,5(1PE11.4,1X))", kControlFields, 72, times);
+    read_carried(unit3, unit6, fort3::kTimes, times);
     btime.tbeg = times[0];
     btime.tend = times[1];
     btime.nt = times[2];
     std::array<double, 5> tol{};
-    read_carried(unit3, unit6, "(12X,5(1PE11.4,1X))", kControlFields, 72, tol);
+    read_carried(unit3, unit6, fort3::kTolerances, tol);
     btime.atol = tol[0];
     btime.rtol = tol[1];
     btime.step = tol[2];
@@ -519,7 +522,7 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
   // 6. Wall data.
   if (boptl.iwall > 0) {
     std::array<double, 4> wall{};
-    read_carried(unit3, unit6, "(12X,5(1PE11.4,1X))", kControlFields, 72, wall);
+    read_carried(unit3, unit6, fort3::kWall, wall);
     bsurr.tsurr = wall[0];
     bsurr.svrat = wall[1];
     bsurr.cht1 = wall[2];
@@ -619,22 +622,29 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
   // Every point of the profiles: pressure, relative volume and temperature
   // of an ideal gas.  A positive value below the least normal number
   // (1E-320 has lost its digits, and its reciprocal is Infinity) gives
-  // Infinity concentrations with the success banner just as 0 would, and no
-  // temperature below 1 K lies within the thermodynamic fits.  (Values too
-  // large to compute with end the run at the first step whose state is no
-  // longer finite.)
+  // Infinity concentrations with the success banner just as 0 would; the
+  // pressure and the temperature keep the ranges of every mixture's start
+  // (ranges.h).  (Volumes too large to compute with end the run at the
+  // first step whose state is no longer finite.)
   struct ProfileFloor {
     const char* what;
-    double least;
+    double least, most;
   };
-  const ProfileFloor floors[3] = {{"PRESSURE P(PA)", std::numeric_limits<double>::min()},
-                                  {"RELATIVE VOLUME V(REL.)", std::numeric_limits<double>::min()},
-                                  {"TEMPERATURE T(K)", ranges::kLeastTemperature}};
+  constexpr double kNone = std::numeric_limits<double>::max();
+  const ProfileFloor floors[3] = {{"PRESSURE P(PA)", ranges::kLeastPressure, kNone},
+                                  {"RELATIVE VOLUME V(REL.)", std::numeric_limits<double>::min(), kNone},
+                                  {"TEMPERATURE T(K)", ranges::kLeastTemperature, ranges::kMostTemperature}};
   for (int k = 1; k <= 3; ++k) {
     const ProfileFloor& r = floors[k - 1];
     for (int j = 1; j <= bpoi.np(k); ++j) {
       const double v = bpoi.val(k, j);
-      if (v >= r.least && std::isfinite(v)) continue;
+      if (v >= r.least && v <= r.most && std::isfinite(v)) continue;
+      if (v > r.most && std::isfinite(v)) {
+        fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', ',A,' OF POINT',I4,' (AT TIME',1PE11.4,' S) IS',1PE12.4,"
+                          "': IT MUST BE AT MOST',1PE11.4)",
+                   {fio::file_name(unit3), r.what, j, bpoi.tim(k, j), v, r.most});
+        error_frame2(unit6);
+      }
       if (v > 0.0) {
         fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', ',A,' OF POINT',I4,' (AT TIME',1PE11.4,' S) IS',1PE12.4,"
                           "': IT MUST BE AT LEAST',1PE11.4)",

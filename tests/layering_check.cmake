@@ -7,13 +7,13 @@
 # include what the regex matches.
 set(_broken "")
 function(forbid)
-  cmake_parse_arguments(ARG "" "INCLUDES" "FILES" ${ARGN})
+  cmake_parse_arguments(ARG "" "INCLUDES;EXCEPT" "FILES" ${ARGN})
   list(TRANSFORM ARG_FILES PREPEND ${SOURCE}/)
   file(GLOB _files ${ARG_FILES})
   foreach(_f ${_files})
     file(STRINGS ${_f} _includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
     foreach(_i ${_includes})
-      if(_i MATCHES "${ARG_INCLUDES}")
+      if(_i MATCHES "${ARG_INCLUDES}" AND NOT (ARG_EXCEPT AND _i MATCHES "${ARG_EXCEPT}"))
         file(RELATIVE_PATH _rel ${SOURCE} ${_f})
         string(STRIP "${_i}" _i)
         list(APPEND _broken "${_rel}: ${_i}")
@@ -29,7 +29,11 @@ forbid(FILES diviva/*/* INCLUDES "\"(qelpre|qelsim|gui)/")
 forbid(FILES diviva/fortio/* INCLUDES "\"diviva/(util|linalg|newton|pchip|limex|dassl|eulex|physchem|ildm|grovix|continuation|problem)/")
 forbid(FILES diviva/util/* INCLUDES "\"diviva/(linalg|newton|pchip|limex|dassl|eulex|physchem|ildm|grovix|continuation|problem)/")
 forbid(FILES diviva/linalg/* INCLUDES "\"diviva/(newton|pchip|limex|dassl|eulex|physchem|ildm|grovix|continuation|problem)/")
-forbid(FILES diviva/physchem/* INCLUDES "\"diviva/(linalg|newton|pchip|limex|dassl|eulex|ildm|grovix|continuation|problem)/")
+# The species and mechanism readers of physchem read sections of the problem
+# file, whose records are described once in diviva/problem/fort3.h: that
+# description (which includes nothing of ours) is all of problem/ they see.
+forbid(FILES diviva/physchem/* INCLUDES "\"diviva/(linalg|newton|pchip|limex|dassl|eulex|ildm|grovix|continuation)/")
+forbid(FILES diviva/physchem/* INCLUDES "\"diviva/problem/[^\"]*\"" EXCEPT "\"diviva/problem/fort3.h\"")
 # The programs use the library, not each other.
 forbid(FILES qelpre/* qelpre/*/* INCLUDES "\"(qelsim|gui)/")
 forbid(FILES qelsim/* qelsim/*/* INCLUDES "\"(qelpre|gui)/")

@@ -178,7 +178,11 @@ struct Status {
 
 Status format_write(const Format& f, std::span<const OutArg> items, const RecordSink& emit);
 // internal: reading from a string, where a comma does not end a field.
-Status format_read(const Format& f, std::span<const InArg> items, const RecordSource& next, bool internal = false);
+// literals_match: a literal of the format is the text the writer put there;
+// the record must hold it in its columns (a record cut short holds blanks).
+// Without it a literal is refused, as for any READ.
+Status format_read(const Format& f, std::span<const InArg> items, const RecordSource& next, bool internal = false,
+                   bool literals_match = false);
 
 inline std::span<const OutArg> as_span(std::initializer_list<OutArg> l) { return {l.begin(), l.size()}; }
 inline std::span<const InArg> as_span(std::initializer_list<InArg> l) { return {l.begin(), l.size()}; }

@@ -143,6 +143,14 @@ void write(int unit, std::string_view format, std::initializer_list<OutArg> item
 // their new values.
 IoStat read(int unit, std::string_view format, std::initializer_list<InArg> items = {});
 
+// Reads a record with the format it was written with: each literal of the
+// format must stand in its columns, as the writer put it there (a record
+// cut short reads as blanks), and is passed over; a record that holds other
+// text there comes back as IoStat::error, last_error() naming the text and
+// its columns.  A file one program writes and another reads is read with
+// the writer's own format this way, so that its layout is written once.
+IoStat read_as_written(int unit, std::string_view format, std::initializer_list<InArg> items = {});
+
 // Reads one record as it stands (without the line end).
 IoStat read_line(int unit, std::string& line);
 

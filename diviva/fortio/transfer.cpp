@@ -719,7 +719,8 @@ std::string bad_value(InArg::Kind kind, std::size_t item) {
 
 }  // namespace
 
-Status format_read(const Format& f, std::span<const InArg> items, const RecordSource& next, bool internal) {
+Status format_read(const Format& f, std::span<const InArg> items, const RecordSource& next, bool internal,
+                   bool literals_match) {
   Status st;
   if (!f.error.empty()) {
     st.stat = IoStat::error;
@@ -795,10 +796,25 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
     }
     if (control_edit(n, es, stack, sp, pc)) continue;
     switch (n.op) {
-      case Op::literal:
-        st.stat = IoStat::error;
-        st.message = "Constant not allowed in format for READ";
-        return st;
+      case Op::literal: {
+        if (!literals_match) {
+          st.stat = IoStat::error;
+          st.message = "Constant not allowed in format for READ";
+          return st;
+        }
+        const std::string_view have = rec.take(n.text.size(), false);
+        std::string got(have);
+        got.resize(n.text.size(), ' ');
+        if (got != n.text) {
+          st.stat = IoStat::error;
+          const auto from = rec.pos - n.text.size() + 1;
+          st.message = "Record does not hold its written text '" + n.text + "' in columns " + std::to_string(from) +
+                       "-" + std::to_string(rec.pos) + " (it holds '" + got + "')";
+          return st;
+        }
+        ++pc;
+        break;
+      }
       case Op::x:
       case Op::tr:
         rec.pos += n.w;

@@ -791,7 +791,20 @@ void write(int unit, std::string_view format, std::initializer_list<OutArg> item
   if (t.failed()) check_failures();
 }
 
+namespace {
+IoStat read_unit(int unit, std::string_view format, std::initializer_list<InArg> items, bool literals_match);
+}  // namespace
+
 IoStat read(int unit, std::string_view format, std::initializer_list<InArg> items) {
+  return read_unit(unit, format, items, false);
+}
+
+IoStat read_as_written(int unit, std::string_view format, std::initializer_list<InArg> items) {
+  return read_unit(unit, format, items, true);
+}
+
+namespace {
+IoStat read_unit(int unit, std::string_view format, std::initializer_list<InArg> items, bool literals_match) {
   const Format& f = detail::parse_format(format);
   if (!f.error.empty()) fatal(format, f, where_text(unit));
   Table& t = table();
@@ -807,7 +820,7 @@ IoStat read(int unit, std::string_view format, std::initializer_list<InArg> item
     const bool got = t.read_record(*u, r);
     if (got && finite_only) record = r;
     return got;
-  });
+  }, false, literals_match);
   check_failures();
   if (t.read_failed) {
     t.read_failed = false;
@@ -821,6 +834,7 @@ IoStat read(int unit, std::string_view format, std::initializer_list<InArg> item
   }
   return st.stat;
 }
+}  // namespace
 
 void refuse_non_finite(int unit, bool on) {
   if (on) table().finite_only.insert(unit);

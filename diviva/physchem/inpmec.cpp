@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/problem/fort3.h"
 #include "diviva/physchem/physchem.h"
 #include "diviva/util/pages.h"
 
@@ -14,6 +15,7 @@ namespace diviva {
 
 namespace {
 
+// The counts as the listing echoes them.
 constexpr const char* kCount = "(I5,9X,I5)";
 constexpr const char* kEchoReals = "(' ',11X,5(1PE11.4,1X)/(12X,5(1PE11.4,1X)))";
 
@@ -82,9 +84,9 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
   ierr = kInpmecOk;
 
   // Counts.
-  if (unreadable(fortio::read(nfile3, kCount, {nr}), nfile6, "REACTION COUNT", ierr)) return;
+  if (unreadable(fortio::read_as_written(nfile3, fort3::kReactionCount, {nr}), nfile6, "REACTION COUNT", ierr)) return;
   if (echo) fortio::write(nfile6, kCount, {nr});
-  if (unreadable(fortio::read(nfile3, kCount, {nm}), nfile6, "THIRD-BODY COUNT", ierr)) return;
+  if (unreadable(fortio::read_as_written(nfile3, fort3::kThirdBodyCount, {nm}), nfile6, "THIRD-BODY COUNT", ierr)) return;
   if (echo) fortio::write(nfile6, kCount, {nm});
   if (nr < 0 || nm < 0) {
     fortio::write(nfile6, "(' ','INVALID COUNTS IN THE MECHANISM SECTION: NR =',I8,'   NM =',I8)", {nr, nm});
@@ -156,11 +158,11 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
     int slots[6] = {};
     double abe[3] = {}, xx[3] = {}, ff[8] = {};
     int code = 0;
-    if (unreadable(fortio::read(nfile3, "(6(1X,I5),3X,3(1PE11.4,1X),/,1X,I5,33X,3(1PE11.3,1X))",
+    if (unreadable(fortio::read_as_written(nfile3, fort3::kReaction,
                                 {std::span<int>(slots), std::span<double>(abe), code, std::span<double>(xx)}),
                    nfile6, "REACTION", ierr))
       return;
-    if (unreadable(fortio::read(nfile3, "(25X,3(1PE11.4,1X),/,25X,3(1PE9.2,1X),1X,1PE9.2,1X,1PE9.2)",
+    if (unreadable(fortio::read_as_written(nfile3, fort3::kFallOff,
                                 {std::span<double>(ff)}),
                    nfile6, "FALL-OFF", ierr))
       return;
@@ -231,7 +233,7 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
   }
 
   // Stoichiometric triples.
-  if (unreadable(fortio::read(nfile3, "(I5)", {ng}), nfile6, "POINTER COUNT", ierr)) return;
+  if (unreadable(fortio::read_as_written(nfile3, fort3::kPointerCount, {ng}), nfile6, "POINTER COUNT", ierr)) return;
   if (ng < 0) {
     fortio::write(nfile6, "(' ','INVALID NUMBER OF REACTION POINTERS:',I8)", {ng});
     invalid(nfile6, ierr);
@@ -244,7 +246,7 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
   }
   iprev = static_cast<int>(prev_start);
   map_for_writing(ireac + ipsto - 1, sizeof(int) * static_cast<std::size_t>(std::min(3LL * ng + nr, lireac - ipsto + 1LL)));
-  if (unreadable(fortio::read(nfile3, "(4(2X,3I5))", {std::span<int>(ireac + ipsto - 1, 3 * ng)}), nfile6,
+  if (unreadable(fortio::read_as_written(nfile3, fort3::kPointers, {std::span<int>(ireac + ipsto - 1, 3 * ng)}), nfile6,
                  "REACTION POINTER", ierr))
     return;
   for (int g = 0; g < ng; ++g) {
@@ -265,9 +267,9 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
     return;
   }
   std::span<int> irever(ireac + iprev - 1, nr);
-  if (unreadable(fortio::read(nfile3, "(12X,30I2)", {irever}), nfile6, "IREVER", ierr)) return;
+  if (unreadable(fortio::read_as_written(nfile3, fort3::kPairFlags, {irever}), nfile6, "IREVER", ierr)) return;
   if (echo) fortio::write(nfile6, "(12X,30I2)", {std::span<const int>(irever)});
-  if (unreadable(fortio::read(nfile3, kCount, {ninert}), nfile6, "INERT SPECIES", ierr)) return;
+  if (unreadable(fortio::read_as_written(nfile3, fort3::kInertSpecies, {ninert}), nfile6, "INERT SPECIES", ierr)) return;
   if (echo) fortio::write(nfile6, kCount, {ninert});
 
   // Third-body names and efficiencies EFF(NM, NS).
@@ -275,9 +277,13 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
   for (int i = 1; i <= nm; ++i) {
     std::string& name = symb[ns + i - 1];
     name.assign(8, ' ');
-    if (unreadable(fortio::read(nfile3, "(1X,A8,3X,5(E11.4,1X))", {name, std::span<double>(effk)}), nfile6,
+    // The store keeps columns 2-9 of the record as the third body's name:
+    // "EFF." and the four characters of the name written there.
+    std::string written(4, ' ');
+    if (unreadable(fortio::read_as_written(nfile3, fort3::kEfficiencies, {written, std::span<double>(effk)}), nfile6,
                    "EFFICIENCY", ierr))
       return;
+    name = "EFF." + written;
     if (echo) fortio::write(nfile6, kEchoReals, {std::span<const double>(effk)});
     for (int k = 0; k < ns; ++k) rreac[ipeff - 1 + (i - 1) + static_cast<std::ptrdiff_t>(k) * nm] = effk[k];
   }

@@ -3,9 +3,11 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/problem/fort3.h"
 #include "diviva/physchem/physchem.h"
 
 namespace diviva {
@@ -14,9 +16,6 @@ namespace {
 
 constexpr const char* kEchoReals = "(' ',11X,5(1PE11.4,1X)/(12X,5(1PE11.4,1X)))";
 constexpr const char* kEchoNames = "(1(3X,6(A8,2X)))";
-constexpr const char* kNames = "(12X,5(A8,2X))";
-constexpr const char* kMasses = "(12X,5(E20.13,1X))";
-constexpr const char* kFits = "(12X,5(E11.4,1X))";
 
 void error_frame(int nfile6) {
   for (int j = 0; j < 3; ++j) fortio::write(nfile6, "(' ','++++++      ERROR IN -INPSPE-      ++++++')");
@@ -78,20 +77,20 @@ void inpspe(int ns, int ne, int nfile3, int nfile6, int iprint, int& ierr, std::
 
   // Names, molar masses, element symbols and masses.
   for (int i = 0; i < ns; ++i) symb[i].assign(8, ' ');
-  if (fail(fortio::read(nfile3, kNames, {std::span<std::string>(symb, ns)}), "SPECIES NAME")) return;
+  if (fail(fortio::read_as_written(nfile3, fort3::kSpeciesNames, {std::span<std::string>(symb, ns)}), "SPECIES NAME")) return;
   if (test) fortio::write(nfile6, kEchoNames, {std::span<const std::string>(symb, ns)});
-  if (fail(fortio::read(nfile3, kMasses, {std::span<double>(xmol, ns)}), "MOLAR MASS")) return;
+  if (fail(fortio::read_as_written(nfile3, fort3::kSpeciesMasses, {std::span<double>(xmol, ns)}), "MOLAR MASS")) return;
   echo_reals({xmol, static_cast<std::size_t>(ns)});
   const int nel = ne > 0 ? ne : 0;
   for (int j = 0; j < nel; ++j) esymb[j].assign(8, ' ');
-  if (fail(fortio::read(nfile3, kNames, {std::span<std::string>(esymb, nel)}), "ELEMENT SYMBOL")) return;
+  if (fail(fortio::read_as_written(nfile3, fort3::kElementSymbols, {std::span<std::string>(esymb, nel)}), "ELEMENT SYMBOL")) return;
   if (test) fortio::write(nfile6, kEchoNames, {std::span<const std::string>(esymb, nel)});
-  if (fail(fortio::read(nfile3, kMasses, {std::span<double>(emol, nel)}), "ELEMENT MASS")) return;
+  if (fail(fortio::read_as_written(nfile3, fort3::kElementMasses, {std::span<double>(emol, nel)}), "ELEMENT MASS")) return;
   echo_reals({emol, static_cast<std::size_t>(nel)});
 
   // Composition, species by species in the file, leading dimension NS in store.
   std::vector<double> comp(static_cast<std::size_t>(ns) * nel);
-  if (fail(fortio::read(nfile3, kMasses, {std::span<double>(comp)}), "COMPOSITION")) return;
+  if (fail(fortio::read_as_written(nfile3, fort3::kComposition, {std::span<double>(comp)}), "COMPOSITION")) return;
   echo_reals(comp);
   for (int i = 0; i < ns; ++i)
     for (int j = 0; j < nel; ++j) xe[static_cast<std::size_t>(j) * ns + i] = comp[static_cast<std::size_t>(i) * nel + j];
@@ -99,36 +98,40 @@ void inpspe(int ns, int ne, int nfile3, int nfile6, int iprint, int& ierr, std::
   if (!imtra) return;
 
   // Transport fits.
-  const auto per_species = [&](int start, const char* what) {
+  // Each fit record names its species by number.
+  int number = 0;
+  const auto per_species = [&](std::string_view record, int start, const char* what) {
     for (int i = 1; i <= ns; ++i) {
       std::span<double> v(rspec + start - 1 + 4 * (i - 1), 4);
-      if (fail(fortio::read(nfile3, kFits, {v}), what)) return false;
+      if (fail(fortio::read_as_written(nfile3, record, {number, v}), what)) return false;
       echo_reals(v);
     }
     return true;
   };
-  if (!per_species(ipsp6, "CONDUCTIVITY FIT")) return;
-  if (!per_species(ipsp7, "CONDUCTIVITY FIT")) return;
-  if (!per_species(ipsp5, "VISCOSITY FIT")) return;
+  if (!per_species(fort3::kConductivityFit, ipsp6, "CONDUCTIVITY FIT")) return;
+  if (!per_species(fort3::kConductivityFitMono, ipsp7, "CONDUCTIVITY FIT")) return;
+  if (!per_species(fort3::kViscosityFit, ipsp5, "VISCOSITY FIT")) return;
   for (int i = 1; i <= ns; ++i) {
     for (int j = 1; j <= i; ++j) {
       double* pij = rspec + ipsp9 - 1 + 4 * (i - 1) + 4 * static_cast<std::ptrdiff_t>(ns) * (j - 1);
       double* pji = rspec + ipsp9 - 1 + 4 * (j - 1) + 4 * static_cast<std::ptrdiff_t>(ns) * (i - 1);
       std::span<double> v(pij, 4);
-      if (fail(fortio::read(nfile3, kFits, {v}), "DIFFUSION FIT")) return;
+      int first = 0, second = 0;
+      if (fail(fortio::read_as_written(nfile3, fort3::kDiffusionFit, {first, second, v}), "DIFFUSION FIT")) return;
       echo_reals(v);
       for (int k = 0; k < 4; ++k) pji[k] = pij[k];
     }
   }
   std::span<double> eps(rspec + ipsp1 - 1, ns);
-  if (fail(fortio::read(nfile3, kFits, {eps}), "EPS/K")) return;
+  if (fail(fortio::read_as_written(nfile3, fort3::kWellDepths, {eps}), "EPS/K")) return;
   echo_reals(eps);
   std::span<double> sigma(rspec + ipsp2 - 1, ns);
-  if (fail(fortio::read(nfile3, kFits, {sigma}), "SIGMA")) return;
+  if (fail(fortio::read_as_written(nfile3, fort3::kCollisionDiameters, {sigma}), "SIGMA")) return;
   echo_reals(sigma);
   std::vector<double> di(ns);
+  constexpr std::string_view kDipoleRecords[3] = {fort3::kDipoleData1, fort3::kDipoleData2, fort3::kDipoleData3};
   for (int m = 0; m < 3; ++m) {
-    if (fail(fortio::read(nfile3, kFits, {std::span<double>(di)}), "DIPOLE DATA")) return;
+    if (fail(fortio::read_as_written(nfile3, kDipoleRecords[m], {std::span<double>(di)}), "DIPOLE DATA")) return;
     echo_reals(di);
     for (int i = 0; i < ns; ++i) rspec[ipsp8 - 1 + 3 * i + m] = di[i];
   }
@@ -136,9 +139,7 @@ void inpspe(int ns, int ne, int nfile3, int nfile6, int iprint, int& ierr, std::
     std::span<double> low(rspec + ipsp3 - 1 + 7 * (i - 1), 7);
     std::span<double> high(rspec + nhh - 1 + 7 * (i - 1), 7);
     std::span<double> lim(rspec + ipsp4 - 1 + 3 * (i - 1), 3);
-    if (fail(fortio::read(nfile3,
-                          "(12X,5(1PE11.4,1X),/,5(1PE11.4,1X),/,4(1PE11.4,1X),1PE10.3,1X,1PE10.3,1X,1PE10.3)",
-                          {low, high, lim}),
+    if (fail(fortio::read_as_written(nfile3, fort3::kMassThermoFits, {number, low, high, lim}),
              "HL,HH"))
       return;
     if (test)

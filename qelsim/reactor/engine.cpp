@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/problem/fort3.h"
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
 #include "qelsim/reactor/wall.h"
@@ -53,15 +54,15 @@ double clearance() { return engda1.disp / (engda1.comrat - 1.0); }
 void engin1(int /*ieng*/, const double* /*xu*/, int /*nspec*/, const std::string* /*nsymb*/, double& tbeg, double& tend,
             int unit, int msgunit) {
   auto& e = engda1;
-  std::string sym(6, ' ');
-  need(fio::read(unit, "(1X,6A)", {sym}), msgunit);
-  if (sym != "ENGINE") {
+  const IoStat heading = fio::read_as_written(unit, diviva::fort3::kEngineHeading);
+  if (heading == IoStat::end) need(heading, msgunit);
+  if (heading != IoStat::ok) {
     engin1_fail(msgunit, "          ERROR in -ENGIN1-           ", "  CANNOT READ FROM FORT.3, CHECK IT   ");
   }
-  need(fio::read(unit, "(32X,I3,1X,3(1PE11.4,1X))", {e.nfuel, e.speed, e.cabeg, e.caend}), msgunit);
-  need(fio::read(unit, "(24X,4(1PE11.4,1X))", {e.disp, e.comrat, e.rod, e.bore}), msgunit);
+  need(fio::read_as_written(unit, diviva::fort3::kEngineTiming, {e.nfuel, e.speed, e.cabeg, e.caend}), msgunit);
+  need(fio::read_as_written(unit, diviva::fort3::kEngineGeometry, {e.disp, e.comrat, e.rod, e.bore}), msgunit);
   double dummy = 0.0;
-  need(fio::read(unit, "(24X,4(1PE11.4,1X))", {e.stroke, e.lambda, e.ron, dummy}), msgunit);
+  need(fio::read_as_written(unit, diviva::fort3::kEngineStroke, {e.stroke, e.lambda, e.ron, dummy}), msgunit);
   // A geometry or speed that gives no finite time window or volume.
   if (!(e.speed > 0.0)) {
     engin1_fail(msgunit, "          ERROR in -ENGIN1-           ", "ENGINE SPEED NOT POSITIVE - CHECK IT  ");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/problem/fort3.h"
 #include "diviva/problem/wall.h"
 #include "diviva/physchem/physchem.h"
 #include "diviva/util/array.h"
@@ -47,10 +48,10 @@ void need(IoStat st, int nfile6) {
   mulin1_error();
 }
 
-void expect_symbol(int nfile3, int nfile6, const char* sym) {
-  std::string s(6, ' ');
-  need(fio::read(nfile3, "(1X,6A)", {s}), nfile6);
-  if (s != sym) mulin1_error();
+// A heading record of the zone block: a record with other text in its place
+// is no zone block.
+void expect_heading(int nfile3, int nfile6, std::string_view record, std::initializer_list<fio::InArg> items = {}) {
+  need(fio::read_as_written(nfile3, record, items), nfile6);
 }
 
 [[noreturn]] void hormuc_end(int nfile6) {
@@ -70,24 +71,28 @@ void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* /*nsymb*
   std::vector<double> buf(static_cast<std::size_t>(std::max({nspec, nzone + 1, 1})));
 
   if (opt::value(nopt, opt::kMulzon) > 0) {
-    expect_symbol(nfile3, nfile6, "MULTIZ");
+    expect_heading(nfile3, nfile6, diviva::fort3::kZonesHeading);
     for (int l = 1; l <= nzone; ++l) {
-      expect_symbol(nfile3, nfile6, "REACTO");
+      int number = 0;
+      expect_heading(nfile3, nfile6, diviva::fort3::kZoneNumber, {number});
       double tz = 0.0;
-      need(fio::read(nfile3, "(12X,1PE11.4)", {tz}), nfile6);
-      need(fio::read(nfile3, "(12X,5(1PE11.4,1X))", {std::span<double>(buf.data(), static_cast<std::size_t>(nspec))}),
+      need(fio::read_as_written(nfile3, diviva::fort3::kZoneTemperature, {tz}), nfile6);
+      need(fio::read_as_written(nfile3, diviva::fort3::kZoneMoleFractions,
+                                {std::span<double>(buf.data(), static_cast<std::size_t>(nspec))}),
            nfile6);
       if (l <= nz) {
         mulint.tz0[static_cast<std::size_t>(l - 1)] = tz;
         for (int j = 1; j <= nspec; ++j) mulint.x(l, j) = buf[static_cast<std::size_t>(j - 1)];
       }
     }
-    need(fio::read(nfile3, "(12X,5(1PE11.4,1X))", {std::span<double>(buf.data(), static_cast<std::size_t>(nzone))}),
+    need(fio::read_as_written(nfile3, diviva::fort3::kZoneVolumeShares,
+                              {std::span<double>(buf.data(), static_cast<std::size_t>(nzone))}),
          nfile6);
     for (int l = 1; l <= nz; ++l) mulint.vf[static_cast<std::size_t>(l - 1)] = buf[static_cast<std::size_t>(l - 1)];
   }
   if (opt::value(nopt, opt::kWall) > 0) {
-    need(fio::read(nfile3, "(12X,5(1PE11.4,1X))", {std::span<double>(buf.data(), static_cast<std::size_t>(nzone + 1))}),
+    need(fio::read_as_written(nfile3, diviva::fort3::kZoneHeatTransfer,
+                              {std::span<double>(buf.data(), static_cast<std::size_t>(nzone + 1))}),
          nfile6);
     for (int l = 1; l <= nz + 1; ++l) mulint.alpha(l) = buf[static_cast<std::size_t>(l - 1)];
     // The coefficients replace the two constants of the wall record.

@@ -77,6 +77,37 @@ TEST_F(Units, EndOfFileAndReadErrorsComeBackToTheCaller) {
   EXPECT_EQ(fio::read(7, "(I4)", {n}), IoStat::end);
 }
 
+// A file one program writes and another reads is read with the writer's
+// format: its texts are passed over where they stand, and a record with
+// other text in their columns is refused, naming the text and the columns.
+TEST_F(Units, ReadAsWrittenPassesOverTheWritersTextsAndRefusesOthers) {
+  constexpr const char* kZoneT = "(1X,'T(K)     : ',1PE11.4)";
+  fio::write(3, kZoneT, {1234.5});
+  fio::write(3, "(1X,'REACTOR',I2,':')", {7});
+  fio::write(3, kZoneT, {300.0});
+  fio::close(3);
+  EXPECT_EQ(read_file("fort.3"), " T(K)     :  1.2345E+03\n REACTOR 7:\n T(K)     :  3.0000E+02\n");
+  write_file("fort.7", read_file("fort.3") + " T(C)     :  3.0000E+02\n REAC\n");
+  double t = 0.0;
+  int l = 0;
+  EXPECT_EQ(fio::read_as_written(7, kZoneT, {t}), IoStat::ok);
+  EXPECT_DOUBLE_EQ(t, 1234.5);
+  EXPECT_EQ(fio::read_as_written(7, "(1X,'REACTOR',I2,':')", {l}), IoStat::ok);
+  EXPECT_EQ(l, 7);
+  EXPECT_EQ(fio::read_as_written(7, kZoneT, {t}), IoStat::ok);
+  EXPECT_DOUBLE_EQ(t, 300.0);
+  EXPECT_EQ(fio::read_as_written(7, kZoneT, {t}), IoStat::error);
+  EXPECT_NE(fio::last_error().find("'T(K)     : ' in columns 2-12 (it holds 'T(C)     : ')"), std::string::npos)
+      << fio::last_error();
+  // A record cut short holds blanks where the text should stand.
+  EXPECT_EQ(fio::read_as_written(7, "(1X,'REACTOR',I2,':')", {l}), IoStat::error);
+  EXPECT_NE(fio::last_error().find("(it holds 'REAC   ')"), std::string::npos) << fio::last_error();
+  // The plain read keeps refusing a text in its format.
+  fio::rewind(7);
+  EXPECT_EQ(fio::read(7, kZoneT, {t}), IoStat::error);
+  EXPECT_NE(fio::last_error().find("Constant not allowed in format for READ"), std::string::npos);
+}
+
 // A record takes at most as many characters as a write may build: a
 // longest record reads whole, one character more (or a device of endless
 // bytes such as /dev/zero) ends the read with an error instead of filling the

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/problem/fort3.h"
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
 #include "support/workdir.h"
@@ -54,34 +55,25 @@ struct Point {
   double v, t;
 };
 
-// One data set in the layout the preprocessor writes.
+// One data set as the preprocessor writes it (without the full values that
+// the preprocessor adds after the short fields, as in older problem files).
 inline std::string data_set(const std::vector<Point>& p, const std::vector<Point>& v, const std::vector<Point>& t,
                             const std::vector<double>& xu, double tbeg, double tend, double nt, double atol = 1e-12,
                             double rtol = 1e-6, double step = 1e-11) {
-  std::ostringstream o;
-  char buf[200];
-  std::snprintf(buf, sizeof buf, " %4zu %4zu %4zu (NPRESS,NVOL,NTEMP)\n", p.size(), v.size(), t.size());
-  o << buf;
-  auto pts = [&](const char* label, const std::vector<Point>& q) {
-    for (auto x : q) {
-      std::snprintf(buf, sizeof buf, " %s:  %9.3E   AT TIME = %9.3E\n", label, x.v, x.t);
-      o << buf;
-    }
+  namespace fio = diviva::fortio;
+  namespace fort3 = diviva::fort3;
+  std::string o;
+  auto record = [&](std::string_view format, std::initializer_list<fio::OutArg> items) {
+    o += fio::write_string(format, items) + "\n";
   };
-  pts("P(PA)   ", p);
-  pts("V(REL.) ", v);
-  pts("T(K)    ", t);
-  for (std::size_t i = 0; i < xu.size(); ++i) {
-    if (i == 0) o << " XU         ";
-    std::snprintf(buf, sizeof buf, "%20.13E ", xu[i]);
-    o << buf;
-    if (i % 5 == 4 || i + 1 == xu.size()) o << "\n";
-  }
-  std::snprintf(buf, sizeof buf, " TB,TE,NT   %11.4E %11.4E %11.4E \n", tbeg, tend, nt);
-  o << buf;
-  std::snprintf(buf, sizeof buf, " AT,RT,ST   %11.4E %11.4E %11.4E %11.4E %11.4E \n", atol, rtol, step, 1e-9, 2e-3);
-  o << buf;
-  return o.str();
+  record(fort3::kPointCounts, {p.size(), v.size(), t.size()});
+  for (auto x : p) record(fort3::kPressurePoint, {x.v, x.t});
+  for (auto x : v) record(fort3::kVolumePoint, {x.v, x.t});
+  for (auto x : t) record(fort3::kTemperaturePoint, {x.v, x.t});
+  record(fort3::kMoleFractions, {std::span<const double>(xu)});
+  record(fort3::kTimes, {tbeg, tend, nt});
+  record(fort3::kTolerances, {atol, rtol, step, 1e-9, 2e-3});
+  return o;
 }
 
 // Stoichiometric hydrogen-air in the species order of the fixture
