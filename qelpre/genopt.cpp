@@ -263,7 +263,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
   // as no profile, Engine -1 without the engine) and report success.
   for (const opt::ValueRange& r : opt::kValueRanges) {
     const int v = opt::value(nopt, r.option);
-    if (v >= r.low && v <= r.high) continue;
+    if (opt::accepts(r, v)) continue;
     std::string name = ntopt[r.option - 1];
     name.erase(name.find_last_not_of(' ') + 1);
     fortio::write(nfile6, "(1H1,5X,'ERROR - Option ',A,I4,' is no value of the option (',A,')')",

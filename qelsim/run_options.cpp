@@ -28,7 +28,7 @@ void refuse_unsupported_options(const int* nopt, int multiz) {
   };
   for (const opt::ValueRange& r : opt::kValueRanges) {
     const int v = opt::value(nopt, r.option);
-    if (v >= r.low && v <= r.high) continue;
+    if (opt::accepts(r, v)) continue;
     fio::write(iun6, "(' ',5X,'ERROR - OPTION ',A,' =',I4,' IS NO VALUE OF THE OPTION',/,6X,'(',A,')')",
                {upper(r.name), v, upper(r.values)});
     abnormal_end();

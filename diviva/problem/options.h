@@ -60,23 +60,59 @@ inline constexpr int kCount = 40;  // words of the option vector
 constexpr int value(const int* nopt, Number k) { return nopt[k - 1]; }
 constexpr int& value(int* nopt, Number k) { return nopt[k - 1]; }
 
-// Options whose values are a closed set of models (or a count that cannot be
-// negative): any other value would run as none of them.  qelpre refuses such
-// a value in fort.2, and qelsim in a problem file it did not make.
+// The values each option gives a meaning to: any other value would run as
+// none of them (or as one of them without a word), so qelpre refuses it in
+// fort.2, and qelsim in a problem file it did not make.  Options absent here
+// take any value: Wall and Center (checked with messages of their own),
+// Extrap. (every value but -1 and 1 is DASSL), REST, NoCheck and place 6
+// (read by no part of either program).  docs/configuration.md gives the
+// same ranges in its table of every option (a test compares the two).
 struct ValueRange {
   Number option;
   std::string_view name;  // as the configuration's option table spells it
   int low, high;
   std::string_view values;  // what the values mean, for the message
+  int also = low;           // one value outside low..high that is accepted too
 };
-inline constexpr std::array<ValueRange, 7> kValueRanges = {{
+inline constexpr std::array<ValueRange, 34> kValueRanges = {{
     {kVProfile, "VProfile", 0, 1, "1 prescribed volume"},
     {kTProfile, "TProfile", 0, 2, "1 prescribed temperature, 2 detonation model"},
+    {kResFile, "ResFile", 0, 3, "1 continue the table of fort.94, 2 and 3 start grid of fort.77 for ILDM 3"},
     {kEngine, "Engine", 0, 3, "1 engine, 2 with the fresh charge of LAMBDA, FUEL and RON, 3 with retained exhaust gas"},
+    {kState, "State", 0, 1, "1 manifold set-up"},
     {kISens, "ISens.", 0, 2, "1 selected species and temperature, 2 every variable"},
+    {kGSens, "GSens.", 0, 1, "1 sensitivities to every reaction"},
+    {kLSens, "LSens.", 0, 2, "1 sensitivities to the marked reactions, 2 with tables of every variable"},
+    {kStoMech, "STOMech", 0, 4, "1 reaction-flow analysis; 2 to 4, the front end's other names for it, the same"},
+    {kIldm, "ILDM", -99, 3, "1 new table, 2 on the start table, 3 solve the start table, 99 write it, "
+                             "negative trajectory analysis", 99},
+    {kManPar, "ManPar", 0, 2, "1 parametrisation of the set-up, 2 never refitted"},
+    {kTables, "Tables", 0, 999, "1 selected variables, 2 and more every variable"},
+    {kPlots, "Plots", 0, 999, "1 selected variables, 2 and more every variable"},
     {kMole, "Mole", 0, 2, "1 mole fractions, 2 mass fractions"},
-    {kMulzon, "Mulzon", 0, 1000000, "a number of zones"},
     {kTIgnit, "TIgnit.", 0, 1000000, "a species number, or more than the species for the temperature"},
+    {kLogaPlot, "LogaPlot", 0, 1, "1 logarithmic axis"},
+    {kTransp, "Transp.", 0, 1, "1 transport fits"},
+    {kNox, "NOx", 0, 1, "1 nitrogen chemistry in the table routines"},
+    {kFuel, "Fuel", 0, 1, "1 fuel hierarchy with ILDM 3"},
+    {kInman, "INMAN", -99, 1, "1 relaxation of the start table with ILDM 3, negative generation switch of the point solver"},
+    {kTheta, "Theta", 0, 2, "1 fixed, 2 generalised table coordinates"},
+    {kLaLoop, "LaLoop", -99, 3, "1 close gaps, 2 grow from complete cells, 3 continue a completed table, negative clean it"},
+    {kMansens, "Mansens", 0, 1, "1 sensitivities of a stored table"},
+    {kTgilm, "TGILM", 0, 1, "1 trajectory-generated manifold"},
+    {kJacUsed, "JacUsed", 0, 3, "1 symmetric, 2 difference Jacobian, 3 global quasi-linearisation"},
+    {kLocJac, "LocJac--", 0, 1, "1 Jacobian only"},
+    {kOrdIldm, "OrdILDM", 0, 1, "1 fast rows of J times the source term"},
+    {kMulzon, "Mulzon", 0, 1000000, "a number of zones"},
+    {kUpdVert, "UpdVert-", 0, 2, "1 recompute failed vertices, 2 also boundary vertices"},
+    {kRevSim, "RevSim--", 0, 1, "1 reverse rates from the equilibrium constant"},
+    {kComplx, "Complx", -99, 1, "1 global reactions, negative the same without the check against the COMP block"},
+    {kNoMech, "NoMech.", 0, 1, "1 mechanism not listed"},
+    {kOutput, "Output", 0, 4, "1 to 4 print levels"},
+    {kTso, "TSO", 0, 1, "1 listings 79 columns wide"},
 }};
+
+// Whether option value v is one that range r gives a meaning to.
+constexpr bool accepts(const ValueRange& r, int v) { return (v >= r.low && v <= r.high) || v == r.also; }
 
 }  // namespace diviva::opt

@@ -737,11 +737,27 @@ for o in fit rev; do
     # degrees, within half a unit of the quoted decimal.
     near "firing README: temperature at +60 degrees ($o), K" \
       "$(awk '/^T\(egr\)/ { print $3 }' "$df/fort.32")" "$(quoted '| temperature at 60')" 3.1e-5
-    # The radicals at the end: the last row of fort.39 (mole fractions).
+    # The radicals at the end: the last row of fort.49 (mole fractions, four
+    # digits), as the README writes them; RevSim's change in per cent of
+    # the fits' value, to the README's one decimal.
     for sp in H O HO2 H2O2 OH; do
-      c=$(awk -v s="$sp" '/^%   t\(CA\)/ { for (i = 1; i <= NF; i++) if ($i == s) c = i - 1 } END { print c }' "$df/fort.39")
-      near "firing README: $sp at the end ($o)" "$(awk -v c="$c" '$1 + 0 == $1 && NF > 5 { v = $c } END { print v }' "$df/fort.39")" \
-        "$(quoted "| $sp ")" 0.01
+      got=$(python3 - "$df/fort.49" "$sp" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+names = [n.strip() for n in re.findall(r'"([^"]*)"', text.split("ZONE", 1)[0])][1:]
+rows = text.split("ZONE")[-1].split("\n", 1)[1].split()
+width = len(names)
+last = rows[len(rows) - width:]
+print(last[names.index(sys.argv[2])])
+PY
+)
+      [ "$got" = "$(quoted "| $sp ")" ] && echo "ok: firing README: $sp at the end ($o) is $got" \
+        || fail "firing README: $sp at the end ($o) is $got in fort.49, the README quotes $(quoted "| $sp ")"
+      if [ $o = rev ]; then
+        pct=$(awk -F'|' -v k="| $sp " 'index($0, k) == 1 { split($4, a, "[( %)]+"); print a[3] }' "$readme")
+        want=$(awk -F'|' -v k="| $sp " 'index($0, k) == 1 { split($3, f, " "); split($4, r, " "); printf "%+.1f", 100 * (r[1] / f[1] - 1) }' "$readme")
+        [ "$pct" = "$want" ] && echo "ok: firing README: $sp with RevSim $pct %" || fail "firing README: $sp with RevSim quoted $pct %, the values give $want %"
+      fi
     done
   fi
 done
@@ -1354,6 +1370,180 @@ gq "steps at RTOL 1e-6 and 961 at 1e-8 with one zone, 1255 and 2538 with two"
 grep -q "some 300 times" "$src/docs/models.md" "$src/qelsim/reactor/mulzon.h" \
   && fail "models.md or mulzon.h still says that a hundredth of the RTOL takes some 300 times the steps" \
   || echo "ok: no stale count of the steps at RTOL 1e-8"
+
+# ---- Messages and numbers quoted in the running text ----------------------------
+# quote PAGE BEGINNING: the text between backticks on PAGE that begins with
+# BEGINNING (whitespace inside a quote taken as the page writes it).
+quote() { python3 - "$src/$1" "$2" <<'PY'
+import sys
+text = open(sys.argv[1]).read()
+at = text.find("`" + sys.argv[2])
+print(text[at + 1:text.index("`", at + 1)] if at >= 0 else "")
+PY
+}
+# quoted_message WHAT PAGE BEGINNING FOLDER STATUS: qelpre in FOLDER ends with
+# STATUS and its listing holds the quote of PAGE that begins with BEGINNING.
+quoted_message() {
+  local q
+  q=$(quote "$2" "$3")
+  [ -n "$q" ] || { fail "$1: $2 quotes nothing that begins with \"$3\""; return; }
+  expect "$4" "$5" "$q" "$1: the listing says \"$q\""
+}
+# configuration.md: a key given twice in the CONDITIONS block.
+dq2=$(h2case twice-o2 's/^N2      =      3.76 $/&\nO2      =       1.0 /')
+quoted_message "configuration.md: O2 given twice" docs/configuration.md "ERROR - CONDITIONS block: O2 is given twice" "$dq2" 1
+# configuration.md: a "!" between two digits of a number.
+dq2=$(h2case bang 's/^P       =   1.01325 /P       =   1.0!325 /')
+quoted_message "configuration.md: 1.0!325" docs/configuration.md 'columns 10-19 hold "1.0!325"' "$dq2" 1
+# configuration.md: a species name a column to the left and to the right of its field.
+dq2=$(h2case name-left 's/^H2      \*O2      \*H       ,O       ,OH      \*/H2      *O2      *H       ,O       OH       */')
+quoted_message "configuration.md: a name begun a column to the left" docs/configuration.md 'column 36 ("O")' "$dq2" 1
+dq2=$(h2case name-right 's/^H2      \*O2      \*H       ,O       ,OH      \*/H2      *O2      *H       ,O       , OH     */')
+quoted_message "configuration.md: a name begun a column to the right" docs/configuration.md 'ERROR - Species  OH ' "$dq2" 1
+
+# examples/h2-air-wall/README.md: the ignition, where the temperature passes
+# 1500 K (fort.8, a row at every step), at the default RTOL and converged.
+for case in default:0.380 1.0E-8:0.381; do
+  IFS=: read -r r want <<< "$case"
+  edits=(); [ "$r" = default ] || edits=("$(rtol "$r")")
+  if zrun wall-ign-$r h2-air-wall "${edits[@]}"; then
+    near "wall README: ignition at RTOL $r (ms)" "$(awk -v s="$(f8 cross "$work/wall-ign-$r" 1 1)" 'BEGIN { printf "%.3f", 1000 * s }')" "$want" 0
+  fi
+done
+grep -q "ignites after 0.380 ms (its temperature passes 1500 K then; 0.381 ms when" "$ex/h2-air-wall/README.md" \
+  || fail "wall README: the ignition is no longer quoted as this check measures it"
+
+# models.md, LIMEX's step limit: examples/gri30-methane with EXTR 1 and REVS
+# at 10 bar, a row at every step. The mean step of those ending between
+# 0.9e-5 and 1.1e-5 s (and the shortest and longest at 1e-9), the rows to
+# TEND, where RTOL 1e-10 stops, the ignition with and without REVS, the rows
+# of DASSL at 1e-10.
+methane() {  # NAME RTOL OPTIONS
+  local d=$work/methane-$1
+  mkdir -p "$d" && cp "$ex/gri30-methane/"fort.[249] "$d/"
+  sed -i "s/^P       =   1.01325 /P       =      10.0 /; s/^NT      =      100\\. /NT      =       -1. /" "$d/fort.2"
+  sed -i "s|^TIGN   99/MOLE     /         /         /|TIGN   99/MOLE     /$3|" "$d/fort.2"
+  sed -i "$(rtol "$2")" "$d/fort.2"
+  grep -q '^NT      =       -1\. ' "$d/fort.2" && grep -q '^P       =      10\.0 ' "$d/fort.2" || fail "methane: no NT or P line to edit"
+  (cd "$d" && "$pre" < /dev/null > qelpre.log 2>&1 && "$sim" < /dev/null > qelsim.log 2>&1)
+  echo "$d"
+}
+steps_near() {  # FOLDER: mean, shortest and longest step ending in 0.9e-5 .. 1.1e-5 s
+  awk '$1 + 0 == $1 && NF > 4 { t = $1; if (p != "" && t > 0.9e-5 && t <= 1.1e-5) { d = t - p; n++; s += d
+         if (mn == "" || d < mn) mn = d; if (d > mx) mx = d }; p = t } END { printf "%.3e %.3e %.3e\n", s / n, mn, mx }' "$1/fort.29"
+}
+rows29() { sed -n 's/^%\?>DATA *\([0-9]*\).*/\1/p' "$1/fort.29" | head -1; }
+lr='REVS     /EXTR    1/'
+for case in 1.0E-6:2.7e-6:158 1.0E-8:4.1e-7:728 1.0E-9:7.7e-8:2665; do
+  IFS=: read -r r mean nrows <<< "$case"
+  dmth=$(methane "limex-$r" "$r" "$lr")
+  read -r m lo hi < <(steps_near "$dmth")
+  near "models.md: methane, LIMEX at RTOL $r, mean step near 1e-5 s" "$m" "$mean" 0.02
+  near "models.md: methane, LIMEX at RTOL $r, rows of fort.29" "$(rows29 "$dmth")" "$nrows" 0
+  near "models.md: methane, LIMEX at RTOL $r, ignition (s)" "$(delays "$dmth")" 5.03e-4 0
+  if [ "$r" = 1.0E-9 ]; then
+    near "models.md: methane, LIMEX at RTOL 1e-9, shortest step near 1e-5 s" "$lo" 4.8e-8 0.02
+    near "models.md: methane, LIMEX at RTOL 1e-9, longest step near 1e-5 s" "$hi" 1.6e-7 0.02
+  fi
+done
+dmth=$(methane limex-1e-10 1.0E-10 "$lr")
+read -r m lo hi < <(steps_near "$dmth")
+near "models.md: methane, LIMEX at RTOL 1e-10, mean step near 1e-5 s" "$m" 1.9e-8 0.03
+near "models.md: methane, LIMEX at RTOL 1e-10, where it stops (s)" \
+  "$(sed -n 's/^%\?<\? *INTEGRATION FAILED AT T = *\([0-9.E+-]*\) S.*/\1/p' "$dmth/fort.29" | head -1)" 2.0e-4 0.01
+grep -q "MORE THAN NSTMAX=4000 INTEGRATION STEPS" "$dmth/qelsim.log" && echo "ok: methane at RTOL 1e-10 reaches LIMEX's 4000 steps" \
+  || fail "models.md: methane with LIMEX at RTOL 1e-10 does not reach the 4000 steps"
+dmth=$(methane limex-norevs 1.0E-6 'EXTR    1/         /')
+near "models.md: methane, ignition without REVS (s)" "$(delays "$dmth")" 5.08e-4 0
+dmth=$(methane dassl-1e-10 1.0E-10 'REVS     /         /')
+near "models.md: methane, DASSL at RTOL 1e-10, rows of fort.29" "$(rows29 "$dmth")" 1379 0
+
+# models.md: with LIMEX the listing names no sensitivities below an error floor.
+if [ -s "$work/rtos-line-limex/qelsim.log" ]; then
+  grep -q "BELOW THEIR ERROR FLOOR" "$work/rtos-line-limex/qelsim.log" \
+    && fail "models.md: a LIMEX run names sensitivities below an error floor" || echo "ok: LIMEX names no error floor"
+fi
+
+# messages.md: the lines of bare integers it quotes, as the runs it names
+# print them (a line of those integers alone).
+intline() {  # WHAT LISTING INTEGERS
+  awk -v w="$3" '{ $1 = $1 } $0 == w { f = 1 } END { exit !f }' "$2" && echo "ok: messages.md: $1 prints \"$3\"" \
+    || fail "messages.md: $1 prints no line \"$3\""
+}
+[ -s "$dx/qelsim.log" ] && intline "examples/h2-air" "$dx/qelsim.log" "0 1 0 1 0 1"
+[ -s "$work/fire3/qelsim.log" ] && intline "examples/h2-air-engine-firing" "$work/fire3/qelsim.log" "15 1 15"
+[ -s "$work/lsens-default/qelsim.log" ] && intline "examples/h2-air with LSens. on H + O2 = O + OH" "$work/lsens-default/qelsim.log" "33 23 33"
+dmi=$work/messages-methane
+mkdir -p "$dmi" && cp "$ex/gri30-methane/"fort.[249] "$dmi/"
+if run "$dmi"; then intline "examples/gri30-methane" "$dmi/qelsim.log" "54 1 54"; fi
+sed -i 's|^TIGN   99/MOLE     /         /|TIGN   99/MOLE     /ISEN    1/|; s/^H2      ,H       ,/H2      *H       ,/' "$dmi/fort.2"
+grep -q '^H2      \*H       ,' "$dmi/fort.2" && grep -q 'ISEN    1/' "$dmi/fort.2" || fail "messages.md: no SPECIES or option line to edit in examples/gri30-methane"
+if run "$dmi"; then
+  for l in "486 1 54" "486 55 108" "8 1 0 9 0 9"; do intline "examples/gri30-methane with ISens. 1 and H2 marked" "$dmi/qelsim.log" "$l"; done
+fi
+# messages.md, the table of failures: code -6 from an ATOS far below the
+# sensitivities (ISens. 1 on examples/gri30-methane, ATOS 1e-20), at T = 0;
+# the default ATOS, 1e-9, runs.
+sed -i 's/^H2      \*H       ,/H2      ,H       ,/' "$dmi/fort.2"
+if run "$dmi"; then
+  grep -q "TOLERANCES OF THE SENSITIVITIES: RTOS 1.000E-06, ATOS 1.000E-09" "$dmi/qelsim.log" \
+    && echo "ok: messages.md: the default ATOS is 1e-9" || fail "messages.md: the default ATOS of ISens. 1 is not 1e-9"
+fi
+sed -i 's/^TEND\(.*\)$/TEND\1\nATOS    =   1.0E-20/' "$dmi/fort.2"
+(cd "$dmi" && "$pre" < /dev/null > qelpre.log 2>&1 && "$sim" < /dev/null > qelsim.log 2>&1) \
+  && fail "messages.md: ISens. 1 with ATOS 1e-20 on examples/gri30-methane ran"
+grep -q "ERROR - INTEGRATION FAILED IN DATA SET NO.   1 AT T = 0.00000E+00 S (CODE   -6)" "$dmi/qelsim.log" \
+  && grep -q "DASSL--  ERROR TEST FAILED REPEATEDLY OR WITH ABS(H)=HMIN" "$dmi/qelsim.log" \
+  && echo "ok: messages.md: ATOS 1e-20 fails with code -6 at T = 0" || fail "messages.md: ATOS 1e-20 does not fail with code -6 at T = 0"
+grep -q 'and `ATOS    =   1.0E-20` fails with −6 at T = 0; the default 1e-9 runs' "$src/docs/messages.md" \
+  || fail "messages.md no longer quotes the code -6 of ATOS 1e-20 as this check runs it"
+# messages.md quotes the refusal of 1.0!325 as configuration.md does.
+dq2=$(h2case bang-messages 's/^P       =   1.01325 /P       =   1.0!325 /')
+quoted_message "messages.md: 1.0!325" docs/messages.md 'ERROR - CONDITIONS block, line 22 of fort.2: "P       =   1.0!325"' "$dq2" 1
+quoted_message "messages.md: O2 given twice" docs/messages.md "ERROR - CONDITIONS block: O2 is given twice" "$(h2case twice-o2-messages 's/^N2      =      3.76 $/&\nO2      =       1.0 /')" 1
+
+# outputs.md, fort.8 of the zone models, and models.md, where the total
+# volume is read: examples/h2-air-multizone (two zones, ten species) as the
+# layout gives it; the zone volumes add up to 1.0 m3 at every point, the G
+# of each zone is p times the volumes up to it, the last one p times the
+# total, and the listing says "overall volume =  1.00E+00" at every point.
+if [ -s "$dmz/fort.8" ]; then
+  python3 - "$dmz" <<'PY' && echo "ok: fort.8 of the zone models as outputs.md lays it out" || fail "outputs.md: fort.8 of examples/h2-air-multizone is not laid out as the page says"
+import sys
+d = sys.argv[1]
+nspec, nzone = 10, 2
+points, lines = [], []
+for line in open(d + "/fort.8"):
+    if line.startswith(">TIM"):
+        points.append([]); lines.append(0)
+    else:
+        points[-1] += [float(x) for x in line.split()]; lines[-1] += 1
+bad = 0
+for vals, nl in zip(points, lines):
+    if len(vals) != nzone * (6 + nspec + 5) or nl != nzone * 4:
+        print("a point of", len(vals), "values on", nl, "lines"); bad += 1; continue
+    g_sum = vsum = 0.0
+    for z in range(nzone):
+        head, state = vals[z * 21:z * 21 + 6], vals[z * 21 + 6:(z + 1) * 21]
+        t, T, pbar, c, v, h = head
+        w, u, v2, rho, g, ppa = state[:nspec], *state[nspec:]
+        vsum += v
+        ok = v == v2 and abs(ppa / (pbar * 1e5) - 1) < 2e-5 and abs(sum(w) - 1) < 1e-4 \
+            and abs(g / (ppa * vsum) - 1) < 2e-5 and abs(h - (u + ppa / rho)) <= 2e-5 * abs(h) + 1
+        if not ok:
+            print("zone", z + 1, "at t =", t, ":", head, state[nspec:]); bad += 1
+    if abs(vsum - 1.0) > 2e-5:
+        print("zone volumes add up to", vsum, "at t =", vals[0]); bad += 1
+print(len(points), "points,", bad, "departures")
+sys.exit(1 if bad or len(points) < 5 else 0)
+PY
+  n8=$(grep -c '^>TIM' "$dmz/fort.8")
+  [ "$(grep -c 'overall volume =  1.00E+00, mass fractions used' "$dmz/qelsim.log")" = "$n8" ] \
+    && echo "ok: the listing says \"overall volume =  1.00E+00\" at each of the $n8 points" \
+    || fail "models.md: the listing of examples/h2-air-multizone does not say \"overall volume =  1.00E+00\" at every point"
+  grep -q " Results at t = 1.00E-03 s, overall volume =  1.00E+00, mass fractions used" "$dmz/qelsim.log" \
+    || fail "models.md: no listing line \"Results at t = 1.00E-03 s, overall volume =  1.00E+00, mass fractions used\""
+fi
 
 echo "guide_check: $failures failure(s)"
 [ "$failures" -eq 0 ]

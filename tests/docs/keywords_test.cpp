@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "diviva/problem/options.h"
+#include "diviva/problem/wall.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/steps.h"
 
@@ -116,6 +119,55 @@ TEST(Guide, EveryOptionTheGuideDescribesIsAnOptionOfTheReader) {
     EXPECT_TRUE(known) << "the guide describes `" << name << "`, which is no option of the reader";
   }
   EXPECT_GE(rows, 39);
+}
+
+// The table of every option (configuration.md, 2.7) gives each option of
+// the reader its range: the range of opt::kValueRanges that qelpre and
+// qelsim check against, the wall laws of diviva/problem/wall.h for Wall,
+// 0 to 3 for Center (the geometries genopt accepts), and "any" for the
+// options that take every value.
+std::string number(int v) { return v < 0 ? "\u2212" + std::to_string(-v) : std::to_string(v); }
+
+TEST(Guide, TheOptionTableGivesTheRangeEveryOptionIsCheckedAgainst) {
+  namespace opt = diviva::opt;
+  const std::string guide = read_guide("configuration.md");
+  const auto from = guide.find("### 2.7 Every option"), to = guide.find("## 3. SPECIES");
+  ASSERT_NE(from, std::string::npos) << "docs/configuration.md has no section 2.7 Every option";
+  ASSERT_NE(to, std::string::npos);
+  std::map<std::string, std::string> range;  // option name -> its range cell
+  std::istringstream section(guide.substr(from, to - from));
+  for (std::string line; std::getline(section, line);) {
+    if (line.rfind("| `", 0) != 0) continue;
+    const auto name_end = line.find('`', 3);
+    const auto cell = line.find('|', name_end) + 1, cell_end = line.find('|', cell);
+    std::string value = line.substr(cell, cell_end - cell);
+    value = value.substr(value.find_first_not_of(' '));
+    value.erase(value.find_last_not_of(' ') + 1);
+    range[line.substr(3, name_end - 3)] = value;
+  }
+  int wall_low = 1000, wall_high = -1000;
+  for (int v = -99; v <= 999; ++v) {
+    if (diviva::is_wall_law(v)) wall_low = std::min(wall_low, v), wall_high = std::max(wall_high, v);
+  }
+  for (int k = 1; k <= opt::kCount; ++k) {
+    const std::string name = trimmed(qelpre::kOptionNames[static_cast<std::size_t>(k - 1)]);
+    std::string want = "any";
+    for (const opt::ValueRange& r : opt::kValueRanges) {
+      if (r.option != k) continue;
+      EXPECT_EQ(r.name, name) << "opt::kValueRanges names option " << k << " " << r.name;
+      want = number(r.low) + "\u2026" + number(r.high);
+      if (r.also < r.low || r.also > r.high) want += ", " + number(r.also);
+    }
+    if (k == opt::kWall) want = number(wall_low) + "\u2026" + number(wall_high);
+    if (k == opt::kCenter) want = "0\u20263";
+    const auto row = range.find(name);
+    if (row == range.end()) {
+      ADD_FAILURE() << "docs/configuration.md, 2.7: no row for option `" << name << "` (its range: " << want << ")";
+    } else {
+      EXPECT_EQ(row->second, want) << "docs/configuration.md, 2.7: the range of option `" << name << "`";
+    }
+  }
+  EXPECT_EQ(range.size(), static_cast<std::size_t>(opt::kCount)) << "rows of the table of every option";
 }
 
 }  // namespace

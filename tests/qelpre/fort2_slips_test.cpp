@@ -318,6 +318,32 @@ std::vector<Slip> slips() {
        "1     ERROR - Option TIgnit.  -1 is no value of the option (a species number, or more than the species for "
        "the temperature)",
        true},
+      // Values beyond the ones an option gives a meaning to: each ran as
+      // another value of the option, or as the option left out, without a word.
+      {"LSens. 3", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /LSEN    3/",
+       "1     ERROR - Option LSens.   3 is no value of the option (1 sensitivities to the marked reactions, 2 with "
+       "tables of every variable)",
+       true},
+      {"GSens. 5", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /GSEN    5/", "1     ERROR - Option GSens.   5 is no value",
+       true},
+      {"ManPar 5", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /MANP    5/", "1     ERROR - Option ManPar   5 is no value",
+       true},
+      {"LaLoop 9", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /LALO    9/", "1     ERROR - Option LaLoop   9 is no value",
+       true},
+      {"JacUsed 4", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /JACU    4/", "1     ERROR - Option JacUsed   4 is no value",
+       true},
+      {"RevSim 4", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /REVS    4/",
+       "1     ERROR - Option RevSim--   4 is no value of the option (1 reverse rates from the equilibrium constant)", true},
+      {"STOMech 5", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /STOM    5/", "1     ERROR - Option STOMech   5 is no value",
+       true},
+      {"Output 9", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /OUTP    9/",
+       "1     ERROR - Option Output   9 is no value of the option (1 to 4 print levels)", true},
+      {"OrdILDM 2", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /ORDI    2/", "1     ERROR - Option OrdILDM   2 is no value",
+       true},
+      {"ILDM 5", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /ILDM    5/", "1     ERROR - Option ILDM   5 is no value",
+       true},
+      {"TSO 2", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /TSO     2/", "1     ERROR - Option TSO   2 is no value",
+       true},
       // A coordinate of the table given twice (in any order of its terms).
       {"a Parametrization vector twice", "h2-air-tgilm/fort.2", "        1.0 H2O      -1.000 H2",
        "        1.0 H2O      -1.000 H2                        0.00E+00  1.00E+00\n     -1.000 H2          1.0 H2O     "

@@ -91,8 +91,8 @@ TEST_P(OptionItems, SetOrReject) {
 INSTANTIATE_TEST_SUITE_P(Items, OptionItems,
                          ::testing::Values(OptionCase{"TRAN    1/", 21, 1, true},       // name cut to 4 characters
                                            OptionCase{"transp   /", 21, 1, true},      // no value: switched on
-                                           OptionCase{"Transp  2/", 21, 2, true},      // value kept
-                                           OptionCase{"State  -1/", 7, -1, true},      // negative kept
+                                           OptionCase{"Tables  2/", 15, 2, true},      // value kept
+                                           OptionCase{"LaLoop -1/", 26, -1, true},     // negative kept
                                            OptionCase{"Wall    0/", 4, 1, true},       // 0 means on
                                            OptionCase{"         /-----    /", 6, 1, true},  // dashes item 2
                                            OptionCase{"FOO     5/TSO      /", 40, 1, false}),
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Items, OptionItems,
 struct NamedOption {
   const char* name;
   diviva::opt::Number number;
-  int value = 3;  // a value of the option (VProfile, TProfile, ISens. and Mole take none above 2)
+  int value = 1;  // a value of the option (3 where its range reaches that far, 2 or 1 where it ends there)
 };
 void PrintTo(const NamedOption& c, std::ostream* os) { *os << c.name << " -> word " << static_cast<int>(c.number); }
 
@@ -129,40 +129,40 @@ TEST_P(NamedOptions, NameSetsTheWordOfItsNumber) {
 INSTANTIATE_TEST_SUITE_P(Table, NamedOptions, ::testing::Values(
     NamedOption{"VProfile", diviva::opt::kVProfile, 1},
     NamedOption{"TProfile", diviva::opt::kTProfile, 2},
-    NamedOption{"ResFile", diviva::opt::kResFile},
-    NamedOption{"Wall", diviva::opt::kWall},
-    NamedOption{"Engine", diviva::opt::kEngine},
+    NamedOption{"ResFile", diviva::opt::kResFile, 3},
+    NamedOption{"Wall", diviva::opt::kWall, 3},
+    NamedOption{"Engine", diviva::opt::kEngine, 3},
     NamedOption{"State", diviva::opt::kState},
-    NamedOption{"REST", diviva::opt::kRest},
+    NamedOption{"REST", diviva::opt::kRest, 3},
     NamedOption{"ISens.", diviva::opt::kISens, 2},
     NamedOption{"GSens.", diviva::opt::kGSens},
-    NamedOption{"LSens.", diviva::opt::kLSens},
+    NamedOption{"LSens.", diviva::opt::kLSens, 2},
     NamedOption{"STOMech", diviva::opt::kStoMech},
-    NamedOption{"ILDM", diviva::opt::kIldm},
-    NamedOption{"ManPar", diviva::opt::kManPar},
-    NamedOption{"Tables", diviva::opt::kTables},
-    NamedOption{"Plots", diviva::opt::kPlots},
+    NamedOption{"ILDM", diviva::opt::kIldm, 3},
+    NamedOption{"ManPar", diviva::opt::kManPar, 2},
+    NamedOption{"Tables", diviva::opt::kTables, 3},
+    NamedOption{"Plots", diviva::opt::kPlots, 3},
     NamedOption{"Mole", diviva::opt::kMole, 2},
-    NamedOption{"TIgnit.", diviva::opt::kTIgnit},
+    NamedOption{"TIgnit.", diviva::opt::kTIgnit, 3},
     NamedOption{"LogaPlot", diviva::opt::kLogaPlot},
-    NamedOption{"Extrap.", diviva::opt::kExtrap},
+    NamedOption{"Extrap.", diviva::opt::kExtrap, 3},
     NamedOption{"Transp.", diviva::opt::kTransp},
     NamedOption{"NOx", diviva::opt::kNox},
     NamedOption{"Fuel", diviva::opt::kFuel},
     NamedOption{"INMAN", diviva::opt::kInman},
-    NamedOption{"Theta", diviva::opt::kTheta},
-    NamedOption{"LaLoop", diviva::opt::kLaLoop},
+    NamedOption{"Theta", diviva::opt::kTheta, 2},
+    NamedOption{"LaLoop", diviva::opt::kLaLoop, 3},
     NamedOption{"Mansens", diviva::opt::kMansens},
     NamedOption{"TGILM", diviva::opt::kTgilm},
-    NamedOption{"JacUsed", diviva::opt::kJacUsed},
+    NamedOption{"JacUsed", diviva::opt::kJacUsed, 3},
     NamedOption{"LocJac--", diviva::opt::kLocJac},
     NamedOption{"OrdILDM", diviva::opt::kOrdIldm},
-    NamedOption{"Mulzon", diviva::opt::kMulzon},
-    NamedOption{"UpdVert-", diviva::opt::kUpdVert},
+    NamedOption{"Mulzon", diviva::opt::kMulzon, 3},
+    NamedOption{"UpdVert-", diviva::opt::kUpdVert, 2},
     NamedOption{"RevSim--", diviva::opt::kRevSim},
     NamedOption{"Complx", diviva::opt::kComplx},
-    NamedOption{"Center", diviva::opt::kCenter},
-    NamedOption{"NoCheck", diviva::opt::kNoCheck},
+    NamedOption{"Center", diviva::opt::kCenter, 3},
+    NamedOption{"NoCheck", diviva::opt::kNoCheck, 3},
     NamedOption{"NoMech.", diviva::opt::kNoMech},
     NamedOption{"Output", diviva::opt::kOutput},
     NamedOption{"TSO", diviva::opt::kTso}),

@@ -459,7 +459,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"negative zone count", {{32, -1}}, "ERROR - OPTION MULZON =  -1 IS NO VALUE OF THE OPTION"},
                       Refusal{"mole option 9", {{17, 9}}, "ERROR - OPTION MOLE =   9 IS NO VALUE OF THE OPTION"},
                       Refusal{"negative ignition species", {{18, -1}},
-                              "ERROR - OPTION TIGNIT. =  -1 IS NO VALUE OF THE OPTION"}),
+                              "ERROR - OPTION TIGNIT. =  -1 IS NO VALUE OF THE OPTION"},
+                      Refusal{"reverse rates 4", {{34, 4}}, "ERROR - OPTION REVSIM-- =   4 IS NO VALUE OF THE OPTION"},
+                      Refusal{"print level 9", {{39, 9}}, "ERROR - OPTION OUTPUT =   9 IS NO VALUE OF THE OPTION"},
+                      Refusal{"manifold stage 5", {{13, 5}}, "ERROR - OPTION ILDM =   5 IS NO VALUE OF THE OPTION"}),
     qelkin::testing::CaseName());
 
 TEST(ArrayLimits, SensitivityParameters) {
