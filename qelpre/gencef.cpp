@@ -9,6 +9,7 @@
 #include "diviva/util/array.h"
 #include "qelpre/conditions.h"
 #include "qelpre/input/fields.h"
+#include "qelpre/input/mechwalk.h"
 #include "qelpre/genmec.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/mechio.h"
@@ -78,12 +79,12 @@ std::string shown(std::string_view line) {
 
 // A blank line inside the block would be read as a line of no names, or
 // of efficiencies 0, and the lines after it one line off.
-bool not_blank(int lunit, int unit, std::string_view line, std::string_view expected) {
+bool not_blank(int lunit, const MechanismWalk& text, std::string_view line, std::string_view expected) {
   if (!mech::blank(line)) return true;
   fortio::write(lunit,
                 "('0',5X,'ERROR - ',A,' IS BLANK, INSIDE THE COLLISION EFFICIENCIES (COLL): A ',A,' STANDS THERE',/,"
                 "6X,'A BLANK LINE WOULD BE READ AS ONE OF NO NAMES OR OF EFFICIENCIES 0')",
-                {last_line(unit), expected});
+                {text.where(), expected});
   return false;
 }
 
@@ -91,13 +92,13 @@ bool not_blank(int lunit, int unit, std::string_view line, std::string_view expe
 // control character or a byte of a character beyond ASCII inside a name
 // would make it a name that no species has, and its efficiency would be
 // dropped.
-bool bytes_of_names(int lunit, int unit, std::string_view line) {
+bool bytes_of_names(int lunit, const MechanismWalk& text, std::string_view line) {
   const int c = names::foreign_byte(line, 1, static_cast<int>(line.size()));
   if (c == 0) return true;
   fortio::write(lunit,
                 "('0',5X,'ERROR - ',A,', COLUMN',I4,' OF A LINE OF THIRD BODIES HOLDS THE BYTE ',Z2.2,"
                 "' (HEXADECIMAL), WHICH IS NO PART OF A NAME',/,6X,'LINE: ',A)",
-                {last_line(unit), c, static_cast<int>(static_cast<unsigned char>(line[static_cast<std::size_t>(c - 1)])),
+                {text.where(), c, static_cast<int>(static_cast<unsigned char>(line[static_cast<std::size_t>(c - 1)])),
                  shown(line)});
   return false;
 }
@@ -109,7 +110,7 @@ std::string text_of(std::string_view line, const fortio::FieldPlace& place) {
 
 // A species named twice in one line would take the later of its two
 // efficiencies only.
-bool names_once(int lunit, int unit, std::string_view line, const std::array<std::string, 16>& nl) {
+bool names_once(int lunit, const MechanismWalk& text, std::string_view line, const std::array<std::string, 16>& nl) {
   for (std::size_t a = 1; a < nl.size(); ++a) {
     if (mech::blank(nl[a])) continue;
     for (std::size_t b = a + 1; b < nl.size(); ++b) {
@@ -118,7 +119,7 @@ bool names_once(int lunit, int unit, std::string_view line, const std::array<std
       fortio::write(lunit,
                     "('0',5X,'ERROR - ',A,': SPECIES ',A,' STANDS TWICE IN ONE LINE OF THIRD BODIES (COLUMNS ',A,"
                     "' AND ',A,')',/,6X,'EACH SPECIES TAKES ONE EFFICIENCY; LINE: ',A)",
-                    {last_line(unit), name, mech::edit_columns(mech::kThirdBodiesFormat, a),
+                    {text.where(), name, mech::edit_columns(mech::kThirdBodiesFormat, a),
                      mech::edit_columns(mech::kThirdBodiesFormat, b), shown(line)});
       return false;
     }
@@ -130,8 +131,8 @@ bool names_once(int lunit, int unit, std::string_view line, const std::array<std
 // efficiency its name above it: a blank field under a name would be read as
 // an efficiency of 0, and a value under a blank field would be dropped.
 // `names_line` is the line number of `names`, `values` the line last read
-// from `unit`.
-bool values_under_names(int lunit, int unit, int names_line, std::string_view names, std::string_view values) {
+// from `text`.
+bool values_under_names(int lunit, const MechanismWalk& text, int names_line, std::string_view names, std::string_view values) {
   // Name field k + 1 of the line of third bodies stands above efficiency
   // field k of the line under it (the first name field, the reaction's
   // symbol, has none); both layouts place their fields.
@@ -151,7 +152,7 @@ bool values_under_names(int lunit, int unit, int names_line, std::string_view na
     fortio::write(lunit,
                   "('0',5X,'ERROR - ',A,': ',A,/,6X,'LINE: ',A,/,6X,"
                   "'EACH NAME OF THE LINE ABOVE HAS ITS EFFICIENCY IN ITS OWN COLUMNS, ONE UNDER THE OTHER')",
-                  {last_line(unit), what, shown(values)});
+                  {text.where(), what, shown(values)});
     return false;
   }
   return true;
@@ -164,41 +165,24 @@ struct EffEntry {
   std::array<double, 15> values{};
 };
 
-// The lines of the block: from the mechanism copy through the record
-// layer, from the configuration through its walk, with the lines of fort.2
-// the walk knows (config_get and config_backspace read any other unit
-// through the record layer).
-fortio::IoStat next_card(int unit, std::string& line) {
-  line.assign(80, ' ');
-  return config_get(unit, keywords::kLine, {line});
-}
-// Reads the mechanism copy `unit` from its current position up to a line
+// Reads the mechanism text from its reading position up to a line
 // beginning with COLL.  The configuration is not searched line by line:
-// its walk knows where its COLL heading stands (to_heading).
-bool find_heading(int unit) {
+// its walk knows where its COLL heading stands (config_find).
+bool find_heading(MechanismWalk& text) {
   std::string line;
-  while (next_card(unit, line) == fortio::IoStat::ok) {
+  while (text.next(line)) {
     if (keywords::opens(line, kHeading)) return true;
   }
   return false;
 }
 
-// `unit` just after its COLL heading: the configuration through the
-// heading index of its walk, the mechanism copy read from its first line.
-// False when there is none.
-bool to_heading(int unit) {
-  if (walk_of(unit) != nullptr) return config_find(unit, kHeading);
-  fortio::rewind(unit);
-  return find_heading(unit);
-}
-
 // After the heading: passes over the optional TROE line; true when there is
 // one.
-bool troe_line(int unit) {
+bool troe_line(MechanismWalk& text) {
   std::string line;
-  if (next_card(unit, line) != fortio::IoStat::ok) return false;
+  if (!text.next(line)) return false;
   if (mech::opens_with_troe(line)) return true;
-  config_backspace(unit);
+  text.back();
   return false;
 }
 
@@ -206,16 +190,16 @@ bool troe_line(int unit) {
 // and of efficiencies cannot be told apart.
 enum class Entry { kRead, kEnd, kRefused, kLost, kEndOfFile };
 
-// Reads one entry of the block from `unit`: a line of third bodies, then
+// Reads one entry of the block from `text`: a line of third bodies, then
 // its line of efficiencies, each checked; the first name is one of the
 // third-body symbols symbols[1..nm-1].  Each refused line is named with its
 // message and counted in `named`, as long as fewer than
 // mech::kMostRefusedLines are named; the line of efficiencies of a refused
 // line of third bodies is read and checked as well.
-Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEntry& en, int& named) {
+Entry read_entry(MechanismWalk& text, int lunit, const std::string* symbols, int nm, EffEntry& en, int& named) {
   const int before = named;
   std::string line;
-  if (next_card(unit, line) != fortio::IoStat::ok) {
+  if (!text.next(line)) {
     mech::end_of_block(lunit, kBlock, "END LINE");
     return Entry::kEndOfFile;
   }
@@ -223,34 +207,34 @@ Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEnt
   nl.fill(std::string(8, ' '));
   bool names_read = true;
   if (fortio::read_string(line, mech::kThirdBodiesFormat, {nl}) != fortio::IoStat::ok) {
-    mech::bad_line(lunit, kBlock, line, last_line(unit));
+    mech::bad_line(lunit, kBlock, line, text.where());
     names_read = false;
     ++named;
   } else {
     if (mech::ends_efficiencies(nl[0])) return Entry::kEnd;
-    en.line = source_of_last_read(unit).line;
+    en.line = text.last().line;
     for (std::string& name : nl) name = name_as_written(name);
-    if (!not_blank(lunit, unit, line, "LINE OF THIRD BODIES")) {
+    if (!not_blank(lunit, text, line, "LINE OF THIRD BODIES")) {
       ++named;
       return Entry::kLost;
     }
-    if (!bytes_of_names(lunit, unit, line) ||
-        !names_in_their_fields(lunit, line) || !names_once(lunit, unit, line, nl)) {
+    if (!bytes_of_names(lunit, text, line) ||
+        !names_in_their_fields(lunit, line) || !names_once(lunit, text, line, nl)) {
       names_read = false;
       ++named;
     }
   }
   std::string vline;
-  if (next_card(unit, vline) != fortio::IoStat::ok) {
+  if (!text.next(vline)) {
     mech::end_of_block(lunit, kBlock, "LINE OF EFFICIENCIES");
     return Entry::kEndOfFile;
   }
   if (named >= mech::kMostRefusedLines) return Entry::kRefused;
-  if (!not_blank(lunit, unit, vline, "LINE OF EFFICIENCIES")) {
+  if (!not_blank(lunit, text, vline, "LINE OF EFFICIENCIES")) {
     ++named;
     return Entry::kLost;
   }
-  const std::string at = last_line(unit);
+  const std::string at = text.where();
   if (fortio::read_string(vline, mech::kEfficiencyLine.format, {en.values}) != fortio::IoStat::ok) {
     mech::bad_line(lunit, kBlock, vline, at);
     ++named;
@@ -264,7 +248,7 @@ Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEnt
         break;
       }
     }
-    if (names_read && named == before && !values_under_names(lunit, unit, en.line, line, vline)) ++named;
+    if (names_read && named == before && !values_under_names(lunit, text, en.line, line, vline)) ++named;
   }
   if (names_read) {
     for (int j = 2; j <= nm; ++j) {
@@ -280,7 +264,7 @@ Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEnt
       for (int j = 2; j <= nm; ++j) known += (j > 2 ? ", " : "") + symbols[j - 1].substr(0, symbols[j - 1].find_last_not_of(' ') + 1);
       fortio::write(lunit, "(6X,A,', line ',I0,': ',A,/,6X,'a line of third bodies begins with one of ',A,"
                            "' (up to the highest symbol the mechanism uses; M takes no line)')",
-                    {source_of_last_read(unit).file, en.line, shown(line), known});
+                    {text.file(), en.line, shown(line), known});
       ++named;
     }
   }
@@ -288,14 +272,14 @@ Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEnt
   return named == before ? Entry::kRead : Entry::kRefused;
 }
 
-// The entries of the block from the current position of `unit` to its END
+// The entries of the block from the reading position of `text` to its END
 // line (at most nm - 1 entries, `entries` of them read already), each line
 // checked and each refused line named, until mech::kMostRefusedLines are
 // named in all.  Returns the lines named in all.
-int refused_entries(int unit, int lunit, const std::string* symbols, int nm, int entries, int named) {
+int refused_entries(MechanismWalk& text, int lunit, const std::string* symbols, int nm, int entries, int named) {
   while (named < mech::kMostRefusedLines && entries < nm - 1) {
     EffEntry en;
-    const Entry r = read_entry(unit, lunit, symbols, nm, en, named);
+    const Entry r = read_entry(text, lunit, symbols, nm, en, named);
     if (r != Entry::kRead && r != Entry::kRefused) break;
     ++entries;
   }
@@ -304,12 +288,7 @@ int refused_entries(int unit, int lunit, const std::string* symbols, int nm, int
 
 }  // namespace
 
-std::string last_line(int unit) {
-  const SourceLine s = source_of_last_read(unit);
-  return s.file + ", line " + std::to_string(s.line);
-}
-
-void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, int cunit, int lunit, int punit,
+void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWalk& text, int cunit, int lunit, int punit,
             double* eff, bool& goon, int /*test*/, int /*tso*/) {
   const int nr = mech.nr;
   const int nm = mech.nm;
@@ -327,16 +306,18 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
     for (int j = 2; j <= nm; ++j) EFF(j, k) = falloff ? 1.0 : 0.0;
   }
 
-  // 2. Heading, in the mechanism copy, else in the configuration copy.
-  int unit = munit;
-  fortio::rewind(munit);
-  bool found = find_heading(munit);
-  const SourceLine heading = source_of_last_read(munit);
+  // 2. Heading, in the mechanism text, else in the configuration copy.
+  text.rewind();
+  bool found = find_heading(text);
+  const SourceLine heading = text.last();
+  MechanismWalk conf;        // the configuration, when the block is read there
+  MechanismWalk* in = &text;  // the text the block is read from
   std::string line;
   for (;;) {
-    if (!found && unit == munit) {
-      unit = cunit;
+    if (!found && in == &text) {
       found = config_find(cunit, kHeading);
+      conf = MechanismWalk::of_config(cunit);
+      in = &conf;
     }
     if (!found) {
       fortio::write(lunit, "('1','ERROR: heading for collision efficiencies missing ')");
@@ -344,8 +325,8 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
       return;
     }
     // 3. Optional TROE line.
-    if (next_card(unit, line) == fortio::IoStat::ok) break;
-    if (unit == cunit) {
+    if (in->next(line)) break;
+    if (in == &conf) {
       // A heading on the last line of the configuration: nothing follows it.
       fortio::write(lunit, "('1','ERROR: heading for collision efficiencies is the last line of the input')");
       goon = false;
@@ -355,7 +336,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
   }
   // Only one block is read: one in each file would leave the one of the
   // configuration unread.
-  if (unit == munit) {
+  if (in == &text) {
     const bool second = config_find(cunit, kHeading);
     const SourceLine unread = source_of_last_read(cunit);
     config_rewind(cunit);
@@ -373,7 +354,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
       for (int j = 1; j <= nm; ++j) EFF(j, k) = 1.0;
     }
   } else {
-    config_backspace(unit);
+    in->back();
   }
 
   // 4. Entries.  After a refused line the later lines of the block, and
@@ -384,11 +365,11 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
   for (;;) {
     EffEntry en;
     int named = 0;
-    const Entry r = read_entry(unit, lunit, symbols, nm, en, named);
+    const Entry r = read_entry(*in, lunit, symbols, nm, en, named);
     if (r == Entry::kRefused || r == Entry::kLost || (r == Entry::kEndOfFile && named > 0)) {
       if (r == Entry::kRefused)
-        named = refused_entries(unit, lunit, symbols, nm, static_cast<int>(entries.size()) + 1, named);
-      more_refused_complex_lines(munit, lunit, named);
+        named = refused_entries(*in, lunit, symbols, nm, static_cast<int>(entries.size()) + 1, named);
+      more_refused_complex_lines(text, lunit, named);
       goon = false;
       return;
     }
@@ -406,15 +387,15 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
       fortio::write(lunit,
                     "('0',5X,'ERROR - ',A,', line ',I0,': THIRD BODY ',A,' STANDS TWICE IN THE COLL BLOCK (LINES ',I0,"
                     "' AND ',I0,')',/,6X,'EACH THIRD BODY TAKES ONE LINE OF NAMES AND ONE OF EFFICIENCIES')",
-                    {source_of_last_read(unit).file, en.line, sym, first != nullptr ? first->line : 0, en.line});
-      more_refused_complex_lines(munit, lunit, 1);
+                    {in->file(), en.line, sym, first != nullptr ? first->line : 0, en.line});
+      more_refused_complex_lines(text, lunit, 1);
       goon = false;
       return;
     }
     defined[static_cast<std::size_t>(en.slot)] = true;
     entries.push_back(en);
     if (static_cast<int>(entries.size()) == nm - 1) {
-      if (next_card(unit, line) != fortio::IoStat::ok) {
+      if (!in->next(line)) {
         mech::end_of_block(lunit, kBlock, "END LINE");
         goon = false;
         return;
@@ -496,11 +477,12 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
   }
 }
 
-int more_refused_efficiency_lines(int unit, int lunit, const std::string* symbols, int nm, int named) {
+int more_refused_efficiency_lines(MechanismWalk& text, int lunit, const std::string* symbols, int nm, int named) {
   if (named >= mech::kMostRefusedLines) return named;
-  if (!to_heading(unit)) return named;
-  troe_line(unit);
-  return refused_entries(unit, lunit, symbols, nm, 0, named);
+  text.rewind();
+  if (!find_heading(text)) return named;
+  troe_line(text);
+  return refused_entries(text, lunit, symbols, nm, 0, named);
 }
 
 }  // namespace qelpre

@@ -9,6 +9,7 @@
 
 #include "diviva/util/array.h"
 #include "qelpre/genmec.h"
+#include "qelpre/input/mechwalk.h"
 #include "qelpre/mechio.h"
 #include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
@@ -104,17 +105,17 @@ bool complex_line(int lunit, const std::string& line, const std::string& at, int
 }
 
 // The lines of the reactions `from` to `count` (two lines each, `half` of
-// reaction `from` read already), from the current position of `munit`,
+// reaction `from` read already), from the reading position of `text`,
 // each checked and each refused line named, until mech::kMostRefusedLines
 // are named in all.  Returns the lines named in all.
-int refused_reaction_lines(int munit, int lunit, int from, int half, int count, int named) {
+int refused_reaction_lines(MechanismWalk& text, int lunit, int from, int half, int count, int named) {
   std::string line;
   std::array<Slot, 3> p;
   double x = 0.0, y = 0.0;
   for (int i = from; i <= count && named < mech::kMostRefusedLines; ++i) {
     for (; half < 2 && named < mech::kMostRefusedLines; ++half) {
-      if (mech::read_card(munit, line) != fortio::IoStat::ok) return named;
-      if (!complex_line(lunit, line, last_line(munit), half, p.data(), x, y)) ++named;
+      if (!text.next(line)) return named;
+      if (!complex_line(lunit, line, text.where(), half, p.data(), x, y)) ++named;
     }
     half = 0;
   }
@@ -150,7 +151,7 @@ std::string complex_count_fault(std::string_view line) {
          count_edit + "), RIGHT-ALIGNED";
 }
 
-void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int punit, int icheck,
+void gencre(int ns, int nr, const std::string* nsymb, MechanismWalk& text, int lunit, int punit, int icheck,
             ComplexReactions& cre, bool& goon) {
   using diviva::Array2;
   double* abr = cre.abr.data();
@@ -162,24 +163,24 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
   nbrut = 0;
 
   // 1. Heading and count.
-  fortio::rewind(munit);
+  text.rewind();
   std::string line;
   bool found = false;
-  while (mech::read_card(munit, line) == fortio::IoStat::ok) {
+  while (text.next(line)) {
     if (mech::mechanism_heading(line) == "COMP") {
       found = true;
       break;
     }
   }
   if (found) {
-    if (mech::read_card(munit, line) != fortio::IoStat::ok) {
+    if (!text.next(line)) {
       fortio::write(lunit, "('1',5X,' No complex reactions defined ')");
     } else if (const std::string fault = complex_count_fault(line); !fault.empty()) {
-      fortio::write(lunit, "('0',5X,'ERROR - ',A,': ',A)", {last_line(munit), fault});
+      fortio::write(lunit, "('0',5X,'ERROR - ',A,': ',A)", {text.where(), fault});
       goon = false;
       return;
     } else if (fortio::read_string(line, mech::kComplexCountFormat, {nbrut}) != fortio::IoStat::ok) {
-      mech::bad_line(lunit, kBlock, line, last_line(munit));
+      mech::bad_line(lunit, kBlock, line, text.where());
       nbrut = 0;
       goon = false;
       return;
@@ -189,7 +190,7 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
   }
 
   if (nbrut < 0) {
-    mech::bad_line(lunit, kBlock, line, last_line(munit));
+    mech::bad_line(lunit, kBlock, line, text.where());
     nbrut = 0;
     goon = false;
     return;
@@ -214,20 +215,20 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
   for (int i = 1; i <= nbrut; ++i) {
     auto& s = slots[static_cast<std::size_t>(i - 1)];
     for (int half = 0; half < 2; ++half) {
-      if (mech::read_card(munit, line) != fortio::IoStat::ok) {
+      if (!text.next(line)) {
         mech::end_of_block(lunit, kBlock, half == 0 ? "FIRST LINE OF A REACTION" : "SECOND LINE OF A REACTION");
         goon = false;
         return;
       }
       Slot* p = &s[static_cast<std::size_t>(3 * half)];
       double unused = 0.0;
-      const std::string at = last_line(munit);
+      const std::string at = text.where();
       lines_at[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(half)] = at;
       const bool read = half == 0 ? complex_line(lunit, line, at, 0, p, abr[i - 1], unused)
                                   : complex_line(lunit, line, at, 1, p, tbr[i - 1], ebr[i - 1]);
       if (!read) {
         // The later lines of the block, in the same run.
-        refused_reaction_lines(munit, lunit, i, half + 1, nbrut, 1);
+        refused_reaction_lines(text, lunit, i, half + 1, nbrut, 1);
         goon = false;
         return;
       }
@@ -339,19 +340,19 @@ bool check_complex_option(int lunit, int complx, int nbrut) {
   return true;
 }
 
-int more_refused_complex_lines(int munit, int lunit, int named) {
+int more_refused_complex_lines(MechanismWalk& text, int lunit, int named) {
   if (named >= mech::kMostRefusedLines) return named;
-  fortio::rewind(munit);
+  text.rewind();
   std::string line;
   bool found = false;
-  while (!found && mech::read_card(munit, line) == fortio::IoStat::ok) found = mech::mechanism_heading(line) == "COMP";
-  if (!found || mech::read_card(munit, line) != fortio::IoStat::ok) return named;
+  while (!found && text.next(line)) found = mech::mechanism_heading(line) == "COMP";
+  if (!found || !text.next(line)) return named;
   int count = 0;
   if (fortio::read_string(line, mech::kComplexCountFormat, {count}) != fortio::IoStat::ok || count < 0) {
-    mech::bad_line(lunit, kBlock, line, last_line(munit));
+    mech::bad_line(lunit, kBlock, line, text.where());
     return named + 1;
   }
-  return refused_reaction_lines(munit, lunit, 1, 0, count, named);
+  return refused_reaction_lines(text, lunit, 1, 0, count, named);
 }
 
 }  // namespace qelpre

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "diviva/util/array.h"
 #include "qelpre/genmec.h"
 #include "qelpre/input/fields.h"
+#include "qelpre/input/mechwalk.h"
 #include "qelpre/numcols.h"
 #include "qelpre/mechio.h"
 #include "qelpre/input/keywords.h"
@@ -184,15 +186,11 @@ bool mark_inert(int lunit, int ns, int nr, const std::string* nsymb, const diviv
 // reaction, and a tab or a byte that is no character of a name makes the
 // line another one than the one shown: each is refused here, naming the
 // line, before a reaction is read.
-class MechanismText {
+class MechanismOrder {
  public:
   // `lunit` < 0: nothing is written (the order of a text described for a
   // test helper, mechanism_order).
-  MechanismText(int munit, int lunit) : munit_(munit), lunit_(lunit) {
-    fortio::rewind(munit);
-    std::string line;
-    while (mech::read_card(munit, line) == fortio::IoStat::ok) lines_.push_back(line);
-    fortio::rewind(munit);
+  MechanismOrder(const MechanismWalk& text, int lunit) : text_(text), lunit_(lunit), lines_(text.lines()) {
     places_.assign(lines_.size(), {"-", "title"});
   }
 
@@ -307,9 +305,9 @@ class MechanismText {
   void place(std::size_t n, std::string_view block, std::string_view role) {
     if (n < places_.size()) places_[n] = {block, role};
   }
-  std::string line_of(std::size_t n) const { return std::to_string(source_of_record(munit_, static_cast<int>(n) + 1).line); }
+  std::string line_of(std::size_t n) const { return std::to_string(text_.source(static_cast<int>(n) + 1).line); }
   std::string where(std::size_t n) const {
-    const SourceLine s = source_of_record(munit_, static_cast<int>(n) + 1);
+    const SourceLine s = text_.source(static_cast<int>(n) + 1);
     return s.file + ", line " + std::to_string(s.line);
   }
   // "ERROR - fort.4, line 40<what>", the line, and what to do.
@@ -328,7 +326,7 @@ class MechanismText {
   // END line, and the reader would take the heading for a line of it.
   bool inside(std::size_t n, std::string_view block, std::size_t open) const {
     if (lunit_ < 0) return false;
-    const SourceLine at = source_of_record(munit_, static_cast<int>(n) + 1);
+    const SourceLine at = text_.source(static_cast<int>(n) + 1);
     std::string shown = lines_[n];
     shown.erase(shown.find_last_not_of(' ') + 1);
     // The end line: the keyword from column 1 on.
@@ -337,7 +335,7 @@ class MechanismText {
     fortio::write(lunit_,
                   "('0',5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,"
                   "'this heading stands inside the ',A,' block of line ',I0,': that block has no END line',/,6X,A)",
-                  {block, at.line, at.file, shown, block, source_of_record(munit_, static_cast<int>(open) + 1).line,
+                  {block, at.line, at.file, shown, block, text_.source(static_cast<int>(open) + 1).line,
                    block == "MECHANISM" ? "write " + end + " (or " + std::string(mech::kOtherEndWord) + ") in " + end_columns + " after the last reaction"
                                         : "write " + end + " in " + end_columns + " after the last line of efficiencies"});
     return false;
@@ -369,18 +367,19 @@ class MechanismText {
     return false;
   }
 
-  int munit_, lunit_;
-  std::vector<std::string> lines_;
+  const MechanismWalk& text_;
+  int lunit_;
+  const std::vector<std::string>& lines_;
   std::vector<MechanismPlace> places_;
 };
 
 }  // namespace
 
-std::vector<MechanismPlace> mechanism_order(int munit, std::vector<std::string>& records) {
-  MechanismText text(munit, -1);
-  text.in_order();
-  records = text.lines();
-  return text.places();
+std::vector<MechanismPlace> mechanism_order(const MechanismWalk& text, std::vector<std::string>& records) {
+  MechanismOrder order(text, -1);
+  order.in_order();
+  records = order.lines();
+  return order.places();
 }
 
 const std::string& third_body_symbol(int s) { return symbols()[static_cast<std::size_t>(s - 1)]; }
@@ -425,7 +424,7 @@ Mechanism::Mechanism(int nrmax_, int nrimax_, int ninert_capacity)
       isens(static_cast<std::size_t>(nrmax_)),
       nrvec(static_cast<std::size_t>(3) * nrimax_) {}
 
-void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit, int punit, const Thermo& thermo,
+void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, int lunit, int punit, const Thermo& thermo,
             Mechanism& m, bool& goon, int test, int nomech, int tso, int revsim) {
   // The mechanism's vectors under the names of the step.
   const int nrmax = m.nrmax, nrimax = m.nrimax;
@@ -481,7 +480,13 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
   Array2<double> xt(ext, 3, nrmax);
   Array2<double> fo(fall, 8, nrmax);
 
-  if (!MechanismText(munit, lunit).in_order()) {
+  text.rewind();
+  if (text.unreadable() != 0) {
+    fortio::write(lunit, "('0',5X,'ERROR - ',A)", {text.unread_text()});
+    goon = false;
+    return;
+  }
+  if (!MechanismOrder(text, lunit).in_order()) {
     goon = false;
     return;
   }
@@ -489,7 +494,7 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
   // 2. Heading.
   std::string line;
   for (;;) {
-    if (mech::read_card(munit, line) != fortio::IoStat::ok) {
+    if (!text.next(line)) {
       fortio::write(lunit, "('1',5X,' no mechanism available (string \"MECH\" not found)')");
       goon = false;
       return;
@@ -552,13 +557,21 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
   // would otherwise list millions of pairs.
   constexpr long long kListedDuplicates = 100;
   long long nduplicates = 0;
+  // The reactions read so far by their sorted record: the equal ones of a
+  // reaction are found without comparing it with every reaction before it.
+  std::map<std::array<int, 6>, std::vector<int>> by_record;
   auto duplicates = [&](int n) {
-    for (int j = 1; j < n; ++j) {
-      bool equal = true;
-      for (int k = 1; k <= 6 && equal; ++k) equal = srt(k, n) == srt(k, j);
-      if (equal && ++nduplicates <= kListedDuplicates)
-        fortio::write(lunit, "('0',7X,'WARNING:    REACTION ',I3,' IS EQUAL TO REACTION ',I3)", {n, j});
+    std::array<int, 6> key{};
+    for (int k = 1; k <= 6; ++k) key[static_cast<std::size_t>(k - 1)] = srt(k, n);
+    std::vector<int>& equal = by_record[key];
+    if (nduplicates >= kListedDuplicates) {
+      nduplicates += static_cast<long long>(equal.size());
+    } else {
+      for (const int j : equal)
+        if (++nduplicates <= kListedDuplicates)
+          fortio::write(lunit, "('0',7X,'WARNING:    REACTION ',I3,' IS EQUAL TO REACTION ',I3)", {n, j});
     }
+    equal.push_back(n);
   };
   auto unlisted_duplicates = [&] {
     if (nduplicates > kListedDuplicates)
@@ -579,13 +592,13 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
   for (;;) {
     Reaction r;
     bool iend = false;
-    inimin(ns, ns2, kThirdBodySymbols, nsymb, munit, lunit, r, goon, test, tso, iend, icin);
+    inimin(ns, ns2, kThirdBodySymbols, nsymb, text, lunit, r, goon, test, tso, iend, icin);
     if (!goon) {
       // The later lines of the reactions, of the COLL and of the COMP block,
       // in the same run.
-      int named = mech::more_refused_lines(munit, lunit, 1);
-      named = more_refused_efficiency_lines(munit, lunit, nsymb + ns, kThirdBodySymbols, named);
-      more_refused_complex_lines(munit, lunit, named);
+      int named = mech::more_refused_lines(text, lunit, 1);
+      named = more_refused_efficiency_lines(text, lunit, nsymb + ns, kThirdBodySymbols, named);
+      more_refused_complex_lines(text, lunit, named);
       return;
     }
     if (iend) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "qelpre/input/fields.h"
+#include "qelpre/input/mechwalk.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/genmec.h"
 #include "qelpre/mechio.h"
@@ -19,7 +20,6 @@ namespace qelpre {
 namespace {
 
 namespace fortio = diviva::fortio;
-using mech::read_card;
 
 using mech::kReactionFormat;
 using mech::kTwoLineFormat;
@@ -112,8 +112,8 @@ bool read_vt_line(const std::string& cont, const std::string& at, int ns, const 
 }
 
 // The two "#" lines of the fall-off form.
-bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* fall) {
-  std::string at = last_line(munit);
+bool read_falloff_lines(const std::string& cont, MechanismWalk& text, int lunit, double* fall) {
+  std::string at = text.where();
   std::string mark(1, ' ');
   if (fortio::read_string(cont, mech::kFallOffLine1.format, {mark, fall[0], fall[1], fall[2]}) !=
       fortio::IoStat::ok) {
@@ -127,11 +127,11 @@ bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* f
   fall[2] *= 1000.0;
   if (!mech::finite_values(lunit, "MECHANISM", cont, {fall[0], fall[1], fall[2]}, at)) return false;
   std::string cont2;
-  if (read_card(munit, cont2) != fortio::IoStat::ok) {
+  if (!text.next(cont2)) {
     mech::end_of_block(lunit, "MECHANISM", "SECOND FALL-OFF LINE (#)");
     return false;
   }
-  at = last_line(munit);
+  at = text.where();
   if (mech::continuation_of(cont2) != mech::Continuation::fall_off) {
     fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
     return false;
@@ -187,7 +187,7 @@ bool read_special_line(const std::string& cont, const std::string& at, int lunit
 
 }  // namespace
 
-void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit, int lunit, Reaction& r, bool& goon,
+void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, MechanismWalk& text, int lunit, Reaction& r, bool& goon,
             int /*test*/, int /*tso*/, bool& iend, int icin) {
   double& a = r.rate.a;
   double& b = r.rate.b;
@@ -228,7 +228,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
   for (;;) {
     for (int k = 0; k < 3; ++k) ext[k] = 0.0;
     for (int k = 0; k < 8; ++k) fall[k] = 0.0;
-    if (read_card(munit, line) != fortio::IoStat::ok) {
+    if (!text.next(line)) {
       fortio::write(lunit, "('0',5X,'ERROR - END OF THE MECHANISM TEXT WITHOUT AN END LINE (',A,' OR ',A,')')",
                     {mech::kEndWord, mech::kOtherEndWord});
       goon = false;
@@ -239,10 +239,10 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
       goon = false;
       // A number cut at the edge of its field ("3.87E" | "4") is named by
       // its columns; any other unreadable line is echoed field by field.
-      if (mech::cut_number(lunit, line, mech::kReactionLine, last_line(munit))) return;
+      if (mech::cut_number(lunit, line, mech::kReactionLine, text.where())) return;
       fields_by_column(line, l, 0);
       fortio::write(lunit, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
-      frame(lunit, l, 0.0, 0.0, 0.0, last_line(munit));
+      frame(lunit, l, 0.0, 0.0, 0.0, text.where());
       return;
     }
     e *= 1000.0;
@@ -268,7 +268,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
   std::string numbers = line;  // the line that holds A, b and E
   if (mech::opens_two_line_form(key)) {
     std::string l1, l2;
-    if (read_card(munit, l1) != fortio::IoStat::ok || read_card(munit, l2) != fortio::IoStat::ok) {
+    if (!text.next(l1) || !text.next(l2)) {
       mech::end_of_block(lunit, "MECHANISM", "SECOND LINE OF A TWO-LINE REACTION (MAXI)");
       goon = false;
       return;
@@ -277,12 +277,12 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     a = b = e = 0.0;
     if (read_fields(l1 + "\n" + l2, true, l, a, b, e) != fortio::IoStat::ok) {
       goon = false;
-      if (mech::cut_number(lunit, l2, mech::kReactionLine, last_line(munit))) return;
+      if (mech::cut_number(lunit, l2, mech::kReactionLine, text.where())) return;
       fields_by_column(l1, l, 0);
       fields_by_column(l2, l, 5);
       fortio::write(lunit, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
       goon = false;
-      frame(lunit, l, 0.0, 0.0, 0.0, last_line(munit));
+      frame(lunit, l, 0.0, 0.0, 0.0, text.where());
       return;
     }
     e *= 1000.0;
@@ -291,7 +291,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     iend = true;
     return;
   }
-  const std::string at = last_line(munit);  // of the line that holds A, b and E
+  const std::string at = text.where();  // of the line that holds A, b and E
   reaction_at = at;
   // After STIC the line gives A only: b and E are set by the sticking form.
   const mech::LineLayout& kind = sticking ? mech::kStickingLine : mech::kReactionLine;
@@ -301,23 +301,23 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
 
   // The continuation line decides the type code.
   std::string cont;
-  fortio::IoStat st = read_card(munit, cont);
-  const mech::Continuation c = st == fortio::IoStat::ok ? mech::continuation_of(cont) : mech::Continuation::none;
+  const bool more = text.next(cont);
+  const mech::Continuation c = more ? mech::continuation_of(cont) : mech::Continuation::none;
   if (c == mech::Continuation::vt) {
     iarrh = 1;
-    if (!read_vt_line(cont, last_line(munit), ns, nsymb, lunit, ext, ivtsp)) return refuse();
+    if (!read_vt_line(cont, text.where(), ns, nsymb, lunit, ext, ivtsp)) return refuse();
   } else if (c == mech::Continuation::fall_off) {
     iarrh = 2;
-    if (!read_falloff_lines(cont, munit, lunit, fall)) return refuse();
+    if (!read_falloff_lines(cont, text, lunit, fall)) return refuse();
   } else if (c == mech::Continuation::special) {
     iarrh = 4;
-    if (!read_special_line(cont, last_line(munit), lunit, ext)) return refuse();
+    if (!read_special_line(cont, text.where(), lunit, ext)) return refuse();
   } else {
     iarrh = 0;
     // Not a continuation: the line is read again as the next reaction.  At
     // the end of the text there is nothing to step back over; the next call
     // meets the end itself.
-    if (st == fortio::IoStat::ok) fortio::backspace(munit);
+    if (more) text.back();
   }
 
   const int nfield = two ? 10 : 5;
@@ -363,7 +363,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
   if (irev && iarrh == 4) {
     // The special form has no reverse: name the line and the remedy.
     fortio::write(lunit, "*", {" REVERSE REACTION NOT ALLOWED FOR IARRH=4"});
-    const SourceLine at = source_of_last_read(munit);
+    const SourceLine at = text.last();
     fortio::write(lunit,
                   "('0',5X,'ERROR - MECHANISM block, line ',I0,' of ',A,': \"',A,'\" follows a reversible reaction ',"
                   "'(= between its sides)',/,6X,'THE SPECIAL FORM (@ LINE) GIVES A ONE-WAY RATE: WRITE > IN PLACE OF ',"

@@ -1,7 +1,8 @@
 #pragma once
 // Small helpers shared by the mechanism, third-body and complex-reaction
-// steps: reading whole records of the comment-free copies, name comparison
-// and the messages for damaged input inside a block.
+// steps: name comparison and the messages for damaged input inside a
+// block.  The steps take their lines from the walk of the mechanism text
+// (mechwalk.h).
 
 #include <algorithm>
 #include <array>
@@ -21,16 +22,6 @@
 namespace qelpre::mech {
 
 namespace fortio = diviva::fortio;
-
-// The format a whole line of the mechanism text is read with (its fields
-// then come from the format of its kind, numcols.h).
-inline constexpr std::string_view kCardFormat = "(A80)";
-
-// Reads one record of `unit` as an 80-column line (shorter lines padded).
-inline fortio::IoStat read_card(int unit, std::string& line) {
-  line.assign(80, ' ');
-  return fortio::read(unit, kCardFormat, {line});
-}
 
 // Case-insensitive comparison of the first n characters; texts shorter than
 // n count as blank padded.

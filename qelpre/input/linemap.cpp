@@ -11,6 +11,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelpre/datacols.h"
 #include "qelpre/genmec.h"
+#include "qelpre/input/mechwalk.h"
 #include "qelpre/input/engine_records.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
@@ -131,11 +132,12 @@ std::vector<LineOf> config_lines(int unit, int text_lines) {
 std::vector<LineOf> mechanism_lines(int munit, int text_lines) {
   // The blocks of the text as the order check finds them (genmec).
   std::vector<std::string> text;
-  const std::vector<MechanismPlace> order = mechanism_order(munit, text);
+  const MechanismWalk walk = MechanismWalk::of_unit(munit);
+  const std::vector<MechanismPlace> order = mechanism_order(walk, text);
   const std::size_t n = text.size();
   std::vector<LineOf> place(n);
   for (std::size_t k = 0; k < n; ++k)
-    place[k] = {source_of_record(munit, static_cast<int>(k) + 1).line, std::string(order[k].block),
+    place[k] = {walk.source(static_cast<int>(k) + 1).line, std::string(order[k].block),
                 std::string(order[k].role), "-"};
   auto item = [&](std::size_t k) { return k < n && place[k].role == "item"; };
   auto set = [&](std::size_t k, std::string_view role, std::string_view kind) {

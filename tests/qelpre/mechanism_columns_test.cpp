@@ -101,7 +101,8 @@ Read read_through_parser(const std::vector<std::string>& lines) {
   qelpre::Reaction r;
   Read out;
   bool iend = false;
-  qelpre::inimin(sp.ns, sp.ns, qelpre::kThirdBodySymbols, sp.names.data(), kMech, kList, r, out.goon, 0, 0, iend, 0);
+  qelpre::MechanismWalk text = qelpre::MechanismWalk::of_unit(kMech);
+  qelpre::inimin(sp.ns, sp.ns, qelpre::kThirdBodySymbols, sp.names.data(), text, kList, r, out.goon, 0, 0, iend, 0);
   fortio::close(kMech);
   fortio::close(kList);
   out.listing = read_file("fort.16");
@@ -135,7 +136,8 @@ Read read_efficiencies(const std::string& values, const std::string& names = "M'
   std::vector<double> eff(static_cast<std::size_t>(qelpre::kThirdBodySymbols * sp.ns), -1.0);
   fortio::open(kProb, "fort.3", fortio::OpenStatus::old, fortio::Position::append);
   std::remove("fort.17");
-  qelpre::gencef(m.mech, sp.ns, m.names.data(), kMech, kConf, 17, kProb, eff.data(), out.goon, 0, 0);
+  qelpre::MechanismWalk text = qelpre::MechanismWalk::of_unit(kMech);
+  qelpre::gencef(m.mech, sp.ns, m.names.data(), text, kConf, 17, kProb, eff.data(), out.goon, 0, 0);
   for (int u : {kProb, kMech, kConf, 17}) fortio::close(u);
   out.listing = read_file("fort.17");
   out.values.assign(kValues, 0.0);
@@ -155,7 +157,8 @@ Read read_complex(const std::string& first, const std::string& second) {
   std::remove("fort.3");
   qelpre::ComplexReactions cre(20);
   Read out;
-  qelpre::gencre(sp.ns, 3, sp.names.data(), kMech, kList, kProb, 0, cre, out.goon);
+  qelpre::MechanismWalk text = qelpre::MechanismWalk::of_unit(kMech);
+  qelpre::gencre(sp.ns, 3, sp.names.data(), text, kList, kProb, 0, cre, out.goon);
   for (int u : {kProb, kMech, kList}) fortio::close(u);
   out.listing = read_file("fort.16");
   out.values.assign(kValues, 0.0);

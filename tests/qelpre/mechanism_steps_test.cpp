@@ -178,7 +178,8 @@ CefRun run_gencef(const std::vector<std::string>& mech, const std::vector<std::s
   r.nm = m.nm;
   r.eff.assign(static_cast<std::size_t>(qelpre::kThirdBodySymbols * sp.ns), -1.0);
   fortio::open(kProb, "fort.3", fortio::OpenStatus::old, fortio::Position::append);
-  qelpre::gencef(m.mech, sp.ns, m.names.data(), kMech, kConf, 17, kProb, r.eff.data(), r.goon, 0, 0);
+  qelpre::MechanismWalk text = qelpre::MechanismWalk::of_unit(kMech);
+  qelpre::gencef(m.mech, sp.ns, m.names.data(), text, kConf, 17, kProb, r.eff.data(), r.goon, 0, 0);
   fortio::close(kProb);
   fortio::close(kMech);
   fortio::close(kConf);
@@ -351,7 +352,8 @@ CreRun run_gencre(const std::vector<std::string>& mech, int ns = 9) {
   qelpre::ComplexReactions cre(20);
   cre.nums.assign(cre.nums.size(), -1);
   cre.nbrut = -1;
-  qelpre::gencre(s.ns, 3, s.names.data(), kMech, kList, kProb, 0, cre, r.goon);
+  qelpre::MechanismWalk text = qelpre::MechanismWalk::of_unit(kMech);
+  qelpre::gencre(s.ns, 3, s.names.data(), text, kList, kProb, 0, cre, r.goon);
   r.nbrut = cre.nbrut;
   r.abr = cre.abr;
   r.tbr = cre.tbr;

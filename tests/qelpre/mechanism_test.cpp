@@ -50,7 +50,8 @@ Parsed parse(const std::vector<std::string>& lines, const std::vector<std::strin
   r.istick = p.istick;
   r.ivtsp = p.ivtsp;
   r.isens = p.isens;
-  qelpre::inimin(sp.ns, sp.ns, qelpre::kThirdBodySymbols, sp.names.data(), kMech, kList, r, p.goon, 0, 0, p.iend, 0);
+  qelpre::MechanismWalk text = qelpre::MechanismWalk::of_unit(kMech);
+  qelpre::inimin(sp.ns, sp.ns, qelpre::kThirdBodySymbols, sp.names.data(), text, kList, r, p.goon, 0, 0, p.iend, 0);
   p.a = r.rate.a;
   p.b = r.rate.b;
   p.e = r.rate.e;
