@@ -9,10 +9,11 @@
 #include "diviva/util/array.h"
 #include "qelpre/conditions.h"
 #include "qelpre/input/fields.h"
+#include "qelpre/input/mechkinds.h"
 #include "qelpre/input/mechwalk.h"
 #include "qelpre/genmec.h"
 #include "qelpre/input/keywords.h"
-#include "qelpre/mechio.h"
+#include "qelpre/input/mechio.h"
 #include "qelpre/input/namecols.h"
 #include "qelpre/input/walk.h"
 #include "qelpre/numcols.h"
@@ -27,6 +28,38 @@ constexpr std::string_view kBlock = "COLLISION EFFICIENCIES (COLL)";
 // (keywords::kBlocks), and its heading word.
 constexpr std::string_view kHeading = "COLL";
 
+// A line of third bodies holds its symbol and up to 15 names, the line of
+// efficiencies under it the efficiency of each name (the roles of their
+// kinds).
+constexpr int kNamesPerLine = 15;
+std::string name_role(std::size_t k) { return "NAME " + std::to_string(k); }
+std::string efficiency_role(int k) { return "EFFICIENCY " + std::to_string(k); }
+
+// The columns of the first names of a line of third bodies, as the
+// messages list them ("1-8, 10-17, 19-26").
+std::string first_name_columns() {
+  const mech::MechLineKind& k = mech::third_bodies();
+  return k.columns_of("SYMBOL") + ", " + k.columns_of(name_role(1)) + ", " + k.columns_of(name_role(2));
+}
+
+// An efficiency weights the concentration of a species in the third body:
+// a negative one would make the third body's concentration, and with it
+// the rate, negative.  False, with the message, when one is.
+bool efficiencies_not_negative(int lunit, std::string_view at, std::string_view line,
+                               const std::array<double, kNamesPerLine>& values) {
+  for (int k = 1; k <= kNamesPerLine; ++k) {
+    if (!(values[static_cast<std::size_t>(k - 1)] < 0.0)) continue;
+    const std::string written = mech::efficiencies().written_in(line, efficiency_role(k));
+    fortio::write(lunit,
+                  "('0',5X,'ERROR - ',A,': THE EFFICIENCY ',A,' IN COLUMNS ',A,' IS NEGATIVE',/,6X,'LINE: ',A,/,6X,"
+                  "'AN EFFICIENCY WEIGHTS THE CONCENTRATION OF A SPECIES IN THE THIRD BODY: WRITE 0 OR MORE')",
+                  {at, written.substr(written.find_first_not_of(' '), written.find_last_not_of(' ') - written.find_first_not_of(' ') + 1),
+                   mech::efficiencies().columns_of(efficiency_role(k)), line.substr(0, line.find_last_not_of(' ') + 1)});
+    return false;
+  }
+  return true;
+}
+
 // The names of a line of third bodies stand in columns 1-8, 10-17, 19-26,
 // ...; the columns between them are not read.  A name written off its field
 // is read as another name (" 2H" over columns 18-20 is H, "HCO+" over
@@ -39,7 +72,7 @@ bool names_in_their_fields(int lunit, std::string_view line) {
     fortio::write(lunit,
                   "('0',5X,'ERROR - COLUMN',I4,' OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS ',"
                   "A,', ...)',/,6X,'LINE: ',A)",
-                  {off.column, mech::edit_columns(mech::kThirdBodiesFormat, 0, 3), line.substr(0, end + 1)});
+                  {off.column, first_name_columns(), line.substr(0, end + 1)});
     fortio::write(lunit,
                   "(6X,'\"',A1,'\" THERE WOULD BE LEFT OUT OF A NAME; NAMES ARE SEPARATED BY BLANKS, \",\" OR \"/\"')",
                   {std::string(1, off.written)});
@@ -51,7 +84,7 @@ bool names_in_their_fields(int lunit, std::string_view line) {
                   "('0',5X,'ERROR - COLUMNS ',A,' OF A LINE OF THIRD BODIES HOLD TWO NAMES (NAMES IN COLUMNS ',"
                   "A,', ...)',/,6X,'LINE: ',A)",
                   {std::to_string(two.first) + "-" + std::to_string(two.last),
-                   mech::edit_columns(mech::kThirdBodiesFormat, 0, 3), line.substr(0, end + 1)});
+                   first_name_columns(), line.substr(0, end + 1)});
     fortio::write(lunit, "(6X,'\"',A,'\" WOULD BE READ AS ONE NAME; EACH NAME STANDS IN ITS OWN COLUMNS')",
                   {two.names});
     return false;
@@ -103,14 +136,10 @@ bool bytes_of_names(int lunit, const MechanismWalk& text, std::string_view line)
   return false;
 }
 
-// The text of the field `place` of `line`, blank padded.
-std::string text_of(std::string_view line, const fortio::FieldPlace& place) {
-  return mech::field(line, static_cast<std::size_t>(place.first - 1), static_cast<std::size_t>(place.last - place.first + 1));
-}
-
 // A species named twice in one line would take the later of its two
 // efficiencies only.
-bool names_once(int lunit, const MechanismWalk& text, std::string_view line, const std::array<std::string, 16>& nl) {
+bool names_once(int lunit, const MechanismWalk& text, std::string_view line,
+                const std::array<std::string, kNamesPerLine + 1>& nl) {
   for (std::size_t a = 1; a < nl.size(); ++a) {
     if (mech::blank(nl[a])) continue;
     for (std::size_t b = a + 1; b < nl.size(); ++b) {
@@ -119,8 +148,8 @@ bool names_once(int lunit, const MechanismWalk& text, std::string_view line, con
       fortio::write(lunit,
                     "('0',5X,'ERROR - ',A,': SPECIES ',A,' STANDS TWICE IN ONE LINE OF THIRD BODIES (COLUMNS ',A,"
                     "' AND ',A,')',/,6X,'EACH SPECIES TAKES ONE EFFICIENCY; LINE: ',A)",
-                    {text.where(), name, mech::edit_columns(mech::kThirdBodiesFormat, a),
-                     mech::edit_columns(mech::kThirdBodiesFormat, b), shown(line)});
+                    {text.where(), name, mech::third_bodies().columns_of(name_role(a)),
+                     mech::third_bodies().columns_of(name_role(b)), shown(line)});
       return false;
     }
   }
@@ -133,16 +162,16 @@ bool names_once(int lunit, const MechanismWalk& text, std::string_view line, con
 // `names_line` is the line number of `names`, `values` the line last read
 // from `text`.
 bool values_under_names(int lunit, const MechanismWalk& text, int names_line, std::string_view names, std::string_view values) {
-  // Name field k + 1 of the line of third bodies stands above efficiency
-  // field k of the line under it (the first name field, the reaction's
-  // symbol, has none); both layouts place their fields.
-  static const std::vector<fortio::FieldPlace> name_places = fortio::field_places(mech::kThirdBodiesFormat);
-  static const std::vector<fortio::FieldPlace> value_places = fortio::field_places(mech::kEfficiencyFormat);
-  for (std::size_t k = 0; k < value_places.size() && k + 1 < name_places.size(); ++k) {
-    const std::string name = text_of(names, name_places[k + 1]);
-    const std::string value = text_of(values, value_places[k]);
+  // Name k of the line of third bodies stands above efficiency k of the
+  // line under it (the symbol, the first field, has none); both kinds
+  // place their fields.
+  const mech::MechLineKind& above = mech::third_bodies();
+  const mech::MechLineKind& under = mech::efficiencies();
+  for (int k = 1; k <= kNamesPerLine; ++k) {
+    const std::string name = above.written_in(names, name_role(k));
+    const std::string value = under.written_in(values, efficiency_role(k));
     if (mech::blank(name) == mech::blank(value)) continue;
-    const std::string cols = mech::edit_columns(mech::kEfficiencyFormat, k);
+    const std::string cols = under.columns_of(efficiency_role(k));
     const std::string what =
         mech::blank(value)
             ? "COLUMNS " + cols + " ARE BLANK AND READ AS 0, WHILE " + shown(name.substr(name.find_first_not_of(' '))) +
@@ -161,8 +190,8 @@ bool values_under_names(int lunit, const MechanismWalk& text, int names_line, st
 struct EffEntry {
   int slot = 0;
   int line = 0;  // of its line of third bodies
-  std::array<std::string, 15> names;
-  std::array<double, 15> values{};
+  std::array<std::string, kNamesPerLine> names;
+  std::array<double, kNamesPerLine> values{};
 };
 
 // Reads the mechanism text from its reading position up to a line
@@ -200,17 +229,19 @@ Entry read_entry(MechanismWalk& text, int lunit, const std::string* symbols, int
   const int before = named;
   std::string line;
   if (!text.next(line)) {
-    mech::end_of_block(lunit, kBlock, "END LINE");
+    mech::end_of_block(lunit, kBlock, "END LINE", text.where());
     return Entry::kEndOfFile;
   }
-  std::array<std::string, 16> nl;
+  std::array<std::string, kNamesPerLine + 1> nl;  // the symbol, then the names
   nl.fill(std::string(8, ' '));
   bool names_read = true;
-  if (fortio::read_string(line, mech::kThirdBodiesFormat, {nl}) != fortio::IoStat::ok) {
+  if (mech::MechValues v; !mech::third_bodies().values(line, v)) {
     mech::bad_line(lunit, kBlock, line, text.where());
     names_read = false;
     ++named;
   } else {
+    nl[0] = v.text("SYMBOL");
+    for (int k = 1; k <= kNamesPerLine; ++k) nl[static_cast<std::size_t>(k)] = v.text(name_role(k));
     if (mech::ends_efficiencies(nl[0])) return Entry::kEnd;
     en.line = text.last().line;
     for (std::string& name : nl) name = name_as_written(name);
@@ -226,7 +257,7 @@ Entry read_entry(MechanismWalk& text, int lunit, const std::string* symbols, int
   }
   std::string vline;
   if (!text.next(vline)) {
-    mech::end_of_block(lunit, kBlock, "LINE OF EFFICIENCIES");
+    mech::end_of_block(lunit, kBlock, "LINE OF EFFICIENCIES", text.where());
     return Entry::kEndOfFile;
   }
   if (named >= mech::kMostRefusedLines) return Entry::kRefused;
@@ -235,20 +266,16 @@ Entry read_entry(MechanismWalk& text, int lunit, const std::string* symbols, int
     return Entry::kLost;
   }
   const std::string at = text.where();
-  if (fortio::read_string(vline, mech::kEfficiencyLine.format, {en.values}) != fortio::IoStat::ok) {
-    mech::bad_line(lunit, kBlock, vline, at);
-    ++named;
-  } else if (!mech::numbers_in_their_fields(lunit, vline, mech::kEfficiencyLine, at) ||
-             !mech::numbers_with_points(lunit, vline, mech::kEfficiencyLine, at)) {
+  mech::MechValues v;
+  if (!mech::efficiencies().read(lunit, vline, at, v)) {
     ++named;
   } else {
-    for (const double v : en.values) {
-      if (!mech::finite_values(lunit, kBlock, vline, {v}, at)) {
-        ++named;
-        break;
-      }
+    for (int k = 1; k <= kNamesPerLine; ++k) en.values[static_cast<std::size_t>(k - 1)] = v.number(efficiency_role(k));
+    if (!efficiencies_not_negative(lunit, at, vline, en.values)) {
+      ++named;
+    } else if (names_read && named == before && !values_under_names(lunit, text, en.line, line, vline)) {
+      ++named;
     }
-    if (names_read && named == before && !values_under_names(lunit, text, en.line, line, vline)) ++named;
   }
   if (names_read) {
     for (int j = 2; j <= nm; ++j) {
@@ -268,7 +295,7 @@ Entry read_entry(MechanismWalk& text, int lunit, const std::string* symbols, int
       ++named;
     }
   }
-  for (int k = 0; k < 15; ++k) en.names[static_cast<std::size_t>(k)] = nl[static_cast<std::size_t>(k + 1)];
+  for (int k = 0; k < kNamesPerLine; ++k) en.names[static_cast<std::size_t>(k)] = nl[static_cast<std::size_t>(k + 1)];
   return named == before ? Entry::kRead : Entry::kRefused;
 }
 
@@ -396,7 +423,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWa
     entries.push_back(en);
     if (static_cast<int>(entries.size()) == nm - 1) {
       if (!in->next(line)) {
-        mech::end_of_block(lunit, kBlock, "END LINE");
+        mech::end_of_block(lunit, kBlock, "END LINE", in->where());
         goon = false;
         return;
       }
@@ -407,7 +434,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWa
 
   // 5. Efficiencies of the entries.
   for (const EffEntry& en : entries) {
-    for (int n = 0; n < 15; ++n) {
+    for (int n = 0; n < kNamesPerLine; ++n) {
       const std::string& name = en.names[static_cast<std::size_t>(n)];
       if (mech::blank(name)) continue;
       const double v = en.values[static_cast<std::size_t>(n)];
@@ -457,7 +484,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWa
       if (en == nullptr) continue;
       const std::string head = mech::field(nsymb[ns + j - 1], 0, 4);
       std::vector<fortio::OutArg> items{head};
-      for (int n = 0; n < 15; ++n) {
+      for (int n = 0; n < kNamesPerLine; ++n) {
         const std::string& name = en->names[static_cast<std::size_t>(n)];
         if (mech::blank(name)) continue;
         items.emplace_back(items.size() == 1 ? " " : "+");

@@ -9,8 +9,9 @@
 
 #include "diviva/util/array.h"
 #include "qelpre/genmec.h"
+#include "qelpre/input/mechkinds.h"
 #include "qelpre/input/mechwalk.h"
-#include "qelpre/mechio.h"
+#include "qelpre/input/mechio.h"
 #include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
 
@@ -30,52 +31,41 @@ struct Slot {
   double ord = 0.0;
 };
 
-// The text of the field `place` of `line`, blank padded.
-std::string text_of(std::string_view line, const fortio::FieldPlace& place) {
-  return mech::field(line, static_cast<std::size_t>(place.first - 1), static_cast<std::size_t>(place.last - place.first + 1));
-}
-
 // Reads line `half` (0: first, 1: second) of a complex reaction into the
 // three slots p and the rate values x (A; TC and E), with the checks of its
 // numbers.  False, with the message, for a refused line.
 bool complex_line(int lunit, const std::string& line, const std::string& at, int half, Slot* p, double& x,
                   double& y) {
-  fortio::IoStat st;
+  const mech::MechLineKind& kind = half == 0 ? mech::complex_1() : mech::complex_2();
+  mech::MechValues v;
+  if (!kind.read(lunit, line, at, v)) return false;
+  for (int g = 0; g < 3; ++g) {
+    const std::string n = std::to_string(3 * half + g + 1);
+    p[g].sign = v.text("SIGN " + n);
+    p[g].sto = v.number("COEFFICIENT " + n);
+    p[g].name = v.text("NAME " + n);
+    p[g].ord = v.number("ORDER " + n);
+  }
   if (half == 0) {
-    st = fortio::read_string(line, mech::kComplexLine1.format,
-                             {p[0].sign, p[0].sto, p[0].name, p[0].ord, p[1].sign, p[1].sto, p[1].name, p[1].ord,
-                              p[2].sign, p[2].sto, p[2].name, p[2].ord, x});
+    x = v.number("A");
   } else {
-    st = fortio::read_string(line, mech::kComplexLine2.format,
-                             {p[0].sign, p[0].sto, p[0].name, p[0].ord, p[1].sign, p[1].sto, p[1].name, p[1].ord,
-                              p[2].sign, p[2].sto, p[2].name, p[2].ord, x, y});
+    x = v.number("TC");
+    y = v.number("E");
   }
-  // A number across the edge of its field is named by its columns,
-  // also when it leaves a field that cannot be read ("1.5E" | "13").
-  const mech::LineLayout& layout = half == 0 ? mech::kComplexLine1 : mech::kComplexLine2;
-  if (st != fortio::IoStat::ok) {
-    if (!mech::cut_number(lunit, line, layout, at)) mech::bad_line(lunit, kBlock, line, at);
-    return false;
-  }
-  if (!mech::numbers_in_their_fields(lunit, line, layout, at) || !mech::numbers_with_points(lunit, line, layout, at))
-    return false;
   // Each species has its coefficient beside it, and each coefficient its
   // species: a blank coefficient would be read as 0 and drop its species
   // from the reaction, a coefficient without a species would be dropped.
-  // Each term: a sign, the coefficient, a blank, the name, a blank, the
-  // order: four data edits a term, placed by the format of the line.
-  static const std::vector<fortio::FieldPlace> places = fortio::field_places(mech::kComplexFormat1);
   for (int g = 0; g < 3; ++g) {
-    const std::size_t term = 4 * static_cast<std::size_t>(g);
-    const std::string coef = text_of(line, places.at(term + 1));
-    const std::string name = text_of(line, places.at(term + 2));
+    const std::string n = std::to_string(3 * half + g + 1);
+    const std::string coef = kind.written_in(line, "COEFFICIENT " + n);
+    const std::string name = kind.written_in(line, "NAME " + n);
     const bool no_name = mech::blank(name);
     if (no_name != mech::blank(coef) && (no_name ? p[g].sto != 0.0 : true)) {
-      const std::string cols = mech::edit_columns(mech::kComplexFormat1, term + 1);
+      const std::string cols = kind.columns_of("COEFFICIENT " + n);
       const std::string shown = line.substr(0, line.find_last_not_of(' ') + 1);
       const std::string what =
           no_name ? "THE COEFFICIENT IN COLUMNS " + cols + " HAS NO SPECIES BESIDE IT (COLUMNS " +
-                        mech::edit_columns(mech::kComplexFormat1, term + 2) + " ARE BLANK)"
+                        kind.columns_of("NAME " + n) + " ARE BLANK)"
                   : "COLUMNS " + cols + " ARE BLANK AND READ AS 0, WHILE " + name.substr(0, name.find_last_not_of(' ') + 1) +
                         " STANDS BESIDE THEM";
       fortio::write(lunit,
@@ -87,15 +77,14 @@ bool complex_line(int lunit, const std::string& line, const std::string& at, int
     // An educt has its order after its name: a blank order would be read
     // as 0 and leave the educt out of the rate.  The orders of the products
     // are not used by the rate, and a blank one is 0 on purpose.
-    const std::string order = text_of(line, places.at(term + 3));
-    if (half == 0 && !no_name && mech::blank(order)) {
+    if (half == 0 && !no_name && mech::blank(kind.written_in(line, "ORDER " + n))) {
       const std::string shown = line.substr(0, line.find_last_not_of(' ') + 1);
       fortio::write(lunit,
                     "('0',5X,'ERROR - ',A,': ',A,/,6X,'LINE: ',A,/,6X,"
                     "'AN EDUCT OF A COMPLEX REACTION HAS ITS ORDER IN THE THREE COLUMNS AFTER ITS NAME (0. FOR AN ',"
                     "'ORDER OF 0)')",
                     {at,
-                     "COLUMNS " + mech::edit_columns(mech::kComplexFormat1, term + 3) + " ARE BLANK AND READ AS 0, WHILE " +
+                     "COLUMNS " + kind.columns_of("ORDER " + n) + " ARE BLANK AND READ AS 0, WHILE " +
                          name.substr(0, name.find_last_not_of(' ') + 1) + " STANDS BESIDE THEM",
                      shown});
       return false;
@@ -126,23 +115,25 @@ int refused_reaction_lines(MechanismWalk& text, int lunit, int from, int half, i
 // reaction, as the messages list them ("2-5, 21-24, 40-43").
 std::string educt_columns() {
   std::string t;
-  for (std::size_t g = 0; g < 3; ++g) t += (g > 0 ? ", " : "") + mech::edit_columns(mech::kComplexFormat1, 4 * g + 1);
+  for (int g = 1; g <= 3; ++g) t += (g > 1 ? ", " : "") + mech::complex_1().columns_of("COEFFICIENT " + std::to_string(g));
   return t;
 }
 
 }  // namespace
 
 std::string complex_count_fault(std::string_view line) {
-  const std::string count_columns = mech::edit_columns(mech::kComplexCountFormat, 0);
-  const diviva::fortio::FieldPlace count_place = diviva::fortio::field_places(mech::kComplexCountFormat).at(0);
+  const mech::MechLineKind& kind = mech::complex_count();
+  const std::string count_columns = kind.columns_of("COUNT");
+  const diviva::fortio::FieldPlace& count_place = kind.place("COUNT");
   const std::string count_edit = count_place.edit;
-  const std::string count = text_of(line, count_place);
+  const std::string count = kind.written_in(line, "COUNT");
   const std::size_t b = count.find_first_not_of(' '), e = count.find_last_not_of(' ');
   if (b != std::string::npos && count.substr(b, e - b + 1).find(' ') != std::string::npos)
     return "\"" + count.substr(b, e - b + 1) + "\" IN COLUMNS " + count_columns +
            " HAS A BLANK INSIDE A NUMBER: WRITE THE COUNT WITHOUT BLANKS, RIGHT-ALIGNED IN COLUMNS " + count_columns +
            " (" + count_edit + ")";
-  const std::size_t after = line.size() > 3 ? line.find_first_not_of(' ', 3) : std::string_view::npos;
+  const auto last = static_cast<std::size_t>(count_place.last);
+  const std::size_t after = line.size() > last ? line.find_first_not_of(' ', last) : std::string_view::npos;
   if (after == std::string_view::npos) return {};
   std::string text(line.substr(after));
   text.erase(text.find_last_not_of(' ') + 1);
@@ -179,11 +170,15 @@ void gencre(int ns, int nr, const std::string* nsymb, MechanismWalk& text, int l
       fortio::write(lunit, "('0',5X,'ERROR - ',A,': ',A)", {text.where(), fault});
       goon = false;
       return;
-    } else if (fortio::read_string(line, mech::kComplexCountFormat, {nbrut}) != fortio::IoStat::ok) {
+    } else if (mech::MechValues v; !mech::complex_count().values(line, v)) {
       mech::bad_line(lunit, kBlock, line, text.where());
+      if (const std::string why = mech::complex_count().unreadable(line); !why.empty())
+        fortio::write(lunit, "(6X,A)", {why});
       nbrut = 0;
       goon = false;
       return;
+    } else {
+      nbrut = v.whole("COUNT");
     }
   } else {
     fortio::write(lunit, "('1',5X,' No complex reactions defined ')");
@@ -216,7 +211,8 @@ void gencre(int ns, int nr, const std::string* nsymb, MechanismWalk& text, int l
     auto& s = slots[static_cast<std::size_t>(i - 1)];
     for (int half = 0; half < 2; ++half) {
       if (!text.next(line)) {
-        mech::end_of_block(lunit, kBlock, half == 0 ? "FIRST LINE OF A REACTION" : "SECOND LINE OF A REACTION");
+        mech::end_of_block(lunit, kBlock, half == 0 ? "FIRST LINE OF A REACTION" : "SECOND LINE OF A REACTION",
+                          text.where());
         goon = false;
         return;
       }
@@ -290,9 +286,8 @@ void gencre(int ns, int nr, const std::string* nsymb, MechanismWalk& text, int l
         fortio::write(lunit, "('1',5X,'ERROR: Wrong entry in complex reaction no.',I2)", {i});
         // The name field of term k: the third edit of its group of four
         // in the format of its line.
-        const fortio::FieldPlace place =
-            fortio::field_places(k <= 3 ? mech::kComplexFormat1 : mech::kComplexFormat2)
-                .at(static_cast<std::size_t>(4 * ((k - 1) % 3) + 2));
+        const fortio::FieldPlace& place =
+            (k <= 3 ? mech::complex_1() : mech::complex_2()).place("NAME " + std::to_string(k));
         fortio::write(lunit, "(6X,A,': ',A,' (columns ',I0,'-',I0,') is no species of the SPECIES block')",
                       {lines_at[static_cast<std::size_t>(i - 1)][k <= 3 ? 0 : 1],
                        name.substr(0, name.find_last_not_of(' ') + 1), place.first, place.last});
@@ -347,11 +342,12 @@ int more_refused_complex_lines(MechanismWalk& text, int lunit, int named) {
   bool found = false;
   while (!found && text.next(line)) found = mech::mechanism_heading(line) == "COMP";
   if (!found || !text.next(line)) return named;
-  int count = 0;
-  if (fortio::read_string(line, mech::kComplexCountFormat, {count}) != fortio::IoStat::ok || count < 0) {
+  mech::MechValues v;
+  if (!mech::complex_count().values(line, v) || v.whole("COUNT") < 0) {
     mech::bad_line(lunit, kBlock, line, text.where());
     return named + 1;
   }
+  const int count = v.whole("COUNT");
   return refused_reaction_lines(text, lunit, 1, 0, count, named);
 }
 

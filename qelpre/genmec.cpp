@@ -17,7 +17,7 @@
 #include "qelpre/input/fields.h"
 #include "qelpre/input/mechwalk.h"
 #include "qelpre/numcols.h"
-#include "qelpre/mechio.h"
+#include "qelpre/input/mechio.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/namecols.h"
 #include "qelpre/input/written.h"

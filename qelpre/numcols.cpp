@@ -16,7 +16,7 @@
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/layout.h"
 #include "qelpre/input/mechwalk.h"
-#include "qelpre/mechio.h"
+#include "qelpre/input/mechio.h"
 #include "qelpre/input/written.h"
 
 namespace qelpre::mech {

@@ -120,7 +120,7 @@ TEST_F(ReactionLine, VtSpeciesNameIsComparedExactly) {
 TEST_F(ReactionLine, FallOffContinuation) {
   std::string f1 = kFall1;
   std::string f2 = kFall2;
-  Parsed p = parse({rline({"H", "O2", "HO2", "", ""}, "+=", "4.5E13", "0.0", "0.0"), f1, f2, "END"});
+  Parsed p = parse({rline({"H", "O2", "M", "HO2", "M"}, "++=+", "4.5E13", "0.0", "0.0"), f1, f2, "END"});
   ASSERT_TRUE(p.goon) << p.listing;
   EXPECT_EQ(p.iarrh, 2);
   EXPECT_DOUBLE_EQ(p.fall[0], 1.0e16);
@@ -220,6 +220,15 @@ TEST_F(ReactionLine, BrokenReactionsReportTheirMessage) {
        {rline({"H", "XYZ", "OH", "", ""}, "+=", "1.0", "0.0", "0.0"), "END"},
        "UNKNOWN SPECIES -XYZ     -IN THE FOLLOWING REACTION",
        true},
+      {"fall-off lines under a reaction without a third body",
+       {rline({"H", "O2", "HO2", "", ""}, "+=", "4.5E13", "0.0", "0.0"), kFall1, kFall2, "END"},
+       "0     ERROR - fort.11, line 2: FALL-OFF LINES (#) FOLLOW A REACTION WITHOUT A THIRD BODY AMONG ITS EDUCTS\n"
+       "      THE FALL-OFF FORM GIVES THE RATE BY THE CONCENTRATION OF A THIRD BODY: WRITE ITS SYMBOL (M, ...) AMONG "
+       "THE EDUCTS AND THE PRODUCTS, OR LEAVE THE # LINES OUT\n",
+       true},
+      {"fall-off lines under a reaction with a third body among its products only",
+       {rline({"H", "O2", "HO2", "M", ""}, "+>+", "4.5E13", "0.0", "0.0"), kFall1, kFall2, "END"},
+       "FALL-OFF LINES (#) FOLLOW A REACTION WITHOUT A THIRD BODY AMONG ITS EDUCTS", true},
       {"letters in the number columns",
        {rline({"H", "O2", "OH", "O", ""}, "+=+", "abc", "0.0", "0.0"), "END"},
        "ERROR - INCORRECT INPUT OF REACTION",
@@ -238,11 +247,17 @@ TEST_F(ReactionLine, BrokenReactionsReportTheirMessage) {
        true},
       {"end of text after the first fall-off line",
        {rline({"H", "O2", "HO2", "", ""}, "+=", "4.5E13", "0.0", "0.0"), kFall1},
-       "END OF FILE IN THE MECHANISM BLOCK: SECOND FALL-OFF LINE (#) MISSING",
+       "END OF FILE IN THE MECHANISM BLOCK: SECOND FALL-OFF LINE (#) MISSING\n"
+       "      fort.11, line 2 IS THE LAST LINE OF THE TEXT\n",
        true},
-      {"end of text without an end line", {}, "ERROR - END OF THE MECHANISM TEXT WITHOUT AN END LINE", false},
+      {"end of text without an end line", {"****"},
+       "ERROR - END OF THE MECHANISM TEXT WITHOUT AN END LINE (END OR 000)\n"
+       "      fort.11, line 1 IS THE LAST LINE OF THE TEXT\n",
+       false},
       {"end of text inside the two-line form", {"MAXI", rline({"H", "O2", "OH", "O", ""}, "+=+", "", "", "")},
-       "END OF FILE IN THE MECHANISM BLOCK: SECOND LINE OF A TWO-LINE REACTION (MAXI) MISSING", false},
+       "END OF FILE IN THE MECHANISM BLOCK: SECOND LINE OF A TWO-LINE REACTION (MAXI) MISSING\n"
+       "      fort.11, line 2 IS THE LAST LINE OF THE TEXT\n",
+       false},
   };
   for (const BrokenCase& c : cases) {
     Parsed p = parse(c.lines);
@@ -391,12 +406,12 @@ TEST_F(Mechanism, FallOffFlagAndReverseCodes) {
   const std::string f2 = kFall2;
   const std::string vt = pad("$N2", 45) + "    1.5E02    2.0       3.5";
   // One-way fall-off: no flag.
-  MechRun a = run_genmec(Species(kSpecies), {"MECH", rline({"H", "O2", "HO2", "", ""}, "+>", "4.5E13", "0.0", "0.0"),
+  MechRun a = run_genmec(Species(kSpecies), {"MECH", rline({"H", "O2", "M", "HO2", "M"}, "++>+", "4.5E13", "0.0", "0.0"),
                                              f1, f2, "END"});
   ASSERT_TRUE(a.goon) << a.listing;
   EXPECT_FALSE(a.falloff);
   // Reversible fall-off: flag, reverse -2 with zero parameters, without RevSim.
-  MechRun b = run_genmec(Species(kSpecies), {"MECH", rline({"H", "O2", "HO2", "", ""}, "+=", "4.5E13", "0.0", "0.0"),
+  MechRun b = run_genmec(Species(kSpecies), {"MECH", rline({"H", "O2", "M", "HO2", "M"}, "++=+", "4.5E13", "0.0", "0.0"),
                                              f1, f2, rline({"O2", "N2", "O2", "N2", ""}, "+=+", "1.0E10", "0.5", "10.0"),
                                              vt, "END"});
   ASSERT_TRUE(b.goon) << b.listing;

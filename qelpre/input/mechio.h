@@ -95,9 +95,12 @@ inline bool ends_efficiencies(std::string_view line) { return same(static_cast<i
 
 inline bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
-// Message for an end of file inside a block: what was expected and where.
-inline void end_of_block(int lunit, std::string_view block, std::string_view what) {
-  fortio::write(lunit, "('0',5X,'ERROR - END OF FILE IN THE ',A,' BLOCK: ',A,' MISSING')", {block, what});
+// Message for an end of file inside a block: what was expected, and the
+// last line of the text (`last`: "fort.4, line 50").
+inline void end_of_block(int lunit, std::string_view block, std::string_view what, std::string_view last) {
+  fortio::write(lunit, "('0',5X,'ERROR - END OF FILE IN THE ',A,' BLOCK: ',A,' MISSING',/,6X,A,"
+                       "' IS THE LAST LINE OF THE TEXT')",
+                {block, what, last});
 }
 
 // Message for a line of a block whose numbers cannot be read.
