@@ -121,27 +121,6 @@ std::string educt_columns() {
 
 }  // namespace
 
-std::string complex_count_fault(std::string_view line) {
-  const mech::MechLineKind& kind = mech::complex_count();
-  const std::string count_columns = kind.columns_of("COUNT");
-  const diviva::fortio::FieldPlace& count_place = kind.place("COUNT");
-  const std::string count_edit = count_place.edit;
-  const std::string count = kind.written_in(line, "COUNT");
-  const std::size_t b = count.find_first_not_of(' '), e = count.find_last_not_of(' ');
-  if (b != std::string::npos && count.substr(b, e - b + 1).find(' ') != std::string::npos)
-    return "\"" + count.substr(b, e - b + 1) + "\" IN COLUMNS " + count_columns +
-           " HAS A BLANK INSIDE A NUMBER: WRITE THE COUNT WITHOUT BLANKS, RIGHT-ALIGNED IN COLUMNS " + count_columns +
-           " (" + count_edit + ")";
-  const auto last = static_cast<std::size_t>(count_place.last);
-  const std::size_t after = line.size() > last ? line.find_first_not_of(' ', last) : std::string_view::npos;
-  if (after == std::string_view::npos) return {};
-  std::string text(line.substr(after));
-  text.erase(text.find_last_not_of(' ') + 1);
-  return "\"" + text + "\" STANDS FROM COLUMN " + std::to_string(after + 1) +
-         ", WHERE NOTHING IS READ: THE NUMBER OF COMPLEX REACTIONS STANDS IN COLUMNS " + count_columns + " (" +
-         count_edit + "), RIGHT-ALIGNED";
-}
-
 void gencre(int ns, int nr, const std::string* nsymb, MechanismWalk& text, int lunit, int punit, int icheck,
             ComplexReactions& cre, bool& goon) {
   using diviva::Array2;
@@ -166,7 +145,7 @@ void gencre(int ns, int nr, const std::string* nsymb, MechanismWalk& text, int l
   if (found) {
     if (!text.next(line)) {
       fortio::write(lunit, "('1',5X,' No complex reactions defined ')");
-    } else if (const std::string fault = complex_count_fault(line); !fault.empty()) {
+    } else if (const std::string fault = mech::complex_count_fault(line); !fault.empty()) {
       fortio::write(lunit, "('0',5X,'ERROR - ',A,': ',A)", {text.where(), fault});
       goon = false;
       return;

@@ -74,19 +74,6 @@ struct Mechanism {
 void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, int lunit, int punit, const Thermo& thermo,
             Mechanism& m, bool& goon, int test, int nomech, int tso, int revsim);
 
-// Where a record of the mechanism text stands, as the order check of the
-// text takes it before the mechanism step reads a reaction: its block
-// ("MECHANISM", "COLL", "COMP"; "-" outside them) and what it is there
-// ("heading", "end", "item", "blank", "stray"; "title" for the lines before
-// the heading and for those the check did not reach in a text it refuses).
-struct MechanismPlace {
-  std::string_view block;
-  std::string_view role;
-};
-// The records of the mechanism text (in `records`, as the check reads
-// them) and where each stands; nothing is written.
-std::vector<MechanismPlace> mechanism_order(const MechanismWalk& text, std::vector<std::string>& records);
-
 // Element balance of every reaction: each element must have as many atoms
 // among the educts as among the products (third bodies do not count).  A
 // reaction that creates or destroys atoms (a typing error, or a species
@@ -148,12 +135,6 @@ struct ComplexReactions {
 //   icheck    0: a reaction without educt coefficient is an error
 void gencre(int ns, int nr, const std::string* nsymb, MechanismWalk& text, int lunit, int punit, int icheck,
             ComplexReactions& cre, bool& goon);
-
-// Why the count line of the COMP block is not read as written: a blank
-// inside the count ("1 1" is 11), or text after its three columns (a count
-// one column right, "   2", leaves columns 1-3 blank and reads 0).  Empty
-// when it is.
-std::string complex_count_fault(std::string_view line);
 
 // Checks option Complx against the number of complex reactions: a positive
 // option without reactions, or option 0 with reactions, writes the four

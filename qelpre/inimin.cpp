@@ -245,12 +245,12 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
     b = v.number("B");
     e = v.number("E");
     e *= 1000.0;
-    const std::string key = l.f[0].substr(0, 4);
-    if (key == keywords::kCommentStars) {
+    const std::string& key = l.f[0];
+    if (key.starts_with(keywords::kCommentStars)) {
       echo_fields();
       continue;
     }
-    if (key == keywords::kCommentDashes) continue;
+    if (key.starts_with(keywords::kCommentDashes)) continue;
     if (mech::begins_with_word(key, mech::kOtherEndWord)) {
       echo_fields();
       iend = true;

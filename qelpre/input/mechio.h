@@ -71,26 +71,30 @@ inline Continuation continuation_of(std::string_view line) {
                                                                                    : Continuation::none;
 }
 
-// The first four columns of a line of the reactions as the mechanism step
-// compares them (as written, case kept): "MAXI" opens the two-line form (its
-// two lines follow), "STIC" marks the next reaction as a sticking one, and
-// "****" and "----" are comment lines.
-inline bool opens_two_line_form(std::string_view key) { return key.substr(0, 4) == "MAXI"; }
-inline bool marks_sticking(std::string_view key) { return key.substr(0, 4) == "STIC"; }
+// The words that begin a line of the reactions as the mechanism step
+// compares them (as written, case kept, as many columns as the word has):
+// "MAXI" opens the two-line form (its two lines follow), "STIC" marks the
+// next reaction as a sticking one, and "****" and "----" are comment lines.
+inline constexpr std::string_view kTwoLineWord = "MAXI";
+inline constexpr std::string_view kStickingWord = "STIC";
+inline bool opens_two_line_form(std::string_view key) { return key.substr(0, kTwoLineWord.size()) == kTwoLineWord; }
+inline bool marks_sticking(std::string_view key) { return key.substr(0, kStickingWord.size()) == kStickingWord; }
 inline bool comment_key(std::string_view key) { return keywords::comment_line(key); }
 
 // The heading of a block of the mechanism text that `line` is ("MECH",
-// "COLL" or "COMP", four characters compared, case ignored); empty if none.
+// "COLL" or "COMP", the characters of the word compared, case ignored);
+// empty if none.
 inline std::string_view mechanism_heading(std::string_view line) {
   for (const std::string_view h : {"MECH", "COLL", "COMP"})
-    if (same(4, line, h)) return h;
+    if (same(static_cast<int>(h.size()), line, h)) return h;
   return {};
 }
 
 // The optional line after the COLL heading that sets every efficiency to 1
-// first ("TROE"), and the END line of the COLL block (three characters
-// compared, case ignored).
-inline bool opens_with_troe(std::string_view line) { return same(4, line, "TROE"); }
+// first ("TROE"), and the END line of the COLL block (the characters of the
+// word compared, case ignored).
+inline constexpr std::string_view kTroeWord = "TROE";
+inline bool opens_with_troe(std::string_view line) { return same(static_cast<int>(kTroeWord.size()), line, kTroeWord); }
 inline bool ends_efficiencies(std::string_view line) { return same(static_cast<int>(kEndWord.size()), line, kEndWord); }
 
 inline bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }

@@ -60,9 +60,9 @@ std::string_view first_record_of_two_line_form() {
 
 }  // namespace
 
-MechLineKind::MechLineKind(std::string_view name, std::string_view block, const LineLayout& layout,
-                           std::vector<std::string_view> roles)
-    : name_(name), block_(block), layout_(layout), places_(fortio::field_places(layout.format)) {
+MechLineKind::MechLineKind(std::string_view name, std::string_view section, std::string_view block,
+                           const LineLayout& layout, std::vector<std::string_view> roles)
+    : name_(name), section_(section), block_(block), layout_(layout), places_(fortio::field_places(layout.format)) {
   for (const std::string_view r : roles) roles_.emplace_back(r);
   if (roles_.size() != places_.size() || places_.size() > kMostFields) {
     std::fprintf(stderr, "qelpre: the mechanism line kind %s has %zu roles for %zu fields\n", name_.c_str(),
@@ -191,46 +191,46 @@ std::vector<std::string_view> with(std::vector<std::string_view> a, std::initial
 }  // namespace
 
 const MechLineKind& reaction() {
-  static const MechLineKind k("reaction", kMechanism, kReactionLine, with(kReactionNames, {"A", "B", "E"}));
+  static const MechLineKind k("reaction", "MECHANISM", kMechanism, kReactionLine, with(kReactionNames, {"A", "B", "E"}));
   return k;
 }
 const MechLineKind& sticking() {
-  static const MechLineKind k("sticking", kMechanism, kStickingLine, with(kReactionNames, {"A", "B", "E"}));
+  static const MechLineKind k("sticking", "MECHANISM", kMechanism, kStickingLine, with(kReactionNames, {"A", "B", "E"}));
   return k;
 }
 const MechLineKind& two_line_first() {
   static const LineLayout layout =
       layout_of(first_record_of_two_line_form(), {"", "", "", "", "", "", "", "", "", "-"}, 0, false, 81);
-  static const MechLineKind k("two_line_first", kMechanism, layout, kReactionNames);
+  static const MechLineKind k("two_line_first", "MECHANISM", kMechanism, layout, kReactionNames);
   return k;
 }
 const MechLineKind& vt() {
-  static const MechLineKind k("vt", kMechanism, kVtLine, {"MARK", "NAME", "X1", "X2", "X3"});
+  static const MechLineKind k("vt", "MECHANISM", kMechanism, kVtLine, {"MARK", "NAME", "X1", "X2", "X3"});
   return k;
 }
 const MechLineKind& fall_off_1() {
-  static const MechLineKind k("fall_off_1", kMechanism, kFallOffLine1, {"MARK", "A", "B", "E"});
+  static const MechLineKind k("fall_off_1", "MECHANISM", kMechanism, kFallOffLine1, {"MARK", "A", "B", "E"});
   return k;
 }
 const MechLineKind& fall_off_2() {
-  static const MechLineKind k("fall_off_2", kMechanism, kFallOffLine2,
+  static const MechLineKind k("fall_off_2", "MECHANISM", kMechanism, kFallOffLine2,
                               {"MARK", "T***", "T*", "T**", "ALPHA", "FIXED FACTOR"});
   return k;
 }
 const MechLineKind& special() {
-  static const MechLineKind k("special", kMechanism, kSpecialLine, {"MARK", "VALUE 1", "VALUE 2", "VALUE 3"});
+  static const MechLineKind k("special", "MECHANISM", kMechanism, kSpecialLine, {"MARK", "VALUE 1", "VALUE 2", "VALUE 3"});
   return k;
 }
 const MechLineKind& third_bodies() {
   static const LineLayout layout = layout_of(
       kThirdBodiesFormat, {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""}, 0, false, 81);
-  static const MechLineKind k("third_bodies", kColl, layout,
+  static const MechLineKind k("third_bodies", "COLL", kColl, layout,
                               {"SYMBOL", "NAME 1", "NAME 2", "NAME 3", "NAME 4", "NAME 5", "NAME 6", "NAME 7",
                                "NAME 8", "NAME 9", "NAME 10", "NAME 11", "NAME 12", "NAME 13", "NAME 14", "NAME 15"});
   return k;
 }
 const MechLineKind& efficiencies() {
-  static const MechLineKind k("efficiencies", kColl, kEfficiencyLine,
+  static const MechLineKind k("efficiencies", "COLL", kColl, kEfficiencyLine,
                               {"EFFICIENCY 1", "EFFICIENCY 2", "EFFICIENCY 3", "EFFICIENCY 4", "EFFICIENCY 5",
                                "EFFICIENCY 6", "EFFICIENCY 7", "EFFICIENCY 8", "EFFICIENCY 9", "EFFICIENCY 10",
                                "EFFICIENCY 11", "EFFICIENCY 12", "EFFICIENCY 13", "EFFICIENCY 14", "EFFICIENCY 15"});
@@ -238,17 +238,17 @@ const MechLineKind& efficiencies() {
 }
 const MechLineKind& complex_count() {
   static const LineLayout layout = layout_of(kComplexCountFormat, {"COUNT"}, 0, false, 81);
-  static const MechLineKind k("complex_count", kComp, layout, {"COUNT"});
+  static const MechLineKind k("complex_count", "COMP", kComp, layout, {"COUNT"});
   return k;
 }
 const MechLineKind& complex_1() {
-  static const MechLineKind k("complex_1", kComp, kComplexLine1,
+  static const MechLineKind k("complex_1", "COMP", kComp, kComplexLine1,
                               {"SIGN 1", "COEFFICIENT 1", "NAME 1", "ORDER 1", "SIGN 2", "COEFFICIENT 2", "NAME 2",
                                "ORDER 2", "SIGN 3", "COEFFICIENT 3", "NAME 3", "ORDER 3", "A"});
   return k;
 }
 const MechLineKind& complex_2() {
-  static const MechLineKind k("complex_2", kComp, kComplexLine2,
+  static const MechLineKind k("complex_2", "COMP", kComp, kComplexLine2,
                               {"SIGN 4", "COEFFICIENT 4", "NAME 4", "ORDER 4", "SIGN 5", "COEFFICIENT 5", "NAME 5",
                                "ORDER 5", "SIGN 6", "COEFFICIENT 6", "NAME 6", "ORDER 6", "TC", "E"});
   return k;
@@ -259,6 +259,27 @@ std::span<const MechLineKind* const> all_kinds() {
       &reaction(), &sticking(), &two_line_first(), &vt(), &fall_off_1(), &fall_off_2(), &special(),
       &third_bodies(), &efficiencies(), &complex_count(), &complex_1(), &complex_2()};
   return kAll;
+}
+
+std::string complex_count_fault(std::string_view line) {
+  const MechLineKind& kind = complex_count();
+  const std::string count_columns = kind.columns_of("COUNT");
+  const diviva::fortio::FieldPlace& count_place = kind.place("COUNT");
+  const std::string count_edit = count_place.edit;
+  const std::string count = kind.written_in(line, "COUNT");
+  const std::size_t b = count.find_first_not_of(' '), e = count.find_last_not_of(' ');
+  if (b != std::string::npos && count.substr(b, e - b + 1).find(' ') != std::string::npos)
+    return "\"" + count.substr(b, e - b + 1) + "\" IN COLUMNS " + count_columns +
+           " HAS A BLANK INSIDE A NUMBER: WRITE THE COUNT WITHOUT BLANKS, RIGHT-ALIGNED IN COLUMNS " + count_columns +
+           " (" + count_edit + ")";
+  const auto last = static_cast<std::size_t>(count_place.last);
+  const std::size_t after = line.size() > last ? line.find_first_not_of(' ', last) : std::string_view::npos;
+  if (after == std::string_view::npos) return {};
+  std::string text(line.substr(after));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return "\"" + text + "\" STANDS FROM COLUMN " + std::to_string(after + 1) +
+         ", WHERE NOTHING IS READ: THE NUMBER OF COMPLEX REACTIONS STANDS IN COLUMNS " + count_columns + " (" +
+         count_edit + "), RIGHT-ALIGNED";
 }
 
 }  // namespace qelpre::mech

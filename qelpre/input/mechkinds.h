@@ -48,16 +48,19 @@ class MechValues {
 class MechLineKind {
  public:
   // `name`: the kind's name in the description of the lines (linemap.h);
-  // `block`: the block whose lines it reads, as the messages name it;
+  // `section`: the block of the text whose lines it reads, as that
+  // description names it ("MECHANISM", "COLL", "COMP"); `block`: the same
+  // block as the messages name it;
   // `layout`: the layout made from the format that reads the line (its
   // format is the kind's); `roles`: the role of every data edit of that
   // format, in order.
-  MechLineKind(std::string_view name, std::string_view block, const LineLayout& layout,
+  MechLineKind(std::string_view name, std::string_view section, std::string_view block, const LineLayout& layout,
                std::vector<std::string_view> roles);
   MechLineKind(const MechLineKind&) = delete;
   MechLineKind& operator=(const MechLineKind&) = delete;
 
   std::string_view name() const { return name_; }
+  std::string_view section() const { return section_; }
   std::string_view block() const { return block_; }
   std::string_view format() const { return layout_.format; }
   const LineLayout& layout() const { return layout_; }
@@ -94,7 +97,7 @@ class MechLineKind {
   bool read(int lunit, std::string_view line, std::string_view where, MechValues& v) const;
 
  private:
-  std::string name_, block_;
+  std::string name_, section_, block_;
   const LineLayout& layout_;
   std::vector<diviva::fortio::FieldPlace> places_;
   std::vector<std::string> roles_;
@@ -125,6 +128,12 @@ const MechLineKind& efficiencies();
 const MechLineKind& complex_count();
 const MechLineKind& complex_1();
 const MechLineKind& complex_2();
+// Why the count line of the COMP block is not read as written: a blank
+// inside the count ("1 1" is 11), or text after its three columns (a count
+// one column right, "   2", leaves columns 1-3 blank and reads 0).  Empty
+// when it is.
+std::string complex_count_fault(std::string_view line);
+
 // Every kind of the mechanism text, in the order of the text.
 std::span<const MechLineKind* const> all_kinds();
 
