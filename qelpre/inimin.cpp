@@ -102,9 +102,10 @@ bool read_vt_line(const std::string& cont, const std::string& at, int ns, const 
                   double* ext, int& ivtsp) {
   mech::MechValues v;
   if (!mech::vt().read(lunit, cont, at, v)) return false;
-  ext[0] = v.number("X1");
-  ext[1] = v.number("X2");
-  ext[2] = v.number("X3") * 1000.0;
+  // X1, X2 and the third number, in the columns of A, b and E.
+  ext[0] = v.number("A");
+  ext[1] = v.number("B");
+  ext[2] = v.number("E") * 1000.0;
   if (!mech::finite_values(lunit, "MECHANISM", cont, {ext[0], ext[1], ext[2]}, at)) return false;
   const std::string& name = v.text("NAME");
   if (!mech::blank(name)) {
@@ -117,6 +118,15 @@ bool read_vt_line(const std::string& cont, const std::string& at, int ns, const 
   }
   if (ivtsp == 0) {
     fortio::write(lunit, "('1',5X,'Error in input of non-arrhenius rate coefficients')");
+    // The line, and why its species is none of the list: left blank, or
+    // written otherwise than in the SPECIES block (the comparison takes the
+    // name as written, case and place in its columns included).
+    const std::string shown = name.substr(0, name.find_last_not_of(' ') + 1);
+    fortio::write(lunit, "(6X,A,': ',A,' (COLUMNS ',A,') ',A)",
+                  {at, mech::blank(name) ? std::string("THE SPECIES") : "\"" + shown + "\"", mech::vt().columns_of("NAME"),
+                   mech::blank(name) ? std::string("IS BLANK: A $ LINE NAMES THE SPECIES OF ITS RELAXATION")
+                                     : std::string("IS NO SPECIES OF THE SPECIES BLOCK: WRITE THE NAME AS IT STANDS THERE, ") +
+                                           "CASE INCLUDED, FROM THE FIRST OF THESE COLUMNS"});
     return false;
   }
   return true;

@@ -205,7 +205,9 @@ const MechLineKind& two_line_first() {
   return k;
 }
 const MechLineKind& vt() {
-  static const MechLineKind k("vt", "MECHANISM", kMechanism, kVtLine, {"MARK", "NAME", "X1", "X2", "X3"});
+  // X1, X2 and the third number stand in the columns of A, b and E of the
+  // reaction line, and the messages name them so.
+  static const MechLineKind k("vt", "MECHANISM", kMechanism, kVtLine, {"MARK", "NAME", "A", "B", "E"});
   return k;
 }
 const MechLineKind& fall_off_1() {

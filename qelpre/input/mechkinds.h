@@ -111,7 +111,8 @@ class MechLineKind {
 // - two_line_first: the first line of the two-line form, the first record
 //   of its format (the species fields and separators);
 // - vt, fall_off_1, fall_off_2, special: the "$", the two "#" and the "@"
-//   lines (MARK, then their numbers; the "$" line a NAME);
+//   lines (MARK, then their numbers; the "$" line a NAME, and X1, X2 and
+//   its third number as A, B and E, whose columns they take);
 // - third_bodies, efficiencies: the two lines of an entry of the COLL
 //   block (SYMBOL, NAME 1-15; EFFICIENCY 1-15);
 // - complex_count, complex_1, complex_2: the count of the COMP block and

@@ -946,7 +946,7 @@ TEST_F(MechanismColumns, LineItsFormatCannotReadNamesTheFieldAndTheCause) {
        "one column left"},
       {"second line of the two-line form: comma in b", Kind::kSecondOfTwo,
        reaction({{47, kA}, {57, "2,7000"}, {66, kE}}), "B"},
-      {"$ line: comma in its first value", Kind::kVt, cols({{1, "$N2"}, {47, "3,87E+04"}, {57, kB}, {66, kE}}), "X1"},
+      {"$ line: comma in its first value", Kind::kVt, cols({{1, "$N2"}, {47, "3,87E+04"}, {57, kB}, {66, kE}}), "A"},
       {"first # line: comma in A", Kind::kFallOff1, cols({{1, "#"}, {8, "1,000E16"}, {20, "-0.50"}, {32, "12.50"}}),
        "A"},
       {"second # line: comma in T***", Kind::kFallOff2,
@@ -972,7 +972,7 @@ TEST_F(MechanismColumns, LineItsFormatCannotReadNamesTheFieldAndTheCause) {
     };
     static const Place places[] = {
         {Kind::kReaction, "A", 46, 55},       {Kind::kSecondOfTwo, "B", 56, 62},
-        {Kind::kVt, "X1", 46, 55},            {Kind::kFallOff1, "A", 7, 16},
+        {Kind::kVt, "A", 46, 55},            {Kind::kFallOff1, "A", 7, 16},
         {Kind::kFallOff2, "T***", 7, 16},     {Kind::kSpecial, "VALUE 1", 7, 16},
         {Kind::kEfficiency, "EFFICIENCY 1", 10, 17}, {Kind::kComplex1, "COEFFICIENT 1", 2, 5},
         {Kind::kComplex2, "TC", 58, 62},

@@ -117,6 +117,26 @@ TEST_F(ReactionLine, VtSpeciesNameIsComparedExactly) {
   EXPECT_TRUE(contains(p.listing, std::string(79, '=')));
 }
 
+// The species of a "$" line that is none of the list is named with its
+// line and columns: written one column right of column 2, or left blank.
+TEST_F(ReactionLine, VtSpeciesThatIsNoneOfTheListIsNamedWithItsColumns) {
+  struct Case {
+    const char* mark_and_name;
+    const char* why;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"$ N2", "\" N2\" (COLUMNS 2-9) IS NO SPECIES OF THE SPECIES BLOCK: WRITE THE NAME AS IT STANDS THERE, CASE "
+                    "INCLUDED, FROM THE FIRST OF THESE COLUMNS"},
+           {"$", "THE SPECIES (COLUMNS 2-9) IS BLANK: A $ LINE NAMES THE SPECIES OF ITS RELAXATION"}}) {
+    const std::string vt = pad(c.mark_and_name, 45) + "    1.5E02    2.0       3.5";
+    Parsed p = parse({rline({"O2", "N2", "O2", "N2", ""}, "+=+", "1.0E10", "0.5", "10.0"), vt, "END"});
+    EXPECT_FALSE(p.goon) << c.mark_and_name;
+    EXPECT_TRUE(contains(p.listing, std::string("Error in input of non-arrhenius rate coefficients\n      fort.11, line 2: ") +
+                                        c.why + "\n"))
+        << p.listing;
+  }
+}
+
 TEST_F(ReactionLine, FallOffContinuation) {
   std::string f1 = kFall1;
   std::string f2 = kFall2;
