@@ -277,7 +277,10 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
   std::string numbers = line;  // the line that holds A, b and E
   if (mech::opens_two_line_form(key)) {
     std::string l1, l2;
-    if (!text.next(l1) || !text.next(l2)) {
+    bool both = text.next(l1);
+    const std::string first_at = text.where();  // the line of the first of the two
+    both = both && text.next(l2);
+    if (!both) {
       mech::end_of_block(lunit, "MECHANISM", "SECOND LINE OF A TWO-LINE REACTION (MAXI)", text.where());
       goon = false;
       return;
@@ -288,6 +291,23 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
     // 6-10 and A, b and E from the second, read as a reaction line.
     mech::MechValues first;
     mech::two_line_first().values(l1, first);  // names and marks only: always read
+    // The first line holds the species only: a number after them (A, b
+    // or E written on the first line) would not be read.
+    const int after = mech::two_line_first().places().back().last + 1;
+    const int card = mech::reaction().layout().remark_from;
+    const std::size_t stray = l1.find_first_not_of(' ', static_cast<std::size_t>(after - 1));
+    if (stray != std::string::npos && stray < static_cast<std::size_t>(card - 1) && l1[stray] != '!') {
+      fortio::write(lunit,
+                    "('0',5X,'ERROR - ',A,': COLUMNS ',I0,'-',I0,' OF THE FIRST LINE OF A TWO-LINE REACTION (MAXI) ',"
+                    "'HOLD \"',A,'\", WHICH IS NOT READ',/,6X,'THE FIRST LINE HOLDS THE SPECIES (FIELDS 1-5); A, B AND E ',"
+                    "'STAND IN COLUMNS ',A,' OF THE SECOND LINE')",
+                    {first_at, after, card - 1,
+                     l1.substr(stray, l1.find_last_not_of(' ', static_cast<std::size_t>(card - 2)) - stray + 1),
+                     std::to_string(mech::reaction().place("A").first) + "-" +
+                         std::to_string(mech::reaction().place("E").last)});
+      goon = false;
+      return;
+    }
     if (!mech::reaction().values(l2, v)) {
       goon = false;
       unreadable_reaction(lunit, l2, mech::two_line_first(), l1, l, text.where());

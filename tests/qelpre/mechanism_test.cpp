@@ -240,6 +240,13 @@ TEST_F(ReactionLine, BrokenReactionsReportTheirMessage) {
        {rline({"H", "XYZ", "OH", "", ""}, "+=", "1.0", "0.0", "0.0"), "END"},
        "UNKNOWN SPECIES -XYZ     -IN THE FOLLOWING REACTION",
        true},
+      {"A, b and E on the first line of the two-line form",
+       {"MAXI", rline({"H", "O2", "OH", "O", ""}, "+=+", "1.0E13", "0.0", "0.0"),
+        rline({"", "", "", "", ""}, "", "1.0E13", "0.0", "0.0"), "END"},
+       "0     ERROR - fort.11, line 2: COLUMNS 46-72 OF THE FIRST LINE OF A TWO-LINE REACTION (MAXI) HOLD "
+       "\"1.0E13    0.0       0.0\", WHICH IS NOT READ\n"
+       "      THE FIRST LINE HOLDS THE SPECIES (FIELDS 1-5); A, B AND E STAND IN COLUMNS 46-72 OF THE SECOND LINE\n",
+       false},
       {"fall-off lines under a reaction without a third body",
        {rline({"H", "O2", "HO2", "", ""}, "+=", "4.5E13", "0.0", "0.0"), kFall1, kFall2, "END"},
        "0     ERROR - fort.11, line 2: FALL-OFF LINES (#) FOLLOW A REACTION WITHOUT A THIRD BODY AMONG ITS EDUCTS\n"
