@@ -322,6 +322,28 @@ TEST(ReactionRecord, SortsEachHalfDescending) {
 
 class Mechanism : public qelkin::testing::InWorkDir {};
 
+// The mechanism step reads the walk it is given: the text written over on
+// disk after the walk changes neither the reactions read nor the lines the
+// messages name.
+TEST_F(Mechanism, ReadsItsLinesFromTheWalkNotFromTheFileAgain) {
+  const Species sp(kSpecies);
+  write_file("fort.11", text({"MECH", rline({"H", "O2", "OH", "O", ""}, "+>+", "1.0E13", "0.0", "0.0"),
+                              rline({"H", "XYZ", "OH", "", ""}, "+>", "1.0", "0.0", "0.0"), "END"}));
+  qelpre::MechanismWalk walk = qelpre::MechanismWalk::of_unit(kMech);
+  fortio::close(kMech);
+  write_file("fort.11", text({"MECH", "END"}));
+  std::vector<std::string> names = sp.names;
+  qelpre::Mechanism m(200, 2000, sp.ns);
+  bool goon = true;
+  qelpre::genmec(0, sp.ns, sp.ns, names.data(), walk, kList, kProb, sp.thermo(), m, goon, 0, 0, 0, 0);
+  fortio::close(kProb);
+  fortio::close(kList);
+  EXPECT_FALSE(goon);
+  const std::string listing = read_file("fort.16");
+  EXPECT_TRUE(contains(listing, "UNKNOWN SPECIES -XYZ     -IN THE FOLLOWING REACTION")) << listing;
+  EXPECT_TRUE(contains(listing, "fort.11, line 3: the reaction above")) << listing;
+}
+
 TEST_F(Mechanism, RevSimMechanismWritesTheExpectedRecordsAndListing) {
   std::vector<std::string> mech = lines_of(golden("revsim.mech"));
   MechRun r = run_genmec(Species(kSpecies), mech, {0, 0, 0, 1});
