@@ -1,4 +1,4 @@
-// Third-body efficiencies: the "COLL" block of the mechanism copy (or of the
+// Third-body efficiencies: the "COLL" block of the mechanism text (or of the
 // configuration copy), checked against the third bodies the mechanism uses,
 // listed and written to the problem file.
 

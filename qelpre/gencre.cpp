@@ -1,4 +1,4 @@
-// Complex (global) reactions of the "COMP" block of the mechanism copy:
+// Complex (global) reactions of the "COMP" block of the mechanism text:
 // listed, checked and written to the problem file; and the check of option
 // Complx against their number.
 

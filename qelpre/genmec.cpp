@@ -1,4 +1,4 @@
-// Mechanism step: reads the reactions of the mechanism copy, generates the
+// Mechanism step: reads the reactions of the walk of the mechanism, generates the
 // reverse reaction of every reversible one, checks the mechanism and writes
 // the mechanism section of the problem file.
 
