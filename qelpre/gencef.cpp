@@ -1,4 +1,4 @@
-// Third-body efficiencies: the "COLL" block of the mechanism copy (or of the
+// Third-body efficiencies: the "COLL" block of the mechanism text (or of the
 // configuration copy), checked against the third bodies the mechanism uses,
 // listed and written to the problem file.
 
@@ -10,9 +10,11 @@
 #include "diviva/util/array.h"
 #include "qelpre/conditions.h"
 #include "qelpre/input/fields.h"
+#include "qelpre/input/mechkinds.h"
+#include "qelpre/input/mechwalk.h"
 #include "qelpre/genmec.h"
 #include "qelpre/input/keywords.h"
-#include "qelpre/mechio.h"
+#include "qelpre/input/mechio.h"
 #include "qelpre/input/namecols.h"
 #include "qelpre/input/walk.h"
 #include "qelpre/numcols.h"
@@ -27,6 +29,38 @@ constexpr std::string_view kBlock = "COLLISION EFFICIENCIES (COLL)";
 // (keywords::kBlocks), and its heading word.
 constexpr std::string_view kHeading = "COLL";
 
+// A line of third bodies holds its symbol and up to 15 names, the line of
+// efficiencies under it the efficiency of each name (the roles of their
+// kinds).
+constexpr int kNamesPerLine = 15;
+std::string name_role(std::size_t k) { return "NAME " + std::to_string(k); }
+std::string efficiency_role(int k) { return "EFFICIENCY " + std::to_string(k); }
+
+// The columns of the first names of a line of third bodies, as the
+// messages list them ("1-8, 10-17, 19-26").
+std::string first_name_columns() {
+  const mech::MechLineKind& k = mech::third_bodies();
+  return k.columns_of("SYMBOL") + ", " + k.columns_of(name_role(1)) + ", " + k.columns_of(name_role(2));
+}
+
+// An efficiency weights the concentration of a species in the third body:
+// a negative one would make the third body's concentration, and with it
+// the rate, negative.  False, with the message, when one is.
+bool efficiencies_not_negative(int lunit, std::string_view at, std::string_view line,
+                               const std::array<double, kNamesPerLine>& values) {
+  for (int k = 1; k <= kNamesPerLine; ++k) {
+    if (!(values[static_cast<std::size_t>(k - 1)] < 0.0)) continue;
+    const std::string written = mech::efficiencies().written_in(line, efficiency_role(k));
+    fortio::write(lunit,
+                  "('0',5X,'ERROR - ',A,': THE EFFICIENCY ',A,' IN COLUMNS ',A,' IS NEGATIVE',/,6X,'LINE: ',A,/,6X,"
+                  "'AN EFFICIENCY WEIGHTS THE CONCENTRATION OF A SPECIES IN THE THIRD BODY: WRITE 0 OR MORE')",
+                  {at, written.substr(written.find_first_not_of(' '), written.find_last_not_of(' ') - written.find_first_not_of(' ') + 1),
+                   mech::efficiencies().columns_of(efficiency_role(k)), line.substr(0, line.find_last_not_of(' ') + 1)});
+    return false;
+  }
+  return true;
+}
+
 // The names of a line of third bodies stand in columns 1-8, 10-17, 19-26,
 // ...; the columns between them are not read.  A name written off its field
 // is read as another name (" 2H" over columns 18-20 is H, "HCO+" over
@@ -39,7 +73,7 @@ bool names_in_their_fields(int lunit, std::string_view line) {
     fortio::write(lunit,
                   "('0',5X,'ERROR - COLUMN',I4,' OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS ',"
                   "A,', ...)',/,6X,'LINE: ',A)",
-                  {off.column, mech::edit_columns(mech::kThirdBodiesFormat, 0, 3), line.substr(0, end + 1)});
+                  {off.column, first_name_columns(), line.substr(0, end + 1)});
     fortio::write(lunit,
                   "(6X,'\"',A1,'\" THERE WOULD BE LEFT OUT OF A NAME; NAMES ARE SEPARATED BY BLANKS, \",\" OR \"/\"')",
                   {std::string(1, off.written)});
@@ -51,7 +85,7 @@ bool names_in_their_fields(int lunit, std::string_view line) {
                   "('0',5X,'ERROR - COLUMNS ',A,' OF A LINE OF THIRD BODIES HOLD TWO NAMES (NAMES IN COLUMNS ',"
                   "A,', ...)',/,6X,'LINE: ',A)",
                   {std::to_string(two.first) + "-" + std::to_string(two.last),
-                   mech::edit_columns(mech::kThirdBodiesFormat, 0, 3), line.substr(0, end + 1)});
+                   first_name_columns(), line.substr(0, end + 1)});
     fortio::write(lunit, "(6X,'\"',A,'\" WOULD BE READ AS ONE NAME; EACH NAME STANDS IN ITS OWN COLUMNS')",
                   {two.names});
     return false;
@@ -79,12 +113,12 @@ std::string shown(std::string_view line) {
 
 // A blank line inside the block would be read as a line of no names, or
 // of efficiencies 0, and the lines after it one line off.
-bool not_blank(int lunit, int unit, std::string_view line, std::string_view expected) {
+bool not_blank(int lunit, const MechanismWalk& text, std::string_view line, std::string_view expected) {
   if (!mech::blank(line)) return true;
   fortio::write(lunit,
                 "('0',5X,'ERROR - ',A,' IS BLANK, INSIDE THE COLLISION EFFICIENCIES (COLL): A ',A,' STANDS THERE',/,"
                 "6X,'A BLANK LINE WOULD BE READ AS ONE OF NO NAMES OR OF EFFICIENCIES 0')",
-                {last_line(unit), expected});
+                {text.where(), expected});
   return false;
 }
 
@@ -92,25 +126,21 @@ bool not_blank(int lunit, int unit, std::string_view line, std::string_view expe
 // control character or a byte of a character beyond ASCII inside a name
 // would make it a name that no species has, and its efficiency would be
 // dropped.
-bool bytes_of_names(int lunit, int unit, std::string_view line) {
+bool bytes_of_names(int lunit, const MechanismWalk& text, std::string_view line) {
   const int c = names::foreign_byte(line, 1, static_cast<int>(line.size()));
   if (c == 0) return true;
   fortio::write(lunit,
                 "('0',5X,'ERROR - ',A,', COLUMN',I4,' OF A LINE OF THIRD BODIES HOLDS THE BYTE ',Z2.2,"
                 "' (HEXADECIMAL), WHICH IS NO PART OF A NAME',/,6X,'LINE: ',A)",
-                {last_line(unit), c, static_cast<int>(static_cast<unsigned char>(line[static_cast<std::size_t>(c - 1)])),
+                {text.where(), c, static_cast<int>(static_cast<unsigned char>(line[static_cast<std::size_t>(c - 1)])),
                  shown(line)});
   return false;
 }
 
-// The text of the field `place` of `line`, blank padded.
-std::string text_of(std::string_view line, const fortio::FieldPlace& place) {
-  return mech::field(line, static_cast<std::size_t>(place.first - 1), static_cast<std::size_t>(place.last - place.first + 1));
-}
-
 // A species named twice in one line would take the later of its two
 // efficiencies only.
-bool names_once(int lunit, int unit, std::string_view line, const std::array<std::string, 16>& nl) {
+bool names_once(int lunit, const MechanismWalk& text, std::string_view line,
+                const std::array<std::string, kNamesPerLine + 1>& nl) {
   for (std::size_t a = 1; a < nl.size(); ++a) {
     if (mech::blank(nl[a])) continue;
     for (std::size_t b = a + 1; b < nl.size(); ++b) {
@@ -119,8 +149,8 @@ bool names_once(int lunit, int unit, std::string_view line, const std::array<std
       fortio::write(lunit,
                     "('0',5X,'ERROR - ',A,': SPECIES ',A,' STANDS TWICE IN ONE LINE OF THIRD BODIES (COLUMNS ',A,"
                     "' AND ',A,')',/,6X,'EACH SPECIES TAKES ONE EFFICIENCY; LINE: ',A)",
-                    {last_line(unit), name, mech::edit_columns(mech::kThirdBodiesFormat, a),
-                     mech::edit_columns(mech::kThirdBodiesFormat, b), shown(line)});
+                    {text.where(), name, mech::third_bodies().columns_of(name_role(a)),
+                     mech::third_bodies().columns_of(name_role(b)), shown(line)});
       return false;
     }
   }
@@ -131,18 +161,18 @@ bool names_once(int lunit, int unit, std::string_view line, const std::array<std
 // efficiency its name above it: a blank field under a name would be read as
 // an efficiency of 0, and a value under a blank field would be dropped.
 // `names_line` is the line number of `names`, `values` the line last read
-// from `unit`.
-bool values_under_names(int lunit, int unit, int names_line, std::string_view names, std::string_view values) {
-  // Name field k + 1 of the line of third bodies stands above efficiency
-  // field k of the line under it (the first name field, the reaction's
-  // symbol, has none); both layouts place their fields.
-  static const std::vector<fortio::FieldPlace> name_places = fortio::field_places(mech::kThirdBodiesFormat);
-  static const std::vector<fortio::FieldPlace> value_places = fortio::field_places(mech::kEfficiencyFormat);
-  for (std::size_t k = 0; k < value_places.size() && k + 1 < name_places.size(); ++k) {
-    const std::string name = text_of(names, name_places[k + 1]);
-    const std::string value = text_of(values, value_places[k]);
+// from `text`.
+bool values_under_names(int lunit, const MechanismWalk& text, int names_line, std::string_view names, std::string_view values) {
+  // Name k of the line of third bodies stands above efficiency k of the
+  // line under it (the symbol, the first field, has none); both kinds
+  // place their fields.
+  const mech::MechLineKind& above = mech::third_bodies();
+  const mech::MechLineKind& under = mech::efficiencies();
+  for (int k = 1; k <= kNamesPerLine; ++k) {
+    const std::string name = above.written_in(names, name_role(k));
+    const std::string value = under.written_in(values, efficiency_role(k));
     if (mech::blank(name) == mech::blank(value)) continue;
-    const std::string cols = mech::edit_columns(mech::kEfficiencyFormat, k);
+    const std::string cols = under.columns_of(efficiency_role(k));
     const std::string what =
         mech::blank(value)
             ? "COLUMNS " + cols + " ARE BLANK AND READ AS 0, WHILE " + shown(name.substr(name.find_first_not_of(' '))) +
@@ -152,7 +182,7 @@ bool values_under_names(int lunit, int unit, int names_line, std::string_view na
     fortio::write(lunit,
                   "('0',5X,'ERROR - ',A,': ',A,/,6X,'LINE: ',A,/,6X,"
                   "'EACH NAME OF THE LINE ABOVE HAS ITS EFFICIENCY IN ITS OWN COLUMNS, ONE UNDER THE OTHER')",
-                  {last_line(unit), what, shown(values)});
+                  {text.where(), what, shown(values)});
     return false;
   }
   return true;
@@ -161,45 +191,28 @@ bool values_under_names(int lunit, int unit, int names_line, std::string_view na
 struct EffEntry {
   int slot = 0;
   int line = 0;  // of its line of third bodies
-  std::array<std::string, 15> names;
-  std::array<double, 15> values{};
+  std::array<std::string, kNamesPerLine> names;
+  std::array<double, kNamesPerLine> values{};
 };
 
-// The lines of the block: from the mechanism copy through the record
-// layer, from the configuration through its walk, with the lines of fort.2
-// the walk knows (config_get and config_backspace read any other unit
-// through the record layer).
-fortio::IoStat next_card(int unit, std::string& line) {
-  line.assign(80, ' ');
-  return config_get(unit, keywords::kLine, {line});
-}
-// Reads the mechanism copy `unit` from its current position up to a line
+// Reads the mechanism text from its reading position up to a line
 // beginning with COLL.  The configuration is not searched line by line:
-// its walk knows where its COLL heading stands (to_heading).
-bool find_heading(int unit) {
+// its walk knows where its COLL heading stands (config_find).
+bool find_heading(MechanismWalk& text) {
   std::string line;
-  while (next_card(unit, line) == fortio::IoStat::ok) {
+  while (text.next(line)) {
     if (keywords::opens(line, kHeading)) return true;
   }
   return false;
 }
 
-// `unit` just after its COLL heading: the configuration through the
-// heading index of its walk, the mechanism copy read from its first line.
-// False when there is none.
-bool to_heading(int unit) {
-  if (walk_of(unit) != nullptr) return config_find(unit, kHeading);
-  fortio::rewind(unit);
-  return find_heading(unit);
-}
-
 // After the heading: passes over the optional TROE line; true when there is
 // one.
-bool troe_line(int unit) {
+bool troe_line(MechanismWalk& text) {
   std::string line;
-  if (next_card(unit, line) != fortio::IoStat::ok) return false;
+  if (!text.next(line)) return false;
   if (mech::opens_with_troe(line)) return true;
-  config_backspace(unit);
+  text.back();
   return false;
 }
 
@@ -207,65 +220,63 @@ bool troe_line(int unit) {
 // and of efficiencies cannot be told apart.
 enum class Entry { kRead, kEnd, kRefused, kLost, kEndOfFile };
 
-// Reads one entry of the block from `unit`: a line of third bodies, then
+// Reads one entry of the block from `text`: a line of third bodies, then
 // its line of efficiencies, each checked; the first name is one of the
 // third-body symbols symbols[1..nm-1].  Each refused line is named with its
 // message and counted in `named`, as long as fewer than
 // mech::kMostRefusedLines are named; the line of efficiencies of a refused
 // line of third bodies is read and checked as well.
-Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEntry& en, int& named) {
+Entry read_entry(MechanismWalk& text, int lunit, const std::string* symbols, int nm, EffEntry& en, int& named) {
   const int before = named;
   std::string line;
-  if (next_card(unit, line) != fortio::IoStat::ok) {
-    mech::end_of_block(lunit, kBlock, "END LINE");
+  if (!text.next(line)) {
+    mech::end_of_block(lunit, kBlock, "END LINE", text.where());
     return Entry::kEndOfFile;
   }
-  std::array<std::string, 16> nl;
+  std::array<std::string, kNamesPerLine + 1> nl;  // the symbol, then the names
   nl.fill(std::string(8, ' '));
   bool names_read = true;
-  if (fortio::read_string(line, mech::kThirdBodiesFormat, {nl}) != fortio::IoStat::ok) {
-    mech::bad_line(lunit, kBlock, line, last_line(unit));
+  if (mech::MechValues v; !mech::third_bodies().values(line, v)) {
+    mech::bad_line(lunit, kBlock, line, text.where());
     names_read = false;
     ++named;
   } else {
+    nl[0] = v.text("SYMBOL");
+    for (int k = 1; k <= kNamesPerLine; ++k) nl[static_cast<std::size_t>(k)] = v.text(name_role(k));
     if (mech::ends_efficiencies(nl[0])) return Entry::kEnd;
-    en.line = source_of_last_read(unit).line;
+    en.line = text.last().line;
     for (std::string& name : nl) name = name_as_written(name);
-    if (!not_blank(lunit, unit, line, "LINE OF THIRD BODIES")) {
+    if (!not_blank(lunit, text, line, "LINE OF THIRD BODIES")) {
       ++named;
       return Entry::kLost;
     }
-    if (!bytes_of_names(lunit, unit, line) ||
-        !names_in_their_fields(lunit, line) || !names_once(lunit, unit, line, nl)) {
+    if (!bytes_of_names(lunit, text, line) ||
+        !names_in_their_fields(lunit, line) || !names_once(lunit, text, line, nl)) {
       names_read = false;
       ++named;
     }
   }
   std::string vline;
-  if (next_card(unit, vline) != fortio::IoStat::ok) {
-    mech::end_of_block(lunit, kBlock, "LINE OF EFFICIENCIES");
+  if (!text.next(vline)) {
+    mech::end_of_block(lunit, kBlock, "LINE OF EFFICIENCIES", text.where());
     return Entry::kEndOfFile;
   }
   if (named >= mech::kMostRefusedLines) return Entry::kRefused;
-  if (!not_blank(lunit, unit, vline, "LINE OF EFFICIENCIES")) {
+  if (!not_blank(lunit, text, vline, "LINE OF EFFICIENCIES")) {
     ++named;
     return Entry::kLost;
   }
-  const std::string at = last_line(unit);
-  if (fortio::read_string(vline, mech::kEfficiencyLine.format, {en.values}) != fortio::IoStat::ok) {
-    mech::bad_line(lunit, kBlock, vline, at);
-    ++named;
-  } else if (!mech::numbers_in_their_fields(lunit, vline, mech::kEfficiencyLine, at) ||
-             !mech::numbers_with_points(lunit, vline, mech::kEfficiencyLine, at)) {
+  const std::string at = text.where();
+  mech::MechValues v;
+  if (!mech::efficiencies().read(lunit, vline, at, v)) {
     ++named;
   } else {
-    for (const double v : en.values) {
-      if (!mech::finite_values(lunit, kBlock, vline, {v}, at)) {
-        ++named;
-        break;
-      }
+    for (int k = 1; k <= kNamesPerLine; ++k) en.values[static_cast<std::size_t>(k - 1)] = v.number(efficiency_role(k));
+    if (!efficiencies_not_negative(lunit, at, vline, en.values)) {
+      ++named;
+    } else if (names_read && named == before && !values_under_names(lunit, text, en.line, line, vline)) {
+      ++named;
     }
-    if (names_read && named == before && !values_under_names(lunit, unit, en.line, line, vline)) ++named;
   }
   if (names_read) {
     for (int j = 2; j <= nm; ++j) {
@@ -281,22 +292,22 @@ Entry read_entry(int unit, int lunit, const std::string* symbols, int nm, EffEnt
       for (int j = 2; j <= nm; ++j) known += (j > 2 ? ", " : "") + symbols[j - 1].substr(0, symbols[j - 1].find_last_not_of(' ') + 1);
       fortio::write(lunit, "(6X,A,', line ',I0,': ',A,/,6X,'a line of third bodies begins with one of ',A,"
                            "' (up to the highest symbol the mechanism uses; M takes no line)')",
-                    {source_of_last_read(unit).file, en.line, shown(line), known});
+                    {text.file(), en.line, shown(line), known});
       ++named;
     }
   }
-  for (int k = 0; k < 15; ++k) en.names[static_cast<std::size_t>(k)] = nl[static_cast<std::size_t>(k + 1)];
+  for (int k = 0; k < kNamesPerLine; ++k) en.names[static_cast<std::size_t>(k)] = nl[static_cast<std::size_t>(k + 1)];
   return named == before ? Entry::kRead : Entry::kRefused;
 }
 
-// The entries of the block from the current position of `unit` to its END
+// The entries of the block from the reading position of `text` to its END
 // line (at most nm - 1 entries, `entries` of them read already), each line
 // checked and each refused line named, until mech::kMostRefusedLines are
 // named in all.  Returns the lines named in all.
-int refused_entries(int unit, int lunit, const std::string* symbols, int nm, int entries, int named) {
+int refused_entries(MechanismWalk& text, int lunit, const std::string* symbols, int nm, int entries, int named) {
   while (named < mech::kMostRefusedLines && entries < nm - 1) {
     EffEntry en;
-    const Entry r = read_entry(unit, lunit, symbols, nm, en, named);
+    const Entry r = read_entry(text, lunit, symbols, nm, en, named);
     if (r != Entry::kRead && r != Entry::kRefused) break;
     ++entries;
   }
@@ -305,12 +316,7 @@ int refused_entries(int unit, int lunit, const std::string* symbols, int nm, int
 
 }  // namespace
 
-std::string last_line(int unit) {
-  const SourceLine s = source_of_last_read(unit);
-  return s.file + ", line " + std::to_string(s.line);
-}
-
-void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, int cunit, int lunit, int punit,
+void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWalk& text, int cunit, int lunit, int punit,
             double* eff, bool& goon, int /*test*/, int /*tso*/) {
   const int nr = mech.nr;
   const int nm = mech.nm;
@@ -328,16 +334,18 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
     for (int j = 2; j <= nm; ++j) EFF(j, k) = falloff ? 1.0 : 0.0;
   }
 
-  // 2. Heading, in the mechanism copy, else in the configuration copy.
-  int unit = munit;
-  fortio::rewind(munit);
-  bool found = find_heading(munit);
-  const SourceLine heading = source_of_last_read(munit);
+  // 2. Heading, in the mechanism text, else in the configuration copy.
+  text.rewind();
+  bool found = find_heading(text);
+  const SourceLine heading = text.last();
+  MechanismWalk conf;        // the configuration, when the block is read there
+  MechanismWalk* in = &text;  // the text the block is read from
   std::string line;
   for (;;) {
-    if (!found && unit == munit) {
-      unit = cunit;
+    if (!found && in == &text) {
       found = config_find(cunit, kHeading);
+      conf = MechanismWalk::of_config(cunit);
+      in = &conf;
     }
     if (!found) {
       fortio::write(lunit, "('1','ERROR: heading for collision efficiencies missing ')");
@@ -345,8 +353,8 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
       return;
     }
     // 3. Optional TROE line.
-    if (next_card(unit, line) == fortio::IoStat::ok) break;
-    if (unit == cunit) {
+    if (in->next(line)) break;
+    if (in == &conf) {
       // A heading on the last line of the configuration: nothing follows it.
       fortio::write(lunit, "('1','ERROR: heading for collision efficiencies is the last line of the input')");
       goon = false;
@@ -356,7 +364,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
   }
   // Only one block is read: one in each file would leave the one of the
   // configuration unread.
-  if (unit == munit) {
+  if (in == &text) {
     const bool second = config_find(cunit, kHeading);
     const SourceLine unread = source_of_last_read(cunit);
     config_rewind(cunit);
@@ -374,7 +382,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
       for (int j = 1; j <= nm; ++j) EFF(j, k) = 1.0;
     }
   } else {
-    config_backspace(unit);
+    in->back();
   }
 
   // 4. Entries.  After a refused line the later lines of the block, and
@@ -385,11 +393,11 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
   for (;;) {
     EffEntry en;
     int named = 0;
-    const Entry r = read_entry(unit, lunit, symbols, nm, en, named);
+    const Entry r = read_entry(*in, lunit, symbols, nm, en, named);
     if (r == Entry::kRefused || r == Entry::kLost || (r == Entry::kEndOfFile && named > 0)) {
       if (r == Entry::kRefused)
-        named = refused_entries(unit, lunit, symbols, nm, static_cast<int>(entries.size()) + 1, named);
-      more_refused_complex_lines(munit, lunit, named);
+        named = refused_entries(*in, lunit, symbols, nm, static_cast<int>(entries.size()) + 1, named);
+      more_refused_complex_lines(text, lunit, named);
       goon = false;
       return;
     }
@@ -407,16 +415,16 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
       fortio::write(lunit,
                     "('0',5X,'ERROR - ',A,', line ',I0,': THIRD BODY ',A,' STANDS TWICE IN THE COLL BLOCK (LINES ',I0,"
                     "' AND ',I0,')',/,6X,'EACH THIRD BODY TAKES ONE LINE OF NAMES AND ONE OF EFFICIENCIES')",
-                    {source_of_last_read(unit).file, en.line, sym, first != nullptr ? first->line : 0, en.line});
-      more_refused_complex_lines(munit, lunit, 1);
+                    {in->file(), en.line, sym, first != nullptr ? first->line : 0, en.line});
+      more_refused_complex_lines(text, lunit, 1);
       goon = false;
       return;
     }
     defined[static_cast<std::size_t>(en.slot)] = true;
     entries.push_back(en);
     if (static_cast<int>(entries.size()) == nm - 1) {
-      if (next_card(unit, line) != fortio::IoStat::ok) {
-        mech::end_of_block(lunit, kBlock, "END LINE");
+      if (!in->next(line)) {
+        mech::end_of_block(lunit, kBlock, "END LINE", in->where());
         goon = false;
         return;
       }
@@ -427,7 +435,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
 
   // 5. Efficiencies of the entries.
   for (const EffEntry& en : entries) {
-    for (int n = 0; n < 15; ++n) {
+    for (int n = 0; n < kNamesPerLine; ++n) {
       const std::string& name = en.names[static_cast<std::size_t>(n)];
       if (mech::blank(name)) continue;
       const double v = en.values[static_cast<std::size_t>(n)];
@@ -477,7 +485,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
       if (en == nullptr) continue;
       const std::string head = mech::field(nsymb[ns + j - 1], 0, 4);
       std::vector<fortio::OutArg> items{head};
-      for (int n = 0; n < 15; ++n) {
+      for (int n = 0; n < kNamesPerLine; ++n) {
         const std::string& name = en->names[static_cast<std::size_t>(n)];
         if (mech::blank(name)) continue;
         items.emplace_back(items.size() == 1 ? " " : "+");
@@ -497,11 +505,12 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, 
   }
 }
 
-int more_refused_efficiency_lines(int unit, int lunit, const std::string* symbols, int nm, int named) {
+int more_refused_efficiency_lines(MechanismWalk& text, int lunit, const std::string* symbols, int nm, int named) {
   if (named >= mech::kMostRefusedLines) return named;
-  if (!to_heading(unit)) return named;
-  troe_line(unit);
-  return refused_entries(unit, lunit, symbols, nm, 0, named);
+  text.rewind();
+  if (!find_heading(text)) return named;
+  troe_line(text);
+  return refused_entries(text, lunit, symbols, nm, 0, named);
 }
 
 }  // namespace qelpre

@@ -1,4 +1,4 @@
-// Complex (global) reactions of the "COMP" block of the mechanism copy:
+// Complex (global) reactions of the "COMP" block of the mechanism text:
 // listed, checked and written to the problem file; and the check of option
 // Complx against their number.
 
@@ -10,7 +10,9 @@
 #include "diviva/problem/fort3.h"
 #include "diviva/util/array.h"
 #include "qelpre/genmec.h"
-#include "qelpre/mechio.h"
+#include "qelpre/input/mechkinds.h"
+#include "qelpre/input/mechwalk.h"
+#include "qelpre/input/mechio.h"
 #include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
 
@@ -30,52 +32,41 @@ struct Slot {
   double ord = 0.0;
 };
 
-// The text of the field `place` of `line`, blank padded.
-std::string text_of(std::string_view line, const fortio::FieldPlace& place) {
-  return mech::field(line, static_cast<std::size_t>(place.first - 1), static_cast<std::size_t>(place.last - place.first + 1));
-}
-
 // Reads line `half` (0: first, 1: second) of a complex reaction into the
 // three slots p and the rate values x (A; TC and E), with the checks of its
 // numbers.  False, with the message, for a refused line.
 bool complex_line(int lunit, const std::string& line, const std::string& at, int half, Slot* p, double& x,
                   double& y) {
-  fortio::IoStat st;
+  const mech::MechLineKind& kind = half == 0 ? mech::complex_1() : mech::complex_2();
+  mech::MechValues v;
+  if (!kind.read(lunit, line, at, v)) return false;
+  for (int g = 0; g < 3; ++g) {
+    const std::string n = std::to_string(3 * half + g + 1);
+    p[g].sign = v.text("SIGN " + n);
+    p[g].sto = v.number("COEFFICIENT " + n);
+    p[g].name = v.text("NAME " + n);
+    p[g].ord = v.number("ORDER " + n);
+  }
   if (half == 0) {
-    st = fortio::read_string(line, mech::kComplexLine1.format,
-                             {p[0].sign, p[0].sto, p[0].name, p[0].ord, p[1].sign, p[1].sto, p[1].name, p[1].ord,
-                              p[2].sign, p[2].sto, p[2].name, p[2].ord, x});
+    x = v.number("A");
   } else {
-    st = fortio::read_string(line, mech::kComplexLine2.format,
-                             {p[0].sign, p[0].sto, p[0].name, p[0].ord, p[1].sign, p[1].sto, p[1].name, p[1].ord,
-                              p[2].sign, p[2].sto, p[2].name, p[2].ord, x, y});
+    x = v.number("TC");
+    y = v.number("E");
   }
-  // A number across the edge of its field is named by its columns,
-  // also when it leaves a field that cannot be read ("1.5E" | "13").
-  const mech::LineLayout& layout = half == 0 ? mech::kComplexLine1 : mech::kComplexLine2;
-  if (st != fortio::IoStat::ok) {
-    if (!mech::cut_number(lunit, line, layout, at)) mech::bad_line(lunit, kBlock, line, at);
-    return false;
-  }
-  if (!mech::numbers_in_their_fields(lunit, line, layout, at) || !mech::numbers_with_points(lunit, line, layout, at))
-    return false;
   // Each species has its coefficient beside it, and each coefficient its
   // species: a blank coefficient would be read as 0 and drop its species
   // from the reaction, a coefficient without a species would be dropped.
-  // Each term: a sign, the coefficient, a blank, the name, a blank, the
-  // order: four data edits a term, placed by the format of the line.
-  static const std::vector<fortio::FieldPlace> places = fortio::field_places(mech::kComplexFormat1);
   for (int g = 0; g < 3; ++g) {
-    const std::size_t term = 4 * static_cast<std::size_t>(g);
-    const std::string coef = text_of(line, places.at(term + 1));
-    const std::string name = text_of(line, places.at(term + 2));
+    const std::string n = std::to_string(3 * half + g + 1);
+    const std::string coef = kind.written_in(line, "COEFFICIENT " + n);
+    const std::string name = kind.written_in(line, "NAME " + n);
     const bool no_name = mech::blank(name);
     if (no_name != mech::blank(coef) && (no_name ? p[g].sto != 0.0 : true)) {
-      const std::string cols = mech::edit_columns(mech::kComplexFormat1, term + 1);
+      const std::string cols = kind.columns_of("COEFFICIENT " + n);
       const std::string shown = line.substr(0, line.find_last_not_of(' ') + 1);
       const std::string what =
           no_name ? "THE COEFFICIENT IN COLUMNS " + cols + " HAS NO SPECIES BESIDE IT (COLUMNS " +
-                        mech::edit_columns(mech::kComplexFormat1, term + 2) + " ARE BLANK)"
+                        kind.columns_of("NAME " + n) + " ARE BLANK)"
                   : "COLUMNS " + cols + " ARE BLANK AND READ AS 0, WHILE " + name.substr(0, name.find_last_not_of(' ') + 1) +
                         " STANDS BESIDE THEM";
       fortio::write(lunit,
@@ -87,15 +78,14 @@ bool complex_line(int lunit, const std::string& line, const std::string& at, int
     // An educt has its order after its name: a blank order would be read
     // as 0 and leave the educt out of the rate.  The orders of the products
     // are not used by the rate, and a blank one is 0 on purpose.
-    const std::string order = text_of(line, places.at(term + 3));
-    if (half == 0 && !no_name && mech::blank(order)) {
+    if (half == 0 && !no_name && mech::blank(kind.written_in(line, "ORDER " + n))) {
       const std::string shown = line.substr(0, line.find_last_not_of(' ') + 1);
       fortio::write(lunit,
                     "('0',5X,'ERROR - ',A,': ',A,/,6X,'LINE: ',A,/,6X,"
                     "'AN EDUCT OF A COMPLEX REACTION HAS ITS ORDER IN THE THREE COLUMNS AFTER ITS NAME (0. FOR AN ',"
                     "'ORDER OF 0)')",
                     {at,
-                     "COLUMNS " + mech::edit_columns(mech::kComplexFormat1, term + 3) + " ARE BLANK AND READ AS 0, WHILE " +
+                     "COLUMNS " + kind.columns_of("ORDER " + n) + " ARE BLANK AND READ AS 0, WHILE " +
                          name.substr(0, name.find_last_not_of(' ') + 1) + " STANDS BESIDE THEM",
                      shown});
       return false;
@@ -105,17 +95,17 @@ bool complex_line(int lunit, const std::string& line, const std::string& at, int
 }
 
 // The lines of the reactions `from` to `count` (two lines each, `half` of
-// reaction `from` read already), from the current position of `munit`,
+// reaction `from` read already), from the reading position of `text`,
 // each checked and each refused line named, until mech::kMostRefusedLines
 // are named in all.  Returns the lines named in all.
-int refused_reaction_lines(int munit, int lunit, int from, int half, int count, int named) {
+int refused_reaction_lines(MechanismWalk& text, int lunit, int from, int half, int count, int named) {
   std::string line;
   std::array<Slot, 3> p;
   double x = 0.0, y = 0.0;
   for (int i = from; i <= count && named < mech::kMostRefusedLines; ++i) {
     for (; half < 2 && named < mech::kMostRefusedLines; ++half) {
-      if (mech::read_card(munit, line) != fortio::IoStat::ok) return named;
-      if (!complex_line(lunit, line, last_line(munit), half, p.data(), x, y)) ++named;
+      if (!text.next(line)) return named;
+      if (!complex_line(lunit, line, text.where(), half, p.data(), x, y)) ++named;
     }
     half = 0;
   }
@@ -126,32 +116,13 @@ int refused_reaction_lines(int munit, int lunit, int from, int half, int count, 
 // reaction, as the messages list them ("2-5, 21-24, 40-43").
 std::string educt_columns() {
   std::string t;
-  for (std::size_t g = 0; g < 3; ++g) t += (g > 0 ? ", " : "") + mech::edit_columns(mech::kComplexFormat1, 4 * g + 1);
+  for (int g = 1; g <= 3; ++g) t += (g > 1 ? ", " : "") + mech::complex_1().columns_of("COEFFICIENT " + std::to_string(g));
   return t;
 }
 
 }  // namespace
 
-std::string complex_count_fault(std::string_view line) {
-  const std::string count_columns = mech::edit_columns(mech::kComplexCountFormat, 0);
-  const diviva::fortio::FieldPlace count_place = diviva::fortio::field_places(mech::kComplexCountFormat).at(0);
-  const std::string count_edit = count_place.edit;
-  const std::string count = text_of(line, count_place);
-  const std::size_t b = count.find_first_not_of(' '), e = count.find_last_not_of(' ');
-  if (b != std::string::npos && count.substr(b, e - b + 1).find(' ') != std::string::npos)
-    return "\"" + count.substr(b, e - b + 1) + "\" IN COLUMNS " + count_columns +
-           " HAS A BLANK INSIDE A NUMBER: WRITE THE COUNT WITHOUT BLANKS, RIGHT-ALIGNED IN COLUMNS " + count_columns +
-           " (" + count_edit + ")";
-  const std::size_t after = line.size() > 3 ? line.find_first_not_of(' ', 3) : std::string_view::npos;
-  if (after == std::string_view::npos) return {};
-  std::string text(line.substr(after));
-  text.erase(text.find_last_not_of(' ') + 1);
-  return "\"" + text + "\" STANDS FROM COLUMN " + std::to_string(after + 1) +
-         ", WHERE NOTHING IS READ: THE NUMBER OF COMPLEX REACTIONS STANDS IN COLUMNS " + count_columns + " (" +
-         count_edit + "), RIGHT-ALIGNED";
-}
-
-void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int punit, int icheck,
+void gencre(int ns, int nr, const std::string* nsymb, MechanismWalk& text, int lunit, int punit, int icheck,
             ComplexReactions& cre, bool& goon) {
   using diviva::Array2;
   double* abr = cre.abr.data();
@@ -163,34 +134,38 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
   nbrut = 0;
 
   // 1. Heading and count.
-  fortio::rewind(munit);
+  text.rewind();
   std::string line;
   bool found = false;
-  while (mech::read_card(munit, line) == fortio::IoStat::ok) {
+  while (text.next(line)) {
     if (mech::mechanism_heading(line) == "COMP") {
       found = true;
       break;
     }
   }
   if (found) {
-    if (mech::read_card(munit, line) != fortio::IoStat::ok) {
+    if (!text.next(line)) {
       fortio::write(lunit, "('1',5X,' No complex reactions defined ')");
-    } else if (const std::string fault = complex_count_fault(line); !fault.empty()) {
-      fortio::write(lunit, "('0',5X,'ERROR - ',A,': ',A)", {last_line(munit), fault});
+    } else if (const std::string fault = mech::complex_count_fault(line); !fault.empty()) {
+      fortio::write(lunit, "('0',5X,'ERROR - ',A,': ',A)", {text.where(), fault});
       goon = false;
       return;
-    } else if (fortio::read_string(line, mech::kComplexCountFormat, {nbrut}) != fortio::IoStat::ok) {
-      mech::bad_line(lunit, kBlock, line, last_line(munit));
+    } else if (mech::MechValues v; !mech::complex_count().values(line, v)) {
+      mech::bad_line(lunit, kBlock, line, text.where());
+      if (const std::string why = mech::complex_count().unreadable(line); !why.empty())
+        fortio::write(lunit, "(6X,A)", {why});
       nbrut = 0;
       goon = false;
       return;
+    } else {
+      nbrut = v.whole("COUNT");
     }
   } else {
     fortio::write(lunit, "('1',5X,' No complex reactions defined ')");
   }
 
   if (nbrut < 0) {
-    mech::bad_line(lunit, kBlock, line, last_line(munit));
+    mech::bad_line(lunit, kBlock, line, text.where());
     nbrut = 0;
     goon = false;
     return;
@@ -215,20 +190,21 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
   for (int i = 1; i <= nbrut; ++i) {
     auto& s = slots[static_cast<std::size_t>(i - 1)];
     for (int half = 0; half < 2; ++half) {
-      if (mech::read_card(munit, line) != fortio::IoStat::ok) {
-        mech::end_of_block(lunit, kBlock, half == 0 ? "FIRST LINE OF A REACTION" : "SECOND LINE OF A REACTION");
+      if (!text.next(line)) {
+        mech::end_of_block(lunit, kBlock, half == 0 ? "FIRST LINE OF A REACTION" : "SECOND LINE OF A REACTION",
+                          text.where());
         goon = false;
         return;
       }
       Slot* p = &s[static_cast<std::size_t>(3 * half)];
       double unused = 0.0;
-      const std::string at = last_line(munit);
+      const std::string at = text.where();
       lines_at[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(half)] = at;
       const bool read = half == 0 ? complex_line(lunit, line, at, 0, p, abr[i - 1], unused)
                                   : complex_line(lunit, line, at, 1, p, tbr[i - 1], ebr[i - 1]);
       if (!read) {
         // The later lines of the block, in the same run.
-        refused_reaction_lines(munit, lunit, i, half + 1, nbrut, 1);
+        refused_reaction_lines(text, lunit, i, half + 1, nbrut, 1);
         goon = false;
         return;
       }
@@ -290,9 +266,8 @@ void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int 
         fortio::write(lunit, "('1',5X,'ERROR: Wrong entry in complex reaction no.',I2)", {i});
         // The name field of term k: the third edit of its group of four
         // in the format of its line.
-        const fortio::FieldPlace place =
-            fortio::field_places(k <= 3 ? mech::kComplexFormat1 : mech::kComplexFormat2)
-                .at(static_cast<std::size_t>(4 * ((k - 1) % 3) + 2));
+        const fortio::FieldPlace& place =
+            (k <= 3 ? mech::complex_1() : mech::complex_2()).place("NAME " + std::to_string(k));
         fortio::write(lunit, "(6X,A,': ',A,' (columns ',I0,'-',I0,') is no species of the SPECIES block')",
                       {lines_at[static_cast<std::size_t>(i - 1)][k <= 3 ? 0 : 1],
                        name.substr(0, name.find_last_not_of(' ') + 1), place.first, place.last});
@@ -340,19 +315,20 @@ bool check_complex_option(int lunit, int complx, int nbrut) {
   return true;
 }
 
-int more_refused_complex_lines(int munit, int lunit, int named) {
+int more_refused_complex_lines(MechanismWalk& text, int lunit, int named) {
   if (named >= mech::kMostRefusedLines) return named;
-  fortio::rewind(munit);
+  text.rewind();
   std::string line;
   bool found = false;
-  while (!found && mech::read_card(munit, line) == fortio::IoStat::ok) found = mech::mechanism_heading(line) == "COMP";
-  if (!found || mech::read_card(munit, line) != fortio::IoStat::ok) return named;
-  int count = 0;
-  if (fortio::read_string(line, mech::kComplexCountFormat, {count}) != fortio::IoStat::ok || count < 0) {
-    mech::bad_line(lunit, kBlock, line, last_line(munit));
+  while (!found && text.next(line)) found = mech::mechanism_heading(line) == "COMP";
+  if (!found || !text.next(line)) return named;
+  mech::MechValues v;
+  if (!mech::complex_count().values(line, v) || v.whole("COUNT") < 0) {
+    mech::bad_line(lunit, kBlock, line, text.where());
     return named + 1;
   }
-  return refused_reaction_lines(munit, lunit, 1, 0, count, named);
+  const int count = v.whole("COUNT");
+  return refused_reaction_lines(text, lunit, 1, 0, count, named);
 }
 
 }  // namespace qelpre

@@ -1,4 +1,4 @@
-// Mechanism step: reads the reactions of the mechanism copy, generates the
+// Mechanism step: reads the reactions of the walk of the mechanism, generates the
 // reverse reaction of every reversible one, checks the mechanism and writes
 // the mechanism section of the problem file.
 
@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,11 +16,11 @@
 #include "diviva/util/array.h"
 #include "qelpre/genmec.h"
 #include "qelpre/input/fields.h"
+#include "qelpre/input/mechorder.h"
+#include "qelpre/input/mechwalk.h"
 #include "qelpre/numcols.h"
-#include "qelpre/mechio.h"
+#include "qelpre/input/mechio.h"
 #include "qelpre/input/keywords.h"
-#include "qelpre/input/namecols.h"
-#include "qelpre/input/written.h"
 
 namespace qelpre {
 
@@ -174,215 +175,8 @@ bool mark_inert(int lunit, int ns, int nr, const std::string* nsymb, const diviv
   return true;
 }
 
-// ---- The order of the mechanism text ----------------------------------------
-
-// The mechanism text as its readers take it: lines before the heading (a
-// title, copied to the listing), the heading, the reactions up to END (or
-// 000), then the efficiency block (COLL ... END) and the complex reactions
-// (COMP, their count, two lines each), each at most once.  A line that none
-// of them reads would be dropped without a word (a reaction after the end,
-// or in a second mechanism block), a blank line among the reactions is no
-// reaction, and a tab or a byte that is no character of a name makes the
-// line another one than the one shown: each is refused here, naming the
-// line, before a reaction is read.
-class MechanismText {
- public:
-  // `lunit` < 0: nothing is written (the order of a text described for a
-  // test helper, mechanism_order).
-  MechanismText(int munit, int lunit) : munit_(munit), lunit_(lunit) {
-    fortio::rewind(munit);
-    std::string line;
-    while (mech::read_card(munit, line) == fortio::IoStat::ok) lines_.push_back(line);
-    fortio::rewind(munit);
-    places_.assign(lines_.size(), {"-", "title"});
-  }
-
-  bool in_order() {
-    std::size_t heading = 0;
-    while (heading < lines_.size() && heading_of(lines_[heading]) != "MECH") ++heading;
-    if (heading == lines_.size()) return true;  // the reader names the missing heading
-    // Blocks written before the heading are read as well.
-    std::size_t coll = kNone, comp = kNone;
-    for (std::size_t n = 0; n < heading; ++n) {
-      if (coll == kNone && heading_of(lines_[n]) == "COLL") coll = n;
-      if (comp == kNone && heading_of(lines_[n]) == "COMP") comp = n;
-    }
-    // The reactions.
-    place(heading, "MECHANISM", "heading");
-    std::size_t end = heading + 1;
-    for (; end < lines_.size(); ++end) {
-      const std::string& l = lines_[end];
-      if (mech::ends_mechanism(l)) break;
-      if (!heading_of(l).empty()) return inside(end, "MECHANISM", heading);
-      if (mech::blank(l)) {
-        place(end, "MECHANISM", "blank");
-        refuse(end, "is blank, inside the mechanism (from its heading in line " + line_of(heading) +
-                        "): a blank line is no reaction",
-               "write a reaction there, or leave the line out");
-        return false;
-      }
-      place(end, "MECHANISM", "item");
-      if (const std::size_t t = l.find('\t'); t != std::string::npos && t < 72) {
-        refuse(end, ", column " + std::to_string(t + 1) + " holds a tab",
-               "the columns of a mechanism line count a tab as one character, not as the blanks an editor "
-               "shows for it: write blanks");
-        return false;
-      }
-      // Names and separators stand in columns 1-44 of a reaction line, the
-      // species of a "$" line in columns 2-9.
-      const mech::Continuation c = mech::continuation_of(l);
-      const bool numbers_only = c == mech::Continuation::fall_off || c == mech::Continuation::special ||
-                                mech::same(4, l, "STIC") || mech::same(4, l, "MAXI");
-      const bool vt = c == mech::Continuation::vt;
-      if (!numbers_only && !printable(end, vt ? 2 : 1, vt ? 9 : 44)) return false;
-    }
-    if (end == lines_.size()) return true;  // the reader names the end of the file
-    place(end, "MECHANISM", "end");
-    // The blocks after the mechanism.
-    for (std::size_t n = end + 1; n < lines_.size();) {
-      const std::string& l = lines_[n];
-      if (mech::blank(l)) {
-        place(n, "-", "blank");
-        ++n;
-        continue;
-      }
-      if (heading_of(l) == "COLL") {
-        if (coll != kNone) return twice(n, "COLL", coll);
-        coll = n;
-        place(n, "COLL", "heading");
-        for (++n; n < lines_.size() && !mech::ends_efficiencies(lines_[n]); ++n) {
-          if (!heading_of(lines_[n]).empty()) return inside(n, "COLL", coll);
-          place(n, "COLL", "item");
-        }
-        if (n == lines_.size()) return true;  // the efficiency step names the end of the file
-        place(n, "COLL", "end");
-        ++n;
-        continue;
-      }
-      if (heading_of(l) == "COMP") {
-        if (comp != kNone) return twice(n, "COMP", comp);
-        comp = n;
-        place(n, "COMP", "heading");
-        int count = 0;
-        if (n + 1 < lines_.size()) {
-          place(n + 1, "COMP", "item");
-          if (const std::string fault = complex_count_fault(lines_[n + 1]); !fault.empty()) {
-            refuse(n + 1, ": the count of the COMP block of line " + line_of(n) + " is not read as written",
-                   fault);
-            return false;
-          }
-        }
-        if (n + 1 >= lines_.size() || fortio::read_string(lines_[n + 1], mech::kComplexCountFormat, {count}) != fortio::IoStat::ok ||
-            count < 0)
-          return true;  // the complex-reaction step names the line
-        for (std::size_t k = n + 2; k < n + 2 + 2 * static_cast<std::size_t>(count) && k < lines_.size(); ++k) {
-          place(k, "COMP", "item");
-          for (const int first : {7, 26, 45})
-            if (!printable(k, first, first + 7)) return false;
-        }
-        n += 2 + 2 * static_cast<std::size_t>(count);
-        continue;
-      }
-      place(n, "-", "stray");
-      if (heading_of(l) == "MECH") {
-        refuse(n, ": a second mechanism heading",
-               "the mechanism is read from its heading in line " + line_of(heading) + " to its end in line " +
-                   line_of(end) + "; a mechanism has one heading, and all its reactions stand before its end");
-        return false;
-      }
-      refuse(n, ": a line after the end of the mechanism (line " + line_of(end) + ") that no block reads",
-             "reactions stand before the end of the mechanism; after it come only the blocks COLL and COMP");
-      return false;
-    }
-    return true;
-  }
-
-  // Where each record of the copy stands, as in_order found it (the lines
-  // it did not reach: "-", "title").
-  const std::vector<MechanismPlace>& places() const { return places_; }
-  const std::vector<std::string>& lines() const { return lines_; }
-
- private:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-  void place(std::size_t n, std::string_view block, std::string_view role) {
-    if (n < places_.size()) places_[n] = {block, role};
-  }
-  std::string line_of(std::size_t n) const { return std::to_string(source_of_record(munit_, static_cast<int>(n) + 1).line); }
-  std::string where(std::size_t n) const {
-    const SourceLine s = source_of_record(munit_, static_cast<int>(n) + 1);
-    return s.file + ", line " + std::to_string(s.line);
-  }
-  // "ERROR - fort.4, line 40<what>", the line, and what to do.
-  void refuse(std::size_t n, const std::string& what, const std::string& hint) const {
-    if (lunit_ < 0) return;
-    std::string shown = lines_[n];
-    shown.erase(shown.find_last_not_of(' ') + 1);
-    std::string text = where(n) + what;
-    if (what.compare(0, 1, ",") != 0 && what.compare(0, 1, ":") != 0) text = where(n) + " " + what;
-    fortio::write(lunit_, "('0',5X,'ERROR - ',A,/,6X,A,/,6X,'Line: ',A)", {text, hint, shown});
-  }
-  // The heading that `l` is, among those of the mechanism text; empty if
-  // none.
-  static std::string_view heading_of(std::string_view l) { return mech::mechanism_heading(l); }
-  // A heading at line n inside the block of line `open`: that block has no
-  // END line, and the reader would take the heading for a line of it.
-  bool inside(std::size_t n, std::string_view block, std::size_t open) const {
-    if (lunit_ < 0) return false;
-    const SourceLine at = source_of_record(munit_, static_cast<int>(n) + 1);
-    std::string shown = lines_[n];
-    shown.erase(shown.find_last_not_of(' ') + 1);
-    // The end line: the keyword from column 1 on.
-    const std::string end(mech::kEndWord);
-    const std::string end_columns = written::columns(1, static_cast<int>(end.size()));
-    fortio::write(lunit_,
-                  "('0',5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,"
-                  "'this heading stands inside the ',A,' block of line ',I0,': that block has no END line',/,6X,A)",
-                  {block, at.line, at.file, shown, block, source_of_record(munit_, static_cast<int>(open) + 1).line,
-                   block == "MECHANISM" ? "write " + end + " (or " + std::string(mech::kOtherEndWord) + ") in " + end_columns + " after the last reaction"
-                                        : "write " + end + " in " + end_columns + " after the last line of efficiencies"});
-    return false;
-  }
-  bool twice(std::size_t n, std::string_view block, std::size_t first) const {
-    refuse(n, ": a second " + std::string(block) + " block",
-           "the block of line " + line_of(first) + " is the one read; a mechanism text holds it once");
-    return false;
-  }
-  // Columns first-last (1-based) of line n hold characters of names only:
-  // a control character or a byte of a character beyond ASCII is refused
-  // (names::foreign_byte, as on the lines of third bodies).
-  bool printable(std::size_t n, int first, int last) const {
-    const std::string& l = lines_[n];
-    const int c = names::foreign_byte(l, first, last);
-    if (c == 0) return true;
-    const auto b = static_cast<unsigned char>(l[static_cast<std::size_t>(c - 1)]);
-    if (b == '\t') {
-      refuse(n, ", column " + std::to_string(c) + " holds a tab",
-             "the columns of a mechanism line count a tab as one character, not as the blanks an editor "
-             "shows for it: write blanks");
-      return false;
-    }
-    refuse(n,
-           fortio::write_string("(', column ',I0,' holds the byte ',Z2.2,' (hexadecimal), which is no part of a "
-                                "name')",
-                                {c, static_cast<int>(b)}),
-           "names are written in letters, digits and marks of ASCII, each in its own columns");
-    return false;
-  }
-
-  int munit_, lunit_;
-  std::vector<std::string> lines_;
-  std::vector<MechanismPlace> places_;
-};
 
 }  // namespace
-
-std::vector<MechanismPlace> mechanism_order(int munit, std::vector<std::string>& records) {
-  MechanismText text(munit, -1);
-  text.in_order();
-  records = text.lines();
-  return text.places();
-}
 
 const std::string& third_body_symbol(int s) { return symbols()[static_cast<std::size_t>(s - 1)]; }
 
@@ -426,7 +220,7 @@ Mechanism::Mechanism(int nrmax_, int nrimax_, int ninert_capacity)
       isens(static_cast<std::size_t>(nrmax_)),
       nrvec(static_cast<std::size_t>(3) * nrimax_) {}
 
-void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit, int punit, const Thermo& thermo,
+void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, int lunit, int punit, const Thermo& thermo,
             Mechanism& m, bool& goon, int test, int nomech, int tso, int revsim) {
   // The mechanism's vectors under the names of the step.
   const int nrmax = m.nrmax, nrimax = m.nrimax;
@@ -482,7 +276,13 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
   Array2<double> xt(ext, 3, nrmax);
   Array2<double> fo(fall, 8, nrmax);
 
-  if (!MechanismText(munit, lunit).in_order()) {
+  text.rewind();
+  if (text.unreadable() != 0) {
+    fortio::write(lunit, "('0',5X,'ERROR - ',A)", {text.unread_text()});
+    goon = false;
+    return;
+  }
+  if (!mechanism_in_order(text, lunit)) {
     goon = false;
     return;
   }
@@ -490,7 +290,7 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
   // 2. Heading.
   std::string line;
   for (;;) {
-    if (mech::read_card(munit, line) != fortio::IoStat::ok) {
+    if (!text.next(line)) {
       fortio::write(lunit, "('1',5X,' no mechanism available (string \"MECH\" not found)')");
       goon = false;
       return;
@@ -553,13 +353,21 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
   // would otherwise list millions of pairs.
   constexpr long long kListedDuplicates = 100;
   long long nduplicates = 0;
+  // The reactions read so far by their sorted record: the equal ones of a
+  // reaction are found without comparing it with every reaction before it.
+  std::map<std::array<int, 6>, std::vector<int>> by_record;
   auto duplicates = [&](int n) {
-    for (int j = 1; j < n; ++j) {
-      bool equal = true;
-      for (int k = 1; k <= 6 && equal; ++k) equal = srt(k, n) == srt(k, j);
-      if (equal && ++nduplicates <= kListedDuplicates)
-        fortio::write(lunit, "('0',7X,'WARNING:    REACTION ',I3,' IS EQUAL TO REACTION ',I3)", {n, j});
+    std::array<int, 6> key{};
+    for (int k = 1; k <= 6; ++k) key[static_cast<std::size_t>(k - 1)] = srt(k, n);
+    std::vector<int>& equal = by_record[key];
+    if (nduplicates >= kListedDuplicates) {
+      nduplicates += static_cast<long long>(equal.size());
+    } else {
+      for (const int j : equal)
+        if (++nduplicates <= kListedDuplicates)
+          fortio::write(lunit, "('0',7X,'WARNING:    REACTION ',I3,' IS EQUAL TO REACTION ',I3)", {n, j});
     }
+    equal.push_back(n);
   };
   auto unlisted_duplicates = [&] {
     if (nduplicates > kListedDuplicates)
@@ -580,13 +388,13 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit,
   for (;;) {
     Reaction r;
     bool iend = false;
-    inimin(ns, ns2, kThirdBodySymbols, nsymb, munit, lunit, r, goon, test, tso, iend, icin);
+    inimin(ns, ns2, kThirdBodySymbols, nsymb, text, lunit, r, goon, test, tso, iend, icin);
     if (!goon) {
       // The later lines of the reactions, of the COLL and of the COMP block,
       // in the same run.
-      int named = mech::more_refused_lines(munit, lunit, 1);
-      named = more_refused_efficiency_lines(munit, lunit, nsymb + ns, kThirdBodySymbols, named);
-      more_refused_complex_lines(munit, lunit, named);
+      int named = mech::more_refused_lines(text, lunit, 1);
+      named = more_refused_efficiency_lines(text, lunit, nsymb + ns, kThirdBodySymbols, named);
+      more_refused_complex_lines(text, lunit, named);
       return;
     }
     if (iend) {

@@ -21,6 +21,8 @@
 
 namespace qelpre {
 
+class MechanismWalk;  // qelpre/input/mechwalk.h
+
 // Number of third-body symbols ("M", "M'", ..., "M(12)").
 inline constexpr int kThirdBodySymbols = 27;
 // The third-body symbol of slot s (1..27), 8 characters, blank padded.
@@ -64,25 +66,13 @@ struct Mechanism {
 //   ns, ns2   species count (ns2 is the second count of the surface mode)
 //   nsymb     species names; on return positions ns+1..ns+27 hold the
 //             third-body symbols
-//   munit, lunit, punit   mechanism copy (11), listing (6), problem file (3)
+//   text      the mechanism text walked into memory (the copy on NUMECH)
+//   lunit, punit   listing (6), problem file (3)
 //   thermo    NASA data of the species (for the reverse fits)
 //   goon      go-on flag (false after an error, message written)
 //   test, nomech, tso, revsim   run flags (0 or 1)
-void genmec(int icin, int ns, int ns2, std::string* nsymb, int munit, int lunit, int punit, const Thermo& thermo,
+void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, int lunit, int punit, const Thermo& thermo,
             Mechanism& m, bool& goon, int test, int nomech, int tso, int revsim);
-
-// Where a record of the mechanism text stands, as the order check of the
-// text takes it before the mechanism step reads a reaction: its block
-// ("MECHANISM", "COLL", "COMP"; "-" outside them) and what it is there
-// ("heading", "end", "item", "blank", "stray"; "title" for the lines before
-// the heading and for those the check did not reach in a text it refuses).
-struct MechanismPlace {
-  std::string_view block;
-  std::string_view role;
-};
-// The records of the mechanism copy on `munit` (in `records`, as the check
-// reads them) and where each stands; nothing is written.
-std::vector<MechanismPlace> mechanism_order(int munit, std::vector<std::string>& records);
 
 // Element balance of every reaction: each element must have as many atoms
 // among the educts as among the products (third bodies do not count).  A
@@ -99,24 +89,24 @@ bool elebal(int ns, int nr, int ne, const std::string* nsymb, const std::string*
             const int* ireac, const int* g, const int* h, const int* irever, int lunit);
 
 // Third-body step: efficiencies of every third body in use for every
-// species, from the "COLL" block of the mechanism copy (or of the
-// configuration copy when the mechanism has none).
+// species, from the "COLL" block of the mechanism text (or of the
+// configuration copy on `cunit` when the mechanism has none).
 //   mech      the mechanism as genmec left it: the nr reactions, the nm third
 //             bodies in use, the educt matrix g (leading dimension nr) and
 //             the fall-off flag
 //   eff       EFF(27, ns): efficiency of species k in third body j is
 //             eff[(j-1) + 27*(k-1)]
-void gencef(const Mechanism& mech, int ns, const std::string* nsymb, int munit, int cunit, int lunit, int punit,
+void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWalk& text, int cunit, int lunit, int punit,
             double* eff, bool& goon, int test, int tso);
 
 // After refused lines of the mechanism text (`named` of them named so far):
-// the lines of the COLL block of `unit` (the third-body symbols are
-// symbols[0..nm-1]) and of the COMP block of the mechanism copy `munit`,
+// the lines of the COLL block of the mechanism text (the third-body symbols
+// are symbols[0..nm-1]) and of its COMP block,
 // each checked as its step checks it and each refused line named with its
 // message, until mech::kMostRefusedLines are named in all.  Return the lines
 // named in all.
-int more_refused_efficiency_lines(int unit, int lunit, const std::string* symbols, int nm, int named);
-int more_refused_complex_lines(int munit, int lunit, int named);
+int more_refused_efficiency_lines(MechanismWalk& text, int lunit, const std::string* symbols, int nm, int named);
+int more_refused_complex_lines(MechanismWalk& text, int lunit, int named);
 
 // The complex (global) reactions as the complex-reaction step reads them:
 // room for mncre reactions of six species slots each (three educts, three
@@ -141,16 +131,10 @@ struct ComplexReactions {
   int nbrut = 0;                     // number of complex reactions
 };
 
-// Complex-reaction step: the "COMP" block of the mechanism copy into cre.
+// Complex-reaction step: the "COMP" block of the mechanism text into cre.
 //   icheck    0: a reaction without educt coefficient is an error
-void gencre(int ns, int nr, const std::string* nsymb, int munit, int lunit, int punit, int icheck,
+void gencre(int ns, int nr, const std::string* nsymb, MechanismWalk& text, int lunit, int punit, int icheck,
             ComplexReactions& cre, bool& goon);
-
-// Why the count line of the COMP block is not read as written: a blank
-// inside the count ("1 1" is 11), or text after its three columns (a count
-// one column right, "   2", leaves columns 1-3 blank and reads 0).  Empty
-// when it is.
-std::string complex_count_fault(std::string_view line);
 
 // Checks option Complx against the number of complex reactions: a positive
 // option without reactions, or option 0 with reactions, writes the four
@@ -181,10 +165,10 @@ struct Reaction {
   bool irev = false;             // reversible: a reverse reaction is generated
 };
 
-// Reads one reaction (or the end of the mechanism) from the mechanism copy
-// into r.  On return exactly one holds: iend true (no reaction), goon false
+// Reads one reaction (or the end of the mechanism) from the mechanism text,
+// from its reading position on, into r.  On return exactly one holds: iend true (no reaction), goon false
 // (error reported), or a reaction was stored.
-void inimin(int ns, int ns2, int nthird, const std::string* nsymb, int munit, int lunit, Reaction& r, bool& goon,
+void inimin(int ns, int ns2, int nthird, const std::string* nsymb, MechanismWalk& text, int lunit, Reaction& r, bool& goon,
             int test, int tso, bool& iend, int icin);
 
 // Sorts positions 1-3 and 4-6 (1-6 and 7-12 for kind 1) of a reaction record
@@ -201,11 +185,6 @@ void inimrp(int ns, int lunit, const RateLaw& forward, const Thermo& thermo, con
 // fall).
 void mximan(const std::string* nsymb, const int* irec, int lunit, int n, const RateLaw& rate, const double* fall,
             bool& goon, int test, int tso, int nomech, int icin);
-
-// "fort.4, line 40": the line of the text the user wrote that the record
-// last read from `unit` (a comment-free copy) was made from, for the
-// messages of the mechanism steps.
-std::string last_line(int unit);
 
 // Machine precision by halving.
 double mxirpr();

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "qelpre/input/fields.h"
+#include "qelpre/input/mechkinds.h"
+#include "qelpre/input/mechwalk.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/genmec.h"
-#include "qelpre/mechio.h"
+#include "qelpre/input/mechio.h"
 #include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
 
@@ -19,10 +21,6 @@ namespace qelpre {
 namespace {
 
 namespace fortio = diviva::fortio;
-using mech::read_card;
-
-using mech::kReactionFormat;
-using mech::kTwoLineFormat;
 
 struct Line {
   std::array<std::string, 10> f;  // species fields
@@ -41,24 +39,42 @@ void frame(int lunit, const Line& l, double a, double b, double e, const std::st
   if (!at.empty()) fortio::write(lunit, "(6X,A,': the reaction above')", {at});
 }
 
-// Reads fields 1-5 (and 6-10 with `two`) and A, b, E from `text`.
-fortio::IoStat read_fields(std::string_view text, bool two, Line& l, double& a, double& b, double& e) {
-  if (!two) {
-    return fortio::read_string(text, kReactionFormat,
-                               {l.f[0], l.s[0], l.f[1], l.s[1], l.f[2], l.s[2], l.f[3], l.s[3], l.f[4], l.s[4], a, b,
-                                e});
+// The roles of the species field k (from 0) of a reaction line and of the
+// separator after it (the fifth is the mark of option LSens).
+std::string name_role(int k) { return "NAME " + std::to_string(k + 1); }
+std::string separator_role(int k) { return k == 4 ? "SENSITIVITY MARK" : "SEPARATOR " + std::to_string(k + 1); }
+
+// Species fields 1-5 (`first` 0) or 6-10 (`first` 5) and their separators
+// from the values of a line read by `kind`.
+void names_of(const mech::MechValues& v, Line& l, int first) {
+  for (int k = 0; k < 5; ++k) {
+    l.f[first + k] = v.text(name_role(k));
+    l.s[first + k] = v.text(separator_role(k));
   }
-  return fortio::read_string(text, kTwoLineFormat,
-                             {l.f[0], l.s[0], l.f[1], l.s[1], l.f[2], l.s[2], l.f[3], l.s[3], l.f[4], l.s[4], l.f[5],
-                              l.s[5], l.f[6], l.s[6], l.f[7], l.s[7], l.f[8], l.s[8], l.f[9], l.s[9], a, b, e});
 }
 
-// Species fields and separators of an unreadable line, taken by column.
-void fields_by_column(std::string_view line, Line& l, int first) {
+// The same taken by their columns from a line that its kind cannot read.
+void names_by_column(const mech::MechLineKind& kind, std::string_view line, Line& l, int first) {
   for (int k = 0; k < 5; ++k) {
-    l.f[first + k] = mech::field(line, 9 * k, 8);
-    l.s[first + k] = mech::field(line, 9 * k + 8, 1);
+    l.f[first + k] = kind.written_in(line, name_role(k));
+    l.s[first + k] = kind.written_in(line, separator_role(k));
   }
+}
+
+// A reaction line (or the second line of the two-line form) that the
+// reaction format cannot read: a number cut at the edge of its field is
+// named by the number rule; any other line is echoed field by field, with
+// the field that is no number and why.
+// `names_kind` reads the species fields the frame shows from `names_line`
+// (the line itself, or the first line of the two-line form).
+void unreadable_reaction(int lunit, std::string_view line, const mech::MechLineKind& names_kind,
+                         std::string_view names_line, Line& l, const std::string& at) {
+  if (mech::cut_number(lunit, line, mech::reaction().layout(), at)) return;
+  names_by_column(names_kind, names_line, l, 0);
+  fortio::write(lunit, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
+  if (const std::string why = mech::reaction().unreadable(line); !why.empty())
+    fortio::write(lunit, "(6X,A,': ',A)", {at, why});
+  frame(lunit, l, 0.0, 0.0, 0.0, at);
 }
 
 // Largest |alpha| of fall-off data taken as a weight (published values lie
@@ -84,18 +100,14 @@ bool zero_broadening(const double* fall) {
 // "$" line of the VT form: its three values and its species.
 bool read_vt_line(const std::string& cont, const std::string& at, int ns, const std::string* nsymb, int lunit,
                   double* ext, int& ivtsp) {
-  std::string mark(1, ' '), name(8, ' ');
-  if (fortio::read_string(cont, mech::kVtLine.format, {mark, name, ext[0], ext[1], ext[2]}) !=
-      fortio::IoStat::ok) {
-    if (mech::cut_number(lunit, cont, mech::kVtLine, at)) return false;
-    mech::bad_line(lunit, "MECHANISM", cont, at);
-    return false;
-  }
-  if (!mech::numbers_in_their_fields(lunit, cont, mech::kVtLine, at) ||
-      !mech::numbers_with_points(lunit, cont, mech::kVtLine, at))
-    return false;
-  ext[2] *= 1000.0;
+  mech::MechValues v;
+  if (!mech::vt().read(lunit, cont, at, v)) return false;
+  // X1, X2 and the third number, in the columns of A, b and E.
+  ext[0] = v.number("A");
+  ext[1] = v.number("B");
+  ext[2] = v.number("E") * 1000.0;
   if (!mech::finite_values(lunit, "MECHANISM", cont, {ext[0], ext[1], ext[2]}, at)) return false;
+  const std::string& name = v.text("NAME");
   if (!mech::blank(name)) {
     for (int i = 1; i <= ns; ++i) {
       if (mech::field(nsymb[i - 1], 0, 8) == name) {
@@ -106,46 +118,46 @@ bool read_vt_line(const std::string& cont, const std::string& at, int ns, const 
   }
   if (ivtsp == 0) {
     fortio::write(lunit, "('1',5X,'Error in input of non-arrhenius rate coefficients')");
+    // The line, and why its species is none of the list: left blank, or
+    // written otherwise than in the SPECIES block (the comparison takes the
+    // name as written, case and place in its columns included).
+    const std::string shown = name.substr(0, name.find_last_not_of(' ') + 1);
+    fortio::write(lunit, "(6X,A,': ',A,' (COLUMNS ',A,') ',A)",
+                  {at, mech::blank(name) ? std::string("THE SPECIES") : "\"" + shown + "\"", mech::vt().columns_of("NAME"),
+                   mech::blank(name) ? std::string("IS BLANK: A $ LINE NAMES THE SPECIES OF ITS RELAXATION")
+                                     : std::string("IS NO SPECIES OF THE SPECIES BLOCK: WRITE THE NAME AS IT STANDS THERE, ") +
+                                           "CASE INCLUDED, FROM THE FIRST OF THESE COLUMNS"});
     return false;
   }
   return true;
 }
 
 // The two "#" lines of the fall-off form.
-bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* fall) {
-  std::string at = last_line(munit);
-  std::string mark(1, ' ');
-  if (fortio::read_string(cont, mech::kFallOffLine1.format, {mark, fall[0], fall[1], fall[2]}) !=
-      fortio::IoStat::ok) {
-    if (mech::cut_number(lunit, cont, mech::kFallOffLine1, at)) return false;
-    mech::bad_line(lunit, "MECHANISM", cont, at);
-    return false;
-  }
-  if (!mech::numbers_in_their_fields(lunit, cont, mech::kFallOffLine1, at) ||
-      !mech::numbers_with_points(lunit, cont, mech::kFallOffLine1, at))
-    return false;
-  fall[2] *= 1000.0;
+bool read_falloff_lines(const std::string& cont, MechanismWalk& text, int lunit, double* fall) {
+  std::string at = text.where();
+  mech::MechValues v;
+  if (!mech::fall_off_1().read(lunit, cont, at, v)) return false;
+  fall[0] = v.number("A");
+  fall[1] = v.number("B");
+  fall[2] = v.number("E") * 1000.0;
   if (!mech::finite_values(lunit, "MECHANISM", cont, {fall[0], fall[1], fall[2]}, at)) return false;
   std::string cont2;
-  if (read_card(munit, cont2) != fortio::IoStat::ok) {
-    mech::end_of_block(lunit, "MECHANISM", "SECOND FALL-OFF LINE (#)");
+  if (!text.next(cont2)) {
+    mech::end_of_block(lunit, "MECHANISM", "SECOND FALL-OFF LINE (#)", text.where());
     return false;
   }
-  at = last_line(munit);
+  at = text.where();
   if (mech::continuation_of(cont2) != mech::Continuation::fall_off) {
     fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
     return false;
   }
-  if (fortio::read_string(cont2, mech::kFallOffLine2.format, {mark, fall[3], fall[4], fall[5], fall[6], fall[7]}) !=
-      fortio::IoStat::ok) {
-    if (mech::cut_number(lunit, cont2, mech::kFallOffLine2, at)) return false;
-    mech::bad_line(lunit, "MECHANISM", cont2, at);
-    return false;
-  }
-  if (!mech::numbers_in_their_fields(lunit, cont2, mech::kFallOffLine2, at) ||
-      !mech::numbers_with_points(lunit, cont2, mech::kFallOffLine2, at))
-    return false;
-  if (!mech::finite_values(lunit, "MECHANISM", cont2, {fall[3], fall[4], fall[5], fall[6], fall[7]}, at)) return false;
+  const mech::MechLineKind& second = mech::fall_off_2();
+  if (!second.read(lunit, cont2, at, v)) return false;
+  fall[3] = v.number("T***");
+  fall[4] = v.number("T*");
+  fall[5] = v.number("T**");
+  fall[6] = v.number("ALPHA");
+  fall[7] = v.number("FIXED FACTOR");
   // The weight alpha of the broadening terms is a number near 0 to 1; a
   // value far beyond is a number of another column, most often the order
   // of another format (alpha first, then T***, T*, T**).  A fixed factor
@@ -154,7 +166,7 @@ bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* f
     fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
     fortio::write(lunit, "(6X,'ALPHA (COLUMNS ',A,') =',1PE11.3,' IS NO WEIGHT OF THE BROADENING TERMS; ',"
                          "'THE ORDER OF THE LINE IS T***, T*, T**, ALPHA, FIXED FACTOR')",
-                  {mech::edit_columns(mech::kFallOffFormat2, 4), fall[6]});
+                  {second.columns_of("ALPHA"), fall[6]});
     return false;
   }
   if (zero_broadening(fall)) {
@@ -163,8 +175,8 @@ bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* f
     fortio::write(lunit, "(6X,'T***, T* AND T** (COLUMNS ',A,') AND ALPHA (COLUMNS ',A,') GIVE A BROADENING ',"
                          "'FACTOR OF 0 AT EVERY TEMPERATURE',/,6X,'AND NO FIXED FACTOR IS GIVEN (COLUMNS ',A,'); ',"
                          "'THE LINDEMANN FORM HAS THE FIXED FACTOR 1.0')",
-                  {mech::edit_span(mech::kFallOffFormat2, 1, 3), mech::edit_columns(mech::kFallOffFormat2, 4),
-                   mech::edit_columns(mech::kFallOffFormat2, 5)});
+                  {std::to_string(second.place("T***").first) + "-" + std::to_string(second.place("T**").last),
+                   second.columns_of("ALPHA"), second.columns_of("FIXED FACTOR")});
     return false;
   }
   return true;
@@ -172,22 +184,17 @@ bool read_falloff_lines(const std::string& cont, int munit, int lunit, double* f
 
 // "@" line of the special form.
 bool read_special_line(const std::string& cont, const std::string& at, int lunit, double* ext) {
-  std::string mark(1, ' ');
-  if (fortio::read_string(cont, mech::kSpecialLine.format, {mark, ext[0], ext[1], ext[2]}) !=
-      fortio::IoStat::ok) {
-    if (mech::cut_number(lunit, cont, mech::kSpecialLine, at)) return false;
-    mech::bad_line(lunit, "MECHANISM", cont, at);
-    return false;
-  }
-  if (!mech::numbers_in_their_fields(lunit, cont, mech::kSpecialLine, at) ||
-      !mech::numbers_with_points(lunit, cont, mech::kSpecialLine, at))
-    return false;
-  return mech::finite_values(lunit, "MECHANISM", cont, {ext[0], ext[1], ext[2]}, at);
+  mech::MechValues v;
+  if (!mech::special().read(lunit, cont, at, v)) return false;
+  ext[0] = v.number("VALUE 1");
+  ext[1] = v.number("VALUE 2");
+  ext[2] = v.number("VALUE 3");
+  return true;
 }
 
 }  // namespace
 
-void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit, int lunit, Reaction& r, bool& goon,
+void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, MechanismWalk& text, int lunit, Reaction& r, bool& goon,
             int /*test*/, int /*tso*/, bool& iend, int icin) {
   double& a = r.rate.a;
   double& b = r.rate.b;
@@ -222,36 +229,38 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
   bool sticking = false;
   bool two = false;
   std::string line;
+  mech::MechValues v;  // the values of the line last read by its kind
 
   // Lines one after the other until a reaction line or a keyword that ends
   // the search.
   for (;;) {
     for (int k = 0; k < 3; ++k) ext[k] = 0.0;
     for (int k = 0; k < 8; ++k) fall[k] = 0.0;
-    if (read_card(munit, line) != fortio::IoStat::ok) {
-      fortio::write(lunit, "('0',5X,'ERROR - END OF THE MECHANISM TEXT WITHOUT AN END LINE (',A,' OR ',A,')')",
-                    {mech::kEndWord, mech::kOtherEndWord});
+    if (!text.next(line)) {
+      fortio::write(lunit,
+                    "('0',5X,'ERROR - END OF THE MECHANISM TEXT WITHOUT AN END LINE (',A,' OR ',A,')',/,6X,A,"
+                    "' IS THE LAST LINE OF THE TEXT')",
+                    {mech::kEndWord, mech::kOtherEndWord, text.where()});
       goon = false;
       return;
     }
     a = b = e = 0.0;
-    if (read_fields(line, false, l, a, b, e) != fortio::IoStat::ok) {
+    if (!mech::reaction().values(line, v)) {
       goon = false;
-      // A number cut at the edge of its field ("3.87E" | "4") is named by
-      // its columns; any other unreadable line is echoed field by field.
-      if (mech::cut_number(lunit, line, mech::kReactionLine, last_line(munit))) return;
-      fields_by_column(line, l, 0);
-      fortio::write(lunit, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
-      frame(lunit, l, 0.0, 0.0, 0.0, last_line(munit));
+      unreadable_reaction(lunit, line, mech::reaction(), line, l, text.where());
       return;
     }
+    names_of(v, l, 0);
+    a = v.number("A");
+    b = v.number("B");
+    e = v.number("E");
     e *= 1000.0;
-    const std::string key = l.f[0].substr(0, 4);
-    if (key == keywords::kCommentStars) {
+    const std::string& key = l.f[0];
+    if (key.starts_with(keywords::kCommentStars)) {
       echo_fields();
       continue;
     }
-    if (key == keywords::kCommentDashes) continue;
+    if (key.starts_with(keywords::kCommentDashes)) continue;
     if (mech::begins_with_word(key, mech::kOtherEndWord)) {
       echo_fields();
       iend = true;
@@ -264,60 +273,83 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
     break;
   }
 
-  const std::string key = l.f[0].substr(0, 4);
+  const std::string key = l.f[0];
   std::string numbers = line;  // the line that holds A, b and E
   if (mech::opens_two_line_form(key)) {
     std::string l1, l2;
-    if (read_card(munit, l1) != fortio::IoStat::ok || read_card(munit, l2) != fortio::IoStat::ok) {
-      mech::end_of_block(lunit, "MECHANISM", "SECOND LINE OF A TWO-LINE REACTION (MAXI)");
+    bool both = text.next(l1);
+    const std::string first_at = text.where();  // the line of the first of the two
+    both = both && text.next(l2);
+    if (!both) {
+      mech::end_of_block(lunit, "MECHANISM", "SECOND LINE OF A TWO-LINE REACTION (MAXI)", text.where());
       goon = false;
       return;
     }
     two = true;
     a = b = e = 0.0;
-    if (read_fields(l1 + "\n" + l2, true, l, a, b, e) != fortio::IoStat::ok) {
+    // The species of the first line (fields 1-5), the species of fields
+    // 6-10 and A, b and E from the second, read as a reaction line.
+    mech::MechValues first;
+    mech::two_line_first().values(l1, first);  // names and marks only: always read
+    // The first line holds the species only: a number after them (A, b
+    // or E written on the first line) would not be read.
+    const int after = mech::two_line_first().places().back().last + 1;
+    const int card = mech::reaction().layout().remark_from;
+    const std::size_t stray = l1.find_first_not_of(' ', static_cast<std::size_t>(after - 1));
+    if (stray != std::string::npos && stray < static_cast<std::size_t>(card - 1) && l1[stray] != '!') {
+      fortio::write(lunit,
+                    "('0',5X,'ERROR - ',A,': COLUMNS ',I0,'-',I0,' OF THE FIRST LINE OF A TWO-LINE REACTION (MAXI) ',"
+                    "'HOLD \"',A,'\", WHICH IS NOT READ',/,6X,'THE FIRST LINE HOLDS THE SPECIES (FIELDS 1-5); A, B AND E ',"
+                    "'STAND IN COLUMNS ',A,' OF THE SECOND LINE')",
+                    {first_at, after, card - 1,
+                     l1.substr(stray, l1.find_last_not_of(' ', static_cast<std::size_t>(card - 2)) - stray + 1),
+                     std::to_string(mech::reaction().place("A").first) + "-" +
+                         std::to_string(mech::reaction().place("E").last)});
       goon = false;
-      if (mech::cut_number(lunit, l2, mech::kReactionLine, last_line(munit))) return;
-      fields_by_column(l1, l, 0);
-      fields_by_column(l2, l, 5);
-      fortio::write(lunit, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
-      goon = false;
-      frame(lunit, l, 0.0, 0.0, 0.0, last_line(munit));
       return;
     }
-    e *= 1000.0;
+    if (!mech::reaction().values(l2, v)) {
+      goon = false;
+      unreadable_reaction(lunit, l2, mech::two_line_first(), l1, l, text.where());
+      return;
+    }
+    names_of(first, l, 0);
+    names_of(v, l, 5);
+    a = v.number("A");
+    b = v.number("B");
+    e = v.number("E") * 1000.0;
     numbers = l2;
   } else if (mech::ends_mechanism(key)) {
     iend = true;
     return;
   }
-  const std::string at = last_line(munit);  // of the line that holds A, b and E
+  const std::string at = text.where();  // of the line that holds A, b and E
   reaction_at = at;
   // After STIC the line gives A only: b and E are set by the sticking form.
-  const mech::LineLayout& kind = sticking ? mech::kStickingLine : mech::kReactionLine;
-  if (!mech::numbers_in_their_fields(lunit, numbers, kind, at) || !mech::numbers_with_points(lunit, numbers, kind, at))
-    return refuse();
+  const mech::MechLineKind& kind = sticking ? mech::sticking() : mech::reaction();
+  if (!kind.numbers_hold(lunit, numbers, at)) return refuse();
   if (!mech::finite_values(lunit, "MECHANISM", numbers, {a, b, e}, at)) return refuse();
 
   // The continuation line decides the type code.
   std::string cont;
-  fortio::IoStat st = read_card(munit, cont);
-  const mech::Continuation c = st == fortio::IoStat::ok ? mech::continuation_of(cont) : mech::Continuation::none;
+  const bool more = text.next(cont);
+  const std::string cont_at = text.where();
+  const mech::Continuation c = more ? mech::continuation_of(cont) : mech::Continuation::none;
   if (c == mech::Continuation::vt) {
     iarrh = 1;
-    if (!read_vt_line(cont, last_line(munit), ns, nsymb, lunit, ext, ivtsp)) return refuse();
+    if (!read_vt_line(cont, text.where(), ns, nsymb, lunit, ext, ivtsp)) return refuse();
   } else if (c == mech::Continuation::fall_off) {
     iarrh = 2;
-    if (!read_falloff_lines(cont, munit, lunit, fall)) return refuse();
+    if (!read_falloff_lines(cont, text, lunit, fall)) return refuse();
   } else if (c == mech::Continuation::special) {
     iarrh = 4;
-    if (!read_special_line(cont, last_line(munit), lunit, ext)) return refuse();
+    if (!read_special_line(cont, text.where(), lunit, ext)) return refuse();
   } else {
     iarrh = 0;
     // Not a continuation: the line is read again as the next reaction.  At
     // the end of the text there is nothing to step back over; the next call
     // meets the end itself.
-    if (st == fortio::IoStat::ok) fortio::backspace(munit);
+    if (more) text.back();
   }
 
   const int nfield = two ? 10 : 5;
@@ -330,7 +362,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
       if (mech::blank(l.f[k])) continue;
       // The second line is read as a reaction line: its name fields are
       // those of the reaction format.
-      const fortio::FieldPlace place = fortio::field_places(mech::kReactionFormat).at(static_cast<std::size_t>(2 * (k - 5)));
+      const fortio::FieldPlace& place = mech::reaction().place(name_role(k - 5));
       fortio::write(lunit,
                     "('0',5X,'ERROR - SPECIES FIELD ',I2,' OF A TWO-LINE REACTION (COLUMNS ',I2,'-',I2,"
                     "' OF ITS SECOND LINE) HOLDS ',A,': A GAS-PHASE REACTION HAS ITS SPECIES IN FIELDS 1-5',"
@@ -360,10 +392,24 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, int munit
       return refuse();
     }
   }
+  // The fall-off form scales the rate by the concentration of a third
+  // body among the educts: without one the engine cannot take the rate.
+  if (iarrh == 2) {
+    bool third = false;
+    for (int k = 0; k < nfield; ++k) third = third || (!product[k] && idx[k] > ns);
+    if (!third) {
+      fortio::write(lunit,
+                    "('0',5X,'ERROR - ',A,': FALL-OFF LINES (#) FOLLOW A REACTION WITHOUT A THIRD BODY AMONG ITS ',"
+                    "'EDUCTS',/,6X,'THE FALL-OFF FORM GIVES THE RATE BY THE CONCENTRATION OF A THIRD BODY: WRITE ',"
+                    "'ITS SYMBOL (',A,', ...) AMONG THE EDUCTS AND THE PRODUCTS, OR LEAVE THE # LINES OUT')",
+                    {cont_at, third_body_symbol(1).substr(0, third_body_symbol(1).find_last_not_of(' ') + 1)});
+      return refuse();
+    }
+  }
   if (irev && iarrh == 4) {
     // The special form has no reverse: name the line and the remedy.
     fortio::write(lunit, "*", {" REVERSE REACTION NOT ALLOWED FOR IARRH=4"});
-    const SourceLine at = source_of_last_read(munit);
+    const SourceLine at = text.last();
     fortio::write(lunit,
                   "('0',5X,'ERROR - MECHANISM block, line ',I0,' of ',A,': \"',A,'\" follows a reversible reaction ',"
                   "'(= between its sides)',/,6X,'THE SPECIAL FORM (@ LINE) GIVES A ONE-WAY RATE: WRITE > IN PLACE OF ',"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "qelpre/genmec.h"
-#include "qelpre/mechio.h"
+#include "qelpre/input/mechio.h"
 #include "qelpre/steps.h"
 
 namespace qelpre {

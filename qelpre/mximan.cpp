@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "qelpre/genmec.h"
-#include "qelpre/mechio.h"
+#include "qelpre/input/mechio.h"
 
 namespace qelpre {
 

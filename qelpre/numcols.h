@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+namespace qelpre {
+class MechanismWalk;  // qelpre/input/mechwalk.h
+}  // namespace qelpre
+
 namespace qelpre::mech {
 
 // A stretch of columns of a line (1-based, inclusive).
@@ -215,12 +219,12 @@ bool numbers_with_points(int lunit, std::string_view line, const LineLayout& lay
 // The most lines of the mechanism text named as refused in one run.
 inline constexpr int kMostRefusedLines = 50;
 
-// After a refused reaction (`named` lines named so far): reads on from
-// `munit` to the end of the reactions (END or 000) and checks the numbers
-// of every later reaction line and its continuation lines ("$", "#", "@")
+// After a refused reaction (`named` lines named so far): reads on in the
+// mechanism text to the end of the reactions (END or 000) and checks the
+// numbers of every later reaction line and its continuation lines ("$", "#", "@")
 // as the reader does, writing each line's message to `lunit`, until
 // kMostRefusedLines are named in all.  The continuation lines of the
 // reaction refused last are passed over.  Returns the lines named in all.
-int more_refused_lines(int munit, int lunit, int named);
+int more_refused_lines(MechanismWalk& text, int lunit, int named);
 
 }  // namespace qelpre::mech

@@ -12,6 +12,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelpre/conditions.h"
 #include "qelpre/genmec.h"
+#include "qelpre/input/mechwalk.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/manifold.h"
 #include "qelpre/input/outside.h"
@@ -143,9 +144,11 @@ int program() {
   prispe(NFILE6, NFILE3, run.test, run.elemen, ns, run.nsymb.data(), run.xmol.data(), run.thermo(), run.ne,
          run.emol.data(), run.xe.data(), lgoon);
 
-  // 11. Mechanism.
+  // 11. Mechanism.  The mechanism text is walked once; its three steps
+  // read it from there.
+  MechanismWalk mechanism_text = MechanismWalk::of_unit(NUMECH);
   Mechanism mech(NRMAX, NRIMAX, NSMAX + NTBMAX);
-  genmec(0, ns, ns, run.nsymb.data(), NUMECH, NFILE6, NFILE3, run.thermo(), mech, lgoon, run.test, run.nomech, run.tso,
+  genmec(0, ns, ns, run.nsymb.data(), mechanism_text, NFILE6, NFILE3, run.thermo(), mech, lgoon, run.test, run.nomech, run.tso,
          run.revsim);
   const int nr = mech.nr;
   fortio::write(NFILE6, "(1H ,2X)");
@@ -161,7 +164,7 @@ int program() {
   // 12. Third-body efficiencies.
   config_rewind(NUCONF);
   std::vector<double> eff(static_cast<std::size_t>(kThirdBodySymbols) * std::max(ns, 1));
-  gencef(mech, ns, run.nsymb.data(), NUMECH, NUCONF, NFILE6, NFILE3, eff.data(), lgoon, run.test, run.tso);
+  gencef(mech, ns, run.nsymb.data(), mechanism_text, NUCONF, NFILE6, NFILE3, eff.data(), lgoon, run.test, run.tso);
   fortio::write(NFILE6, "(1H ,2X)");
   if (!lgoon) anormal_end();
 
@@ -199,7 +202,7 @@ int program() {
 
   // 14.-16. Complex reactions.
   ComplexReactions cre(NCRMAX);
-  gencre(ns, nr, run.nsymb.data(), NUMECH, NFILE6, NFILE3, 0, cre, lgoon);
+  gencre(ns, nr, run.nsymb.data(), mechanism_text, NFILE6, NFILE3, 0, cre, lgoon);
   if (!check_complex_option(NFILE6, opt::value(run.nopt.data(), opt::kComplx), cre.nbrut)) anormal_end();
   fortio::write(NFILE6, "(1H ,2X)");
   if (!lgoon) anormal_end();

@@ -10,14 +10,16 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelpre/input/datacols.h"
-#include "qelpre/genmec.h"
+#include "qelpre/input/mechkinds.h"
+#include "qelpre/input/mechorder.h"
+#include "qelpre/input/mechwalk.h"
 #include "qelpre/input/engine_records.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/outside.h"
 #include "qelpre/input/walk.h"
-#include "qelpre/mechio.h"
+#include "qelpre/input/mechio.h"
 #include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
 
@@ -131,17 +133,19 @@ std::vector<LineOf> config_lines(int unit, int text_lines) {
 std::vector<LineOf> mechanism_lines(int munit, int text_lines) {
   // The blocks of the text as the order check finds them (genmec).
   std::vector<std::string> text;
-  const std::vector<MechanismPlace> order = mechanism_order(munit, text);
+  const MechanismWalk walk = MechanismWalk::of_unit(munit);
+  const std::vector<MechanismPlace> order = mechanism_order(walk, text);
   const std::size_t n = text.size();
   std::vector<LineOf> place(n);
   for (std::size_t k = 0; k < n; ++k)
-    place[k] = {source_of_record(munit, static_cast<int>(k) + 1).line, std::string(order[k].block),
+    place[k] = {walk.source(static_cast<int>(k) + 1).line, std::string(order[k].block),
                 std::string(order[k].role), "-"};
   auto item = [&](std::size_t k) { return k < n && place[k].role == "item"; };
   auto set = [&](std::size_t k, std::string_view role, std::string_view kind) {
     place[k].role = role;
     place[k].kind = kind;
   };
+  bool sticking = false;  // the next reaction follows STIC
   for (std::size_t k = 0; k < n;) {
     const std::string& block = place[k].block;
     if (!item(k)) {
@@ -151,29 +155,32 @@ std::vector<LineOf> mechanism_lines(int munit, int text_lines) {
     if (block == "MECHANISM") {
       // A reaction (or the two lines of the two-line form after MAXI) with
       // its continuation line, as the mechanism step reads them one after
-      // the other (inimin); STIC marks the reaction after it.
-      const std::string_view key = std::string_view(text[k]).substr(0, 4);
+      // the other (inimin), each named by the kind that reads it; STIC
+      // marks the reaction after it, which its own kind reads.
+      const std::string_view key = text[k];
       if (mech::comment_key(key) || mech::marks_sticking(key)) {
+        sticking = sticking || mech::marks_sticking(key);
         set(k++, mech::comment_key(key) ? "comment" : "mark", "-");
         continue;
       }
       if (mech::opens_two_line_form(key)) {
         set(k++, "mark", "-");
-        if (item(k)) set(k++, "mark", "-");  // the names of the two-line form
+        if (item(k)) set(k++, "item", mech::two_line_first().name());  // the species of the two-line form
         if (!item(k)) continue;
       }
-      set(k++, "item", "reaction");
+      set(k++, "item", (sticking ? mech::sticking() : mech::reaction()).name());
+      sticking = false;
       if (!item(k)) continue;
       switch (mech::continuation_of(text[k])) {
         case mech::Continuation::vt:
-          set(k++, "item", "vt");
+          set(k++, "item", mech::vt().name());
           break;
         case mech::Continuation::special:
-          set(k++, "item", "special");
+          set(k++, "item", mech::special().name());
           break;
         case mech::Continuation::fall_off:
-          set(k++, "item", "fall_off_1");
-          if (item(k)) set(k++, "item", "fall_off_2");
+          set(k++, "item", mech::fall_off_1().name());
+          if (item(k)) set(k++, "item", mech::fall_off_2().name());
           break;
         case mech::Continuation::none:
           break;
@@ -187,13 +194,13 @@ std::vector<LineOf> mechanism_lines(int munit, int text_lines) {
         if (first && mech::opens_with_troe(text[k]))
           set(k, "mark", "-");
         else
-          set(k, "item", pair++ % 2 == 0 ? "third_bodies" : "efficiencies");
+          set(k, "item", (pair++ % 2 == 0 ? mech::third_bodies() : mech::efficiencies()).name());
       }
     } else if (block == "COMP") {
       // The count, then two lines per reaction (gencre).
-      set(k++, "item", "complex_count");
+      set(k++, "item", mech::complex_count().name());
       for (int half = 0; item(k) && place[k].block == "COMP"; ++k, ++half)
-        set(k, "item", half % 2 == 0 ? "complex_1" : "complex_2");
+        set(k, "item", (half % 2 == 0 ? mech::complex_1() : mech::complex_2()).name());
     } else {
       ++k;
     }

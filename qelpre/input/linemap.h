@@ -6,9 +6,10 @@
 // they read a line: for the configuration the walk and the block table
 // (config_place of outside.h, kinds::reading of linekind.h), for the
 // mechanism text the places of its records that the order check of the
-// text finds (mechanism_order of genmec.h) and the decisions of mechio.h
+// text finds (mechanism_order of mechorder.h), the decisions of mechio.h
 // that the mechanism, COLL and COMP steps take (continuation lines, the
-// two-line form, STIC, the TROE line of the COLL block), for the data files
+// two-line form, STIC, the TROE line of the COLL block) and the names of
+// the kinds they read the lines with (mechkinds.h), for the data files
 // the kind of every record that their readers read it with
 // (data::thermo_line_kinds, data::transport_line_kinds of input/datacols.h,
 // exhaust_records and fraction_records of engine_records.h).  A test
@@ -28,7 +29,7 @@ struct LineOf {
   std::string block;  // the block it stands in ("CONDITIONS", "MECHANISM", "COLL"); "-" outside every block
   // What the line is: "heading", "end", "item" (a line of the block that a
   // line kind reads), "mark" (a line of the block that no line kind reads:
-  // STIC, MAXI, TROE, the names of the two-line form), "comment" (dropped by
+  // STIC, MAXI, TROE), "comment" (dropped by
   // the copy, or a COMMENT line), "title" (the lines before the mechanism
   // heading, copied to the listing), "blank", "stray" (text that no reader
   // takes: the run refuses it).
@@ -43,8 +44,11 @@ struct LineOf {
 std::vector<LineOf> config_lines(int unit, int text_lines = 0);
 
 // The mechanism text on `munit`, a comment-free copy that remcom made:
-// every line of the text it was made from (`text_lines` as above).  The kinds: "reaction" (also the
-// second line of the two-line form), "vt", "fall_off_1", "fall_off_2",
+// every line of the text it was made from (`text_lines` as above).  The
+// kinds are the names of the kinds of mech::all_kinds() that the readers
+// read each line with: "reaction" (also the second line of the two-line
+// form), "sticking" (the reaction after STIC), "two_line_first" (the
+// species of the two-line form), "vt", "fall_off_1", "fall_off_2",
 // "special", "third_bodies", "efficiencies", "complex_count", "complex_1"
 // and "complex_2".
 std::vector<LineOf> mechanism_lines(int munit, int text_lines = 0);

@@ -101,7 +101,8 @@ Read read_through_parser(const std::vector<std::string>& lines) {
   qelpre::Reaction r;
   Read out;
   bool iend = false;
-  qelpre::inimin(sp.ns, sp.ns, qelpre::kThirdBodySymbols, sp.names.data(), kMech, kList, r, out.goon, 0, 0, iend, 0);
+  qelpre::MechanismWalk text = qelpre::MechanismWalk::of_unit(kMech);
+  qelpre::inimin(sp.ns, sp.ns, qelpre::kThirdBodySymbols, sp.names.data(), text, kList, r, out.goon, 0, 0, iend, 0);
   fortio::close(kMech);
   fortio::close(kList);
   out.listing = read_file("fort.16");
@@ -135,7 +136,8 @@ Read read_efficiencies(const std::string& values, const std::string& names = "M'
   std::vector<double> eff(static_cast<std::size_t>(qelpre::kThirdBodySymbols * sp.ns), -1.0);
   fortio::open(kProb, "fort.3", fortio::OpenStatus::old, fortio::Position::append);
   std::remove("fort.17");
-  qelpre::gencef(m.mech, sp.ns, m.names.data(), kMech, kConf, 17, kProb, eff.data(), out.goon, 0, 0);
+  qelpre::MechanismWalk text = qelpre::MechanismWalk::of_unit(kMech);
+  qelpre::gencef(m.mech, sp.ns, m.names.data(), text, kConf, 17, kProb, eff.data(), out.goon, 0, 0);
   for (int u : {kProb, kMech, kConf, 17}) fortio::close(u);
   out.listing = read_file("fort.17");
   out.values.assign(kValues, 0.0);
@@ -155,7 +157,8 @@ Read read_complex(const std::string& first, const std::string& second) {
   std::remove("fort.3");
   qelpre::ComplexReactions cre(20);
   Read out;
-  qelpre::gencre(sp.ns, 3, sp.names.data(), kMech, kList, kProb, 0, cre, out.goon);
+  qelpre::MechanismWalk text = qelpre::MechanismWalk::of_unit(kMech);
+  qelpre::gencre(sp.ns, 3, sp.names.data(), text, kList, kProb, 0, cre, out.goon);
   for (int u : {kProb, kMech, kList}) fortio::close(u);
   out.listing = read_file("fort.16");
   out.values.assign(kValues, 0.0);
@@ -207,7 +210,7 @@ const std::string kCre2 = cline({{" ", "2.0", "H2O", "0."}}, " 0.5 125.5");
 
 // The line under test in its place.
 Read read_line(Kind kind, const std::string& line) {
-  const std::string falloff = rline({"H", "O2", "HO2", "", ""}, "+=", "4.5E13", "0.0", "0.0");
+  const std::string falloff = rline({"H", "O2", "M", "HO2", "M"}, "++=+", "4.5E13", "0.0", "0.0");
   switch (kind) {
     case Kind::kReaction:
       return read_through_parser({line, "END"});
@@ -921,6 +924,86 @@ TEST_F(MechanismColumns, NumberWithoutAPointIsRefusedWhereItsFieldHasImpliedDeci
           << r.listing;
     }
     EXPECT_TRUE(contains(r.listing, std::string("\n      ") + c.written + "\n")) << r.listing;
+  }
+}
+
+// A line that its format cannot read is refused naming the field, its
+// columns, what stands there and why it is no number: a comma (which ends
+// no field), a mark one column right of its own column, a remark where the
+// line reads numbers, on every kind of line of the mechanism text.
+TEST_F(MechanismColumns, LineItsFormatCannotReadNamesTheFieldAndTheCause) {
+  struct Case {
+    const char* what;
+    Kind kind;
+    std::string line;
+    const char* why;  // after the line of the text
+  };
+  const char* comma = "is no number: a number holds no comma (the decimal mark is a point, and a comma ends no field)";
+  const std::vector<Case> cases = {
+      {"reaction: comma in A", Kind::kReaction, reaction({{46, "3.870,E+04"}, {57, kB}, {66, kE}}), "A"},
+      {"reaction: the mark * one column right", Kind::kReaction, reaction({{46, "*3.87E+04"}, {57, kB}, {66, kE}}),
+       "\"*3.87E+04\" in columns 46-55 (A) is no number: \"*\" in column 46 belongs in column 45 (SENSITIVITY MARK), "
+       "one column left"},
+      {"second line of the two-line form: comma in b", Kind::kSecondOfTwo,
+       reaction({{47, kA}, {57, "2,7000"}, {66, kE}}), "B"},
+      {"$ line: comma in its first value", Kind::kVt, cols({{1, "$N2"}, {47, "3,87E+04"}, {57, kB}, {66, kE}}), "A"},
+      {"first # line: comma in A", Kind::kFallOff1, cols({{1, "#"}, {8, "1,000E16"}, {20, "-0.50"}, {32, "12.50"}}),
+       "A"},
+      {"second # line: comma in T***", Kind::kFallOff2,
+       cols({{1, "#"}, {8, "2,000E-1"}, {22, "3.000E2"}, {34, "4.000E3"}, {46, "5.000E4"}, {57, "0.75"}}), "T***"},
+      {"@ line: comma in its first value", Kind::kSpecial, cols({{1, "@"}, {8, "1,0E+01"}}), "VALUE 1"},
+      {"efficiency with a comma", Kind::kEfficiency, cols({{13, "0,830"}, {22, "2.400"}, {31, "15.45"}}),
+       "EFFICIENCY 1"},
+      {"efficiencies with a remark", Kind::kEfficiency,
+       cols({{13, "0.830"}, {22, "2.400"}, {31, "15.45"}, {37, "! eff"}}),
+       "\"! eff\" in columns 37-44 (EFFICIENCY 4) is no number: a remark is not read on this line; write it on a "
+       "line of its own that begins with ****, or leave it out"},
+      {"complex reaction: comma in a coefficient", Kind::kComplex1,
+       cline({{" ", "2,0", "H2", "1."}, {"+", "1.0", "O2", "0."}}, "  1.500E13"), "COEFFICIENT 1"},
+      {"complex reaction: comma in TC", Kind::kComplex2, cline({{" ", "2.0", "H2O", "0."}}, " 0,5 125.5"), "TC"},
+  };
+  // The columns and the text of the field of a role, by the format the
+  // line is described with.
+  auto field_of = [](Kind kind, std::string_view role) {
+    struct Place {
+      Kind kind;
+      std::string_view role;
+      int first, last;
+    };
+    static const Place places[] = {
+        {Kind::kReaction, "A", 46, 55},       {Kind::kSecondOfTwo, "B", 56, 62},
+        {Kind::kVt, "A", 46, 55},            {Kind::kFallOff1, "A", 7, 16},
+        {Kind::kFallOff2, "T***", 7, 16},     {Kind::kSpecial, "VALUE 1", 7, 16},
+        {Kind::kEfficiency, "EFFICIENCY 1", 10, 17}, {Kind::kComplex1, "COEFFICIENT 1", 2, 5},
+        {Kind::kComplex2, "TC", 58, 62},
+    };
+    for (const Place& p : places)
+      if (p.kind == kind && p.role == role) return std::pair{p.first, p.last};
+    return std::pair{0, 0};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + "\n" + c.line);
+    const Read r = read_line(c.kind, c.line);
+    EXPECT_FALSE(r.goon);
+    std::string why = c.why;
+    if (why.find('"') == std::string::npos) {  // a role: the sentence on a comma in its field
+      const auto [first, last] = field_of(c.kind, why);
+      ASSERT_GT(first, 0);
+      std::string text = c.line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+      text = text.substr(text.find_first_not_of(' '));
+      text.erase(text.find_last_not_of(' ') + 1);
+      why = "\"" + text + "\" in columns " + std::to_string(first) + "-" + std::to_string(last) + " (" + why + ") " +
+            comma;
+    }
+    // The line of the text, and the sentence.
+    const std::string at = opening(c.kind).substr(std::string("ERROR - ").size());
+    const bool reaction_line = c.kind == Kind::kReaction || c.kind == Kind::kSecondOfTwo;
+    if (reaction_line) {
+      EXPECT_TRUE(contains(r.listing, "ERROR - INCORRECT INPUT OF REACTION \n      " + at + why + "\n")) << r.listing;
+    } else {
+      EXPECT_TRUE(contains(r.listing, "0     " + opening(c.kind) + "INCORRECT NUMBER IN THE ")) << r.listing;
+      EXPECT_TRUE(contains(r.listing, "\n      " + why + "\n")) << r.listing;
+    }
   }
 }
 

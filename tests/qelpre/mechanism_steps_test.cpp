@@ -178,7 +178,8 @@ CefRun run_gencef(const std::vector<std::string>& mech, const std::vector<std::s
   r.nm = m.nm;
   r.eff.assign(static_cast<std::size_t>(qelpre::kThirdBodySymbols * sp.ns), -1.0);
   fortio::open(kProb, "fort.3", fortio::OpenStatus::old, fortio::Position::append);
-  qelpre::gencef(m.mech, sp.ns, m.names.data(), kMech, kConf, 17, kProb, r.eff.data(), r.goon, 0, 0);
+  qelpre::MechanismWalk text = qelpre::MechanismWalk::of_unit(kMech);
+  qelpre::gencef(m.mech, sp.ns, m.names.data(), text, kConf, 17, kProb, r.eff.data(), r.goon, 0, 0);
   fortio::close(kProb);
   fortio::close(kMech);
   fortio::close(kConf);
@@ -237,7 +238,7 @@ TEST_F(ThirdBody, SingleNamedSpeciesAndTheDefaults) {
   EXPECT_FALSE(contains(t.listing, "has equal effectivity"));
 
   // So they do with a reversible fall-off reaction in the mechanism.
-  mech = {"MECH", kUsesMPrime, rline({"H", "O2", "HO2", "", ""}, "+=", "4.5E13", "0.0", "0.0"),
+  mech = {"MECH", kUsesMPrime, rline({"H", "O2", "M'", "HO2", "M'"}, "++=+", "4.5E13", "0.0", "0.0"),
           kFall1, kFall2,
           "END", "COLL"};
   mech.insert(mech.end(), block.begin(), block.end());
@@ -316,9 +317,25 @@ TEST_F(ThirdBody, BrokenBlocksStopWithTheirMessage) {
        "0     ERROR - fort.10, line 3: a second COLL block\n"
        "      the block of fort.11, line 4 is the one read; the efficiencies stand in one of the two files\n"},
       {"end of text inside the block", {"MECH", kUsesMPrime, "END", "COLL", names({"M'", "H2"}), values({"1.0"})},
-       {}, "ERROR - END OF FILE IN THE COLLISION EFFICIENCIES (COLL) BLOCK: END LINE MISSING"},
+       {},
+       "ERROR - END OF FILE IN THE COLLISION EFFICIENCIES (COLL) BLOCK: END LINE MISSING\n"
+       "      fort.11, line 6 IS THE LAST LINE OF THE TEXT\n"},
       {"end of text before the values", {"MECH", kUsesMPrime, "END", "COLL", names({"M'", "H2"})}, {},
-       "ERROR - END OF FILE IN THE COLLISION EFFICIENCIES (COLL) BLOCK: LINE OF EFFICIENCIES MISSING"},
+       "ERROR - END OF FILE IN THE COLLISION EFFICIENCIES (COLL) BLOCK: LINE OF EFFICIENCIES MISSING\n"
+       "      fort.11, line 5 IS THE LAST LINE OF THE TEXT\n"},
+      {"end of the configuration inside its block", {"MECH", kUsesMPrime, "END"},
+       {"OPTIONS", "END", "COLL", names({"M'", "H2"}), values({"1.0"})},
+       "ERROR - END OF FILE IN THE COLLISION EFFICIENCIES (COLL) BLOCK: END LINE MISSING\n"
+       "      fort.10, line 5 IS THE LAST LINE OF THE TEXT\n"},
+      {"negative efficiency", {"MECH", kUsesMPrime, "END", "COLL", names({"M'", "H2", "H2O"}),
+                               values({"1.0", "-2.5"}), "END"},
+       {},
+       "0     ERROR - fort.11, line 6: THE EFFICIENCY -2.5 IN COLUMNS 19-26 IS NEGATIVE\n"
+       "      LINE:               1.0     -2.5\n"
+       "      AN EFFICIENCY WEIGHTS THE CONCENTRATION OF A SPECIES IN THE THIRD BODY: WRITE 0 OR MORE\n"},
+      {"negative efficiency in the configuration", {"MECH", kUsesMPrime, "END"},
+       {"OPTIONS", "END", "COLL", names({"M'", "H2"}), values({"-0.5"}), "END"},
+       "0     ERROR - fort.10, line 5: THE EFFICIENCY -0.5 IN COLUMNS 10-17 IS NEGATIVE\n"},
       {"unreadable efficiency", {"MECH", kUsesMPrime, "END", "COLL", names({"M'", "H2"}), values({"x.5"}), "END"},
        {}, "ERROR - fort.11, line 6: INCORRECT NUMBER IN THE COLLISION EFFICIENCIES (COLL) BLOCK, LINE:"},
   };
@@ -351,7 +368,8 @@ CreRun run_gencre(const std::vector<std::string>& mech, int ns = 9) {
   qelpre::ComplexReactions cre(20);
   cre.nums.assign(cre.nums.size(), -1);
   cre.nbrut = -1;
-  qelpre::gencre(s.ns, 3, s.names.data(), kMech, kList, kProb, 0, cre, r.goon);
+  qelpre::MechanismWalk text = qelpre::MechanismWalk::of_unit(kMech);
+  qelpre::gencre(s.ns, 3, s.names.data(), text, kList, kProb, 0, cre, r.goon);
   r.nbrut = cre.nbrut;
   r.abr = cre.abr;
   r.tbr = cre.tbr;
@@ -467,10 +485,13 @@ TEST_F(ComplexReactions, BrokenBlocksStopWithTheirMessage) {
       {"species number beyond two digits", {"COMP", "  1", big, kComp2}, "only the first 99 species may take part",
        "    1 COMPLEX REACTIONS\n", 150},
       {"unreadable count", {"COMP", "  x"},
-       "ERROR - fort.11, line 2: INCORRECT NUMBER IN THE COMPLEX REACTIONS (COMP) BLOCK, LINE:", "",
+       "ERROR - fort.11, line 2: INCORRECT NUMBER IN THE COMPLEX REACTIONS (COMP) BLOCK, LINE:\n"
+       "   x                                                                             \n"
+       "      \"x\" in columns 1-3 (COUNT) is no number: write the number alone in its columns\n", "",
        9},
       {"truncated block", {"COMP", "  2", kComp1, kComp2, kComp1},
-       "ERROR - END OF FILE IN THE COMPLEX REACTIONS (COMP) BLOCK: SECOND LINE OF A REACTION MISSING",
+       "ERROR - END OF FILE IN THE COMPLEX REACTIONS (COMP) BLOCK: SECOND LINE OF A REACTION MISSING\n"
+       "      fort.11, line 5 IS THE LAST LINE OF THE TEXT\n",
        "    2 COMPLEX REACTIONS\n", 9},
       // Columns 1-3 were blank and read as 0 complex reactions.
       {"a count one column right", {"COMP", "   1", kComp1, kComp2},

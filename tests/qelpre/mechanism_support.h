@@ -11,6 +11,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelpre/genmec.h"
+#include "qelpre/input/mechwalk.h"
 #include "support/workdir.h"
 
 namespace mechtest {
@@ -189,7 +190,8 @@ inline MechRun run_genmec(const Species& sp, const std::vector<std::string>& mec
   MechRun r;
   r.names = sp.names;
   qelpre::Mechanism m(nrmax, nrimax, std::max(sp.ns, 1));
-  qelpre::genmec(0, sp.ns, sp.ns, r.names.data(), kMech, kList, kProb, sp.thermo(), m, r.goon, fl.test, fl.nomech,
+  qelpre::MechanismWalk text = qelpre::MechanismWalk::of_unit(kMech);
+  qelpre::genmec(0, sp.ns, sp.ns, r.names.data(), text, kList, kProb, sp.thermo(), m, r.goon, fl.test, fl.nomech,
                  fl.tso, fl.revsim);
   r.ireac = m.ireac;
   r.ireacs = m.ireacs;

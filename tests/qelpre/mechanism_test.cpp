@@ -50,7 +50,8 @@ Parsed parse(const std::vector<std::string>& lines, const std::vector<std::strin
   r.istick = p.istick;
   r.ivtsp = p.ivtsp;
   r.isens = p.isens;
-  qelpre::inimin(sp.ns, sp.ns, qelpre::kThirdBodySymbols, sp.names.data(), kMech, kList, r, p.goon, 0, 0, p.iend, 0);
+  qelpre::MechanismWalk text = qelpre::MechanismWalk::of_unit(kMech);
+  qelpre::inimin(sp.ns, sp.ns, qelpre::kThirdBodySymbols, sp.names.data(), text, kList, r, p.goon, 0, 0, p.iend, 0);
   p.a = r.rate.a;
   p.b = r.rate.b;
   p.e = r.rate.e;
@@ -116,10 +117,30 @@ TEST_F(ReactionLine, VtSpeciesNameIsComparedExactly) {
   EXPECT_TRUE(contains(p.listing, std::string(79, '=')));
 }
 
+// The species of a "$" line that is none of the list is named with its
+// line and columns: written one column right of column 2, or left blank.
+TEST_F(ReactionLine, VtSpeciesThatIsNoneOfTheListIsNamedWithItsColumns) {
+  struct Case {
+    const char* mark_and_name;
+    const char* why;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"$ N2", "\" N2\" (COLUMNS 2-9) IS NO SPECIES OF THE SPECIES BLOCK: WRITE THE NAME AS IT STANDS THERE, CASE "
+                    "INCLUDED, FROM THE FIRST OF THESE COLUMNS"},
+           {"$", "THE SPECIES (COLUMNS 2-9) IS BLANK: A $ LINE NAMES THE SPECIES OF ITS RELAXATION"}}) {
+    const std::string vt = pad(c.mark_and_name, 45) + "    1.5E02    2.0       3.5";
+    Parsed p = parse({rline({"O2", "N2", "O2", "N2", ""}, "+=+", "1.0E10", "0.5", "10.0"), vt, "END"});
+    EXPECT_FALSE(p.goon) << c.mark_and_name;
+    EXPECT_TRUE(contains(p.listing, std::string("Error in input of non-arrhenius rate coefficients\n      fort.11, line 2: ") +
+                                        c.why + "\n"))
+        << p.listing;
+  }
+}
+
 TEST_F(ReactionLine, FallOffContinuation) {
   std::string f1 = kFall1;
   std::string f2 = kFall2;
-  Parsed p = parse({rline({"H", "O2", "HO2", "", ""}, "+=", "4.5E13", "0.0", "0.0"), f1, f2, "END"});
+  Parsed p = parse({rline({"H", "O2", "M", "HO2", "M"}, "++=+", "4.5E13", "0.0", "0.0"), f1, f2, "END"});
   ASSERT_TRUE(p.goon) << p.listing;
   EXPECT_EQ(p.iarrh, 2);
   EXPECT_DOUBLE_EQ(p.fall[0], 1.0e16);
@@ -219,6 +240,22 @@ TEST_F(ReactionLine, BrokenReactionsReportTheirMessage) {
        {rline({"H", "XYZ", "OH", "", ""}, "+=", "1.0", "0.0", "0.0"), "END"},
        "UNKNOWN SPECIES -XYZ     -IN THE FOLLOWING REACTION",
        true},
+      {"A, b and E on the first line of the two-line form",
+       {"MAXI", rline({"H", "O2", "OH", "O", ""}, "+=+", "1.0E13", "0.0", "0.0"),
+        rline({"", "", "", "", ""}, "", "1.0E13", "0.0", "0.0"), "END"},
+       "0     ERROR - fort.11, line 2: COLUMNS 46-72 OF THE FIRST LINE OF A TWO-LINE REACTION (MAXI) HOLD "
+       "\"1.0E13    0.0       0.0\", WHICH IS NOT READ\n"
+       "      THE FIRST LINE HOLDS THE SPECIES (FIELDS 1-5); A, B AND E STAND IN COLUMNS 46-72 OF THE SECOND LINE\n",
+       false},
+      {"fall-off lines under a reaction without a third body",
+       {rline({"H", "O2", "HO2", "", ""}, "+=", "4.5E13", "0.0", "0.0"), kFall1, kFall2, "END"},
+       "0     ERROR - fort.11, line 2: FALL-OFF LINES (#) FOLLOW A REACTION WITHOUT A THIRD BODY AMONG ITS EDUCTS\n"
+       "      THE FALL-OFF FORM GIVES THE RATE BY THE CONCENTRATION OF A THIRD BODY: WRITE ITS SYMBOL (M, ...) AMONG "
+       "THE EDUCTS AND THE PRODUCTS, OR LEAVE THE # LINES OUT\n",
+       true},
+      {"fall-off lines under a reaction with a third body among its products only",
+       {rline({"H", "O2", "HO2", "M", ""}, "+>+", "4.5E13", "0.0", "0.0"), kFall1, kFall2, "END"},
+       "FALL-OFF LINES (#) FOLLOW A REACTION WITHOUT A THIRD BODY AMONG ITS EDUCTS", true},
       {"letters in the number columns",
        {rline({"H", "O2", "OH", "O", ""}, "+=+", "abc", "0.0", "0.0"), "END"},
        "ERROR - INCORRECT INPUT OF REACTION",
@@ -237,11 +274,17 @@ TEST_F(ReactionLine, BrokenReactionsReportTheirMessage) {
        true},
       {"end of text after the first fall-off line",
        {rline({"H", "O2", "HO2", "", ""}, "+=", "4.5E13", "0.0", "0.0"), kFall1},
-       "END OF FILE IN THE MECHANISM BLOCK: SECOND FALL-OFF LINE (#) MISSING",
+       "END OF FILE IN THE MECHANISM BLOCK: SECOND FALL-OFF LINE (#) MISSING\n"
+       "      fort.11, line 2 IS THE LAST LINE OF THE TEXT\n",
        true},
-      {"end of text without an end line", {}, "ERROR - END OF THE MECHANISM TEXT WITHOUT AN END LINE", false},
+      {"end of text without an end line", {"****"},
+       "ERROR - END OF THE MECHANISM TEXT WITHOUT AN END LINE (END OR 000)\n"
+       "      fort.11, line 1 IS THE LAST LINE OF THE TEXT\n",
+       false},
       {"end of text inside the two-line form", {"MAXI", rline({"H", "O2", "OH", "O", ""}, "+=+", "", "", "")},
-       "END OF FILE IN THE MECHANISM BLOCK: SECOND LINE OF A TWO-LINE REACTION (MAXI) MISSING", false},
+       "END OF FILE IN THE MECHANISM BLOCK: SECOND LINE OF A TWO-LINE REACTION (MAXI) MISSING\n"
+       "      fort.11, line 2 IS THE LAST LINE OF THE TEXT\n",
+       false},
   };
   for (const BrokenCase& c : cases) {
     Parsed p = parse(c.lines);
@@ -278,6 +321,28 @@ TEST(ReactionRecord, SortsEachHalfDescending) {
 // ---- The whole mechanism step ------------------------------------------------
 
 class Mechanism : public qelkin::testing::InWorkDir {};
+
+// The mechanism step reads the walk it is given: the text written over on
+// disk after the walk changes neither the reactions read nor the lines the
+// messages name.
+TEST_F(Mechanism, ReadsItsLinesFromTheWalkNotFromTheFileAgain) {
+  const Species sp(kSpecies);
+  write_file("fort.11", text({"MECH", rline({"H", "O2", "OH", "O", ""}, "+>+", "1.0E13", "0.0", "0.0"),
+                              rline({"H", "XYZ", "OH", "", ""}, "+>", "1.0", "0.0", "0.0"), "END"}));
+  qelpre::MechanismWalk walk = qelpre::MechanismWalk::of_unit(kMech);
+  fortio::close(kMech);
+  write_file("fort.11", text({"MECH", "END"}));
+  std::vector<std::string> names = sp.names;
+  qelpre::Mechanism m(200, 2000, sp.ns);
+  bool goon = true;
+  qelpre::genmec(0, sp.ns, sp.ns, names.data(), walk, kList, kProb, sp.thermo(), m, goon, 0, 0, 0, 0);
+  fortio::close(kProb);
+  fortio::close(kList);
+  EXPECT_FALSE(goon);
+  const std::string listing = read_file("fort.16");
+  EXPECT_TRUE(contains(listing, "UNKNOWN SPECIES -XYZ     -IN THE FOLLOWING REACTION")) << listing;
+  EXPECT_TRUE(contains(listing, "fort.11, line 3: the reaction above")) << listing;
+}
 
 TEST_F(Mechanism, RevSimMechanismWritesTheExpectedRecordsAndListing) {
   std::vector<std::string> mech = lines_of(golden("revsim.mech"));
@@ -390,12 +455,12 @@ TEST_F(Mechanism, FallOffFlagAndReverseCodes) {
   const std::string f2 = kFall2;
   const std::string vt = pad("$N2", 45) + "    1.5E02    2.0       3.5";
   // One-way fall-off: no flag.
-  MechRun a = run_genmec(Species(kSpecies), {"MECH", rline({"H", "O2", "HO2", "", ""}, "+>", "4.5E13", "0.0", "0.0"),
+  MechRun a = run_genmec(Species(kSpecies), {"MECH", rline({"H", "O2", "M", "HO2", "M"}, "++>+", "4.5E13", "0.0", "0.0"),
                                              f1, f2, "END"});
   ASSERT_TRUE(a.goon) << a.listing;
   EXPECT_FALSE(a.falloff);
   // Reversible fall-off: flag, reverse -2 with zero parameters, without RevSim.
-  MechRun b = run_genmec(Species(kSpecies), {"MECH", rline({"H", "O2", "HO2", "", ""}, "+=", "4.5E13", "0.0", "0.0"),
+  MechRun b = run_genmec(Species(kSpecies), {"MECH", rline({"H", "O2", "M", "HO2", "M"}, "++=+", "4.5E13", "0.0", "0.0"),
                                              f1, f2, rline({"O2", "N2", "O2", "N2", ""}, "+=+", "1.0E10", "0.5", "10.0"),
                                              vt, "END"});
   ASSERT_TRUE(b.goon) << b.listing;

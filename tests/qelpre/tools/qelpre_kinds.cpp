@@ -19,7 +19,7 @@
 // the columns from 1, inclusive, and one line per block of the
 // configuration's block table (keywords::kBlocks),
 //   block items <1: key = value lines, 0: not> name <name>  The kinds of the configuration fort.2
-// (linekind.h) first, then those of the mechanism fort.4 (numcols.h), of
+// (linekind.h) first, then those of the mechanism fort.4 (mechkinds.h), of
 // the data files fort.9 and fort.1 (datacols.h) and of the engine model's
 // files fort.32 and fort.33 (fields.h), each from the layout its reader
 // checks the line with.  A role with blanks is printed with "_" for them;
@@ -46,6 +46,7 @@
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/linemap.h"
+#include "qelpre/input/mechkinds.h"
 #include "qelpre/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
@@ -257,18 +258,11 @@ int main(int argc, char** argv) {
       print_field(k.name, kind.roles()[f], p.first, p.last, p.edit);
     }
   }
-  // The mechanism: the reaction line (also the second line of the
-  // two-line form), its continuation lines, the COLL and COMP blocks.
-  print_layout("reaction", "fort.4", "MECHANISM", mech::kReactionLine);
-  print_layout("vt", "fort.4", "MECHANISM", mech::kVtLine);
-  print_layout("fall_off_1", "fort.4", "MECHANISM", mech::kFallOffLine1);
-  print_layout("fall_off_2", "fort.4", "MECHANISM", mech::kFallOffLine2);
-  print_layout("special", "fort.4", "MECHANISM", mech::kSpecialLine);
-  print_format("third_bodies", "fort.4", "COLL", mech::kThirdBodiesFormat, "NAME");
-  print_layout("efficiencies", "fort.4", "COLL", mech::kEfficiencyLine);
-  print_format("complex_count", "fort.4", "COMP", mech::kComplexCountFormat, "COUNT");
-  print_layout("complex_1", "fort.4", "COMP", mech::kComplexLine1);
-  print_layout("complex_2", "fort.4", "COMP", mech::kComplexLine2);
+  // The mechanism: every kind its readers read a line with (the reaction
+  // line, also the second line of the two-line form, the reaction after
+  // STIC, the first line of the two-line form, the continuation lines, the
+  // COLL and COMP blocks), from the table of its kinds.
+  for (const mech::MechLineKind* k : mech::all_kinds()) print_layout(k->name(), "fort.4", k->section(), k->layout());
   // The data files.
   print_layout("thermo_first", "fort.9", "-", data::kThermoFirstLine);
   print_layout("thermo_five", "fort.9", "-", data::kThermoFiveCoefficientsLine);

@@ -1,7 +1,8 @@
 #pragma once
 // Small helpers shared by the mechanism, third-body and complex-reaction
-// steps: reading whole records of the comment-free copies, name comparison
-// and the messages for damaged input inside a block.
+// steps: name comparison and the messages for damaged input inside a
+// block.  The steps take their lines from the walk of the mechanism text
+// (mechwalk.h).
 
 #include <algorithm>
 #include <array>
@@ -21,16 +22,6 @@
 namespace qelpre::mech {
 
 namespace fortio = diviva::fortio;
-
-// The format a whole line of the mechanism text is read with (its fields
-// then come from the format of its kind, numcols.h).
-inline constexpr std::string_view kCardFormat = "(A80)";
-
-// Reads one record of `unit` as an 80-column line (shorter lines padded).
-inline fortio::IoStat read_card(int unit, std::string& line) {
-  line.assign(80, ' ');
-  return fortio::read(unit, kCardFormat, {line});
-}
 
 // Case-insensitive comparison of the first n characters; texts shorter than
 // n count as blank padded.
@@ -80,33 +71,40 @@ inline Continuation continuation_of(std::string_view line) {
                                                                                    : Continuation::none;
 }
 
-// The first four columns of a line of the reactions as the mechanism step
-// compares them (as written, case kept): "MAXI" opens the two-line form (its
-// two lines follow), "STIC" marks the next reaction as a sticking one, and
-// "****" and "----" are comment lines.
-inline bool opens_two_line_form(std::string_view key) { return key.substr(0, 4) == "MAXI"; }
-inline bool marks_sticking(std::string_view key) { return key.substr(0, 4) == "STIC"; }
+// The words that begin a line of the reactions as the mechanism step
+// compares them (as written, case kept, as many columns as the word has):
+// "MAXI" opens the two-line form (its two lines follow), "STIC" marks the
+// next reaction as a sticking one, and "****" and "----" are comment lines.
+inline constexpr std::string_view kTwoLineWord = "MAXI";
+inline constexpr std::string_view kStickingWord = "STIC";
+inline bool opens_two_line_form(std::string_view key) { return key.substr(0, kTwoLineWord.size()) == kTwoLineWord; }
+inline bool marks_sticking(std::string_view key) { return key.substr(0, kStickingWord.size()) == kStickingWord; }
 inline bool comment_key(std::string_view key) { return keywords::comment_line(key); }
 
 // The heading of a block of the mechanism text that `line` is ("MECH",
-// "COLL" or "COMP", four characters compared, case ignored); empty if none.
+// "COLL" or "COMP", the characters of the word compared, case ignored);
+// empty if none.
 inline std::string_view mechanism_heading(std::string_view line) {
   for (const std::string_view h : {"MECH", "COLL", "COMP"})
-    if (same(4, line, h)) return h;
+    if (same(static_cast<int>(h.size()), line, h)) return h;
   return {};
 }
 
 // The optional line after the COLL heading that sets every efficiency to 1
-// first ("TROE"), and the END line of the COLL block (three characters
-// compared, case ignored).
-inline bool opens_with_troe(std::string_view line) { return same(4, line, "TROE"); }
+// first ("TROE"), and the END line of the COLL block (the characters of the
+// word compared, case ignored).
+inline constexpr std::string_view kTroeWord = "TROE";
+inline bool opens_with_troe(std::string_view line) { return same(static_cast<int>(kTroeWord.size()), line, kTroeWord); }
 inline bool ends_efficiencies(std::string_view line) { return same(static_cast<int>(kEndWord.size()), line, kEndWord); }
 
 inline bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
-// Message for an end of file inside a block: what was expected and where.
-inline void end_of_block(int lunit, std::string_view block, std::string_view what) {
-  fortio::write(lunit, "('0',5X,'ERROR - END OF FILE IN THE ',A,' BLOCK: ',A,' MISSING')", {block, what});
+// Message for an end of file inside a block: what was expected, and the
+// last line of the text (`last`: "fort.4, line 50").
+inline void end_of_block(int lunit, std::string_view block, std::string_view what, std::string_view last) {
+  fortio::write(lunit, "('0',5X,'ERROR - END OF FILE IN THE ',A,' BLOCK: ',A,' MISSING',/,6X,A,"
+                       "' IS THE LAST LINE OF THE TEXT')",
+                {block, what, last});
 }
 
 // Message for a line of a block whose numbers cannot be read.

@@ -1,0 +1,67 @@
+// The mechanism text walked once into memory.
+
+#include "qelpre/input/mechwalk.h"
+
+namespace qelpre {
+
+namespace {
+
+constexpr std::size_t kColumns = 80;  // a line of the mechanism as its readers take it
+
+std::string card(std::string_view text) {
+  std::string line(text.substr(0, std::min(text.size(), kColumns)));
+  line.resize(kColumns, ' ');
+  return line;
+}
+
+}  // namespace
+
+MechanismWalk::MechanismWalk(const TextWalk& text) : file_(text.file) {
+  lines_.reserve(text.records.size());
+  numbers_.reserve(text.records.size());
+  for (const WalkedRecord& r : text.records) {
+    lines_.push_back(card(r.text));
+    numbers_.push_back(r.line);
+  }
+  if (text.unreadable != 0) {
+    unreadable_ = text.unreadable;
+    unread_text_ = text.unread_text();
+  }
+}
+
+MechanismWalk MechanismWalk::of_unit(int unit) { return MechanismWalk(walk_text(unit)); }
+
+MechanismWalk MechanismWalk::of_config(int unit) {
+  MechanismWalk w;
+  const ConfigWalk* c = walk_of(unit);
+  if (c == nullptr) return w;
+  w.file_ = c->file;
+  for (const WalkedRecord& r : c->records) {
+    w.lines_.push_back(card(r.text));
+    w.numbers_.push_back(r.line);
+  }
+  w.cursor_ = c->cursor;
+  return w;
+}
+
+bool MechanismWalk::next(std::string& line) {
+  if (cursor_ >= size()) {
+    cursor_ = size() + 1;  // after the end, as a unit after its end of file
+    line.assign(kColumns, ' ');
+    return false;
+  }
+  line = lines_[static_cast<std::size_t>(cursor_++)];
+  return true;
+}
+
+SourceLine MechanismWalk::source(int record) const {
+  if (record < 1 || record > size()) return {file_, 0};
+  return {file_, numbers_[static_cast<std::size_t>(record - 1)]};
+}
+
+std::string MechanismWalk::where() const {
+  const SourceLine s = last();
+  return s.file + ", line " + std::to_string(s.line);
+}
+
+}  // namespace qelpre

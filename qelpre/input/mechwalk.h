@@ -1,0 +1,72 @@
+#pragma once
+// The mechanism text walked once into memory.
+//
+// remcom copies fort.4 without its comment lines onto the mechanism unit
+// (NUMECH); the copy is walked once (walk_text) into this object, every
+// record with the line of fort.4 it was made from.  The mechanism, COLL
+// and COMP steps take their lines from it one after the other, step back
+// over a line that belongs to the next reader, and name a line in a
+// message from it: no step reads the copy's file again, so qelpre's time
+// grows with the length of the mechanism, not with its square.
+//
+// A COLL block that stands in the configuration is read through the same
+// object, made from the configuration's walk (walk.h).
+
+#include <string>
+#include <vector>
+
+#include "qelpre/input/fields.h"
+#include "qelpre/input/walk.h"
+
+namespace qelpre {
+
+class MechanismWalk {
+ public:
+  MechanismWalk() = default;
+  // The records of `text`, each as the readers take a line of the
+  // mechanism: its first 80 columns, blank padded.
+  explicit MechanismWalk(const TextWalk& text);
+  // The text on `unit` (a copy made by remcom, or a file of its own).
+  static MechanismWalk of_unit(int unit);
+  // The configuration on `unit` as its walk holds it (ConfigWalk), at the
+  // walk's reading position.
+  static MechanismWalk of_config(int unit);
+
+  // The next line; false after the last (the position stays there).
+  bool next(std::string& line);
+  // One line back (the last line read is read again next).
+  void back() {
+    if (cursor_ > 0) --cursor_;
+  }
+  void rewind() { cursor_ = 0; }
+  // The lines read since the last rewind (the record last read, from 1).
+  int read() const { return cursor_; }
+  int size() const { return static_cast<int>(lines_.size()); }
+  // Record `record` (from 1), 80 columns.
+  const std::string& at(int record) const { return lines_[static_cast<std::size_t>(record - 1)]; }
+  const std::vector<std::string>& lines() const { return lines_; }
+
+  // The line of the text the user wrote that record `record` was made from
+  // (line 0 outside the records).
+  SourceLine source(int record) const;
+  // The same for the record last read (the last record after the end).
+  SourceLine last() const { return source(cursor_ > size() ? size() : cursor_); }
+  // "fort.4, line 40" for the record last read.
+  std::string where() const;
+  const std::string& file() const { return file_; }
+
+  // The record that the record layer could not read (0: none), and the
+  // sentence that names it (TextWalk::unread_text).
+  int unreadable() const { return unreadable_; }
+  const std::string& unread_text() const { return unread_text_; }
+
+ private:
+  std::string file_;
+  std::vector<std::string> lines_;
+  std::vector<int> numbers_;  // the line of the text the user wrote of every record
+  int cursor_ = 0;
+  int unreadable_ = 0;
+  std::string unread_text_;
+};
+
+}  // namespace qelpre
