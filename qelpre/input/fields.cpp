@@ -713,8 +713,9 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
                            : p ? " (" + columns(near->first, near->last) + " are read as " + reading(*p, *near) + ")"
                                : std::string();
     }
+    // It begins no remark either: a remark begins with "!" or a word.
     return loose->text + " in " + columns(loose->first, loose->last) + " stands outside the fields and is not read" +
-           field;
+           field + ": a remark begins with ! or a word; write ! before a remark, or the number in its field";
   }
 
   // A number in the card columns that is no card number (the line comes

@@ -334,7 +334,8 @@ TEST(Remarks, ReadAsWrittenOnItemLines) {
   const auto species = qelpre::item_line(true, FieldUse::blank);
   expect_fault(qelpre::misread_number("N2      =      3.76      ! 79 per cent", species), "");
   expect_fault(qelpre::misread_number("N2      =      3.76      79 per cent", species),
-               "79 in columns 26-27 stands outside the fields and is not read (columns 10-19 are read as 3.76)");
+               "79 in columns 26-27 stands outside the fields and is not read (columns 10-19 are read as 3.76): a "
+               "remark begins with ! or a word; write ! before a remark, or the number in its field");
   // The reader reads the line without its remark.
   std::string line = "N2      =      3.76      ! 79 per cent";
   line.resize(80, ' ');
