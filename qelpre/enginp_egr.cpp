@@ -51,7 +51,7 @@ std::string shown(std::string line) {
 
 // `line` as its kind reads it: its remark blanked.
 std::string as_checked(const std::string& line, const LineKind& kind) {
-  return layout::without_remark(line, remark_of(line, kind.layout()));
+  return layout::without_remark(line, remark_of(line, kind.layout({FieldUse::value})));
 }
 
 [[noreturn]] void frame13(int nfile6, std::string_view text) {
@@ -103,7 +103,7 @@ std::string where(const TextWalk& walk, int record) {
 // the run ends with the line, the columns, what was written and how it is
 // read.
 void value_as_written(int nfile6, const TextWalk& walk, int record) {
-  const auto fault = misread_number(walk.at(record).text, kinds::exhaust().layout());
+  const auto fault = misread_number(walk.at(record).text, kinds::exhaust().layout({FieldUse::value}));
   if (!fault) return;
   exhaust_refused(nfile6, walk, record, *fault);
 }
@@ -360,7 +360,7 @@ void redmix_walked(const TextWalk& walk, int /*nspec*/, int n, int nz, double* f
       refuse(record, "the line holds text, where " + what +
                          " stands: fort.33 holds the zone count in its first line and one share a line after it, "
                          "and no other text");
-    if (const auto fault = misread_number(line, kind.layout())) refuse(record, *fault);
+    if (const auto fault = misread_number(line, kind.layout({FieldUse::value}))) refuse(record, *fault);
     return kind.values(as_checked(line, kind), values);
   };
   if (walk.size() == 0) refuse(1, "the file is empty: its first line holds " + count_what);

@@ -365,15 +365,15 @@ LineLayout item_line(bool used, std::optional<FieldUse> second) {
 
 LineLayout engine_line(bool used) { return kinds::engine().layout({used ? FieldUse::value : FieldUse::unused}); }
 
-LineLayout zone_number_line() { return kinds::zone_number().layout(); }
+LineLayout zone_number_line() { return kinds::zone_number().layout({FieldUse::value}); }
 
 LineLayout vector_line(std::vector<FieldUse> uses) { return kinds::vector().layout(std::move(uses)); }
 
-LineLayout exhaust_record() { return kinds::exhaust().layout(); }
+LineLayout exhaust_record() { return kinds::exhaust().layout({FieldUse::value}); }
 
-LineLayout zone_count_record() { return kinds::zone_count().layout(); }
+LineLayout zone_count_record() { return kinds::zone_count().layout({FieldUse::value}); }
 
-LineLayout zone_share_record() { return kinds::zone_share().layout(); }
+LineLayout zone_share_record() { return kinds::zone_share().layout({FieldUse::value}); }
 
 bool ends_or_skipped(std::string_view line) { return end_line(line) || line.substr(0, 4) == "****"; }
 

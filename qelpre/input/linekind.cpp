@@ -141,7 +141,18 @@ std::string LineKind::name_columns(int n) const {
   return t;
 }
 
-LineLayout LineKind::layout(std::vector<FieldUse> uses) const { return {&columns_, std::move(uses), beside_names_}; }
+int LineKind::number_fields() const {
+  int n = 0;
+  for (std::size_t k = 0; k < places_.size() && k < roles_.size(); ++k)
+    if (letter_of(places_[k].edit) != 'A') ++n;
+  return n;
+}
+
+LineLayout LineKind::layout(std::vector<FieldUse> uses) const {
+  if (uses.size() < static_cast<std::size_t>(number_fields()))
+    uses.resize(static_cast<std::size_t>(number_fields()), FieldUse::blank);
+  return {&columns_, std::move(uses), beside_names_};
+}
 
 std::optional<Misread> LineKind::read(int unit, std::string_view block, std::string& line,
                                       const std::vector<FieldUse>& uses, LineValues& values) const {

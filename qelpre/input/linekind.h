@@ -87,9 +87,14 @@ class LineKind {
   // The columns of the first `n` name fields as a message lists them
   // ("1-8, 10-17, 19-26").
   std::string name_columns(int n) const;
-  // The layout of the kind with the uses of its number fields, in order (a
-  // field without an entry is used).
-  LineLayout layout(std::vector<FieldUse> uses = {}) const;
+  // The layout of the kind with the uses of its number fields, in order, as
+  // the reader states them: a number field that the reader does not state
+  // (a field added to the kind after the reader was written) is
+  // FieldUse::blank, and anything written there is refused rather than
+  // dropped without a word.
+  LineLayout layout(std::vector<FieldUse> uses) const;
+  // The number of number fields of the kind.
+  int number_fields() const;
 
   // Checks `line`, the record just read from `unit` in block `block`, with
   // the uses of its number fields: the two lines of the message when a

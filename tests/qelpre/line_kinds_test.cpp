@@ -55,6 +55,26 @@ TEST(LineKinds, AreTheFormatStringsOfTheirReaders) {
   }
 }
 
+// Adding a field to a kind shared by several readers (docs/development.md,
+// "Adding a field"): each reader states the fields it reads, and a reader
+// that was written before the field was added refuses a number written
+// there rather than reading the line without it; the reader that states
+// the new field reads it.
+TEST(LineKinds, AFieldAddedToASharedKindIsRefusedByTheReadersThatDoNotStateIt) {
+  const qelpre::LineKind three("(A8,1X,E10.2,4X,E10.2)", {"NAME", "VALUE", "ERROR"}, 73);
+  ASSERT_EQ(three.number_fields(), 2);
+  const std::string line = "S/V     =    2.0E+2    5.0E+1";
+  // The HEATTRANS and MULTIZONE readers state the value alone.
+  const auto fault = qelpre::misread_number(line, three.layout({FieldUse::value}));
+  ASSERT_TRUE(fault.has_value()) << "5.0E+1 in columns 24-29 would be dropped";
+  EXPECT_NE(fault->find("5.0E+1 in columns 24-29"), std::string::npos) << *fault;
+  // Stated, it is read.
+  EXPECT_FALSE(qelpre::misread_number(line, three.layout({FieldUse::value, FieldUse::value})).has_value());
+  qelpre::LineValues v;
+  ASSERT_TRUE(three.values(line, v));
+  EXPECT_DOUBLE_EQ(v.number("ERROR"), 50.0);
+}
+
 // The reader's values come from the kind, read from the line as checked: a
 // remark is left out, a misread number is refused with the line.
 // The name fields of the species lists (QUAS, ZERO) and of the reaction

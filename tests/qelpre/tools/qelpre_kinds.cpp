@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
     std::printf("block items %d name %.*s\n", b.items ? 1 : 0, static_cast<int>(b.name.size()), b.name.data());
   for (const qelpre::kinds::NamedKind& k : qelpre::kinds::all()) {
     const qelpre::LineKind& kind = k.kind();
-    print_kind(k.name, "fort.2", kind.card(), first_remark_column(kind.layout()), k.blocks, kind.format());
+    print_kind(k.name, "fort.2", kind.card(), first_remark_column(kind.layout(std::vector<qelpre::FieldUse>(static_cast<std::size_t>(kind.number_fields()), qelpre::FieldUse::value))), k.blocks, kind.format());
     for (std::size_t f = 0; f < kind.places().size() && f < kind.roles().size(); ++f) {
       const auto& p = kind.places()[f];
       print_field(k.name, kind.roles()[f], p.first, p.last, p.edit);
