@@ -189,27 +189,35 @@ const LineKind& vector();
 const LineKind& exhaust();
 const LineKind& zone_count();
 const LineKind& zone_share();
-// Every line kind of the configuration by name, with the blocks whose
-// readers read their lines with it (a test helper prints them for the
-// checks that change input lines).
+// Every line kind of the configuration by name.  Which blocks read their
+// lines with it is said by the block table (keywords::Block::kind and
+// keywords::Key::kind).
 struct NamedKind {
   std::string_view name;
   const LineKind& (*kind)();
-  std::string_view blocks;  // names of blocks of keywords::kBlocks, separated by "|"
 };
 std::span<const NamedKind> all();
+// The kind of that name (a name not in all() is a fault of the program:
+// it ends with a message on standard error).
+const NamedKind& named(std::string_view name);
+// The blocks of keywords::kBlocks whose lines, or the lines of one of whose
+// keys, kind `name` reads, separated by "|" ("HEATTRANS|MULTIZONE").
+std::string blocks_of(std::string_view name);
 // The kind that the reader of block `block` (a name of keywords::kBlocks)
-// reads item line `line` with: the kind whose blocks name the block, and in
-// the MULTIZONE block the zone number for a REACTOR line; nullptr for a
-// block whose lines no kind of the configuration reads (COMMENT, COLL).
+// reads item line `line` with: the kind of the line's key when the block
+// table gives it one (the REACTOR line of a zone), else the block's;
+// nullptr for a block whose lines no kind of the configuration reads
+// (COMMENT, COLL).
 const NamedKind* reading(std::string_view block, std::string_view line);
 }  // namespace kinds
 
 // How the reader of a block reads its lines, for the naming of its later
 // refused lines: the layouts it may read a line with (one for each way its
 // keys use the fields), the format of its message and whether its lines
-// are vector lines (they begin with four blanks).  Empty kinds for a block
-// whose later lines are not named.
+// are vector lines (they begin with four blanks).  Made from the block
+// table (keywords::kBlocks: the block's line kind, its keys and their
+// uses, its message); empty kinds for a block whose later lines are not
+// named (no kind, or keys of kinds of their own).
 struct BlockReading {
   std::vector<LineLayout> kinds;
   std::string_view message;
