@@ -10,7 +10,7 @@
 #include "diviva/util/array.h"
 #include "qelpre/genmec.h"
 #include "qelpre/mechio.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {

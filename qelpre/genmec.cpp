@@ -14,7 +14,7 @@
 #include "diviva/util/array.h"
 #include "qelpre/genmec.h"
 #include "qelpre/input/fields.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "qelpre/mechio.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/namecols.h"

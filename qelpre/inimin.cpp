@@ -11,7 +11,7 @@
 #include "qelpre/input/keywords.h"
 #include "qelpre/genmec.h"
 #include "qelpre/mechio.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {

@@ -20,7 +20,7 @@
 #include "qelpre/input/layout.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/walk.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/input/written.h"
 

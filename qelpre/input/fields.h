@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 
 namespace qelpre {
 

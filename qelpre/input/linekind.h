@@ -26,7 +26,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/namecols.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 
 namespace qelpre {
 

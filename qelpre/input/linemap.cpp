@@ -18,7 +18,7 @@
 #include "qelpre/input/outside.h"
 #include "qelpre/input/walk.h"
 #include "qelpre/mechio.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {

@@ -11,7 +11,7 @@
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/namecols.h"
 #include "qelpre/input/walk.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre_support.h"
 

@@ -14,7 +14,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/layout.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "qelpre_support.h"
 #include "support/names.h"
 

@@ -47,7 +47,7 @@
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/linemap.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
