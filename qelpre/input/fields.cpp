@@ -878,4 +878,10 @@ std::optional<Misread> misread_whatever_the_key_in(int unit, std::string_view bl
   return misread_message(unit, block, line, std::move(*fault));
 }
 
+std::string refused_value(std::string_view block, const std::string& line, std::string_view rule, double value,
+                          std::string_view unit) {
+  return fortio::write_string("('ERROR - ',A,' block, line \"',A,'\": ',A,' (read',1PE11.3,A,')')",
+                              {block, line, rule, value, unit});
+}
+
 }  // namespace qelpre
