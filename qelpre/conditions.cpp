@@ -446,8 +446,11 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     }
     if (matched) continue;
     if (elemen && equsym(4, name, keywords::kConditionItems[4])) {
+      // The element's symbol follows the key's word in the name field.
+      const std::size_t after_key = keywords::kConditionItems[4].size();
       for (int j = 0; j < ne; ++j) {
-        if (equsym(2, name.substr(4, 2), fixlen(syme[j], 2))) {
+        const std::string symbol = fixlen(syme[j], 2);
+        if (equsym(static_cast<int>(symbol.size()), name.substr(after_key, symbol.size()), symbol)) {
           if (!once.first(nfile6, nuinp, "ELE." + fixlen(syme[j], 2))) return false;
           ++b.nelel;
           b.elfr[j] = val;

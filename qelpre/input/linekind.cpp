@@ -48,12 +48,25 @@ fortio::IoStat read_list(std::string_view text, std::string_view format, std::sp
 }  // namespace
 
 LineKind::LineKind(std::string_view format, std::initializer_list<std::string_view> roles, int card,
-                   std::vector<int> beside_names)
-    : format_(format),
-      card_(card),
-      places_(fortio::field_places(format)),
-      beside_names_(std::move(beside_names)) {
+                   bool names_kept)
+    : format_(format), card_(card), places_(fortio::field_places(format)) {
   for (const std::string_view r : roles) roles_.emplace_back(r);
+  if (names_kept) {
+    // The columns that no edit reads right before or right after a name
+    // field (a role "NAME ..." read as text).
+    auto read_at = [&](int c) {
+      for (const fortio::FieldPlace& p : places_)
+        if (c >= p.first && c <= p.last) return true;
+      return false;
+    };
+    for (std::size_t k = 0; k < places_.size() && k < roles_.size(); ++k) {
+      if (letter_of(places_[k].edit) != 'A' || roles_[k].rfind("NAME", 0) != 0) continue;
+      for (const int c : {places_[k].first - 1, places_[k].last + 1})
+        if (c >= 1 && !read_at(c) && std::find(beside_names_.begin(), beside_names_.end(), c) == beside_names_.end())
+          beside_names_.push_back(c);
+    }
+    std::sort(beside_names_.begin(), beside_names_.end());
+  }
   // The number rule takes the text fields by an empty role.
   std::vector<std::string_view> rule_roles;
   for (std::size_t k = 0; k < roles_.size(); ++k)
@@ -255,11 +268,12 @@ const LineKind& options() {
   return k;
 }
 const LineKind& vector() {
-  // The columns beside the names that no edit reads: 12, 28, 44 and 53.
+  // The names stay in their columns: a letter or a digit in a column beside
+  // a name that no edit reads (12, 28, 44 and 53) is a name moved.
   static const LineKind k("(A4,F7.1,1X,A8,2(F7.3,1X,A8),2(1X,E9.2))",
                           {"NAME", "COEFFICIENT 1", "NAME 1", "COEFFICIENT 2", "NAME 2", "COEFFICIENT 3", "NAME 3",
                            "VALUE 1", "VALUE 2"},
-                          73, {12, 28, 44, 53});
+                          73, true);
   return k;
 }
 

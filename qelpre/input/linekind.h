@@ -58,10 +58,13 @@ class LineKind {
   // each of its data edits in order ("NAME" for a name or key read as text,
   // "VALUE", "TIME", ...: a number field's name in messages; a trailing
   // " 1", " 2" numbers fields of one kind); `card`: the first column of the
-  // card numbers (0: none); `beside_names`: columns no edit reads next to a
-  // name, where a letter or a digit is a name moved out of its columns.
+  // card numbers (0: none); `names_kept`: a letter or a digit in a column
+  // that no edit reads right before or after a name field is a name moved
+  // out of its columns (the columns are taken from the format).
   LineKind(std::string_view format, std::initializer_list<std::string_view> roles, int card,
-           std::vector<int> beside_names = {});
+           bool names_kept = false);
+  // Those columns (empty without names_kept).
+  const std::vector<int>& beside_names() const { return beside_names_; }
   LineKind(const LineKind&) = delete;
   LineKind& operator=(const LineKind&) = delete;
 

@@ -55,6 +55,14 @@ TEST(LineKinds, AreTheFormatStringsOfTheirReaders) {
   }
 }
 
+// The columns beside the names of a vector line that no edit reads, counted
+// by hand from "(A4,F7.1,1X,A8,2(F7.3,1X,A8),2(1X,E9.2))": the blanks before
+// the three names and the one after the last.
+TEST(LineKinds, TheColumnsBesideTheNamesComeFromTheFormat) {
+  EXPECT_EQ(kinds::vector().beside_names(), (std::vector<int>{12, 28, 44, 53}));
+  EXPECT_TRUE(kinds::item().beside_names().empty());
+}
+
 // Adding a field to a kind shared by several readers (docs/development.md,
 // "Adding a field"): each reader states the fields it reads, and a reader
 // that was written before the field was added refuses a number written
