@@ -3,6 +3,7 @@
 #include "diviva/fortio/itemlist.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
+#include "qelpre/input/layout.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/walk.h"
 #include "qelpre/input/refused_config.h"
@@ -161,8 +162,7 @@ bool text_beyond(int unit, std::size_t last, std::string& line) {
     if (fortio::read_line(unit, line) != fortio::IoStat::ok) return false;
   }
   line.erase(line.find_last_not_of(' ') + 1);
-  const std::size_t first = line.size() > last ? line.find_first_not_of(" \t,/", last) : std::string::npos;
-  return first != std::string::npos && std::isalnum(static_cast<unsigned char>(line[first])) != 0;
+  return layout::item_after(line, last) > 0;
 }
 
 }  // namespace qelpre

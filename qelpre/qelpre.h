@@ -196,11 +196,12 @@ class ForeignText {
 };
 
 // True when the record just read from `unit` holds a name or a number after
-// column `last`, which a layout of `last` columns does not read: the first
-// character there other than blanks and the separators , and / is a letter
-// or a digit (a remark that begins with another character, such as !, is
-// no item).  `line` is then the record without its trailing blanks.  The
-// unit stays where it was.
+// column `last`, which a layout of `last` columns does not read: an item
+// begins there by the remark rule of the lines of items
+// (layout::item_after: a letter or a digit after blanks and the separators
+// , and /; a remark, such as one that begins with !, is no item).  `line` is
+// then the record without its trailing blanks.  The unit stays where it
+// was.
 bool text_beyond(int unit, std::size_t last, std::string& line);
 
 // Blank-pads or cuts a text to n characters (CHARACTER*n assignment).

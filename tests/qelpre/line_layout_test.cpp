@@ -342,6 +342,22 @@ TEST(Remarks, ReadAsWrittenOnItemLines) {
   EXPECT_EQ(qelpre::remark_of(line, species), 26);
 }
 
+// On lines of items (a species list of seven names, an option line of
+// seven items) a word after the last item is one more item, which would not
+// be read; a remark begins with anything else.
+TEST(Remarks, OnLinesOfItemsAWordIsAnItem) {
+  const std::string seven = "TIGN   99/MOLE     /         /         /         /         /         /";
+  ASSERT_EQ(seven.size(), 70u);
+  const struct {
+    std::string after;
+    int column;  // where the item begins, 0: none
+  } cases[] = {{"", 0}, {"   ", 0}, {" ! seven at most", 0}, {"GSEN     /", 71}, {" ,/ 5", 75}, {" * starred", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.after);
+    EXPECT_EQ(qelpre::layout::item_after(seven + c.after, seven.size()), c.column);
+  }
+}
+
 TEST(Remarks, AUnitTouchingTheExhaustValue) {
   const qelpre::LineLayout exhaust = qelpre::exhaust_record();
   expect_fault(qelpre::misread_number("T(egr)  :  1.669328E+03[K]", exhaust), "");
