@@ -21,7 +21,7 @@
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/walk.h"
 #include "qelpre/input/numcols.h"
-#include "qelpre/qelpre.h"
+#include "qelpre/input/records.h"
 #include "qelpre/input/written.h"
 
 namespace qelpre {

@@ -19,7 +19,7 @@
 #include "qelpre/input/walk.h"
 #include "qelpre/mechio.h"
 #include "qelpre/input/numcols.h"
-#include "qelpre/qelpre.h"
+#include "qelpre/input/records.h"
 
 namespace qelpre {
 

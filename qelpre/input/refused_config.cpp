@@ -10,7 +10,7 @@
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/numcols.h"
-#include "qelpre/qelpre.h"
+#include "qelpre/input/records.h"
 
 namespace qelpre {
 

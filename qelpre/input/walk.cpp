@@ -9,7 +9,7 @@
 #include <map>
 
 #include "qelpre/input/fields.h"
-#include "qelpre/qelpre.h"
+#include "qelpre/input/records.h"
 
 namespace qelpre {
 
