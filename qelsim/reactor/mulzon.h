@@ -106,26 +106,32 @@ inline constexpr double kZoneMassTolerance = 1.0e-3;
 // kZoneCheckFactor (not below kZoneCheckLeastRtol and kZoneCheckLeastAtol),
 // and the listing compares the ignition (the hottest zone first passing
 // kIgnitionTemperature, or kIgnitionRise above its start when that is
-// higher), the peak and end mean temperature and pressure of the two runs.
-// A warning means that the run is not converged: near its ignition limit a
-// lean hydrogen-air charge in the crank drive misses its ignition at RTOL
-// 1e-4 to 1e-5 or ignites 4.4 degrees late at 1e-6, and each such run warns.
-// No warning means that the run and one a hundred times tighter agree: in
-// the cases measured (docs/models.md, Zone models) no such run was further
-// from the converged one than 0.14 degrees, 0.22 % in pressure or 0.1 % in
-// ignition time.  No measure of the run alone bounds the error near a
-// limit, where the ignition moves by hundreds of degrees per kelvin: the
-// sum of the mass errors corrected after the steps, once warned on, was
-// 0.002 % to 0.09 % on runs that missed an ignition and 0.15 % to 2.2 % on
-// right ones.
+// higher), the peak and end mean temperature and pressure of the two runs
+// (a peak from the parabola through the largest step value and its
+// neighbours), and with more than one zone every zone's ignition and end
+// temperature (a small end-gas zone that misfires hardly moves the means).
+// A warning means that the run is not converged; it names the tighter
+// run's RTOL as the next to try, not as a converged answer (near a limit
+// that run may be degrees off itself).  No warning means that the run and
+// one a hundred times tighter agree within the bounds below, and the run
+// may still be off by as much as they allow plus the tighter run's error:
+// in the sweep of bench/answer_check_sweep.py (315 runs near ignition
+// limits, docs/models.md, Zone models) no run outside the bounds from the
+// converged run was silent, none within them warned, and the silent runs
+// were up to 0.91 degrees, 1.1 % in ignition time, 1.9 % in peak pressure
+// and 1.8 % in an end temperature off.  No measure of the run alone bounds
+// the error near a limit, where the ignition moves by hundreds of degrees
+// per kelvin: the sum of the mass errors corrected after the steps, once
+// warned on, was 0.002 % to 0.09 % on runs that missed an ignition and
+// 0.15 % to 2.2 % on right ones.
 inline constexpr double kZoneCheckFactor = 1.0e-2;
 // The check's run stops after kZoneCheckStepFactor times the steps of the
 // user's run (at least kZoneCheckLeastSteps); where it stops so or fails, the
 // check is made at RTOL and ATOL times kZoneCheckFallbackFactor, and where
 // that too does not reach the end, the listing says that the run is not
-// checked.  (Two zones of air in the
-// engine with a wall law take DASSL some 300 times the steps at RTOL 1e-8
-// that they take at 1e-6.)
+// checked.  (A hundredth of the RTOL takes DASSL about twice the steps:
+// the tutorial's engine with Wall 4 takes 471 steps at RTOL 1e-6 and 961 at
+// 1e-8 with one zone, 1255 and 2538 with two; with air 177 and 448.)
 inline constexpr long long kZoneCheckStepFactor = 20;
 inline constexpr long long kZoneCheckLeastSteps = 2000;
 inline constexpr double kZoneCheckFallbackFactor = 1.0e-1;
@@ -133,9 +139,9 @@ inline constexpr double kZoneCheckLeastRtol = 1.0e-10;
 inline constexpr double kZoneCheckLeastAtol = 1.0e-20;
 inline constexpr double kIgnitionTemperature = 1500.0;  // K
 inline constexpr double kIgnitionRise = 400.0;          // K
-// The bounds within which the two runs agree: the ignition within a degree
-// of crank angle (engine) or 2 % of its time from the start, the peaks and
-// ends within kZoneCheckShare.
+// The bounds within which the two runs agree: an ignition within a degree
+// of crank angle (engine) or 2 % of its time from t = 0 (not from TSTA,
+// the first output time), the peaks and ends within kZoneCheckShare.
 inline constexpr double kZoneCheckDegrees = 1.0;
 inline constexpr double kZoneCheckIgnitionShare = 0.02;
 inline constexpr double kZoneCheckShare = 0.02;

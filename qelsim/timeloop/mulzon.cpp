@@ -101,31 +101,98 @@ std::string zone_variable(int k, int neqr, const std::string* nsymb) {
 
 namespace {
 
+// The largest of a value followed along the accepted steps, taken from the
+// parabola through the largest step value and its two neighbours: the
+// largest step value alone stands where a step happened to end, below the
+// peak by as much as the steps are far apart there (a motored engine at
+// RTOL 5e-3 whose rows lie within 0.1 % of the converged pressure had its
+// largest row 2.5 % below the converged peak).
+class PeakTrace {
+ public:
+  void add(double t, double v) {
+    if (n_ == 0 || v > best_v_) {
+      best_t_ = t;
+      best_v_ = v;
+      before_ = n_ > 0;
+      before_t_ = last_t_;
+      before_v_ = last_v_;
+      after_ = false;
+    } else if (!after_ && last_t_ == best_t_) {
+      after_ = true;
+      after_t_ = t;
+      after_v_ = v;
+    }
+    last_t_ = t;
+    last_v_ = v;
+    ++n_;
+  }
+  // The peak: the step value where it stands at the first or the last
+  // step, the vertex of the parabola otherwise (never further above the
+  // largest step value than that is above the lower of its neighbours).
+  double peak() const {
+    if (!before_ || !after_) return best_v_;
+    const double h0 = best_t_ - before_t_, h1 = after_t_ - best_t_;
+    if (!(h0 > 0.0 && h1 > 0.0)) return best_v_;
+    const double d0 = (best_v_ - before_v_) / h0, d1 = (after_v_ - best_v_) / h1;  // slopes either side
+    const double c = (d1 - d0) / (h0 + h1);                                          // half the curvature
+    if (!(c < 0.0)) return best_v_;
+    // The parabola about the largest step: v + b x + c x^2, b its slope there.
+    const double b = d0 + c * h0;
+    const double rise = -b * b / (4.0 * c);
+    return best_v_ + std::min(rise, best_v_ - std::min(before_v_, after_v_));
+  }
+
+ private:
+  long long n_ = 0;
+  double best_t_ = 0.0, best_v_ = 0.0, before_t_ = 0.0, before_v_ = 0.0, after_t_ = 0.0, after_v_ = 0.0;
+  bool before_ = false, after_ = false;
+  double last_t_ = 0.0, last_v_ = 0.0;
+};
+
 // Highest mean temperature, highest pressure and the end values of a zone
-// run, and when its hottest zone first passed the ignition temperature.
+// run, when its hottest zone first passed the ignition temperature, and the
+// ignition and end temperature of every zone.
 struct ZoneAnswer {
   double ignition = std::numeric_limits<double>::quiet_NaN();  // s; NaN: no ignition
   double peak_t = 0.0, peak_p = 0.0;  // K, Pa
   double end_t = 0.0, end_p = 0.0;
   double end_time = 0.0;
+  // Per zone: when it first passed its ignition temperature (NaN: never),
+  // and its temperature at the end (K).
+  std::vector<double> zone_ignition, zone_end_t;
   long long steps = 0;        // accepted steps
   bool over_budget = false;   // stopped after the most steps its run allows
 };
+
+// The time where a temperature followed from (t0, x0) to (t1, x1) passes
+// level, read on the straight line between the two steps.
+double passes(double t0, double x0, double t1, double x1, double level) {
+  return t0 + (level - x0) * (t1 - t0) / (x1 - x0);
+}
 
 // The quantities of ZoneAnswer followed along the accepted steps.
 class AnswerTrace {
  public:
   AnswerTrace(int neqr, int nzone, int nspec) : neqr_(neqr), nzone_(nzone), nspec_(nspec) {
     c_.resize(static_cast<std::size_t>(nspec) + 1);
-    tz_.assign(static_cast<std::size_t>(nzone), 1000.0);
+    const auto nz = static_cast<std::size_t>(nzone);
+    tz_.assign(nz, 1000.0);
+    zone_threshold_.assign(nz, kIgnitionTemperature);
+    last_tz_.assign(nz, 0.0);
+    a_.zone_ignition.assign(nz, std::numeric_limits<double>::quiet_NaN());
+    a_.zone_end_t.assign(nz, 0.0);
   }
   void start(double time, const double* s) {
     observe(time, s);
     double hottest = 0.0;
     for (const double t : tz_) hottest = std::max(hottest, t);
     threshold_ = std::max(kIgnitionTemperature, hottest + kIgnitionRise);
+    for (std::size_t l = 0; l < tz_.size(); ++l) {
+      zone_threshold_[l] = std::max(kIgnitionTemperature, tz_[l] + kIgnitionRise);
+    }
     last_time_ = time;
     last_hot_ = hottest;
+    last_tz_ = tz_;
   }
   void step(double time, const double* s) {
     ++steps_;
@@ -134,12 +201,24 @@ class AnswerTrace {
     double hottest = 0.0;
     for (const double t : tz_) hottest = std::max(hottest, t);
     if (std::isnan(a_.ignition) && last_hot_ < threshold_ && hottest >= threshold_) {
-      a_.ignition = last_time_ + (threshold_ - last_hot_) * (time - last_time_) / (hottest - last_hot_);
+      a_.ignition = passes(last_time_, last_hot_, time, hottest, threshold_);
+    }
+    for (std::size_t l = 0; l < tz_.size(); ++l) {
+      double& ignition = a_.zone_ignition[l];
+      if (std::isnan(ignition) && last_tz_[l] < zone_threshold_[l] && tz_[l] >= zone_threshold_[l]) {
+        ignition = passes(last_time_, last_tz_[l], time, tz_[l], zone_threshold_[l]);
+      }
     }
     last_time_ = time;
     last_hot_ = hottest;
+    last_tz_ = tz_;
   }
-  const ZoneAnswer& answer() const { return a_; }
+  ZoneAnswer answer() const {
+    ZoneAnswer a = a_;
+    a.peak_t = peak_t_.peak();
+    a.peak_p = peak_p_.peak();
+    return a;
+  }
   long long steps() const { return steps_; }
 
  private:
@@ -157,16 +236,19 @@ class AnswerTrace {
       mt += rho * v * tz_[static_cast<std::size_t>(l)];
     }
     const double tmean = mt / msum, p = s[L.ip - 1];
-    a_.peak_t = std::max(a_.peak_t, tmean);
-    a_.peak_p = std::max(a_.peak_p, p);
+    peak_t_.add(time, tmean);
+    peak_p_.add(time, p);
     a_.end_t = tmean;
     a_.end_p = p;
     a_.end_time = time;
+    a_.zone_end_t = tz_;
   }
   int neqr_, nzone_, nspec_;
   std::vector<double> c_, tz_;
   double threshold_ = kIgnitionTemperature;
   double last_time_ = 0.0, last_hot_ = 0.0;
+  std::vector<double> zone_threshold_, last_tz_;
+  PeakTrace peak_t_, peak_p_;
   long long steps_ = 0;
   ZoneAnswer a_;
 };
@@ -399,11 +481,12 @@ bool integrate(TimeLoopCall& c, int neqr, int multiz, int kinte, const ZoneRun& 
 // One row of the answer check: the quantity, its value in this run and in
 // the tighter one, its bound, and whether they agree.
 struct CheckRow {
-  const char* what;
-  const char* name;  // in the warning
+  std::string what;
+  std::string name;  // in the warning
   double mine, tight;  // NaN: none (no ignition)
   std::string bound;
   bool agree;
+  bool time = false;  // a time in s (written with an exponent)
 };
 
 std::string check_value(double x, const char* fmt) {
@@ -467,25 +550,28 @@ void check_zone_answer(TimeLoopCall& c, int neqr, int multiz, double start, cons
     return;
   }
   const bool engine = spopt1.iengin > 0;
-  auto angle = [&](double t) { return engda1.cabeg + 6.0 * engda1.speed * t; };
+  auto angle = [&](double t) { return std::isnan(t) ? t : engda1.cabeg + 6.0 * engda1.speed * t; };
   auto within = [](double a, double b, double share) { return std::abs(a - b) <= share * std::abs(b); };
-  std::vector<CheckRow> rows;
-  {
-    const bool both = !std::isnan(mine.ignition) && !std::isnan(tight.ignition);
-    const bool neither = std::isnan(mine.ignition) && std::isnan(tight.ignition);
+  // An ignition row: as a crank angle within kZoneCheckDegrees, or as a time
+  // within kZoneCheckIgnitionShare of the time from the start of the
+  // integration (not from TSTA, the first output time, which moves the
+  // bound without moving the ignition); an ignition in one run and none in
+  // the other never agrees.
+  auto ignition_row = [&](const std::string& what, const std::string& name, double a, double b) {
+    const bool both = !std::isnan(a) && !std::isnan(b);
+    const bool neither = std::isnan(a) && std::isnan(b);
+    const bool zone = what.rfind("ZONE", 0) == 0;
     if (engine) {
-      const double a = std::isnan(mine.ignition) ? mine.ignition : angle(mine.ignition);
-      const double b = std::isnan(tight.ignition) ? tight.ignition : angle(tight.ignition);
-      rows.push_back({"IGNITION, CRANK ANGLE (DEG)", "IGNITION", a, b,
+      return CheckRow{what + (zone ? " (DEG)" : ", CRANK ANGLE (DEG)"), name, angle(a), angle(b),
                       fio::write_string("(F5.1,' DEG')", {kZoneCheckDegrees}),
-                      neither || (both && std::abs(a - b) <= kZoneCheckDegrees)});
-    } else {
-      const double a = mine.ignition - tbeg, b = tight.ignition - tbeg;
-      rows.push_back({"IGNITION, TIME (S)", "IGNITION", mine.ignition, tight.ignition,
-                      fio::write_string("(F5.1,' %')", {100.0 * kZoneCheckIgnitionShare}),
-                      neither || (both && within(a, b, kZoneCheckIgnitionShare))});
+                      neither || (both && std::abs(angle(a) - angle(b)) <= kZoneCheckDegrees)};
     }
-  }
+    return CheckRow{what + (zone ? " (S)" : ", TIME (S)"), name, a, b,
+                    fio::write_string("(F5.1,' %')", {100.0 * kZoneCheckIgnitionShare}),
+                    neither || (both && within(a - start, b - start, kZoneCheckIgnitionShare)), true};
+  };
+  std::vector<CheckRow> rows;
+  rows.push_back(ignition_row("IGNITION", "IGNITION", mine.ignition, tight.ignition));
   const std::string share = fio::write_string("(F5.1,' %')", {100.0 * kZoneCheckShare});
   rows.push_back({"PEAK MEAN TEMPERATURE (K)", "PEAK T", mine.peak_t, tight.peak_t, share,
                   within(mine.peak_t, tight.peak_t, kZoneCheckShare)});
@@ -495,13 +581,28 @@ void check_zone_answer(TimeLoopCall& c, int neqr, int multiz, double start, cons
                   within(mine.end_t, tight.end_t, kZoneCheckShare)});
   rows.push_back({"END PRESSURE (BAR)", "END P", 1e-5 * mine.end_p, 1e-5 * tight.end_p, share,
                   within(mine.end_p, tight.end_p, kZoneCheckShare)});
+  // With more than one zone, every zone's ignition and end temperature: a
+  // small end-gas zone that misfires (or knocks late) hardly moves the
+  // means and the first ignition, and its ignition is the knock that a
+  // multi-zone engine run is made to predict.  Its ignition temperature is
+  // that of the hottest zone, taken from its own start temperature.
+  if (multiz > 1) {
+    for (int l = 1; l <= multiz; ++l) {
+      const auto k = static_cast<std::size_t>(l - 1);
+      const std::string zone = fio::write_string("('ZONE',I3)", {l});
+      const std::string named = "ZONE " + std::to_string(l);
+      rows.push_back(ignition_row(zone + " IGNITION", named + " IGNITION", mine.zone_ignition[k], tight.zone_ignition[k]));
+      rows.push_back({zone + " END TEMPERATURE (K)", named + " END T", mine.zone_end_t[k], tight.zone_end_t[k], share,
+                      within(mine.zone_end_t[k], tight.zone_end_t[k], kZoneCheckShare)});
+    }
+  }
 
   fio::write(iun6, "(' ',5X,'ANSWER CHECK - THE DATA SET RUN AGAIN AT RTOL',1PE9.2,', ATOL',1PE9.2,':')",
              {rtol_check, atol_check});
   fio::write(iun6, "(' ',7X,A28,2A14,3X,A)", {fio::padded("", 28), "    THIS RUN", " TIGHTER RUN", "BOUND"});
   std::string differ;
   for (const CheckRow& r : rows) {
-    const char* fmt = engine || std::string(r.what).rfind("IGNITION", 0) != 0 ? "(F14.2)" : "(1PE14.4)";
+    const char* fmt = r.time ? "(1PE14.4)" : "(F14.2)";
     fio::write(iun6, "(' ',7X,A28,2A14,3X,A,A)",
                {fio::padded(r.what, 28), check_value(r.mine, fmt), check_value(r.tight, fmt), r.bound, r.agree ? "" : "  DIFFER"});
     if (!r.agree) differ += std::string(differ.empty() ? "" : ", ") + r.name;
@@ -509,9 +610,12 @@ void check_zone_answer(TimeLoopCall& c, int neqr, int multiz, double start, cons
   if (differ.empty()) {
     fio::write(iun6, "(' ',5X,'ANSWER CHECK - THIS RUN (RTOL',1PE9.2,') AGREES WITH IT WITHIN THE BOUNDS')", {rtol});
   } else {
+    // The tighter run is better than this one, but nothing here says that
+    // it is converged: near an ignition limit it may be degrees off itself.
     fio::write(iun6,
                "(' ',5X,'WARNING - ANSWER CHECK: THIS RUN (RTOL',1PE9.2,') IS NOT CONVERGED: ',A,' DIFFER',/,' ',7X,"
-               "'BEYOND THE BOUNDS FROM THE RUN AT RTOL',1PE9.2,'; RUN IT AGAIN WITH RTOL',1PE9.2,' OR BELOW')",
+               "'BEYOND THE BOUNDS FROM THE RUN AT RTOL',1PE9.2,'; RUN IT AGAIN WITH RTOL',1PE9.2,' OR BELOW',/,' ',7X,"
+               "'(THE TIGHTER RUN IS THE NEXT ONE TO TRY, NOT THE CONVERGED ANSWER: ITS OWN CHECK SAYS WHETHER IT IS)')",
                {rtol, differ, rtol_check, rtol_check});
   }
 }

@@ -1313,11 +1313,47 @@ mkdir -p "$dmt" "$dmt-8" && cp "$ex/h2-air-engine-motored/"fort.[249] "$dmt/" &&
 sed -i "$(rtol 1.0E-8)" "$dmt-8/fort.2"
 if run "$dmt" && run "$dmt-8"; then
   got="$(acol "$dmt" 'PEAK PRESSURE (BAR)' 1) $(acol "$dmt" 'PEAK PRESSURE (BAR)' 2) $(acol "$dmt-8" 'PEAK PRESSURE (BAR)' 1)"
-  [ "$got" = "44.35 44.43 44.44" ] && echo "ok: models.md table, motored example: peak pressures $got" \
-    || fail "models.md table, motored example: peak pressures $got, the guide quotes 44.35 44.43 44.44"
+  [ "$got" = "44.39 44.44 44.44" ] && echo "ok: models.md table, motored example: peak pressures $got" \
+    || fail "models.md table, motored example: peak pressures $got, the guide quotes 44.39 44.44 44.44"
   within "models.md: the motored example's peak pressure at the default RTOL, low by (%)" \
-    "$(rel_of "$(acol "$dmt" 'PEAK PRESSURE (BAR)' 1)" "$(acol "$dmt-8" 'PEAK PRESSURE (BAR)' 1)")" -0.20 0.005
+    "$(rel_of "$(acol "$dmt" 'PEAK PRESSURE (BAR)' 1)" "$(acol "$dmt-8" 'PEAK PRESSURE (BAR)' 1)")" -0.11 0.005
 fi
+# models.md, what a run without a warning may still be off by: the end gas
+# of the tutorial's engine (zone 2 at V% 0.02 and 309.4 K) at the default
+# RTOL agrees with its check and knocks 0.91 degrees late.  And the steps
+# that a hundredth of the RTOL takes: twice, not hundreds of times.
+gq() { grep -qF -- "$1" "$src/docs/models.md" && echo "ok: models.md says \"$1\"" || fail "models.md does not say \"$1\""; }
+endgas() {
+  local d=$work/endgas-$1
+  mkdir -p "$d" && cp "$ex/tutorial/3-engine/fort.2" "$ex/h2-air/fort.4" "$ex/h2-air/fort.9" "$d/"
+  sed -i 's/^V%      =      0\.1$/V%      =      0.02/; s/^T       =      450\.$/T       =     309.4/' "$d/fort.2"
+  sed -i "$(rtol "$1")" "$d/fort.2"
+  run "$d"
+}
+if endgas 1.0E-3 && endgas 1.0E-8; then
+  verdict "models.md: the end gas at 309.4 K, default RTOL" "$work/endgas-1.0E-3" agrees
+  within "models.md: the end gas at 309.4 K, default RTOL, zone 2 late by (degrees)" \
+    "$(diff_of "$(acol "$work/endgas-1.0E-3" 'ZONE  2 IGNITION (DEG)' 1)" "$(acol "$work/endgas-1.0E-8" 'ZONE  2 IGNITION (DEG)' 1)")" 0.91 0.005
+  gq "off in an ignition (the end gas at \`V%\` 0.02 and 309.4 K, default RTOL)"
+  gq "runs without a warning were up to 0.91 degrees"
+fi
+wsteps() {
+  local d=$work/wall4-$1-$2
+  mkdir -p "$d" && cp "$ex/tutorial/3-engine/fort.2" "$ex/h2-air/fort.4" "$ex/h2-air/fort.9" "$d/"
+  sed -i "s|^MOLE     /ENGI    1/MULZ    2/|MOLE     /ENGI    1/$([ "$1" = 2 ] && echo 'MULZ    2/')WALL    4/|" "$d/fort.2"
+  [ "$1" = 2 ] || sed -i '/^MULTIZONE/,$d' "$d/fort.2"
+  sed -i 's/^NT      = .*/NT      =       -1. /' "$d/fort.2"
+  sed -i "$(rtol "$2")" "$d/fort.2"
+  printf 'HEATTRANS\nS/V     =    2.0E+2\nTSURR   =      400.\nCHT1    =    1.0E+2\nEND\n' >> "$d/fort.2"
+  run "$d" && echo $(( $(grep -c '^ZONE' "$d/fort.48") - 1 ))
+}
+got="$(wsteps 1 1.0E-6) $(wsteps 1 1.0E-8) $(wsteps 2 1.0E-6) $(wsteps 2 1.0E-8)"
+[ "$got" = "471 961 1255 2538" ] && echo "ok: models.md: steps with Wall 4 at RTOL 1e-6 and 1e-8, one and two zones: $got" \
+  || fail "models.md: steps with Wall 4 at RTOL 1e-6 and 1e-8, one and two zones: $got, the guide quotes 471 961 1255 2538"
+gq "steps at RTOL 1e-6 and 961 at 1e-8 with one zone, 1255 and 2538 with two"
+grep -q "some 300 times" "$src/docs/models.md" "$src/qelsim/reactor/mulzon.h" \
+  && fail "models.md or mulzon.h still says that a hundredth of the RTOL takes some 300 times the steps" \
+  || echo "ok: no stale count of the steps at RTOL 1e-8"
 
 echo "guide_check: $failures failure(s)"
 [ "$failures" -eq 0 ]

@@ -729,6 +729,9 @@ LISTINGS = {
         [("h2-air-engine-firing", edit((r"^T       =      400\. $", "T       =    380.75 "),
                                        (r"^H2      =       1\.0 $", "H2      =     0.872 "),
                                        (r"^(TEND.*)$", "\\1\nRTOL    =    1.0E-4")), "qelsim", None)],
+    "ZONE  2 IGNITION (DEG)                NONE":
+        [("tutorial/3-engine", edit((r"^V%      =      0\.1$", "V%      =     0.02"),
+                                    (r"^T       =      450\.$", "T       =     307.6")), "qelsim", None)],
     "WARNING - REVERSE RATE OF REACTION": [("h2-air", None, "qelsim", None)],
     "TOLERANCES:":
         [("h2-air", edit((r"^P       =   1\.01325", "P       =       0.1")), "qelsim", None),

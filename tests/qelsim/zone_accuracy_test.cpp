@@ -38,32 +38,58 @@ using qelkin::testing::run_program;
 // A keyword line of the CONDITIONS block as qelpre reads it.
 std::string line(const char* key, const char* value) { return qelkin::testing::item_line(key, value); }
 
-struct Outcome : qelkin::testing::ProgramsRun {
-  // Crank angle (degrees; time in s without the engine) where the hottest
-  // zone first passes 1500 K, from the rows of fort.48 (an output at every
-  // step); NAN without one.
+// What a zone did, from its rows in fort.48 (an output at every step).
+struct ZoneRows {
+  // Crank angle (degrees; time in s without the engine) where the zone
+  // first passes its ignition temperature, 1500 K or 400 K above its start
+  // when that is higher, read on the straight line between two rows; NAN
+  // without one.
   double ignition = NAN;
-  double peak = 0.0;  // highest zone temperature (K)
+  double end_t = 0.0;  // K
+  double peak = 0.0;   // highest temperature (K)
 };
 
+struct Outcome : qelkin::testing::ProgramsRun {
+  double ignition = NAN;  // where the hottest zone first passes 1500 K
+  double peak = 0.0;      // highest zone temperature (K)
+  double peak_p = 0.0;    // highest pressure of the rows (bar)
+  std::vector<ZoneRows> zones;
+};
+
+// The edits of a case to its example's fort.2: whole lines of text
+// replaced (the MULTIZONE block has no keyed edit of its own).
+using Replacements = std::vector<std::pair<std::string, std::string>>;
+
 Outcome run_case(const std::string& example, const std::string& options, const std::vector<std::string>& conditions,
-                 const std::vector<std::string>& heat = {}) {
+                 const std::vector<std::string>& heat = {}, const Replacements& replace = {},
+                 const std::string& data = "") {
   qelkin::testing::WorkDir wd;
-  const std::string fort2 = read_file(kExamples / example / "fort.2");
-  Outcome o{qelkin::testing::run_programs(kExamples / example,
-                                          qelkin::testing::edited_configuration(fort2, options, conditions, heat))};
+  std::string fort2 = read_file(kExamples / example / "fort.2");
+  for (const auto& [from, to] : replace) {
+    const std::size_t at = fort2.find(from);
+    if (at == std::string::npos) ADD_FAILURE() << "no line \"" << from << "\" in " << example << "/fort.2";
+    if (at != std::string::npos) fort2.replace(at, from.size(), to);
+  }
+  Outcome o;
+  static_cast<qelkin::testing::ProgramsRun&>(o) = qelkin::testing::run_programs(
+      kExamples / (data.empty() ? example : data), qelkin::testing::edited_configuration(fort2, options, conditions, heat));
   if (o.pre != 0 || !fs::exists("fort.48")) return o;
   // A block per output point with a row per zone (over several lines):
-  // crank angle (time without the engine), reactor, mass share, T, ...; as
-  // many values as the header names variables in double quotes.
+  // crank angle (time without the engine), reactor, mass share, T, c, p, ...;
+  // as many values as the header names variables in double quotes.
   std::istringstream in(read_file("fort.48"));
-  std::vector<std::pair<double, double>> hottest;  // per point: (angle or time, T of the hottest zone)
+  std::vector<std::vector<std::pair<double, double>>> rows;  // per zone: (angle or time, T)
+  std::vector<std::pair<double, double>> hottest;            // per point: (angle or time, T of the hottest zone)
   std::size_t nvar = 0;
   std::vector<double> block;
   auto close_block = [&]() {
-    for (std::size_t r = 0; nvar >= 4 && r + nvar <= block.size(); r += nvar) {
+    for (std::size_t r = 0; nvar >= 6 && r + nvar <= block.size(); r += nvar) {
+      const std::size_t zone = r / nvar;
+      if (rows.size() <= zone) rows.resize(zone + 1);
+      rows[zone].emplace_back(block[r], block[r + 3]);
       if (r == 0) hottest.emplace_back(block[0], block[3]);
       hottest.back().second = std::max(hottest.back().second, block[r + 3]);
+      o.peak_p = std::max(o.peak_p, block[r + 5]);
     }
     block.clear();
   };
@@ -82,28 +108,80 @@ Outcome run_case(const std::string& example, const std::string& options, const s
     for (double x : qelkin::testing::fortran_numbers(l)) block.push_back(x);
   }
   close_block();
-  for (std::size_t k = 0; k < hottest.size(); ++k) {
-    o.peak = std::max(o.peak, hottest[k].second);
-    if (k > 0 && std::isnan(o.ignition) && hottest[k - 1].second < 1500.0 && hottest[k].second >= 1500.0) {
-      const auto [a0, t0] = hottest[k - 1];
-      o.ignition = a0 + (1500.0 - t0) * (hottest[k].first - a0) / (hottest[k].second - t0);
+  auto crossing = [](const std::vector<std::pair<double, double>>& r, double level) {
+    for (std::size_t k = 1; k < r.size(); ++k) {
+      if (r[k - 1].second < level && r[k].second >= level) {
+        const auto [a0, t0] = r[k - 1];
+        return a0 + (level - t0) * (r[k].first - a0) / (r[k].second - t0);
+      }
     }
+    return static_cast<double>(NAN);
+  };
+  for (const auto& [x, t] : hottest) o.peak = std::max(o.peak, t);
+  o.ignition = crossing(hottest, 1500.0);
+  for (const auto& r : rows) {
+    ZoneRows z;
+    z.ignition = crossing(r, std::max(1500.0, r.front().second + 400.0));
+    z.end_t = r.back().second;
+    for (const auto& [x, t] : r) z.peak = std::max(z.peak, t);
+    o.zones.push_back(z);
   }
   return o;
+}
+
+// The value of THIS RUN in the row of the answer check that starts with
+// `what` (NAN: no such row, or NONE).
+double check_value(const std::string& listing, const std::string& what) {
+  const std::size_t at = listing.find("        " + what);
+  if (at == std::string::npos) return NAN;
+  const std::string row = listing.substr(at, listing.find('\n', at) - at);
+  if (row.size() < 50 || row.substr(36, 14).find("NONE") != std::string::npos) return NAN;
+  return std::stod(row.substr(36, 14));
+}
+
+// Whether run o lands where the converged run ref lands, within the bounds
+// of the answer check: every zone's ignition (and the first) within a
+// degree of crank angle, or 2 % of the time from t = 0 without the engine,
+// or neither igniting; every zone's end temperature within 2 %.  why says
+// where it does not.
+bool lands(const Outcome& o, const Outcome& ref, bool engine, std::string& why) {
+  auto same_ignition = [&](double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+    return engine ? std::abs(a - b) <= 1.0 : std::abs(a - b) <= 0.02 * b;
+  };
+  std::ostringstream w;
+  if (!same_ignition(o.ignition, ref.ignition)) w << "ignition at " << o.ignition << ", converged " << ref.ignition << "; ";
+  if (o.zones.size() != ref.zones.size()) w << o.zones.size() << " zones, converged " << ref.zones.size() << "; ";
+  for (std::size_t l = 0; l < std::min(o.zones.size(), ref.zones.size()); ++l) {
+    const ZoneRows &a = o.zones[l], &b = ref.zones[l];
+    if (!same_ignition(a.ignition, b.ignition)) {
+      w << "zone " << l + 1 << " ignites at " << a.ignition << " (peak " << a.peak << " K), converged " << b.ignition
+        << " (peak " << b.peak << " K); ";
+    }
+    if (std::abs(a.end_t - b.end_t) > 0.02 * b.end_t) {
+      w << "zone " << l + 1 << " ends at " << a.end_t << " K, converged " << b.end_t << " K; ";
+    }
+  }
+  why = w.str();
+  return why.empty();
 }
 
 // ---- The answer check of the zone models -----------------------------------------
 
 // Runs at a tolerance that does not resolve a charge near its ignition
 // limit: the hydrogen-air engine made leaner and colder
-// (examples/h2-air-engine-firing with H2 = 0.872), and the wall example
-// with the heat loss of its limit (CHT1 1.874e5, ignition delay about 1 ms
-// at 1.87e5 and none at 1.874e5).  Each run must land within a degree of
-// crank angle (2 % of the ignition time in the vessel) of the converged run
-// (RTOL 1e-8 with an output at every step), or say in its listing that the
-// check at a tighter RTOL disagrees, naming that RTOL.  The examples
-// themselves, and a run at a tolerance that resolves the charge, must say
-// that the check agrees, and warn of nothing.
+// (examples/h2-air-engine-firing with H2 = 0.872), the wall example with
+// the heat loss of its limit (CHT1 1.874e5, ignition delay about 1 ms at
+// 1.87e5 and none at 1.874e5), and the two-zone engine of the tutorial with
+// a small cold end-gas zone whose late autoignition is the knock.  Each run
+// must land within the bounds of the check on the converged run (RTOL 1e-8
+// with an output at every step): every zone's ignition within a degree of
+// crank angle (2 % of its time from t = 0 in the vessel), every zone's end
+// temperature within 2 %; or say in its listing that the check at a tighter
+// RTOL disagrees, naming that RTOL as the next run to try and not as the
+// converged answer.  The examples themselves, and runs at a tolerance that
+// resolves the charge, must land, say that the check agrees, warn of
+// nothing, and give a peak pressure within 2 % of the converged one.
 struct CheckCase {
   const char* name;
   const char* example;
@@ -112,6 +190,8 @@ struct CheckCase {
   std::vector<std::string> heat;
   const char* rtol;
   bool right;  // must agree with the check, without a warning
+  Replacements replace = {};
+  const char* data = "";  // the folder of fort.4 and fort.9 ("": the example's)
 };
 
 void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
@@ -123,6 +203,11 @@ const char* const kWall = "TIGN   99/MOLE     /WALL     /";
 
 std::vector<std::string> lean(const char* t) { return {line("T", t), line("H2", "0.872")}; }
 const std::vector<std::string> kLimitLoss = {line("CHT1", "1.874E+5")};
+// examples/tutorial/3-engine with its zone 2 made an end gas: V% of the
+// volume, colder than the rest at t.
+Replacements end_gas(const char* vf, const char* t) {
+  return {{"V%      =      0.1\n", line("V%", vf) + "\n"}, {"T       =      450.\n", line("T", t) + "\n"}};
+}
 
 class AnswerCheck : public ::testing::TestWithParam<CheckCase> {};
 
@@ -136,35 +221,38 @@ TEST_P(AnswerCheck, LandsOnTheConvergedRunOrWarnsNamingRtol) {
     if (rtol != nullptr) v.push_back(line("RTOL", rtol));
     return v;
   };
-  const Outcome o = run_case(c.example, c.options, conditions(c.rtol), c.heat);
-  const Outcome ref = run_case(c.example, c.options, conditions("1.0E-8"), c.heat);
+  const Outcome o = run_case(c.example, c.options, conditions(c.rtol), c.heat, c.replace, c.data);
+  const Outcome ref = run_case(c.example, c.options, conditions("1.0E-8"), c.heat, c.replace, c.data);
   for (const Outcome* x : {&o, &ref}) {
     ASSERT_EQ(x->pre, 0) << x->listing;
     ASSERT_EQ(x->sim, 0) << x->listing;
     ASSERT_NE(x->listing.find(kSuccess), std::string::npos) << x->listing;
     ASSERT_GT(x->peak, 0.0) << "no rows in fort.48";
   }
-  bool lands = std::isnan(o.ignition) && std::isnan(ref.ignition);
-  if (!std::isnan(o.ignition) && !std::isnan(ref.ignition)) {
-    lands = engine ? std::abs(o.ignition - ref.ignition) <= 1.0
-                   : std::abs(o.ignition - ref.ignition) <= 0.02 * ref.ignition;
-  }
+  std::string why;
+  const bool landed = lands(o, ref, engine, why);
   const std::size_t warned = o.listing.find(kNotConverged);
-  EXPECT_TRUE(lands || warned != std::string::npos)
-      << "ignition at " << o.ignition << " (peak " << o.peak << " K), converged " << ref.ignition << " (peak "
-      << ref.peak << " K), and no warning\n"
-      << o.listing;
+  EXPECT_TRUE(landed || warned != std::string::npos) << why << "and no warning\n" << o.listing;
   if (warned != std::string::npos) {
-    // The warning names the tolerance of the run and the one that converges.
-    const std::string rest = o.listing.substr(warned, 400);
+    // The warning names the tolerance of the run and the next one to try,
+    // which it does not present as converged (near a limit it may be
+    // degrees off itself).
+    const std::string rest = o.listing.substr(warned, 600);
     EXPECT_NE(rest.find("THIS RUN (RTOL"), std::string::npos) << rest;
     EXPECT_NE(rest.find("RUN IT AGAIN WITH RTOL"), std::string::npos) << rest;
+    EXPECT_NE(rest.find("THE TIGHTER RUN IS THE NEXT ONE TO TRY, NOT THE CONVERGED ANSWER"), std::string::npos)
+        << rest;
   }
   if (c.right) {
-    EXPECT_TRUE(lands) << o.ignition << " against " << ref.ignition;
+    EXPECT_TRUE(landed) << why;
     EXPECT_EQ(o.listing.find("WARNING - ANSWER CHECK"), std::string::npos) << o.listing;
     EXPECT_EQ(o.listing.find(kUnderResolved), std::string::npos) << o.listing;
     EXPECT_NE(o.listing.find(kAgrees), std::string::npos) << o.listing;
+    // The peak pressure of the check is that of the run, not its largest
+    // step value: within the bound of the converged run's largest row (a
+    // row at every step, the steps well inside the bound).
+    const double peak = check_value(o.listing, "PEAK PRESSURE (BAR)");
+    EXPECT_NEAR(peak, ref.peak_p, 0.02 * ref.peak_p) << o.listing;
   }
 }
 
@@ -176,6 +264,9 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"revs_382_90_rtol_1e_4", "h2-air-engine-firing", kFiringRevs, lean("382.90"), {}, "1.0E-4", false},
         CheckCase{"revs_382_90_rtol_1e_5", "h2-air-engine-firing", kFiringRevs, lean("382.90"), {}, "1.0E-5", false},
         CheckCase{"limit_380_685_rtol_1e_6", "h2-air-engine-firing", kFiring, lean("380.685"), {}, "1.0E-6", false},
+        // The run that the check of RTOL 1e-4 names (1e-6) is itself more
+        // than 5 degrees late.
+        CheckCase{"limit_380_685_rtol_1e_4", "h2-air-engine-firing", kFiring, lean("380.685"), {}, "1.0E-4", false},
         CheckCase{"limex_380_680_rtol_1e_4", "h2-air-engine-firing", kFiringLimex, lean("380.680"), {}, "1.0E-4",
                   false},
         CheckCase{"limit_381_default_rtol", "h2-air-engine-firing", kFiring, lean("381."), {}, nullptr, false},
@@ -183,12 +274,60 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"wall_rtol_3e_3", "h2-air-wall", kWall, {}, kLimitLoss, "3.0E-3", false},
         CheckCase{"wall_default_rtol", "h2-air-wall", kWall, {}, kLimitLoss, nullptr, false},
         CheckCase{"example_rtol_1e_2", "h2-air-engine-firing", kFiring, {}, {}, "1.0E-2", false},
+        // A small end gas that misfires at the default RTOL (converged: it
+        // autoignites at 21.8 degrees), and one that ignites 4.8 degrees
+        // late, while the first ignition and the means agree.
+        CheckCase{"end_gas_misfire", "tutorial/3-engine", "", {}, {}, nullptr, false, end_gas("0.02", "307.6"),
+                  "h2-air"},
+        CheckCase{"end_gas_late", "tutorial/3-engine", "", {}, {}, nullptr, false, end_gas("0.05", "309.4"), "h2-air"},
         // Runs that are right.
         CheckCase{"firing_example", "h2-air-engine-firing", "", {}, {}, nullptr, true},
         CheckCase{"firing_example_rtol_1e_4", "h2-air-engine-firing", "", {}, {}, "1.0E-4", true},
         CheckCase{"motored_example", "h2-air-engine-motored", "", {}, {}, nullptr, true},
-        CheckCase{"limit_381_rtol_1e_6", "h2-air-engine-firing", kFiring, lean("381."), {}, "1.0E-6", true}),
+        // Its rows within 0.1 % of the converged pressure, but steps 5
+        // degrees apart across top dead centre: the largest row is 2.5 %
+        // below the peak.
+        CheckCase{"motored_rtol_5e_3", "h2-air-engine-motored", "", {}, {}, "5.0E-3", true},
+        CheckCase{"limit_381_rtol_1e_6", "h2-air-engine-firing", kFiring, lean("381."), {}, "1.0E-6", true},
+        CheckCase{"end_gas_rtol_1e_4", "tutorial/3-engine", "", {}, {}, "1.0E-4", true, end_gas("0.05", "309.4"),
+                  "h2-air"}),
     [](const ::testing::TestParamInfo<CheckCase>& i) { return std::string(i.param.name); });
+
+// The bound of an ignition time is a share of the time from the start of
+// the integration, t = 0, whatever the first output time TSTA: the verdict
+// is that of the run with TSTA 0, and it is right by the converged run
+// (TSTA 0, RTOL 1e-8, a row at every step).  The wall near its limit at
+// RTOL 3e-3 ignites 2.4 % early; the two-zone example at the default RTOL
+// is 0.07 % early.
+TEST(AnswerCheck, TheTimeBoundDoesNotDependOnTsta) {
+  if (!fs::exists(kBin + "/qelsim/qelsim")) GTEST_SKIP() << "programs not built";
+  struct Case {
+    const char* example;
+    const char* options;
+    std::vector<std::string> heat;
+    const char* rtol;
+    const char* tsta;
+    const char* tend;
+  };
+  const std::vector<std::string> near_limit = {line("CHT1", "1.872E+5")};
+  for (const Case& c : {Case{"h2-air-wall", kWall, near_limit, "3.0E-3", "1.9E-2", "2.0E-2"},
+                        Case{"h2-air-multizone", "", {}, "1.0E-3", "8.5E-5", "1.0E-3"}}) {
+    SCOPED_TRACE(c.example);
+    auto conditions = [&](const char* rtol, const char* tsta) {
+      return std::vector<std::string>{line("NT", "-1."), line("RTOL", rtol), line("TSTA", tsta), line("TEND", c.tend)};
+    };
+    const Outcome o = run_case(c.example, c.options, conditions(c.rtol, "0."), c.heat);
+    const Outcome ref = run_case(c.example, c.options, conditions("1.0E-8", "0."), c.heat);
+    const Outcome late = run_case(c.example, c.options, conditions(c.rtol, c.tsta), c.heat);
+    for (const Outcome* x : {&o, &ref, &late}) ASSERT_NE(x->listing.find(kSuccess), std::string::npos) << x->listing;
+    std::string why;
+    const bool right = lands(o, ref, false, why);
+    for (const Outcome* x : {&o, &late}) {
+      EXPECT_EQ(x->listing.find(kNotConverged) == std::string::npos, right) << why << "\n" << x->listing;
+      EXPECT_EQ(x->listing.find(kAgrees) != std::string::npos, right) << why << "\n" << x->listing;
+    }
+  }
+}
 
 // The check's run is quiet: the engine study with two zones and a wall law
 // writes one banner of the integration, one output block per point to the
