@@ -15,6 +15,7 @@
 #include "qelpre/input/written.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/qelpre.h"
+#include "qelpre/state_rules.h"
 #include "qelpre/steps.h"
 
 namespace qelpre {
@@ -94,6 +95,7 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
     }
     if (keywords::opens(head, key)) break;
   }
+  const int heading_record = config_position();
 
   // 2.
   for (int i = 0; i < ns; ++i) x[i] = 0.0;
@@ -121,11 +123,13 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
     const auto k = item == nullptr ? -1 : item - described.keys.data();
     // A state the gas cannot have, or a negative amount, is refused at its
     // line, as in the CONDITIONS block: the stream would be written with it.
-    auto refuse = [&](const char* rule, const char* unit) {
+    auto refuse = [&](const std::string& rule, const char* unit) {
       fortio::write(nfile6, "(1H1,5X,A)", {refused_value(block_name, config_last_line(nuinp), rule, val, unit)});
       chicon_error(nfile6);
     };
-    if (k == 0 && !(val > 0.0)) refuse("the pressure must be positive", " bar");
+    // Pressure and temperature within the ranges of a mixture's start.
+    if (k == 0 && !pressure_rule(val).empty()) refuse(pressure_rule(val), " bar");
+    if (k == 2 && val > 0.0 && !temperature_rule(val).empty()) refuse(temperature_rule(val), " K");
     if (k == 1 && !(val > 0.0)) refuse("the density must be positive", " kg/m^3");
     if (k == 0) {
       p = val * 100000.0;
@@ -179,32 +183,48 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
     }
   }
 
-  // 4. Checks.
+  // 4. Checks: a refusal names the block by the line of its heading and
+  // says what to write, with the keys as the block describes them.
+  auto key_word = [&](std::size_t k) {
+    const std::string_view w = described.keys[k].word;
+    return std::string(w.substr(0, w.find_last_not_of(' ') + 1));
+  };
+  auto named_block = [&](const std::string& todo) {
+    const SourceLine at = source_of_record(NUCONF, heading_record);
+    fortio::write(nfile6, "(6X,A,' block of line ',I0,' of ',A,': ',A)", {block_name, at.line, at.file, todo});
+  };
   if (!given_p && !given_r) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Initial P or V not specified')");
+    named_block("give the pressure (a " + key_word(0) + " line, bar) or the density (a " + key_word(1) +
+                " line, kg/m^3)");
     chicon_error(nfile6);
   }
   if (!given_t && !given_h) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Neither initial T nor initial enthalpy ',/,'1',5X,"
                           "'        specified for adiabatic reactor        ')");
+    named_block("give the temperature (a " + key_word(2) + " line, K) or the specific enthalpy (an H(T0) line, J/kg)");
     chicon_error(nfile6);
   }
   if (given_t && given_h) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Initial T and initial enthalpy ',/,'1',5X,"
                           "'        specified for adiabatic reactor        ')");
+    named_block("give the " + key_word(2) + " line or the H(T0) line, not both");
     chicon_error(nfile6);
   }
   if (given_p && given_r) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Initial density and pressure   ',/,'1',5X,"
                           "'        specified at the same time             ')");
+    named_block("give the " + key_word(0) + " line or the " + key_word(1) + " line, not both");
     chicon_error(nfile6);
   }
   if (nsl > ns) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - More than ',I2,' initial values defined')", {ns});
+    named_block("give each species of the mixture once");
     chicon_error(nfile6);
   }
   if (nsl == 0) {
     fortio::write(nfile6, "(1H ,5X,'ERROR - No initial composition specified')");
+    named_block("give the amount of each species of the mixture, a line for each (H2      =        2.)");
     chicon_error(nfile6);
   }
   double sum = 0.0;
@@ -234,6 +254,13 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
     h = hs / wm;
   } else {
     gett(ns, h, x, thermo, xmol, t, nfile6);
+    // The temperature of the enthalpy keeps the range of a mixture's start.
+    if (const std::string rule = temperature_rule(t); !rule.empty()) {
+      fortio::write(nfile6, "(1H1,5X,'ERROR - H(T0) = ',1PE10.3,' J/kg gives the temperature',1PE10.3,' K: ',A)",
+                    {h, t, rule});
+      named_block("give an enthalpy of the mixture within that range, or its temperature");
+      chicon_error(nfile6);
+    }
   }
   if (given_p) {
     r = p * wm / (RGAS * t);

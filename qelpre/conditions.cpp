@@ -21,6 +21,7 @@
 #include "qelpre/input/once.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/input/refused_config.h"
+#include "qelpre/state_rules.h"
 #include "qelpre/steps.h"
 #include "qelpre/input/written.h"
 
@@ -386,13 +387,17 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     if (keywords::ends_block(name)) return true;
     if (name == "****    ") continue;
     auto add_point = [&](int row, int& n, double* vals, std::string_view what) {
-      // Pressure, relative volume and temperature of the ideal gas.
-      if (!(val > 0.0)) {
-        const char* const rules[3] = {"the pressure must be positive", "the volume must be positive",
-                                      "the temperature must be positive"};
+      // Pressure, relative volume and temperature of the ideal gas, the
+      // pressure and the temperature within the ranges of a mixture's
+      // start.
+      const std::string rule = row == 1   ? pressure_rule(val)
+                               : row == 3 ? temperature_rule(val)
+                               : !(val > 0.0) ? std::string("the volume must be positive")
+                                              : std::string();
+      if (!rule.empty()) {
         const char* const units[3] = {" bar", "", " K"};
         fortio::write(nfile6, "(1H1,5X,A)",
-                      {refused_value("CONDITIONS", config_last_line(nuinp), rules[row - 1], val, units[row - 1])});
+                      {refused_value("CONDITIONS", config_last_line(nuinp), rule, val, units[row - 1])});
         return false;
       }
       if (n >= b.npomax) {
@@ -528,6 +533,12 @@ bool complete_mixture(const Run& run, int nfile6, const Thermo& thermo, bool cha
   if (b.hflag) {
     double t = 0.0;
     gett(ns, b.hinit, b.xu, thermo, run.xmol.data(), t, nfile6);
+    // The temperature of the enthalpy keeps the range of a mixture's start.
+    if (const std::string rule = temperature_rule(t); !rule.empty()) {
+      fortio::write(nfile6, "(1H1,5X,'ERROR - H(T0) = ',1PE10.3,' J/kg gives the initial temperature',1PE10.3,' K: ',A)",
+                    {b.hinit, t, rule});
+      return named_block(nfile6, b, "give an enthalpy of the mixture within that range, or its temperature");
+    }
     b.npot = 1;
     b.tu[0] = t;
     b.tim(3, 1) = 0.0;

@@ -100,7 +100,8 @@ void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, con
       seps[k] = read.text("FLAG " + std::to_string(k + 1));
     }
     if (keywords::ends_block(names[0])) return;
-    for (const std::string& name : names) {
+    for (int k = 0; k < 7; ++k) {
+      const std::string& name = names[k];
       if (is_blank(name)) continue;
       int entry = 0;
       if (name != "T       ") {
@@ -111,7 +112,8 @@ void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, con
           hoicsp_error(nfile6);
         }
       }
-      if (once && !once->first(nfile6, nuinp, name)) hoicsp_error(nfile6);
+      if (once && !once->first(nfile6, nuinp, name, kinds::species_list().columns_of("NAME " + std::to_string(k + 1))))
+        hoicsp_error(nfile6);
       ++ncs;
       if (ncs > ncsmax) {
         fortio::write(nfile6, "('0',5X,'ERROR - Too many controlling species: ',' NCS >  NCSMAX = ',I3)", {ncsmax});

@@ -320,7 +320,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
         lgoon = false;
         continue;
       }
-      if (!once.first(nfile6, nuinp, ntopt[found - 1])) {
+      if (!once.first(nfile6, nuinp, ntopt[found - 1], kind.columns_of("NAME " + std::to_string(k + 1)))) {
         lgoon = false;
         continue;
       }

@@ -40,7 +40,8 @@ std::string shown_name(std::string n) {
 }  // namespace
 
 void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, std::string* nsymb, int* ifsp,
-            int& ierr) {
+            int& ierr, std::vector<SpeciesPlace>* places) {
+  if (places != nullptr) places->clear();
   ns = 0;
   ierr = 0;
   config_rewind(nuinp);
@@ -132,6 +133,11 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
       }
       nsymb[ns - 1] = name[k];
       where.push_back(here);
+      if (places != nullptr) {
+        const fortio::FieldPlace& f =
+            kinds::species_list().places()[kinds::species_list().field("NAME " + std::to_string(k + 1))];
+        places->push_back({here.file, here.line, f.first, f.last, name[k]});
+      }
       std::size_t pos = std::string_view("*+>$").find(flag[k][0]);
       ifsp[ns - 1] = pos == std::string_view::npos ? 0 : static_cast<int>(pos) + 1;
     }

@@ -82,8 +82,16 @@ void redmec(int ns, const std::string* nsymb, const Mechanism& mech, int nuinp, 
 //   cv, cvp   controlling vectors CV(ns, ncvmax) and their pairs CVP(2, ncvmax)
 //   xli, xlip domain limits XLI(ns, nlimax) and pairs XLIP(2, nlimax)
 // More controlling vectors than ncvmax end the run; ok is true on return.
+// What the table set-up checks of the Parametrization block: the number of
+// its vectors (the coordinates of the table besides the mixture fractions)
+// and the record of its heading in the configuration copy.
+struct Parametrization {
+  int vectors = 0;
+  int heading_record = 0;
+};
+
 void manpar(const Run& run, int ncvmax, int nuinp, int nfile3, int nfile6, double* cv, double* cvp, int nlimax,
-            double* xli, double* xlip, bool& ok);
+            double* xli, double* xlip, bool& ok, Parametrization* parametrization = nullptr);
 
 // One block of species vectors: finds the next line (from the current
 // position) that begins with one of the nh headings of length lhead and reads
@@ -126,8 +134,11 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
 // mixing point (MIXP) and the additional point (CHAR), completed into
 // `states` (every array used) in that order.  ok is false (message written,
 // no table record) when fewer FUEL blocks than mixing streams are present or
-// the states do not fit states.ncap.
-void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, int nfile6, bool& ok, int ieq);
+// the states do not fit states.ncap.  With `parametrization` (as manpar
+// read it), a run whose option ILDM grows a table needs a coordinate: a
+// Parametrization vector or a mixture fraction; none ends the run.
+void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, int nfile6, bool& ok, int ieq,
+            const Parametrization* parametrization = nullptr);
 
 // ---- Stream compositions (chicon.cpp) ------------------------------------------------
 

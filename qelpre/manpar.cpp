@@ -43,7 +43,8 @@ const std::array<std::string, 2> kUpdateLimits = {std::string(keywords::kUpdateL
 // One vector block.  past_end: a previous search of this reading pass ran
 // into the end of the file, so that this search would read beyond it.
 void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns, const std::string* nsymb,
-                  int nuinp, int nfile6, int& nv, double* vec, double* pair, bool& past_end) {
+                  int nuinp, int nfile6, int& nv, double* vec, double* pair, bool& past_end,
+                  int* heading_record = nullptr) {
   nv = 0;
   if (past_end) read_error(nfile6);
   std::string head;
@@ -60,6 +61,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
     for (int k = 0; k < nh && !found; ++k) found = keywords::opens(head, heads[k]);
     if (found) break;
   }
+  if (heading_record != nullptr) *heading_record = config_position();
 
   const diviva::Array2<double> VEC(vec, std::max(ns, 1), std::max(nvmax, 1));
   const diviva::Array2<double> PAIR(pair, 2, std::max(nvmax, 1));
@@ -204,7 +206,7 @@ void genpve(int nvmax, int nh, const std::string* heads, int lhead, int ns, cons
 }
 
 void manpar(const Run& run, int ncvmax, int nuinp, int nfile3, int nfile6, double* cv, double* cvp, int nlimax,
-            double* xli, double* xlip, bool& ok) {
+            double* xli, double* xlip, bool& ok, Parametrization* parametrization) {
   ok = true;
   const int ns = run.ns;
   const int ne = run.ne;
@@ -233,8 +235,10 @@ void manpar(const Run& run, int ncvmax, int nuinp, int nfile3, int nfile6, doubl
   std::vector<double> par(static_cast<std::size_t>(lds) * static_cast<std::size_t>(std::max(nlimax, 1)));
   std::vector<double> parp(2 * static_cast<std::size_t>(std::max(nlimax, 1)));
   int npar = 0;
+  int parametrization_record = 0;
   read_vectors(nlimax, 2, kParametrization.data(), 20, ns, nsymb, nuinp, nfile6, npar, par.data(), parp.data(),
-               past_end);
+               past_end, &parametrization_record);
+  if (parametrization != nullptr) *parametrization = {npar, parametrization_record};
   const int ncon = ne + npar;
   if (ncon > ncvmax) {
     fortio::write(nfile6, "('0',' Too many controlling vectors: ',I3,' elements and ',I3,' given, room for ',I3)",

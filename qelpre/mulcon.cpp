@@ -16,6 +16,7 @@
 #include "qelpre/input/once.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/input/refused_config.h"
+#include "qelpre/state_rules.h"
 
 namespace qelpre {
 
@@ -23,18 +24,26 @@ namespace fortio = diviva::fortio;
 
 namespace {
 
-// Mass shares (mz, 1-based; zones without one get the rest in equal parts)
-// made volume shares at equal pressure: the volume of a zone goes with its
-// temperature over its mean molar mass.
+// Mass shares (mz, 1-based; zones without one get the rest of the mass in
+// equal parts) made volume shares at equal pressure: the volume of a zone
+// goes with its mass times its temperature over its mean molar mass.  Every
+// zone's volume share follows so: none is left to be shared out by volume.
+// Shares given to every zone must make up the whole mass, within the
+// rounding of the values written (`rounding`); errors end the run.
 void volume_shares_from_masses(int ns, int nz, const double* xmw, const diviva::Array2<double>& XZ,
                                const double* tz, const std::vector<int>& mgiven, std::vector<double>& mz,
-                               double* vz) {
+                               double rounding, double* vz) {
   int nsgmir = 0;
   double sm = 0.0;
   for (int k = 1; k <= nz; ++k) {
     if (mgiven[k] == 0) continue;
     ++nsgmir;
     sm += mz[k];
+  }
+  if (nsgmir == nz) {
+    const double room = rounding * (1.0 - 1.0e-9);
+    if (sm - 1.0 > 1.0e-15 && !(sm - 1.0 < room)) fatal("(6X,'ERROR - TOTAL MASS OF REACTORS EXCEEDS 100%')");
+    if (1.0 - sm > 1.0e-15 && !(1.0 - sm < room)) fatal("(6X,'ERROR - TOTAL MASS OF REACTORS BELOW 100%')");
   }
   for (int k = 1; k <= nz; ++k)
     if (mgiven[k] == 0) mz[k] = (1.0 - sm) / (nz - nsgmir);
@@ -175,6 +184,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   std::vector<double> mz(nzmax + 1, 0.0);
   std::vector<int> vgiven(nzmax + 1, 0), mgiven(nzmax + 1, 0);
   std::vector<double> vround(nzmax + 1, 0.0);  // rounding of the V% values as written
+  std::vector<double> mround(nzmax + 1, 0.0);  // and of the M% values
   std::vector<double> xcharge(std::max(ns, 1));
   // Record of the REACTOR line of every zone (0: none yet).
   std::vector<int> reactor_record(static_cast<std::size_t>(nzmax) + 1, 0);
@@ -285,6 +295,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       once_in_zone("M%");
       refuse_unless(xnm >= 0.0, "the mass share of a reactor must not be negative", "");
       mz[l] = xnm;
+      mround[l] = rounding_of_written(kinds::item().written_in(line, "VALUE"), 2, false);
       vgiven[l] = 1;
       mgiven[l] = 1;
       // The shares are mass shares whichever zone gives the first of them.
@@ -294,7 +305,8 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
     }
     if (equsym(8, sym, keywords::kZoneItems[3])) {
       once_in_zone("T");
-      refuse_unless(xnm > 0.0, "the temperature must be positive", " K");
+      const std::string rule = temperature_rule(xnm);
+      refuse_unless(rule.empty(), rule, " K");
       tz[l - 1] = xnm;
       continue;
     }
@@ -389,8 +401,14 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
     for (int j = 1; j <= ns; ++j) s += XZ(k, j);
     if (!(s > 0.0) || !std::isfinite(s)) fatal("(6X,'ERROR - MOLE FRACTIONS OF REACTOR ',I2,' SUM TO ZERO')", {k});
   }
-  if (mass == 1) volume_shares_from_masses(ns, nz, xmw, XZ, tz, mgiven, mz, vz);
-  share_out_the_rest(nz, vgiven, vz);
+  if (mass == 1) {
+    double mrounding = 0.0;
+    for (int k = 1; k <= std::min(nz, nzmax); ++k)
+      if (mgiven[k] != 0) mrounding += mround[k];
+    volume_shares_from_masses(ns, nz, xmw, XZ, tz, mgiven, mz, mrounding, vz);
+  } else {
+    share_out_the_rest(nz, vgiven, vz);
+  }
   for (int k = 1; k <= nz; ++k) {
     double s = 0.0;
     for (int j = 1; j <= ns; ++j) s += XZ(k, j);

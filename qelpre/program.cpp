@@ -17,6 +17,7 @@
 #include "qelpre/input/outside.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/input/refused_config.h"
+#include "qelpre/sensmarks.h"
 #include "qelpre/steps.h"
 #include "qelpre/transport.h"
 
@@ -105,13 +106,15 @@ int program() {
 
   // 5. Species.
   int ierr = 0;
-  gensym(keywords::kSpecies, NUCONF, NFILE6, run.ns, NSMAX, run.nsymb.data(), run.ifsp.data(), ierr);
+  std::vector<SpeciesPlace> species_places;
+  gensym(keywords::kSpecies, NUCONF, NFILE6, run.ns, NSMAX, run.nsymb.data(), run.ifsp.data(), ierr,
+         &species_places);
   if (ierr >= 1) anormal_end();
   const int ns = run.ns;
 
   // 6. Thermodynamic data.
   genthe(ns, NUTHER, NFILE6, run.nsymb.data(), run.test, run.ncheck.data(), run.hcpl.data(), run.hcph.data(),
-         run.hinf.data(), run.sele.data(), run.nele.data(), lgoon);
+         run.hinf.data(), run.sele.data(), run.nele.data(), lgoon, species_places.data());
   if (!lgoon) anormal_end();
 
   // 7. Elements.
@@ -150,6 +153,9 @@ int program() {
   if (!elebal(ns, nr, run.ne, run.nsymb.data(), run.syme.data(), run.ncompe.data(), NSMAX, mech.ireac.data(),
               mech.g.data(), mech.h.data(), mech.irever.data(), NFILE6))
     anormal_end();
+  // The sensitivities asked for have reactions or species to be computed
+  // with respect to.
+  if (!sensitivities_have_parameters(run, nr, mech.isens.data(), NFILE6)) anormal_end();
 
   // 12. Third-body efficiencies.
   config_rewind(NUCONF);
@@ -164,7 +170,9 @@ int program() {
     const auto lds = static_cast<std::size_t>(std::max(ns, 1));
     const auto lde = static_cast<std::size_t>(std::max(run.ne, 1));
     std::vector<double> cv(lds * NCVMAX), cvp(2 * NCVMAX), xli(lds * NMANCP), xlip(2 * NMANCP);
-    manpar(run, NCVMAX, NUCONF, NFILE3, NFILE6, cv.data(), cvp.data(), NMANCP, xli.data(), xlip.data(), lgoon);
+    Parametrization parametrization;
+    manpar(run, NCVMAX, NUCONF, NFILE3, NFILE6, cv.data(), cvp.data(), NMANCP, xli.data(), xlip.data(), lgoon,
+           &parametrization);
     if (!lgoon) anormal_end();
     std::vector<double> tch(NTABCP), hch(NTABCP), pch(NTABCP), rch(NTABCP), phich(NTABCP);
     std::vector<double> sch(lds * NTABCP), xch(lds * NTABCP), sech(lde * NTABCP), xech(lde * NTABCP);
@@ -178,7 +186,7 @@ int program() {
                                .x = xch.data(),
                                .esp = sech.data(),
                                .ex = xech.data()};
-    tabpar(run, states, NUCONF, NFILE3, NFILE6, lgoon, run.ieq);
+    tabpar(run, states, NUCONF, NFILE3, NFILE6, lgoon, run.ieq, &parametrization);
     if (!lgoon) anormal_end();
     // Each of the three lists may hold NS entries.
     std::vector<int> kvec(LRVEC), ilist(3 * NSMAX);

@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qelpre {
 
@@ -38,9 +39,19 @@ extern const std::array<std::string_view, 40> kOptionNames;
 // writes the two " OPTIONS :" records.
 void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* ntopt, int* nopt, bool& lgoon);
 
-// Species block: names and flags; ierr 0 on success, 1 on failure.
+// Where a species of the SPECIES block is written: the line of fort.2, the
+// columns of its name field and the field as written.
+struct SpeciesPlace {
+  std::string file;
+  int line = 0;
+  int first = 0, last = 0;
+  std::string written;
+};
+
+// Species block: names and flags; ierr 0 on success, 1 on failure.  With
+// `places`, the place of every species in species order.
 void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, std::string* nsymb, int* ifsp,
-            int& ierr);
+            int& ierr, std::vector<SpeciesPlace>* places = nullptr);
 
 // Elements present in the species, composition, molar masses, element mass
 // fractions.
@@ -54,11 +65,15 @@ void inimoi(int ns, const std::string* nsymb, const double* xmol, int ne, const 
 // Thermodynamic data of the species from the copy of fort.9: the copy on
 // unit `nuther` is walked once into memory (walk_text), and every line is
 // read from the walk with its kind (data::thermo_line_kinds).
+// With `places` (gensym's), a species without data is named with its line
+// of fort.2.
 void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, int* ncheck, double* hcpl,
-            double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon);
+            double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon,
+            const SpeciesPlace* places = nullptr);
 // The same from a walk made before: no file is read.
 void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, int test, int* ncheck,
-            double* hcpl, double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon);
+            double* hcpl, double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon,
+            const SpeciesPlace* places = nullptr);
 
 // Molar heat capacity (J/(mol K)), enthalpy (J/mol) and entropy (J/(mol K))
 // of species i (1-based) at temperature t.

@@ -15,6 +15,7 @@
 #include "qelpre/input/once.h"
 #include "qelpre/input/written.h"
 #include "qelpre/qelpre.h"
+#include "qelpre/state_rules.h"
 
 namespace qelpre {
 
@@ -75,6 +76,10 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
       if ((k == 0 || k == 1) && !(lo > 0.0)) {
         rule = fortio::write_string("('the ',A,' range must lie above 0 (read',1PE11.3,' in ',A,')')",
                                     {std::string(k == 0 ? "density" : "pressure"), lo, kind.columns_of("VALUE")});
+      } else if (k == 1 && !pressure_rule(lo).empty()) {
+        // The pressures of the table keep the range of a mixture's start.
+        rule = fortio::write_string("(A,' (read',1PE11.3,' in ',A,')')",
+                                    {pressure_rule(lo), lo, kind.columns_of("VALUE")});
       } else if (lo > hi) {
         rule = fortio::write_string(
             "('the range runs from its lower value in ',A,' to its upper value in ',A,' (read',1PE11.3,' and',"
@@ -133,7 +138,8 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
   }
 }
 
-void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, int nfile6, bool& ok, int ieq) {
+void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, int nfile6, bool& ok, int ieq,
+            const Parametrization* parametrization) {
   const int ncap = states.ncap;
   double* const t = states.t;
   double* const h = states.h;
@@ -159,6 +165,21 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
   int ivh = 0, ivp = 0, imix = 0, imiy = 0;
   tabcon(nuinp, nfile6, ieq, hrange, prange, crange, xrange, ivh, ivp, imix, imiy);
   const int mixfra = imix + imiy;
+  // The table that option ILDM grows (neither TGILM nor Mansens 1) has one
+  // coordinate per Parametrization vector and per mixture fraction: with
+  // none the engine stopped at its first cell ("No Tecplot output for
+  // ndim>3").
+  const int* const nopt = run.nopt.data();
+  if (parametrization != nullptr && parametrization->vectors + mixfra == 0 && opt::value(nopt, opt::kIldm) != 0 &&
+      opt::value(nopt, opt::kTgilm) == 0 && opt::value(nopt, opt::kMansens) != 1) {
+    const SourceLine at = source_of_record(NUCONF, parametrization->heading_record);
+    fortio::write(nfile6,
+                  "(1H1,5X,'ERROR - Parametrization block of line ',I0,' of ',A,' gives no vector, and no Tabu ',"
+                  "'block a mixture fraction (CHI, XI):',/,6X,'the table of option ILDM would have no coordinate: ',"
+                  "'give each coordinate of the table as a vector line of the Parametrization block')",
+                  {at.line, at.file});
+    anormal_end();
+  }
   if (mixfra + 3 > ncap) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - ',I2,' stream states needed, room for ',I2)", {mixfra + 3, ncap});
     ok = false;

@@ -1,5 +1,6 @@
 // Thermodynamic data: NASA polynomials of the species and their evaluation.
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -376,15 +377,70 @@ int names_of_printable_characters(int nfile6, const TextWalk& walk, const std::v
   return named;
 }
 
+// Whether two names of three characters or more differ by one character
+// written for another or by two neighbours swapped (H20 for H2O, HO2 for
+// H2O), case aside.  Shorter names are one slip from too many others (N2,
+// H2, O2) to be named.
+bool one_slip_apart(std::string a, std::string b) {
+  for (std::string* t : {&a, &b})
+    for (char& ch : *t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (a == b || a.size() != b.size() || a.size() < 3) return false;
+  std::size_t i = 0;
+  while (a[i] == b[i]) ++i;
+  if (a.substr(i + 1) == b.substr(i + 1)) return true;
+  return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2);
+}
+
+// The place in fort.2 of a species that no record of the thermodynamic data
+// names, and what to write: a name that begins right of its field's first
+// column, or the names of the data one slip away.
+void name_species_not_found(int nfile6, const TextWalk& walk, const SpeciesPlace& place,
+                            const std::vector<Record>& recs) {
+  std::string shown = place.written;
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  fortio::write(nfile6, "(6X,'SPECIES block, line ',I0,' of ',A,', columns ',I0,'-',I0,': \"',A,'\"')",
+                {place.line, place.file, place.first, place.last, shown});
+  const std::size_t lead = place.written.find_first_not_of(' ');
+  if (lead != 0 && lead != std::string::npos) {
+    fortio::write(nfile6,
+                  "(6X,'the name begins in column ',I0,', right of its field: a name is written from the first ',"
+                  "'column of its field, ',I0,', as the records of ',A,' name it from column ',I0)",
+                  {place.first + static_cast<int>(lead), place.first, file_of(walk), name_field().first});
+    return;
+  }
+  std::vector<std::string> found;
+  for (const Record& r : recs) {
+    std::string n = r.name;
+    n.erase(n.find_last_not_of(' ') + 1);
+    if (!r.read || found.size() >= 3 || n.empty() || !one_slip_apart(shown, n)) continue;
+    if (std::find(found.begin(), found.end(), n) == found.end()) found.push_back(n);
+  }
+  std::string near;
+  for (const std::string& n : found) near += (near.empty() ? " " : ", ") + n;
+  const std::string columns = data::thermo_first().columns("NAME");
+  if (near.empty()) {
+    fortio::write(nfile6,
+                  "(6X,'no record of ',A,' names it in columns ',A,': write the name as the record of the species ',"
+                  "'spells it, or add its record to ',A)",
+                  {file_of(walk), columns, file_of(walk)});
+  } else {
+    fortio::write(nfile6,
+                  "(6X,'no record of ',A,' names it in columns ',A,'; ',A,' has',A,': write the name as the record ',"
+                  "'of the species spells it')",
+                  {file_of(walk), columns, file_of(walk), near});
+  }
+}
+
 }  // namespace
 
 void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, int* ncheck, double* hcpl,
-            double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon) {
-  genthe(ns, walk_text(nuther), nfile6, nsymb, test, ncheck, hcpl, hcph, hinf, sele, nele, lgoon);
+            double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon, const SpeciesPlace* places) {
+  genthe(ns, walk_text(nuther), nfile6, nsymb, test, ncheck, hcpl, hcph, hinf, sele, nele, lgoon, places);
 }
 
 void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, int test, int* ncheck,
-            double* hcpl, double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon) {
+            double* hcpl, double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon,
+            const SpeciesPlace* places) {
   lgoon = true;
   if (walk.unreadable != 0) {
     fortio::write(nfile6, "(1H0,5X,'ERROR - Thermodynamic data ',A,/,6X,'(shorten that line)')",
@@ -644,6 +700,7 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
     fortio::write(nfile6, "(1H1,5X,'ERROR - Species ',A8,' not found in ','thermochemical database')",
                   {fixlen(nsymb[j], 8)});
     lgoon = false;
+    if (places != nullptr) name_species_not_found(nfile6, walk, places[j], recs);
     // Only the first of two species of one name receives data.
     for (int k = 0; k < j; ++k) {
       if (equsym(8, fixlen(nsymb[k], 8), fixlen(nsymb[j], 8))) {

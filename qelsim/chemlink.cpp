@@ -97,6 +97,13 @@ void forget_mechanism_view() {
 
 std::uint64_t species_data_version() { return data_version; }
 
+std::string element_symbol(int j) {
+  if (j < 1 || j > static_cast<int>(esymb.size())) return {};
+  std::string s = esymb[static_cast<std::size_t>(j - 1)];
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
 void read_species_section(int nspec, int ne, int unit3, int unit6, int& ierr, std::string* names) {
   for (int i = 0; i < nspec; ++i) names[i].assign(8, ' ');
   brspec.lrspec = diviva::kLrspec;

@@ -14,6 +14,8 @@ namespace qelsim {
 // Species section (names, molar masses, elements and, when ierr is 0 on
 // entry, the transport records).  ierr > 0 on return: not read.
 void read_species_section(int nspec, int ne, int unit3, int unit6, int& ierr, std::string* names);
+// The symbol of element j (1-based) as the problem file names it.
+std::string element_symbol(int j);
 // Stores the 17 values of a thermodynamic record group of species i: seven
 // low-range and seven high-range coefficients, three temperatures.
 void store_thermo(int nspec, int i, const double* v);

@@ -619,22 +619,29 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
   // Every point of the profiles: pressure, relative volume and temperature
   // of an ideal gas.  A positive value below the least normal number
   // (1E-320 has lost its digits, and its reciprocal is Infinity) gives
-  // Infinity concentrations with the success banner just as 0 would, and no
-  // temperature below 1 K lies within the thermodynamic fits.  (Values too
-  // large to compute with end the run at the first step whose state is no
-  // longer finite.)
+  // Infinity concentrations with the success banner just as 0 would; the
+  // pressure and the temperature keep the ranges of every mixture's start
+  // (ranges.h).  (Volumes too large to compute with end the run at the
+  // first step whose state is no longer finite.)
   struct ProfileFloor {
     const char* what;
-    double least;
+    double least, most;
   };
-  const ProfileFloor floors[3] = {{"PRESSURE P(PA)", std::numeric_limits<double>::min()},
-                                  {"RELATIVE VOLUME V(REL.)", std::numeric_limits<double>::min()},
-                                  {"TEMPERATURE T(K)", ranges::kLeastTemperature}};
+  constexpr double kNone = std::numeric_limits<double>::max();
+  const ProfileFloor floors[3] = {{"PRESSURE P(PA)", ranges::kLeastPressure, kNone},
+                                  {"RELATIVE VOLUME V(REL.)", std::numeric_limits<double>::min(), kNone},
+                                  {"TEMPERATURE T(K)", ranges::kLeastTemperature, ranges::kMostTemperature}};
   for (int k = 1; k <= 3; ++k) {
     const ProfileFloor& r = floors[k - 1];
     for (int j = 1; j <= bpoi.np(k); ++j) {
       const double v = bpoi.val(k, j);
-      if (v >= r.least && std::isfinite(v)) continue;
+      if (v >= r.least && v <= r.most && std::isfinite(v)) continue;
+      if (v > r.most && std::isfinite(v)) {
+        fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', ',A,' OF POINT',I4,' (AT TIME',1PE11.4,' S) IS',1PE12.4,"
+                          "': IT MUST BE AT MOST',1PE11.4)",
+                   {fio::file_name(unit3), r.what, j, bpoi.tim(k, j), v, r.most});
+        error_frame2(unit6);
+      }
       if (v > 0.0) {
         fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', ',A,' OF POINT',I4,' (AT TIME',1PE11.4,' S) IS',1PE12.4,"
                           "': IT MUST BE AT LEAST',1PE11.4)",

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <span>
 
+#include "diviva/problem/state_ranges.h"
+
 namespace qelsim::ranges {
 
 // A difference quotient about a species at zero steps a little below it,
@@ -13,17 +15,23 @@ namespace qelsim::ranges {
 // amount beyond that would start the run with a negative concentration.
 inline constexpr double kNegativeShare = 1.0e-6;
 
-// No temperature below 1 K lies within the thermodynamic fits.
-inline constexpr double kLeastTemperature = 1.0;
+// The single zone's temperature points: the same range as the zones'.
+inline constexpr double kLeastTemperature = diviva::state::kLeastTemperature;
+inline constexpr double kMostTemperature = diviva::state::kMostTemperature;
 
-// The start temperatures of a zone (K).  A zone's temperature is found from
-// its energy by a search whose bracket reaches down to 12.5 K and up to
-// 25312.5 K, where the polynomials of the data are extrapolated far beyond
-// their fits: hydrogen-air zones started at 20 K and up to 10000 K run,
-// one at 12000 K failed within 2e-8 s and one at 5 K or 1e6 K at the first
-// evaluation.
-inline constexpr double kLeastZoneTemperature = 20.0;
-inline constexpr double kMostZoneTemperature = 1.0e4;
+// The pressure points (Pa): the least a termolecular rate can be computed
+// with.
+inline constexpr double kLeastPressure = diviva::state::kLeastPressure;
+
+// The start temperatures of a mixture (K), the single zone's and every
+// zone's: one rule with the preprocessor (diviva/problem/state_ranges.h).
+// A zone's temperature is found from its energy by a search whose bracket
+// reaches down to 12.5 K and up to 25312.5 K, where the polynomials of the
+// data are extrapolated far beyond their fits: hydrogen-air zones started
+// at 20 K and up to 10000 K run, one at 12000 K failed within 2e-8 s and
+// one at 5 K or 1e6 K at the first evaluation.
+inline constexpr double kLeastZoneTemperature = diviva::state::kLeastTemperature;
+inline constexpr double kMostZoneTemperature = diviva::state::kMostTemperature;
 
 // The volume share of a zone (of the total volume).  The zones' volumes
 // enter the common pressure through the running sum G of n R T over the

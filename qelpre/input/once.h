@@ -37,15 +37,22 @@ class ItemsOnce {
   //   ERROR - Tabu block: P is given twice, in lines    31 and    32 of fort.2
   // (the same sentence in every block, with the key as the block
   // describes it, a species or an option as written)
-  // written to `nfile6`.
-  bool first(int nfile6, int unit, std::string_view item);
+  // written to `nfile6`.  An item of a line that holds several gives its
+  // `columns` ("columns 10-17"): twice in one line, the line is named once
+  // with both places,
+  //   ERROR - QUAS block: HO2 is given twice, in line    49 of fort.2, columns 1-8 and columns 10-17: give it once
+  bool first(int nfile6, int unit, std::string_view item, std::string_view columns = {});
 
  private:
   std::string block_;
   std::string where_;  // the block (and part) in the message
   const keywords::Block* described_;
   bool each_once_ = false;
-  std::map<std::string, SourceLine, std::less<>> seen_;
+  struct Seen {
+    SourceLine at;
+    std::string columns;
+  };
+  std::map<std::string, Seen, std::less<>> seen_;
 };
 
 }  // namespace qelpre

@@ -17,6 +17,7 @@
 #include "diviva/physchem/physchem.h"
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
+#include "qelsim/chemlink.h"
 #include "qelsim/manifold/genaux.h"
 #include "qelsim/manifold/dircel.h"
 #include "qelsim/manifold/manifold.h"
@@ -49,6 +50,58 @@ void with_unit(int unit, F&& write) {
   fio::close(unit);
 }
 
+// The cause of an origin that cannot be solved, when it is this one: an
+// element that the final state of the data set (`origin`, where the table
+// begins) holds and the mixing point (`mixing`, whose elements the table
+// keeps) does not, or the other way round.  The solve would have to make
+// an element from nothing or take one away entirely (a data set without N2
+// under a mixing point of air failed so; different amounts of the same
+// elements, or another enthalpy, are reached).  Both states are N values:
+// two thermodynamic variables, then the species' specific mole numbers.
+void name_missing_elements(int n, int ne, const double* origin, const double* mixing, int nfiout) {
+  const int ns = n - 2;
+  // Atoms of element j per kilogram: the store holds each species' mass
+  // fraction of the element.
+  const diviva::Bxmol& bx = diviva::bxmol;
+  auto element = [&](const double* y, int j) {
+    double e = 0.0;
+    for (int i = 0; i < ns; ++i) {
+      const double share = bx.xe[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(ns) + static_cast<std::size_t>(i)];
+      e += y[2 + i] * share * bx.xmol[i] / bx.emol[j - 1];
+    }
+    return e;
+  };
+  double total_origin = 0.0, total_mixing = 0.0;
+  for (int j = 1; j <= ne; ++j) {
+    total_origin += std::abs(element(origin, j));
+    total_mixing += std::abs(element(mixing, j));
+  }
+  bool any = false;
+  for (int j = 1; j <= ne; ++j) {
+    const double eo = element(origin, j), em = element(mixing, j);
+    const bool in_origin = eo > 1.0e-10 * total_origin, in_mixing = em > 1.0e-10 * total_mixing;
+    if (in_origin == in_mixing) continue;
+    any = true;
+    if (in_mixing) {
+      fio::write(nfiout,
+                 "(' The final state of the data set, where the table begins, holds no ',A,', which the mixing ',"
+                 "'point holds (',1PE10.3,' mol/kg)')",
+                 {element_symbol(j), em});
+    } else {
+      fio::write(nfiout,
+                 "(' The final state of the data set, where the table begins, holds ',A,' (',1PE10.3,' mol/kg), ',"
+                 "'which the mixing point lacks')",
+                 {element_symbol(j), eo});
+    }
+  }
+  if (any) {
+    fio::write(nfiout,
+               "(' The table keeps the elements of the mixing point and cannot begin where one is missing or ',"
+               "'added:',/,' give the mixture of the CONDITIONS block of fort.2 the elements of the MIXP block ',"
+               "'(or of the FUEL streams)')");
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -63,6 +116,7 @@ void calipm(GeneratorTable& g, int info, int ivx, double* tauco, int nfiout) {
   Vec y0(sz(n));
   const double* col = g.prop.data() + static_cast<std::ptrdiff_t>(ivx - 1) * g.nprop + (blocor.ilstat - 1);
   std::copy_n(col, n, y0.begin());
+  const std::vector<double> start = y0;  // the stored state, for the message of a failed solve
 
   autpar(0, n, nzev, y0.data(), g.tinv.data(), g.t.data(), nc, g.cmat.data(), tauco, g.solver_arrays(), nfiout,
          mansrc.rhs, mansrc.jac);
@@ -136,6 +190,7 @@ void calipm(GeneratorTable& g, int info, int ivx, double* tauco, int nfiout) {
   }
   if (ires != 0 && ivx <= 1) {
     fio::write(nfiout, "(' CALIPM failed to compute values for origin ')");
+    name_missing_elements(n, g.ipar[kNe], start.data(), rw, nfiout);
     fio::write(nfiout, "(3(' +++++ Error in CALIPM ++++',/))");
     abnormal_end();
   }

@@ -173,13 +173,19 @@ std::vector<Slip> slips() {
       // in the problem file's list: refused with the sentence of every
       // block; a name that is no species is named with its line.
       {"a QUAS species twice on a line", "h2-air-tgilm/fort.2", "HO2     ,H2O2", "HO2     ,HO2     ,",
-       "1     ERROR - QUAS block: HO2 is given twice, in lines    49 and    49 of fort.2", true},
+       "1     ERROR - QUAS block: HO2 is given twice, in line    49 of fort.2, columns 1-8 and columns 10-17: give it "
+       "once",
+       true},
       {"a QUAS species twice in two lines", "h2-air-tgilm/fort.2", "HO2     ,H2O2", "HO2     ,H2O2    ,\nH2O2    ,",
        "1     ERROR - QUAS block: H2O2 is given twice, in lines    49 and    50 of fort.2", true},
       {"a ZERO species twice", "h2-air-tgilm/fort.2", "ZERO", "ZERO\nO       ,O       ,",
-       "1     ERROR - ZERO block: O is given twice, in lines    52 and    52 of fort.2", true},
+       "1     ERROR - ZERO block: O is given twice, in line    52 of fort.2, columns 1-8 and columns 10-17: give it "
+       "once",
+       true},
       {"the temperature twice in QUAS", "h2-air-tgilm/fort.2", "HO2     ,H2O2", "HO2     ,T       ,T       ,",
-       "1     ERROR - QUAS block: T is given twice, in lines    49 and    49 of fort.2", true},
+       "1     ERROR - QUAS block: T is given twice, in line    49 of fort.2, columns 10-17 and columns 19-26: give it "
+       "once",
+       true},
       {"a QUAS name that is no species", "h2-air-tgilm/fort.2", "HO2     ,H2O2", "ho2     ,H2O2    ,",
        "0     ERROR - Unidentified species: ho2     \n      QUAS block, line 49 of fort.2: \"ho2     ,H2O2    ,\"\n      "
        "ho2 is no species of the SPECIES block",
@@ -220,6 +226,47 @@ std::vector<Slip> slips() {
        true},
       {"a FUEL pressure of 0", "h2-air-tgilm/fort.2", "P       =   1.01325", "P       =        0.",
        "1     ERROR - FUEL block, line \"P       =        0.\": the pressure must be positive (read  0.000E+00 bar)",
+       true},
+      // A table of option ILDM without a coordinate: the engine stopped at
+      // its first cell with "No Tecplot output for ndim>3" and the banner.
+      {"an empty Parametrization block in a table run", "h2-air-ildm/fort.2.1d",
+       "        1.0 H2O                                       5.00E-01", "",
+       "1     ERROR - Parametrization block of line 16 of fort.2 gives no vector, and no Tabu block a mixture "
+       "fraction (CHI, XI):\n      the table of option ILDM would have no coordinate: give each coordinate of the "
+       "table as a vector line of the Parametrization block\n",
+       true},
+      {"a Tabu pressure range from 1E-300 bar", "h2-air-tgilm/fort.2", "P       =       1.0",
+       "P       =  1.0E-300                    20.0",
+       "1     ERROR - Tabu block, line 31 of fort.2: \"P       =  1.0E-300                    20.0\"\n      the "
+       "pressure must be at least 1.000E-100 bar: the rates of a thinner gas cannot be computed (read  1.000-300 in "
+       "columns 10-19)",
+       true},
+      // A stream without its state: the block by the line of its heading,
+      // and what to write.
+      {"a FUEL block without P", "h2-air-ildm/fort.2.1d", "P       =   1.01325", "",
+       "1     ERROR - Initial P or V not specified\n      FUEL block of line 30 of fort.2: give the pressure (a P "
+       "line, bar) or the density (a RHO line, kg/m^3)\n      ERROR - Wrong operation of CHICON\n",
+       true},
+      {"a MIXP block without T or H(T0)", "h2-air-tgilm/fort.2", "H(T0)   =        0.", "",
+       "1     ERROR - Neither initial T nor initial enthalpy \n1             specified for adiabatic reactor        \n"
+       "      MIXP block of line 40 of fort.2: give the temperature (a T line, K) or the specific enthalpy (an H(T0) "
+       "line, J/kg)\n      ERROR - Wrong operation of CHICON\n",
+       true},
+      // Within the ranges every mixture starts from (as in CONDITIONS).
+      {"a FUEL pressure of 1E-300 bar", "h2-air-tgilm/fort.2", "P       =   1.01325", "P       =  1.0E-300",
+       "1     ERROR - FUEL block, line \"P       =  1.0E-300\": the pressure must be at least 1.000E-100 bar: the "
+       "rates of a thinner gas cannot be computed (read  1.000-300 bar)",
+       true},
+      {"a FUEL temperature of 1E+5 K", "h2-air-tgilm/fort.2", "T       =     1000.", "T       =    1.0E+5",
+       "1     ERROR - FUEL block, line \"T       =    1.0E+5\": the temperature must lie from 20 K to 10000 K: "
+       "beyond, the thermodynamic data cannot be extrapolated (read  1.000E+05 K)",
+       true},
+      // The temperature of an enthalpy as well.
+      {"a MIXP enthalpy beyond 10000 K", "h2-air-tgilm/fort.2", "H(T0)   =        0.", "H(T0)   =    3.0E+7",
+       "1     ERROR - H(T0) =  3.000E+07 J/kg gives the temperature 1.214E+04 K: the temperature must lie from 20 K "
+       "to 10000 K: beyond, the thermodynamic data cannot be extrapolated\n      MIXP block of line 40 of fort.2: "
+       "give an enthalpy of the mixture within that range, or its temperature\n      ERROR - Wrong operation of "
+       "CHICON\n",
        true},
       {"a negative MIXP density", "h2-air-tgilm/fort.2", "RHO", "RHO     =      -1.0",
        "1     ERROR - MIXP block, line \"RHO     =      -1.0\": the density must be positive (read -1.000E+00 kg/m^3)",

@@ -149,6 +149,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {"REACTOR   1", "M%      =      0.2 ", "REACTOR   2", "M%      =      0.3 ", "T       =      800."},
                   {80.0 / 520.0, 240.0 / 520.0, 200.0 / 520.0},
                   {}},
+        // Zones without M% share the rest of the mass (0.25 each), not the
+        // rest of the volume: at equal pressure and molar mass the volumes
+        // go with mass times temperature, 500 : 275 : 300 (by hand).
+        ShareCase{"rest of the mass shared at different temperatures",
+                  3,
+                  {"REACTOR   1", "M%      =      0.5 ", "T       =     1000.", "REACTOR   2",
+                   "T       =     1100.", "REACTOR   3", "T       =     1200."},
+                  {500.0 / 1075.0, 275.0 / 1075.0, 300.0 / 1075.0},
+                  {}},
+        // The same mass shares written in every zone give the same volumes.
+        ShareCase{"mass shares written in every zone",
+                  3,
+                  {"REACTOR   1", "M%      =      0.5 ", "T       =     1000.", "REACTOR   2",
+                   "M%      =     0.25 ", "T       =     1100.", "REACTOR   3", "M%      =     0.25 ",
+                   "T       =     1200."},
+                  {500.0 / 1075.0, 275.0 / 1075.0, 300.0 / 1075.0},
+                  {}},
         // A mass share of zone 2 alone is used: zones 1 and 3 share the rest
         // of the mass, and with one temperature and one mixture in every
         // zone the volume shares are the mass shares.
@@ -529,6 +546,19 @@ INSTANTIATE_TEST_SUITE_P(
         ZoneFailure{"negative mass share", 2, {"REACTOR   1", "M%      =    -0.01"},
                     "      ERROR - MULTIZONE block, line \"M%      =    -0.01\": the mass share of a reactor must "
                     "not be negative (read -1.000E-02)\n"},
+        // Mass shares of every zone that miss the whole mass: the volumes
+        // would be scaled to the whole without a word.
+        ZoneFailure{"mass shares of every zone above one", 2,
+                    {"REACTOR   1", "M%      =      0.6 ", "REACTOR   2", "M%      =      0.5 "},
+                    "      ERROR - TOTAL MASS OF REACTORS EXCEEDS 100%\n"},
+        ZoneFailure{"mass shares of every zone below one", 2,
+                    {"REACTOR   1", "M%      =      0.3 ", "REACTOR   2", "M%      =      0.3 "},
+                    "      ERROR - TOTAL MASS OF REACTORS BELOW 100%\n"},
+        // The range of every mixture's start, as the single zone's (the
+        // engine refused the zone, the single zone ran).
+        ZoneFailure{"zone at 5 K", 2, {"REACTOR   2", "T       =        5."},
+                    "      ERROR - MULTIZONE block, line \"T       =        5.\": the temperature must lie from 20 K to "
+                    "10000 K: beyond, the thermodynamic data cannot be extrapolated (read  5.000E+00 K)\n"},
         ZoneFailure{"zero mass share", 2, {"REACTOR   1", "M%      =        0."},
                     "      ERROR - MULTIZONE block: reactor  1 gets the volume share  0.000E+00,\n"
                     "              the shares given leave no volume for it\n"},

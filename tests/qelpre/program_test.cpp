@@ -181,6 +181,18 @@ Inputs with_options(std::vector<std::string> o) {
   return in;
 }
 
+Inputs with_species(std::string line) {
+  Inputs in;
+  in.species = {std::move(line)};
+  return in;
+}
+
+Inputs with_options_and_conditions(std::vector<std::string> o, std::vector<std::string> c) {
+  Inputs in = with_options(std::move(o));
+  in.conditions = std::move(c);
+  return in;
+}
+
 std::vector<Failure> failures() {
   const std::string p = "P       =   1.01325 ", v = "V       =       1.0 ", t = "T       =     1000. ",
                     te = "TEND    =    1.0E-3 ", nt = "NT      =       10. ", x = "H2O     =        1. ";
@@ -246,6 +258,32 @@ std::vector<Failure> failures() {
        "1     ERROR - CONDITIONS block, line \"T       =        0.\": the temperature must be positive "
        "(read  0.000E+00 K)\n",
        true},
+      // Beyond the ranges a mixture may start from (the thermodynamic data
+      // extrapolated without meaning, rates of a gas too thin to compute):
+      // the engine ended with Infinity equilibrium constants or a state
+      // that was no longer finite, and a single zone at 5 K ran where the
+      // zone models refused it.
+      {"temperature far beyond the data", with_conditions({te, nt, p, v, x, "T       =    1.0E+5 "}),
+       "1     ERROR - CONDITIONS block, line \"T       =    1.0E+5\": the temperature must lie from 20 K to 10000 K: "
+       "beyond, the thermodynamic data cannot be extrapolated (read  1.000E+05 K)\n",
+       true},
+      {"temperature of 1E+30 K", with_conditions({te, nt, p, v, x, "T       =   1.0E+30 "}),
+       "1     ERROR - CONDITIONS block, line \"T       =   1.0E+30\": the temperature must lie from 20 K to 10000 K: "
+       "beyond, the thermodynamic data cannot be extrapolated (read  1.000E+30 K)\n",
+       true},
+      {"single zone at 5 K", with_conditions({te, nt, p, v, x, "T       =        5. "}),
+       "1     ERROR - CONDITIONS block, line \"T       =        5.\": the temperature must lie from 20 K to 10000 K: "
+       "beyond, the thermodynamic data cannot be extrapolated (read  5.000E+00 K)\n",
+       true},
+      {"later temperature point beyond the data",
+       with_options_and_conditions({"TPRO    1/"}, {te, nt, p, v, x, t, "T       =    2.0E+4              1.0E-4"}),
+       "1     ERROR - CONDITIONS block, line \"T       =    2.0E+4              1.0E-4\": the temperature must lie "
+       "from 20 K to 10000 K: beyond, the thermodynamic data cannot be extrapolated (read  2.000E+04 K)\n",
+       true},
+      {"pressure of 1E-300 bar", with_conditions({te, nt, v, t, x, "P       =  1.0E-300 "}),
+       "1     ERROR - CONDITIONS block, line \"P       =  1.0E-300\": the pressure must be at least 1.000E-100 bar: "
+       "the rates of a thinner gas cannot be computed (read  1.000-300 bar)\n",
+       true},
       {"negative volume", with_conditions({te, nt, p, t, x, "V       =      -2.5 "}),
        "1     ERROR - CONDITIONS block, line \"V       =      -2.5\": the volume must be positive "
        "(read -2.500E+00)\n",
@@ -274,6 +312,24 @@ std::vector<Failure> failures() {
        "compression, 3 Hohenberg, 4 Woschni gas exchange, 5 Woschni in Pa, 6 reserved)\n",
        false},
       {"unknown option", with_options({"FOO     5/"}), "1     ERROR - Option FOO     5 is incorrect\n", false},
+      // A species name that no record of fort.9 has: its line, columns and
+      // what to write (the names of the data one slip away; a name moved
+      // right in its field).
+      {"misspelt species name", with_species("H20     *O2      ,N2      ,"),
+       "1     ERROR - Species H20      not found in thermochemical database\n      SPECIES block, line 8 of fort.2, "
+       "columns 1-8: \"H20\"\n      no record of fort.9 names it in columns 1-8; fort.9 has H2O: write the name as "
+       "the record of the species spells it\n",
+       false},
+      {"species name one column right in its field", with_species("H2O     * O2     ,N2      ,"),
+       "1     ERROR - Species  O2      not found in thermochemical database\n      SPECIES block, line 8 of fort.2, "
+       "columns 10-17: \" O2\"\n      the name begins in column 11, right of its field: a name is written from "
+       "the first column of its field, 10, as the records of fort.9 name it from column 1\n",
+       false},
+      {"species name that no record is near", with_species("H2O     *XYZ     ,N2      ,"),
+       "1     ERROR - Species XYZ      not found in thermochemical database\n      SPECIES block, line 8 of fort.2, "
+       "columns 10-17: \"XYZ\"\n      no record of fort.9 names it in columns 1-8: write the name as the record of "
+       "the species spells it, or add its record to fort.9\n",
+       false},
       {"engine option without engine block", with_options({"ENGI    1/"}),
        "      ERROR - No engine conditions specified\n", false},
       {"multi-zone option without zone block", with_options({"MULZ    2/"}),
@@ -367,7 +423,7 @@ std::vector<std::string> data_sets() {
 }
 
 TEST_F(Program, UnitsAndNormalisation) {
-  Inputs in = with_conditions({"TEND    =    1.0E-3 ", "NT      =        1. ", "T       =       10. ",
+  Inputs in = with_conditions({"TEND    =    1.0E-3 ", "NT      =        1. ", "T       =       20. ",
                                "P       =   1.01325 ", "V       =       1.0 ", "H2O     =        2. ",
                                "O2      =        1. ", "N2      =        1. ", "TSTART  =    1.0E-4 ",
                                "ATOLS   =    1.0E-8 "});
@@ -379,7 +435,7 @@ TEST_F(Program, UnitsAndNormalisation) {
                 "    1    1    1 (NPRESS,NVOL,NTEMP)",
                 " P(PA)   :  1.013E+05   AT TIME = 0.000E+00    1.0132500000000000E+05   0.0000000000000000E+00",
                 " V(REL.) :  1.000E+00   AT TIME = 0.000E+00    1.0000000000000000E+00   0.0000000000000000E+00",
-                " T(K)    :  1.000E+01   AT TIME = 0.000E+00    1.0000000000000000E+01   0.0000000000000000E+00",
+                " T(K)    :  2.000E+01   AT TIME = 0.000E+00    2.0000000000000000E+01   0.0000000000000000E+00",
                 " XU          5.0000000000000E-01  2.5000000000000E-01  2.5000000000000E-01",
                 " TB,TE,NT    1.0000E-04  1.0000E-03  1.0000E+00                            1.0000000000000000E-04   1.0000000000000000E-03   1.0000000000000000E+00",
                 " AT,RT,ST    1.0000E-08  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03    1.0000000000000000E-08   1.0000000000000000E-03   9.9999999999999994E-12   1.0000000000000001E-09   2.0000000000000000E-03",

@@ -233,23 +233,31 @@ std::vector<StateFailure> state_failures() {
        "      WARNING - No composition specified\n"
        "1     ERROR - The table needs  2 mixing streams (FUEL blocks),  1 given\n"},
       {"stream without pressure or density", replaced(c, fuel1, replaced(fuel1, item("P", "1.0") + "\n", "")),
-       "1     ERROR - Initial P or V not specified\n" + chicon},
+       "1     ERROR - Initial P or V not specified\n      FUEL block of line 29 of fort.2: give the pressure (a P line, bar) or the density "
+       "(a RHO line, kg/m^3)\n" +
+           chicon},
       {"stream without temperature or enthalpy", replaced(c, fuel1, replaced(fuel1, item("T", "300.") + "\n", "")),
-       "1     ERROR - Neither initial T nor initial enthalpy \n1             specified for adiabatic reactor        \n" +
+       "1     ERROR - Neither initial T nor initial enthalpy \n1             specified for adiabatic reactor        \n"
+       "      FUEL block of line 29 of fort.2: give the temperature (a T line, K) or the specific enthalpy (an H(T0) line, "
+       "J/kg)\n" +
            chicon},
       {"stream with temperature and enthalpy",
        replaced(c, fuel1, replaced(fuel1, "END", item("H(T0)", "0.") + "\nEND")),
-       "1     ERROR - Initial T and initial enthalpy \n1             specified for adiabatic reactor        \n" +
+       "1     ERROR - Initial T and initial enthalpy \n1             specified for adiabatic reactor        \n"
+       "      FUEL block of line 29 of fort.2: give the T line or the H(T0) line, not both\n" +
            chicon},
       {"stream with pressure and density", replaced(c, fuel1, replaced(fuel1, "END", item("RHO", "1.") + "\nEND")),
-       "1     ERROR - Initial density and pressure   \n1             specified at the same time             \n" +
+       "1     ERROR - Initial density and pressure   \n1             specified at the same time             \n"
+       "      FUEL block of line 29 of fort.2: give the P line or the RHO line, not both\n" +
            chicon},
       {"species given twice in a stream", replaced(c, fuel1, replaced(fuel1, "END", item("H2", "2.") + "\nEND")),
        "1     ERROR - Species H2       multiply defined\n1     ERROR - FUEL block: H2 is given twice, in lines    32 "
        "and    34 of fort.2\n" +
            chicon},
       {"stream without species", replaced(c, fuel1, "FUEL\n" + item("P", "1.0") + "\n" + item("T", "300.") + "\nEND\n"),
-       "      ERROR - No initial composition specified\n" + chicon},
+       "      ERROR - No initial composition specified\n      FUEL block of line 29 of fort.2: give the amount of each species of the mixture, "
+       "a line for each (H2      =        2.)\n" +
+           chicon},
       {"stream with zero mole fractions", replaced(c, fuel1, replaced(replaced(fuel1, "=        1.", "=        0."),
                                                                       "=        1.", "=        0.")),
        "1     ERROR - Mole fractions of the composition sum to  0.000E+00\n" + chicon},

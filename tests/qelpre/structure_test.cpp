@@ -109,7 +109,8 @@ std::vector<Change> refusals() {
        "h2-air",
        "fort.2",
        {{"TIGN   99/MOLE     /", "TIGN   99/MOLE     /TIGN    3/"}},
-       "1     ERROR - OPTIONS block: TIgnit. is given twice, in lines    11 and    11 of fort.2\n"},
+       "1     ERROR - OPTIONS block: TIgnit. is given twice, in line    11 of fort.2, columns 1-6 and columns 21-26: "
+       "give it once\n"},
       // Lines inside a block.
       {"a blank line inside CONDITIONS",
        "h2-air",

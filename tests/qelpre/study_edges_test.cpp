@@ -179,8 +179,15 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
        "      Line: HO2     GRI-Mech 3.0    H   1O   2               200.000  3500.000 1000.00\n"
        "      Records not read for that reason: HO2 (line 27)\n"
        "1     ERROR - Species H2O2     not found in thermochemical database\n"
+       "      SPECIES block, line 15 of fort.2, columns 1-8: \"H2O2\"\n"
+       "      no record of fort.9 names it in columns 1-8: write the name as the record of the species spells it, "
+       "or add its record to fort.9\n"
        "1     ERROR - Species N2       not found in thermochemical database\n"
-       "1     ERROR - Species AR       not found in thermochemical database\n"},
+       "      SPECIES block, line 15 of fort.2, columns 10-17: \"N2\"\n"
+       "      no record of fort.9 names it in columns 1-8: write the name as the record of the species spells it, "
+       "or add its record to fort.9\n"
+       "1     ERROR - Species AR       not found in thermochemical database\n"
+       "      SPECIES block, line 15 of fort.2, columns 19-26: \"AR\"\n"},
       // The Troe numbers in the order of another format (alpha first): the
       // weight alpha became 5182 and Fcent 213 at 300 K (hand value of
       // (1 - a) exp(-T/0.7346) + a exp(-T/94) + exp(-1756/T)), a broadening

@@ -199,7 +199,20 @@ TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
          edit(" T(K)    :  1.000E+03", " T(K)    :  1.000-320");
        },
        "      ERROR - FILE fort.3, TEMPERATURE T(K) OF POINT   1 (AT TIME 0.0000E+00 S) IS  9.9999-321: IT MUST "
-       "BE AT LEAST 1.0000E+00\n"},
+       "BE AT LEAST 2.0000E+01\n"},
+      // The single zone starts within the temperatures of the zones: at 5 K
+      // it ran with success, where a zone was refused; at 1E+05 K the
+      // equilibrium constants were Infinity.  A pressure of 1E-300 bar ended
+      // with a state that was no longer finite (CODE -98), without cause.
+      {"temperature 5 K", [] { edit(" T(K)    :  1.000E+03", " T(K)    :  5.000E+00"); },
+       "      ERROR - FILE fort.3, TEMPERATURE T(K) OF POINT   1 (AT TIME 0.0000E+00 S) IS  5.0000E+00: IT MUST "
+       "BE AT LEAST 2.0000E+01\n"},
+      {"temperature 1E+05 K", [] { edit(" T(K)    :  1.000E+03", " T(K)    :  1.000E+05"); },
+       "      ERROR - FILE fort.3, TEMPERATURE T(K) OF POINT   1 (AT TIME 0.0000E+00 S) IS  1.0000E+05: IT MUST "
+       "BE AT MOST 1.0000E+04\n"},
+      {"pressure 1E-300 bar", [] { edit(" P(PA)   :  1.013E+05", " P(PA)   :  1.000-295"); },
+       "      ERROR - FILE fort.3, PRESSURE P(PA) OF POINT   1 (AT TIME 0.0000E+00 S) IS  1.0000-295: IT MUST "
+       "BE AT LEAST 1.0000E-95\n"},
       {"fort.3 is a directory",
        [] {
          fs::remove("fort.3");

@@ -357,10 +357,13 @@ TEST_F(Simulation, IntegratorFailureEndsAbnormally) {
 }
 
 TEST_F(Simulation, StateThatIsNoLongerANumberEndsAbnormally) {
-  // A start at 1e90 K overflows the rates: the first step that leaves a
-  // component not finite ends the data set, naming the time and the
-  // component, instead of running on with NaN to a "successful" end.
-  write_problem({}, qt::data_set({{101325.0, 0}}, {{1.0, 0}}, {{1.0e90, 0}}, qt::h2_air(), 0, 1e-3, 10));
+  // A start at 1e100 bar (with the absolute tolerance 1e-10 scaled by the
+  // decade of the pressure, as the preprocessor writes it) overflows the
+  // rates: the first step that leaves a component not finite ends the data
+  // set, naming the time and the component, instead of running on with NaN
+  // to a "successful" end.  (A start at 1e90 K did so before the
+  // temperature was held to the range of a mixture's start.)
+  write_problem({}, qt::data_set({{1.0e105, 0}}, {{1.0, 0}}, {{1000.0, 0}}, qt::h2_air(), 0, 1e-3, 10, 1e90, 1e-3));
   EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { qt::run_engine(); }),
               ::testing::ExitedWithCode(1), "ERROR - STATE NOT FINITE AT T =");
   const auto listing = qelkin::testing::read_file("listing.txt");

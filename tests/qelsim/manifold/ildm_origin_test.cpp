@@ -1,0 +1,91 @@
+// The grid origin of an ILDM table is the final state of the data set,
+// moved onto the enthalpy, pressure and elements of the mixing point.  A
+// data set that lacks an element of the mixing point (or holds one it
+// lacks) cannot be moved so: the run ends at the origin, and the listing
+// says which element and what to write.  Different amounts of the same
+// elements are reached, and nothing is said.  Whole runs of the built
+// programs on examples/h2-air-ildm (fort.2.1d).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "support/names.h"
+#include "support/programs.h"
+#include "support/workdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qelkin::testing::read_file;
+
+struct OriginCase {
+  const char* what;
+  const char* block;     // the block whose line is changed
+  const char* line;      // the line of that block that begins so ...
+  const char* written;   // ... written as this ("" leaves it out)
+  const char* expected;  // the cause in the listing ("" none, and the run succeeds)
+};
+
+void PrintTo(const OriginCase& c, std::ostream* os) { *os << c.what; }
+
+std::string changed(const OriginCase& c) {
+  const fs::path ex = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air-ildm" / "fort.2.1d";
+  std::istringstream in(read_file(ex.string()));
+  std::ostringstream out;
+  bool inside = false;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind(c.block, 0) == 0) inside = true;
+    if (inside && l.rfind("END", 0) == 0) inside = false;
+    if (inside && l.rfind(c.line, 0) == 0) {
+      if (*c.written != '\0') out << c.written << "\n";
+      continue;
+    }
+    out << l << "\n";
+  }
+  return out.str();
+}
+
+class IldmOrigin : public ::testing::TestWithParam<OriginCase> {};
+
+TEST_P(IldmOrigin, AMissingElementIsNamed) {
+  const OriginCase& c = GetParam();
+  qelkin::testing::WorkDir wd;
+  const qelkin::testing::ProgramsRun r =
+      qelkin::testing::run_programs(fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air", changed(c));
+  ASSERT_EQ(r.pre, 0) << r.listing;
+  if (*c.expected == '\0') {
+    EXPECT_EQ(r.sim, 0) << r.listing;
+    EXPECT_FALSE(r.listing.find("The final state of the data set") != std::string::npos) << r.listing;
+    return;
+  }
+  EXPECT_EQ(r.sim, 1);
+  EXPECT_NE(r.listing.find(std::string(" CALIPM failed to compute values for origin \n") + c.expected +
+                           " The table keeps the elements of the mixing point and cannot begin where one is missing "
+                           "or added:\n give the mixture of the CONDITIONS block of fort.2 the elements of the MIXP "
+                           "block (or of the FUEL streams)\n +++++ Error in CALIPM ++++\n"),
+            std::string::npos)
+      << r.listing;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IldmOrigin,
+    ::testing::Values(
+        // By hand: 2 H2 + O2 + 3.76 N2 weigh 0.141369 kg and hold 7.52 mol
+        // of N (53.20 mol/kg) and 4 mol of H (28.30 mol/kg).
+        OriginCase{"data set without N2", "CONDITIONS", "N2 ", "",
+                   " The final state of the data set, where the table begins, holds no N, which the mixing point "
+                   "holds ( 5.320E+01 mol/kg)\n"},
+        OriginCase{"data set without H2", "CONDITIONS", "H2 ", "",
+                   " The final state of the data set, where the table begins, holds no H, which the mixing point "
+                   "holds ( 2.830E+01 mol/kg)\n"},
+        OriginCase{"mixing point without H2", "MIXP", "H2 ", "",
+                   " The final state of the data set, where the table begins, holds H ( 2.830E+01 mol/kg), which the "
+                   "mixing point lacks\n"},
+        OriginCase{"data set with less N2", "CONDITIONS", "N2 ", "N2      =      3.00", ""}),
+    qelkin::testing::CaseName());
+
+}  // namespace
