@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -90,47 +91,6 @@ void warn_outside_thermo_range(int nfile6, double t, int ns, const std::string* 
 }
 
 }  // namespace
-
-fortio::IoStat config_read(int unit, std::string_view format, std::initializer_list<fortio::InArg> items) {
-  return read_rec(unit, format, items);
-}
-
-bool config_find(int unit, std::string_view block, int after) {
-  const keywords::Block& wanted = keywords::block_named(block);
-  config_rewind(unit);
-  ConfigWalk* const w = walk_of(unit);
-  if (w == nullptr) return false;
-  const std::vector<int>& at = w->headings_of(wanted);
-  const auto next = std::upper_bound(at.begin(), at.end(), after);
-  if (next == at.end()) {
-    w->cursor = w->size();
-    return false;
-  }
-  w->cursor = *next;
-  return true;
-}
-
-std::string config_last_line(int unit) {
-  const ConfigWalk* w = walk_of(unit);
-  const int record = w != nullptr ? walk_last_read(*w, unit) : 0;
-  if (record < 1) return {};
-  std::string line = w->at(record).text.substr(0, 80);
-  line.erase(line.find_last_not_of(' ') + 1);
-  return line;
-}
-
-int config_source_line(int record) {
-  const SourceLine source = source_of_record(NUCONF, record);
-  return source.line > 0 ? source.line : record;
-}
-
-std::string config_source_name() { return source_of_record(NUCONF, 1).file; }
-
-std::string refused_value(std::string_view block, const std::string& line, std::string_view rule, double value,
-                          std::string_view unit) {
-  return fortio::write_string("('ERROR - ',A,' block, line \"',A,'\": ',A,' (read',1PE11.3,A,')')",
-                              {block, line, rule, value, unit});
-}
 
 double rounding_of_written(std::string_view field, int implied, bool scaled) {
   const written::Number n = written::scan(field);
@@ -403,8 +363,8 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     if (end_line(line)) return true;  // nothing after END is read ("END OF CONDITIONS")
     // Value and time (only a pressure, volume or temperature point has one;
     // the time columns of other lines stay blank).
-    const bool point = equsym(4, line, keywords::kConditionItems[0]) || equsym(4, line, keywords::kConditionItems[1]) ||
-                       equsym(4, line, keywords::kConditionItems[2]);
+    const keywords::Key* const key = keywords::key_of(keywords::block_named("CONDITIONS"), line);
+    const bool point = key != nullptr && key->second;
     const bool used = !ends_or_skipped(line);
     LineValues read;
     if (const auto m = kinds::conditions().read(
@@ -492,8 +452,11 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     }
     if (matched) continue;
     if (elemen && equsym(4, name, keywords::kConditionItems[4])) {
+      // The element's symbol follows the key's word in the name field.
+      const std::size_t after_key = keywords::kConditionItems[4].size();
       for (int j = 0; j < ne; ++j) {
-        if (equsym(2, name.substr(4, 2), fixlen(syme[j], 2))) {
+        const std::string symbol = fixlen(syme[j], 2);
+        if (equsym(static_cast<int>(symbol.size()), name.substr(after_key, symbol.size()), symbol)) {
           if (!once.first(nfile6, nuinp, "ELE." + fixlen(syme[j], 2))) return false;
           ++b.nelel;
           b.elfr[j] = val;
@@ -687,7 +650,14 @@ void list_controls(int nfile6, int opt_wall, const Block& b) {
 // none) tells that this block has no END line: its reader would take in the
 // lines of the next block.
 struct Layout {
-  std::vector<int> cond, heat, zone, engine;
+  // The heading records of each block of a data set: CONDITIONS and the
+  // blocks the table gives once per data set (keywords::Often::per_data_set).
+  std::map<std::string_view, std::vector<int>, std::less<>> headings;
+  const std::vector<int>& of(std::string_view block) const {
+    static const std::vector<int> kNone;
+    const auto it = headings.find(block);
+    return it == headings.end() ? kNone : it->second;
+  }
   int inner = 0, open = 0;  // records of that heading and of the heading of the block it stands in
   std::string inner_line;   // that heading as written
   std::string_view open_kind;
@@ -706,17 +676,13 @@ Layout scan_blocks(int nuinp) {
     // The blocks of a data set; the headings of the other blocks are passed
     // over here.
     const keywords::Block* const opened = keywords::block_opened_by(line);
-    std::vector<int>* const list = opened == nullptr                       ? nullptr
-                                   : opened->name == "CONDITIONS"          ? &b.cond
-                                   : opened->name == "HEATTRANS"           ? &b.heat
-                                   : opened->name == "MULTIZONE"           ? &b.zone
-                                   : opened->name == "ENGINESIMULATION"    ? &b.engine
-                                                                           : nullptr;
-    if (list == nullptr) {
+    const bool of_data_set =
+        opened != nullptr && (opened->name == "CONDITIONS" || opened->often == keywords::Often::per_data_set);
+    if (!of_data_set) {
       if (keywords::ends_block(line)) open = {};
       continue;
     }
-    list->push_back(at);
+    b.headings[opened->name].push_back(at);
     const std::string_view kind = opened->name;
     if (!open.empty() && b.inner == 0) {
       b.inner = at;
@@ -750,8 +716,8 @@ bool every_block_ends(int nuinp, int nfile6, const Layout& layout) {
 // option Wall is switched off again.
 bool every_block_is_read(int nuinp, int nfile6, const int* nopt, const Layout& layout) {
   auto heading = [&](const std::vector<int>& at) { return source_of_record(nuinp, at.front()); };
-  if (opt::value(nopt, opt::kWall) == 0 && !layout.heat.empty()) {
-    const SourceLine h = heading(layout.heat);
+  if (opt::value(nopt, opt::kWall) == 0 && !layout.of("HEATTRANS").empty()) {
+    const SourceLine h = heading(layout.of("HEATTRANS"));
     fortio::write(nfile6,
                   "(1H0,5X,'WARNING - HEATTRANS block at line',I6,' of ',A,' is not read without option Wall: ',"
                   "'no heat crosses the wall')",
@@ -765,8 +731,8 @@ bool every_block_is_read(int nuinp, int nfile6, const int* nopt, const Layout& l
     const char* without;
   };
   const Unread unread[] = {
-      {opt::kMulzon, layout.zone, "MULTIZONE", "Mulzon", "the run would have one zone"},
-      {opt::kEngine, layout.engine, "ENGINESIMULATION", "Engine", "the run would have no engine"},
+      {opt::kMulzon, layout.of("MULTIZONE"), "MULTIZONE", "Mulzon", "the run would have one zone"},
+      {opt::kEngine, layout.of("ENGINESIMULATION"), "ENGINESIMULATION", "Engine", "the run would have no engine"},
   };
   for (const Unread& u : unread) {
     if (opt::value(nopt, u.option) > 0 || u.blocks.empty()) continue;
@@ -930,7 +896,7 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, ConditionsData& d
 
   // The blocks of the configuration and the data sets they go with.
   const Layout layout = scan_blocks(nuinp);
-  if (layout.cond.empty()) {
+  if (layout.of("CONDITIONS").empty()) {
     fortio::write(nfile6, "(6X,'ERROR - No reaction conditions specified')");
     fail();
     return;
@@ -939,16 +905,16 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, ConditionsData& d
     fail();
     return;
   }
-  if ((optWall > 0 && !blocks_go_with_data_sets(nuinp, nfile6, layout.cond, layout.heat, "HEATTRANS")) ||
-      (optMulzon > 0 && !blocks_go_with_data_sets(nuinp, nfile6, layout.cond, layout.zone, "MULTIZONE")) ||
-      (optEngine > 0 && !blocks_go_with_data_sets(nuinp, nfile6, layout.cond, layout.engine, "ENGINESIMULATION"))) {
+  if ((optWall > 0 && !blocks_go_with_data_sets(nuinp, nfile6, layout.of("CONDITIONS"), layout.of("HEATTRANS"), "HEATTRANS")) ||
+      (optMulzon > 0 && !blocks_go_with_data_sets(nuinp, nfile6, layout.of("CONDITIONS"), layout.of("MULTIZONE"), "MULTIZONE")) ||
+      (optEngine > 0 && !blocks_go_with_data_sets(nuinp, nfile6, layout.of("CONDITIONS"), layout.of("ENGINESIMULATION"), "ENGINESIMULATION"))) {
     fail();
     return;
   }
 
-  for (std::size_t k = 0; k < layout.cond.size(); ++k) {
+  for (std::size_t k = 0; k < layout.of("CONDITIONS").size(); ++k) {
     const int nca = static_cast<int>(k) + 1;
-    config_find(nuinp, "CONDITIONS", layout.cond[k] - 1);
+    config_find(nuinp, "CONDITIONS", layout.of("CONDITIONS")[k] - 1);
 
     Block b{value, xu, tu, p, psi, vu, diviva::Array2<double>(tim, 3, npomax), elfr, nelel, npomax};
     b.clear(ns, ne);
@@ -961,14 +927,14 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, ConditionsData& d
     if (!profiles_followed(nuinp, nfile6, nopt, b)) return fail();
     if (!complete_mixture(run, nfile6, thermo, optEngine >= 2, b)) return fail();
     WallBlockLines wall_lines;
-    if (optWall > 0) walcon(nfile6, nuinp, b.tsurr, b.sv, b.cht1, b.cht2, before_block(layout.heat, k), &wall_lines);
+    if (optWall > 0) walcon(nfile6, nuinp, b.tsurr, b.sv, b.cht1, b.cht2, before_block(layout.of("HEATTRANS"), k), &wall_lines);
     if (optEngine > 0) {
-      engcon(nuinp, nfile6, nopt, nsymb, ns, xmol, tu, xu, egr, thermo, before_block(layout.engine, k));
+      engcon(nuinp, nfile6, nopt, nsymb, ns, xmol, tu, xu, egr, thermo, before_block(layout.of("ENGINESIMULATION"), k));
     }
     if (nz > 0 || optWall > 0) {
       // The zone blocks are read with option Mulzon only.
       mulcon(run, nuinp, nfile6, zones, b.cht1, b.cht2, tu, vu, xu, egr,
-             optMulzon > 0 ? before_block(layout.zone, k) : 0);
+             optMulzon > 0 ? before_block(layout.of("MULTIZONE"), k) : 0);
     }
     if (optWall > 0) check_surroundings(optWall, optEngine, b.tsurr, b.sv, zones, wall_lines);
     for (int i = 0; i < b.npop; ++i) psi[i] = p[i] * 100000.0;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string_view>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/once.h"
+#include "qelpre/input/written.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/input/refused_config.h"
 
@@ -111,12 +113,18 @@ constexpr double kNominalDisplacement = 0.03;
 void check_engine_geometry(int nfile6, const std::array<double, kEntries>& eninp,
                            const std::array<bool, kEntries>& given, const std::array<std::string, kEntries>& lines) {
   constexpr int disp = 2, comrat = 3, rod = 4, bore = 5, stroke = 6;
-  auto field = [&](int e) { return std::string_view(lines[e]).substr(std::min<std::size_t>(18, lines[e].size()), 14); };
+  // The rounding of a value as written in the value field of its line, by
+  // the field's edit.
+  const LineKind& kind = kinds::engine();
+  const std::optional<written::Edit> edit = written::edit(kind.places()[kind.field("VALUE")].edit);
+  auto rounding = [&](int e) {
+    return rounding_of_written(kind.written_in(lines[e], "VALUE"), edit ? edit->decimals : 0, edit && edit->scaled);
+  };
   if (given[disp] && given[bore] && given[stroke]) {
     const double b = eninp[bore], s = eninp[stroke], d = eninp[disp];
     const double swept = std::numbers::pi / 4.0 * b * b * s;
-    const double db = rounding_of_written(field(bore), 6, true), ds = rounding_of_written(field(stroke), 6, true);
-    const double dd = rounding_of_written(field(disp), 6, true);
+    const double db = rounding(bore), ds = rounding(stroke);
+    const double dd = rounding(disp);
     // Short of the full sum, which only values rounded at the halfway point
     // reach.
     const double room = (dd + swept * (2.0 * db / b + ds / s)) * (1.0 - 1.0e-9);

@@ -20,7 +20,7 @@
 #include "qelpre/input/layout.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/walk.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -65,7 +65,7 @@ TextWalk tabs_as_blanks(const TextWalk& given) {
 
 // `line` as its kind reads it: its remark blanked.
 std::string as_checked(const std::string& line, const LineKind& kind) {
-  return layout::without_remark(line, remark_of(line, kind.layout()));
+  return layout::without_remark(line, remark_of(line, kind.layout({FieldUse::value})));
 }
 
 [[noreturn]] void frame13(int nfile6, std::string_view text) {
@@ -117,7 +117,7 @@ std::string where(const TextWalk& walk, int record) {
 // the run ends with the line, the columns, what was written and how it is
 // read.
 void value_as_written(int nfile6, const TextWalk& walk, int record) {
-  const auto fault = misread_number(walk.at(record).text, kinds::exhaust().layout());
+  const auto fault = misread_number(walk.at(record).text, kinds::exhaust().layout({FieldUse::value}));
   if (!fault) return;
   exhaust_refused(nfile6, walk, record, *fault);
 }
@@ -376,7 +376,7 @@ void redmix_walked(const TextWalk& given, int /*nspec*/, int n, int nz, double* 
       refuse(record, "the line holds text, where " + what +
                          " stands: fort.33 holds the zone count in its first line and one share a line after it, "
                          "and no other text");
-    if (const auto fault = misread_number(line, kind.layout())) refuse(record, *fault);
+    if (const auto fault = misread_number(line, kind.layout({FieldUse::value}))) refuse(record, *fault);
     return kind.values(as_checked(line, kind), values);
   };
   if (walk.size() == 0) refuse(1, "the file is empty: its first line holds " + count_what);

@@ -17,7 +17,7 @@
 #include "qelpre/input/mechio.h"
 #include "qelpre/input/namecols.h"
 #include "qelpre/input/walk.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 
 namespace qelpre {
 

@@ -13,7 +13,7 @@
 #include "qelpre/input/mechkinds.h"
 #include "qelpre/input/mechwalk.h"
 #include "qelpre/input/mechio.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {

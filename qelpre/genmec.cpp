@@ -18,7 +18,7 @@
 #include "qelpre/input/fields.h"
 #include "qelpre/input/mechorder.h"
 #include "qelpre/input/mechwalk.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "qelpre/input/mechio.h"
 #include "qelpre/input/keywords.h"
 

@@ -29,20 +29,70 @@ const std::array<std::string_view, 40> kOptionNames = {
 
 namespace {
 
-void heading_error(int nfile6, std::string_view line, bool& lgoon) {
+// The heading of the configuration is not OPTIONS: `line` is the line read
+// in its place (`at` its line; at.line 0: the configuration ended before
+// any line but comments).
+void heading_error(int nfile6, std::string_view line, const SourceLine& at, bool& lgoon) {
   fortio::write(nfile6, "(1H1,5X,'ERROR - Wrong heading of options : ',A8,'...')", {fixlen(line, 8)});
+  if (at.line > 0) {
+    std::string shown(line);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    fortio::write(nfile6,
+                  "(6X,'line ',I0,' of ',A,': \"',A,'\"',/,6X,'the configuration begins with its OPTIONS block ',"
+                  "'(only comment lines and COMMENT lines before it): write OPTIONS, the option lines and END ',"
+                  "'before this line')",
+                  {at.line, at.file, shown});
+  } else {
+    fortio::write(nfile6,
+                  "(6X,A,' holds no line but comments: the configuration begins with its OPTIONS block; write ',"
+                  "'OPTIONS, the option lines and END at its head')",
+                  {at.file});
+  }
   fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
   lgoon = false;
 }
 
-// The column (1-based) of a digit in the name columns 5-6 or in the
-// separator column 10 of the item that begins at `start` (0-based); 0 when
+// An item as it would be written: `item`, the ten columns of an item with
+// a value written off its columns, made into the name in the name columns
+// and the value right-justified in the value columns (empty when the item
+// cannot be made so).
+std::string item_as_written(const std::string& item, int name_width, int value_width) {
+  std::size_t d = item.find_first_of("0123456789");
+  if (d == std::string::npos) return {};
+  std::size_t start = d;
+  if (d > 0 && (item[d - 1] == '-' || item[d - 1] == '+')) start = d - 1;
+  std::size_t end = d;
+  while (end < item.size() && std::isdigit(static_cast<unsigned char>(item[end])) != 0) ++end;
+  std::string name = item.substr(0, start);
+  name.erase(name.find_last_not_of(' ') + 1);
+  const std::string value = item.substr(start, end - start);
+  if (item.find_first_not_of(" /", end) != std::string::npos) return {};
+  if (name.empty() || name.size() > static_cast<std::size_t>(name_width) ||
+      value.size() > static_cast<std::size_t>(value_width))
+    return {};
+  return fixlen(name, static_cast<std::size_t>(name_width)) +
+         std::string(static_cast<std::size_t>(value_width) - value.size(), ' ') + value + "/";
+}
+
+// A character of an item's value written outside its value columns: a
+// digit in the last two columns of the name or in the separator column
+// after the value, or a sign in the last name column before the value's
+// first digit ("STAT -1" would be read as 1).  `name` and `value` are the
+// item's fields; the column (1-based) and what stands there, column 0 when
 // there is none.
-std::size_t misplaced_digit(const std::string& line, std::size_t start) {
-  for (std::size_t i : {start + 4, start + 5, start + 9}) {
-    if (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])) != 0) return i + 1;
-  }
-  return 0;
+struct Misplaced {
+  int column = 0;
+  std::string_view what;
+};
+Misplaced misplaced_in(const std::string& line, const fortio::FieldPlace& name, const fortio::FieldPlace& value) {
+  auto at = [&](int column) {
+    return column <= static_cast<int>(line.size()) ? line[static_cast<std::size_t>(column - 1)] : ' ';
+  };
+  auto digit = [&](int column) { return std::isdigit(static_cast<unsigned char>(at(column))) != 0; };
+  for (int c : {name.last - 1, name.last, value.last + 1})
+    if (digit(c)) return {c, "digit"};
+  if ((at(name.last) == '-' || at(name.last) == '+') && digit(value.first)) return {name.last, "sign"};
+  return {};
 }
 
 }  // namespace
@@ -57,7 +107,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     for (auto& h : head) h.assign(8, ' ');
     fortio::IoStat st = config_get(nuinp, keywords::kOptionsWords, {head});
     if (st != fortio::IoStat::ok) {
-      heading_error(nfile6, std::string(8, ' '), lgoon);
+      heading_error(nfile6, std::string(8, ' '), SourceLine{source_of_last_read(nuinp).file, 0}, lgoon);
       return;
     }
     if (equsym(4, head[0], keywords::kComment)) {
@@ -67,7 +117,10 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
       continue;
     }
     if (keywords::block_opened_by(head[0]) == &keywords::block_named("OPTIONS")) break;
-    heading_error(nfile6, head[0], lgoon);
+    const SourceLine at = source_of_last_read(nuinp);
+    std::string shown;
+    for (const auto& h : head) shown += h;
+    heading_error(nfile6, shown, at, lgoon);
     return;
   }
 
@@ -80,6 +133,23 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
   std::string item_starts;
   for (int k = 1; k <= 3; ++k)
     item_starts += (k > 1 ? ", " : "") + std::to_string(kind.places()[kind.field("NAME " + std::to_string(k))].first);
+  // Where each option was set: its line and its item.
+  struct SetAt {
+    SourceLine at;
+    std::string line;
+    int item = 0;
+  };
+  std::vector<SetAt> set_at(static_cast<std::size_t>(numopt));
+  // The line of a value that no value of its option is: where it stands,
+  // and what to write.
+  auto name_value_line = [&](int option) {
+    const SetAt& s = set_at[static_cast<std::size_t>(option - 1)];
+    if (s.item == 0) return;
+    fortio::write(nfile6,
+                  "(6X,'OPTIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'the value in ',A,"
+                  "' is no value of the option: write one of the values named above there')",
+                  {s.at.line, s.at.file, s.line, kind.columns_of("VALUE " + std::to_string(s.item))});
+  };
   std::array<std::string, 7> name;
   std::array<int, 7> value{};
   bool done = false;
@@ -99,6 +169,8 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     // A value written off its columns: the items after it on the line are
     // shifted too, and their names are not named again as unknown options.
     bool shifted = false;
+    // Text after an END item is refused once, as such.
+    bool after_end_refused = false;
     // A fault of the line: its line of fort.2 and the cause.
     auto refuse_line = [&](const std::string& cause) {
       const SourceLine at = source_of_last_read(nuinp);
@@ -115,8 +187,25 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
         // (the separator).
         const int item_first = kind.places()[kind.field("NAME " + item)].first;
         const int item_last = kind.places()[kind.field("VALUE " + item)].last + 1;
-        const std::size_t after = static_cast<std::size_t>(item_last);
-        if (const std::size_t first = line.find_first_not_of(' ', after); first != std::string::npos) {
+        // The slots after it may stand empty, as the front end writes
+        // them ("         /": a blank name and value, the separator
+        // column not read); any text in them is refused.
+        std::size_t first = std::string::npos;
+        for (int j = k + 1; j < 7 && first == std::string::npos; ++j) {
+          const std::string slot = std::to_string(j + 1);
+          const int from = kind.places()[kind.field("NAME " + slot)].first;
+          const int separator = kind.places()[kind.field("VALUE " + slot)].last + 1;
+          for (int c = from; c <= separator && c <= static_cast<int>(line.size()); ++c) {
+            const char ch = line[static_cast<std::size_t>(c - 1)];
+            if (ch != ' ' && (c != separator || ch != '/')) {
+              first = static_cast<std::size_t>(c - 1);
+              break;
+            }
+          }
+        }
+        if (first == std::string::npos && line.size() >= static_cast<std::size_t>(past_items))
+          first = line.find_first_not_of(' ', static_cast<std::size_t>(past_items - 1));
+        if (first != std::string::npos) {
           const std::size_t last = line.find_last_not_of(' ');
           refuse_line("the END item in " + written::columns(item_first, item_last) + " ends the block: \"" +
                       line.substr(first, last - first + 1) + "\" in " +
@@ -124,18 +213,36 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
                       " after it is not read; write its options before the END item");
           lgoon = false;
           refused[static_cast<std::size_t>(k)] = true;
+          after_end_refused = true;
         }
         break;
       }
       if (written.compare(0, 4, "    ") == 0) continue;
-      // No option name holds a digit: a digit in the name columns 5-6 or in
+      // No option name holds a digit: a digit in the last name columns or in
       // the separator column is part of a value written one or more columns
-      // off its columns 7-9, and "TIGN    99" would be read as 9.
-      if (const std::size_t at = misplaced_digit(line, static_cast<std::size_t>(10 * k)); at > 0) {
+      // off its value columns, and "TIGN    99" would be read as 9.
+      const fortio::FieldPlace& name_at = kind.places()[kind.field("NAME " + item)];
+      const fortio::FieldPlace& value_at = kind.places()[kind.field("VALUE " + item)];
+      const int item_first = name_at.first;
+      if (const Misplaced off = misplaced_in(line, name_at, value_at); off.column > 0) {
         fortio::write(nfile6,
-                      "(1H1,5X,'ERROR - Option line \"',A,'\": the digit in column ',A,' lies outside the ',"
+                      "(1H1,5X,'ERROR - Option line \"',A,'\": the ',A,' in column ',A,' lies outside the ',"
                       "'value columns ',A,' of its item')",
-                      {line, std::to_string(at), kind.columns_of("VALUE " + item).substr(8)});
+                      {line, off.what, std::to_string(off.column), kind.columns_of("VALUE " + item).substr(8)});
+        // Its line, and the item as it would be read.
+        const int separator = value_at.last + 1;
+        std::string columns(static_cast<std::size_t>(separator - item_first + 1), ' ');
+        for (int c = item_first; c <= separator && c <= static_cast<int>(line.size()); ++c)
+          columns[static_cast<std::size_t>(c - item_first)] = line[static_cast<std::size_t>(c - 1)];
+        const std::string as_written =
+            item_as_written(columns, name_at.last - name_at.first + 1, value_at.last - value_at.first + 1);
+        const SourceLine where = source_of_last_read(nuinp);
+        fortio::write(nfile6,
+                      "(6X,'OPTIONS block, line ',I0,' of ',A,': the item in ',A,' holds its name in ',A,"
+                      "' and its value right-justified in ',A,A)",
+                      {where.line, where.file, written::columns(item_first, separator),
+                       kind.columns_of("NAME " + item), kind.columns_of("VALUE " + item).substr(8),
+                       as_written.empty() ? std::string() : ": write \"" + as_written + "\""});
         lgoon = false;
         refused[static_cast<std::size_t>(k)] = true;
         shifted = true;
@@ -170,7 +277,9 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
         // A value that is no whole number: named with its line and columns.
         const std::string v = kind.written_in(line, "VALUE " + item);
         LineValues one;
-        if (!named && !kinds::options().values(std::string(10 * k, ' ') + "      " + v, one)) {
+        std::string alone(static_cast<std::size_t>(kind.after_fields()), ' ');
+        alone.replace(static_cast<std::size_t>(kind.places()[kind.field("VALUE " + item)].first - 1), v.size(), v);
+        if (!named && !kind.values(alone, one)) {
           named = true;
           refuse_line(kind.columns_of("VALUE " + item) + " hold \"" + v +
                       "\", which is not a whole number: an option value is a whole number in its columns");
@@ -217,14 +326,22 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
         continue;
       }
       nopt[found - 1] = value[k] == 0 ? 1 : value[k];
+      std::string shown = line;
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      set_at[static_cast<std::size_t>(found - 1)] = {source_of_last_read(nuinp), shown, k + 1};
     }
     // An eighth item written after the seventh would be lost without a word.
-    if (!done && beyond) {
+    if (!done && beyond && !after_end_refused) {
       fortio::write(nfile6,
                     "(1H1,5X,'ERROR - Option line \"',A,'\" holds text in ',A,', beyond the ',A,"
                     "' items of a line; it is not read')",
                     {line, written::columns(past_items, keywords::last_column()),
                      written::count_word(kind.name_fields("").count)});
+      const SourceLine where = source_of_last_read(nuinp);
+      fortio::write(nfile6,
+                    "(6X,'OPTIONS block, line ',I0,' of ',A,': a line holds ',A,' items; write the further ',"
+                    "'options on a line of their own')",
+                    {where.line, where.file, written::count_word(kind.name_fields("").count)});
       lgoon = false;
     }
   }
@@ -255,6 +372,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
                   "(1H1,5X,'ERROR - Option Center',I4,' is not a geometry of the exothermic centre ',"
                   "'(1 planar, 2 cylindrical, 3 spherical)')",
                   {center});
+    name_value_line(opt::kCenter);
     lgoon = false;
   }
 
@@ -268,6 +386,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     name.erase(name.find_last_not_of(' ') + 1);
     fortio::write(nfile6, "(1H1,5X,'ERROR - Option ',A,I4,' is no value of the option (',A,')')",
                   {name, v, std::string(r.values)});
+    name_value_line(r.option);
     lgoon = false;
   }
 
@@ -277,6 +396,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
   if (const int wall = opt::value(nopt, opt::kWall); !diviva::is_wall_law(wall)) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Option Wall',I4,' is not a wall heat transfer law (',A,')')",
                   {wall, std::string(diviva::kWallLawList)});
+    name_value_line(opt::kWall);
     lgoon = false;
   }
 

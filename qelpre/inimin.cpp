@@ -13,7 +13,7 @@
 #include "qelpre/input/keywords.h"
 #include "qelpre/genmec.h"
 #include "qelpre/input/mechio.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {

@@ -3,6 +3,7 @@
 #include "diviva/fortio/itemlist.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
+#include "qelpre/input/layout.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/walk.h"
 #include "qelpre/input/refused_config.h"
@@ -24,30 +25,6 @@ void Run::derive_flags() {
   newmol = 1;
 }
 
-void anormal_end() {
-  for (int i = 0; i < 3; ++i) fortio::write(NFILE6, "(1H ,5X,31('*'),'Anormal End',31('*'))");
-  fortio::stop(1);
-}
-
-void write_failure(const fortio::WriteFailure& f) {
-  fortio::write(NFILE6, "(1H0,5X,'ERROR - File ',A,' cannot be written: ',A)", {f.file, f.reason});
-  anormal_end();
-}
-
-void fatal(std::string_view format, std::initializer_list<fortio::OutArg> items) {
-  fortio::write(NFILE6, format, items);
-  anormal_end();
-}
-
-void fatal_end_of_file(int unit) {
-  write_end_of_file(NFILE6, unit);
-  anormal_end();
-}
-
-void fatal_unreadable(int unit) {
-  write_unreadable(NFILE6, unit);
-  anormal_end();
-}
 
 bool read_item_line(int nuinp, int nfile6, std::string_view block, bool second_used, std::string& n1,
                     std::string& n2, double& v1, double& v2) {
@@ -108,17 +85,6 @@ void write_pairs(int nfile6, std::string_view format, const std::vector<std::str
   if (names.size() - i > 0 || trailing_empty) line(names.size() - i);
 }
 
-fortio::IoStat read_rec(int unit, std::string_view format, std::initializer_list<fortio::InArg> items) {
-  ConfigWalk* const walk = walk_of(unit);
-  fortio::IoStat st = walk != nullptr ? walk_read(*walk, unit, format, items) : fortio::read(unit, format, items);
-  if (st == fortio::IoStat::error) fatal_unreadable(unit);
-  return st;
-}
-
-void read_req(int unit, std::string_view format, std::initializer_list<fortio::InArg> items) {
-  if (read_rec(unit, format, items) == fortio::IoStat::end) fatal_end_of_file(unit);
-}
-
 void ForeignText::look_at(int nfile6, int unit, int line_no, const std::string& line) {
   if (line.find('\r') != std::string::npos && !return_told_) {
     return_told_ = true;
@@ -149,20 +115,6 @@ void ForeignText::look_for_long(int nfile6, int unit, int line_no, const std::st
                 "(1H0,5X,'WARNING - line',I6,' of ',A,' is longer than ',I2,' columns; the text after column ',I2,"
                 "' is not read:',/,6X,'\"',A,'\"')",
                 {line_no, fortio::file_name(unit), static_cast<int>(columns), static_cast<int>(columns), rest});
-}
-
-bool text_beyond(int unit, std::size_t last, std::string& line) {
-  if (const ConfigWalk* walk = walk_of(unit)) {
-    const int record = walk_last_read(*walk, unit);
-    if (record < 1) return false;
-    line = walk->at(record).text;
-  } else {
-    fortio::backspace(unit);
-    if (fortio::read_line(unit, line) != fortio::IoStat::ok) return false;
-  }
-  line.erase(line.find_last_not_of(' ') + 1);
-  const std::size_t first = line.size() > last ? line.find_first_not_of(" \t,/", last) : std::string::npos;
-  return first != std::string::npos && std::isalnum(static_cast<unsigned char>(line[first])) != 0;
 }
 
 }  // namespace qelpre

@@ -14,13 +14,12 @@
 #include "diviva/problem/options.h"
 #include "diviva/util/array.h"
 #include "diviva/util/util.h"
+#include "qelpre/input/records.h"
+#include "qelpre/input/short_fields.h"
 #include "qelpre/input/walk.h"
 #include "qelpre/steps.h"
 
 namespace qelpre {
-
-// Keyword comparison: the first n characters, case ignored.
-using diviva::equsym;
 
 // ---- Compile-time limits ------------------------------------------------------
 inline constexpr int NSMAX = 2000;     // species
@@ -41,14 +40,6 @@ inline constexpr int NZOMAX = 50;      // zones (the engine's zone model holds 5
 
 // Gas constant, J/(mol K).
 inline constexpr double RGAS = 8.3143;
-
-// ---- Units --------------------------------------------------------------------
-inline constexpr int NFILE6 = 6;   // listing
-inline constexpr int NFILE3 = 3;   // problem file fort.3
-inline constexpr int NUCONF = 10;  // comment-free copy of fort.2
-inline constexpr int NUMECH = 11;  // comment-free copy of fort.4
-inline constexpr int NUTHER = 12;  // comment-free copy of fort.9
-inline constexpr int NUTRAN = 1;   // transport database fort.1
 
 // ---- The run's arrays -----------------------------------------------------------
 // Everything the steps fill and read, owned by the main program.  Arrays keep
@@ -123,32 +114,6 @@ namespace opt = diviva::opt;
 // The whole run in the working directory; it ends through fortio::stop().
 int program();
 
-// ---- Fatal end ------------------------------------------------------------------
-// Writes the three "Anormal End" lines to the listing and ends the program
-// with a non-zero exit status.  Records already written to fort.3 stay.
-[[noreturn]] void anormal_end();
-
-// The report of a file that cannot be written (installed as the record
-// layer's write-failure handler): names the file and the reason, then ends
-// as anormal_end().
-[[noreturn]] void write_failure(const diviva::fortio::WriteFailure& f);
-
-// Writes one message record to the listing, then ends as anormal_end().
-[[noreturn]] void fatal(std::string_view format, std::initializer_list<diviva::fortio::OutArg> items = {});
-
-// The messages of an input file that ends before its reader is done and of
-// a record that cannot be read (items: unit, file name; the unreadable one
-// also the record layer's reason).
-inline constexpr std::string_view kEndOfFileMessage =
-    "(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')";
-inline constexpr std::string_view kUnreadableMessage =
-    "(1H0,5X,'ERROR - Unreadable input on unit ',I3,' (',A,'): ',A)";
-// Those messages for `unit`, then the end as fatal(); for a comment-free
-// copy the messages name the block being read and the line the user wrote
-// instead (see fields.h).
-[[noreturn]] void fatal_end_of_file(int unit);
-[[noreturn]] void fatal_unreadable(int unit);
-
 // Reads an item line of a table or composition block of the configuration
 // copy: the two halves of the name (four characters each), the value and the
 // second value (blank fields give blanks and zeros).  False at the end of
@@ -164,15 +129,6 @@ bool read_item_line(int nuinp, int nfile6, std::string_view block, bool second_u
 // when the last record is full.
 void write_pairs(int nfile6, std::string_view format, const std::vector<std::string>& names,
                  const std::vector<double>& vals, std::size_t per_line, bool trailing_empty);
-
-// Reads one record through the record layer.  A record that cannot be read
-// with its edit descriptors ends the run through fatal() with the layer's
-// message; the result is IoStat::ok or IoStat::end.
-diviva::fortio::IoStat read_rec(int unit, std::string_view format,
-                                std::initializer_list<diviva::fortio::InArg> items = {});
-// The same for a reader that has no end-of-file branch: an end of file ends
-// the run through fatal() as well.
-void read_req(int unit, std::string_view format, std::initializer_list<diviva::fortio::InArg> items = {});
 
 // Bytes of a text written on another system that the readers take as they
 // are (as a Fortran runtime reads them): carriage returns inside a line
@@ -194,25 +150,5 @@ class ForeignText {
  private:
   bool return_told_ = false, tab_told_ = false, long_told_ = false;
 };
-
-// True when the record just read from `unit` holds a name or a number after
-// column `last`, which a layout of `last` columns does not read: the first
-// character there other than blanks and the separators , and / is a letter
-// or a digit (a remark that begins with another character, such as !, is
-// no item).  `line` is then the record without its trailing blanks.  The
-// unit stays where it was.
-bool text_beyond(int unit, std::size_t last, std::string& line);
-
-// Blank-pads or cuts a text to n characters (CHARACTER*n assignment).
-inline std::string fixlen(std::string_view s, std::size_t n) { return diviva::fortio::padded(s, n); }
-
-// A value given in the configuration that the problem file carries in a
-// short field 1PEw.d.  When the number the field gives back is another one
-// than the value given (beyond the double's own rounding), one line of the
-// listing names the block, the item, the value given and the value used
-// instead (`unit` follows both numbers, e.g. " K").  Returns the value the
-// field carries.
-double warn_if_field_cuts(int nfile6, std::string_view block, std::string_view item, double given,
-                          std::string_view unit, int w, int d);
 
 }  // namespace qelpre

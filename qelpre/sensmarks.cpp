@@ -7,7 +7,7 @@
 #include <string>
 
 #include "diviva/fortio/fortio.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {

@@ -19,7 +19,7 @@
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/walk.h"
 #include "qelpre/input/written.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 
 namespace qelpre::data {
 

@@ -69,7 +69,7 @@ std::vector<EngineRecord> exhaust_records(const TextWalk& walk) {
 int zone_count_of(std::string_view line) {
   const LineKind& kind = kinds::zone_count();
   LineValues v;
-  if (!kind.values(layout::without_remark(line, remark_of(line, kind.layout())), v)) return 0;
+  if (!kind.values(layout::without_remark(line, remark_of(line, kind.layout({FieldUse::value}))), v)) return 0;
   return static_cast<int>(v.number("ZONE COUNT"));
 }
 

@@ -20,8 +20,8 @@
 #include "qelpre/input/layout.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/walk.h"
-#include "qelpre/numcols.h"
-#include "qelpre/qelpre.h"
+#include "qelpre/input/numcols.h"
+#include "qelpre/input/records.h"
 #include "qelpre/input/written.h"
 
 namespace qelpre {
@@ -378,15 +378,15 @@ LineLayout item_line(bool used, std::optional<FieldUse> second) {
 
 LineLayout engine_line(bool used) { return kinds::engine().layout({used ? FieldUse::value : FieldUse::unused}); }
 
-LineLayout zone_number_line() { return kinds::zone_number().layout(); }
+LineLayout zone_number_line() { return kinds::zone_number().layout({FieldUse::value}); }
 
 LineLayout vector_line(std::vector<FieldUse> uses) { return kinds::vector().layout(std::move(uses)); }
 
-LineLayout exhaust_record() { return kinds::exhaust().layout(); }
+LineLayout exhaust_record() { return kinds::exhaust().layout({FieldUse::value}); }
 
-LineLayout zone_count_record() { return kinds::zone_count().layout(); }
+LineLayout zone_count_record() { return kinds::zone_count().layout({FieldUse::value}); }
 
-LineLayout zone_share_record() { return kinds::zone_share().layout(); }
+LineLayout zone_share_record() { return kinds::zone_share().layout({FieldUse::value}); }
 
 bool ends_or_skipped(std::string_view line) { return end_line(line) || line.substr(0, 4) == "****"; }
 
@@ -774,8 +774,9 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
                            : p ? " (" + columns(near->first, near->last) + " are read as " + reading(*p, *near) + ")"
                                : std::string();
     }
+    // It begins no remark either: a remark begins with "!" or a word.
     return loose->text + " in " + columns(loose->first, loose->last) + " stands outside the fields and is not read" +
-           field;
+           field + ": a remark begins with ! or a word; write ! before a remark, or the number in its field";
   }
 
   // A number in the card columns that is no card number (the line comes
@@ -946,6 +947,12 @@ std::optional<Misread> misread_whatever_the_key_in(int unit, std::string_view bl
   auto fault = misread_whatever_the_key(line, kinds);
   if (!fault) return std::nullopt;
   return misread_message(unit, block, line, std::move(*fault));
+}
+
+std::string refused_value(std::string_view block, const std::string& line, std::string_view rule, double value,
+                          std::string_view unit) {
+  return fortio::write_string("('ERROR - ',A,' block, line \"',A,'\": ',A,' (read',1PE11.3,A,')')",
+                              {block, line, rule, value, unit});
 }
 
 }  // namespace qelpre

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 
 namespace qelpre {
 
@@ -199,5 +199,12 @@ std::optional<Misread> misread_in(int unit, std::string_view block, std::string&
 std::optional<std::string> misread_whatever_the_key(std::string_view line, std::span<const LineLayout> kinds);
 std::optional<Misread> misread_whatever_the_key_in(int unit, std::string_view block, std::string_view line,
                                                    std::span<const LineLayout> kinds);
+
+// The message for a value that its quantity cannot take: the block, the
+// line as written, the rule the value breaks and the value with its unit,
+// e.g. ERROR - CONDITIONS block, line "P       =  -1.0": the pressure must be
+// positive (read -1.000E+00 bar).
+std::string refused_value(std::string_view block, const std::string& line, std::string_view rule, double value,
+                          std::string_view unit);
 
 }  // namespace qelpre

@@ -127,6 +127,14 @@ struct Key {
   int compare = 4;        // characters compared, without regard to case
   KeyOften often = KeyOften::once;
   int engine_mode = 0;    // ENGINESIMULATION: the least engine mode (option Engine) that reads the key
+  // The fields of its line that the key's reader reads: the value, and with
+  // `second` the second number field of the line kind too (the time of a
+  // point, the upper bound of a range); a line kind's field that the key
+  // does not read is refused when written (linekind.h).
+  bool second = false;
+  // The line kind of the key's lines, when it is not the block's (the
+  // REACTOR line of a zone); a name of kinds::all() (linekind.h).
+  std::string_view kind = {};
 };
 
 struct Block {
@@ -137,7 +145,19 @@ struct Block {
   int group = 0, rank = 0;  // blocks of one group (not 0) stand in the order of rising rank
   bool items = false;       // key = value lines: a blank line inside the block means nothing and is refused
   std::span<const Key> keys = {};
+  // The line kind its reader reads its lines with (a name of kinds::all(),
+  // linekind.h; empty: none of the configuration's kinds), and the format of
+  // its reader's message about a line (two texts: where, and the fault).
+  std::string_view kind = {};
+  std::string_view message = {};
 };
+
+// The formats of the readers' messages about a line: a new page (the
+// CONDITIONS block and the blocks read by read_item_line), the blocks that
+// end the run at once, the manifold vector blocks.
+inline constexpr std::string_view kMessagePage = "(1H1,5X,A,/,6X,A)";
+inline constexpr std::string_view kMessageNow = "(6X,A,/,6X,A)";
+inline constexpr std::string_view kMessageVector = "('0',5X,A,/,6X,A)";
 
 namespace structure {
 
@@ -159,29 +179,39 @@ inline constexpr std::array<std::string_view, 1> kZeroRateHeading = {kZeroRate[0
 inline constexpr std::array<std::string_view, 1> kPartialHeading = {kPartialEquilibrium[0]};
 inline constexpr std::array<std::string_view, 1> kCollisionHeading = {"COLL"};
 
-inline constexpr std::array<Key, 13> kConditionKeys = {{{"TEND"},
-                                                        {"NT  "},
-                                                        {"ATOL"},
-                                                        {"RTOL"},
-                                                        {"STEP"},
-                                                        {"TSTA"},
-                                                        {"ATOS"},
-                                                        {"RTOS"},
-                                                        {"H(T0"},
-                                                        {"V   ", 4, KeyOften::many},
-                                                        {"P   ", 4, KeyOften::many},
-                                                        {"T   ", 4, KeyOften::many},
-                                                        {"ELE."}}};
-inline constexpr std::array<Key, 4> kHeatKeys = {
-    {{kHeatTransferItems[0], 8}, {kHeatTransferItems[1], 8}, {kHeatTransferItems[2], 8}, {kHeatTransferItems[3], 8}}};
-// The items of a zone are given once per zone; REACTOR begins the next zone.
-inline constexpr std::array<Key, 7> kZoneKeys = {{{kZoneItems[0], 8, KeyOften::many},
-                                                  {kZoneItems[1], 8, KeyOften::many},
-                                                  {kZoneItems[2], 8, KeyOften::many},
-                                                  {kZoneItems[3], 8, KeyOften::many},
-                                                  {kZoneItems[4], 8, KeyOften::many},
-                                                  {kZoneItems[5], 8, KeyOften::many},
-                                                  {kZoneItems[6], 8, KeyOften::many}}};
+// The keys of a block made from its words (the readers' key tables above):
+// each compared on `compare` characters, given as `often` says.
+template <std::size_t N>
+constexpr std::array<Key, N> keys_of(const std::array<std::string_view, N>& words, int compare,
+                                     KeyOften often = KeyOften::once, bool second = false) {
+  std::array<Key, N> out{};
+  for (std::size_t k = 0; k < N; ++k) out[k] = Key{words[k], compare, often, 0, second};
+  return out;
+}
+
+// The conditions block: the control keys (the place no line can give left
+// out), the initial enthalpy, the points of V, P and T (a profile: many,
+// each with its time) and the element fractions.
+constexpr std::array<Key, 13> condition_keys() {
+  std::array<Key, 13> out{};
+  std::size_t n = 0;
+  for (std::string_view w : kConditionControls)
+    if (w != "@@@@") out[n++] = Key{w};
+  out[n++] = Key{kConditionItems[3]};
+  for (std::size_t k = 0; k < 3; ++k) out[n++] = Key{kConditionItems[k], 4, KeyOften::many, 0, true};
+  out[n++] = Key{kConditionItems[4]};
+  return out;
+}
+inline constexpr std::array<Key, 13> kConditionKeys = condition_keys();
+inline constexpr std::array<Key, 4> kHeatKeys = keys_of(kHeatTransferItems, 8);
+// The items of a zone are given once per zone; REACTOR begins the next zone
+// and gives its number on a line of its own kind.
+constexpr std::array<Key, 7> zone_keys() {
+  std::array<Key, 7> out = keys_of(kZoneItems, 8, KeyOften::many);
+  out[0].kind = "zone_number";
+  return out;
+}
+inline constexpr std::array<Key, 7> kZoneKeys = zone_keys();
 // The engine modes: 1 the cylinder, 2 also the fresh charge from FUEL,
 // LAMBDA and RON, 3 also the retained exhaust gas.
 inline constexpr std::array<Key, 13> kEngineKeys = {{{kEngineItems[1], 17, KeyOften::many, 1},
@@ -197,13 +227,9 @@ inline constexpr std::array<Key, 13> kEngineKeys = {{{kEngineItems[1], 17, KeyOf
                                                      {kEngineItems[11], 17, KeyOften::once, 2},
                                                      {kEngineItems[12], 17, KeyOften::once, 2},
                                                      {kEngineItems[13], 17, KeyOften::once, 3}}};
-inline constexpr std::array<Key, 5> kTableKeys = {
-    {{kTableRangeItems[0]}, {kTableRangeItems[1]}, {kTableRangeItems[2]}, {kTableRangeItems[3]}, {kTableRangeItems[4]}}};
-inline constexpr std::array<Key, 5> kCompositionKeys = {{{kCompositionItems[0]},
-                                                         {kCompositionItems[1]},
-                                                         {kCompositionItems[2]},
-                                                         {kCompositionItems[3]},
-                                                         {kCompositionItems[4]}}};
+// A range of the table runs from its value to its second value.
+inline constexpr std::array<Key, 5> kTableKeys = keys_of(kTableRangeItems, 4, KeyOften::once, true);
+inline constexpr std::array<Key, 5> kCompositionKeys = keys_of(kCompositionItems, 4);
 
 }  // namespace structure
 
@@ -211,22 +237,30 @@ inline constexpr std::array<Key, 5> kCompositionKeys = {{{kCompositionItems[0]},
 // vector blocks are searched for forward, each after the END line of the one
 // before it: group 1 in the order of its ranks.
 inline constexpr std::array<Block, 17> kBlocks = {{
-    {"OPTIONS", structure::kOptionsHeading, 4, Often::once},
-    {"SPECIES", structure::kSpeciesHeading, 4, Often::once},
-    {"CONDITIONS", structure::kConditionsHeading, 4, Often::any, 0, 0, true, structure::kConditionKeys},
-    {"HEATTRANS", structure::kHeatHeading, 4, Often::per_data_set, 0, 0, true, structure::kHeatKeys},
-    {"MULTIZONE", structure::kZoneHeading, 6, Often::per_data_set, 0, 0, true, structure::kZoneKeys},
-    {"ENGINESIMULATION", structure::kEngineHeading, 16, Often::per_data_set, 0, 0, true, structure::kEngineKeys},
-    {"Tabu", structure::kTableHeading, 4, Often::once, 0, 0, true, structure::kTableKeys},
-    {"FUEL", structure::kFuelHeading, 4, Often::any, 0, 0, true, structure::kCompositionKeys},
-    {"MIXP", structure::kMixingHeading, 4, Often::once, 0, 0, true, structure::kCompositionKeys},
-    {"CHAR", structure::kAdditionalHeading, 4, Often::once, 0, 0, true, structure::kCompositionKeys},
-    {"Parametrization", structure::kParametrizationHeading, 4, Often::once, 1, 1},
-    {"Limiting values", structure::kLimitsHeading, 4, Often::once, 1, 2},
-    {"Update Limits", structure::kUpdateLimitsHeadings, 4, Often::once, 1, 3},
-    {"QUAS", structure::kQuasiSteadyHeading, 4, Often::once},
-    {"ZERO", structure::kZeroRateHeading, 4, Often::once},
-    {"PART", structure::kPartialHeading, 4, Often::once},
+    {"OPTIONS", structure::kOptionsHeading, 4, Often::once, 0, 0, false, {}, "options"},
+    {"SPECIES", structure::kSpeciesHeading, 4, Often::once, 0, 0, false, {}, "species_list"},
+    {"CONDITIONS", structure::kConditionsHeading, 4, Often::any, 0, 0, true, structure::kConditionKeys, "conditions",
+     kMessagePage},
+    {"HEATTRANS", structure::kHeatHeading, 4, Often::per_data_set, 0, 0, true, structure::kHeatKeys, "item",
+     kMessageNow},
+    {"MULTIZONE", structure::kZoneHeading, 6, Often::per_data_set, 0, 0, true, structure::kZoneKeys, "item",
+     kMessageNow},
+    {"ENGINESIMULATION", structure::kEngineHeading, 16, Often::per_data_set, 0, 0, true, structure::kEngineKeys,
+     "engine", kMessageNow},
+    {"Tabu", structure::kTableHeading, 4, Often::once, 0, 0, true, structure::kTableKeys, "item_pair", kMessagePage},
+    {"FUEL", structure::kFuelHeading, 4, Often::any, 0, 0, true, structure::kCompositionKeys, "item_pair",
+     kMessagePage},
+    {"MIXP", structure::kMixingHeading, 4, Often::once, 0, 0, true, structure::kCompositionKeys, "item_pair",
+     kMessagePage},
+    {"CHAR", structure::kAdditionalHeading, 4, Often::once, 0, 0, true, structure::kCompositionKeys, "item_pair",
+     kMessagePage},
+    {"Parametrization", structure::kParametrizationHeading, 4, Often::once, 1, 1, false, {}, "vector",
+     kMessageVector},
+    {"Limiting values", structure::kLimitsHeading, 4, Often::once, 1, 2, false, {}, "vector", kMessageVector},
+    {"Update Limits", structure::kUpdateLimitsHeadings, 4, Often::once, 1, 3, false, {}, "vector", kMessageVector},
+    {"QUAS", structure::kQuasiSteadyHeading, 4, Often::once, 0, 0, false, {}, "species_list"},
+    {"ZERO", structure::kZeroRateHeading, 4, Often::once, 0, 0, false, {}, "species_list"},
+    {"PART", structure::kPartialHeading, 4, Often::once, 0, 0, false, {}, "reaction_terms"},
     {"COLL", structure::kCollisionHeading, 4, Often::once},
 }};
 

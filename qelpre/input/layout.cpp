@@ -71,6 +71,13 @@ int remark_column(std::string_view line, std::span<const Columns> fields, int fr
   return 0;
 }
 
+int item_after(std::string_view line, std::size_t last) {
+  if (line.size() <= last) return 0;
+  const std::size_t first = line.find_first_not_of(" \t,/", last);
+  if (first == std::string_view::npos || std::isalnum(static_cast<unsigned char>(line[first])) == 0) return 0;
+  return static_cast<int>(first) + 1;
+}
+
 std::string without_remark(std::string_view line, int column) {
   std::string out(line);
   if (column >= 1 && static_cast<std::size_t>(column) <= out.size())

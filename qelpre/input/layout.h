@@ -42,6 +42,14 @@ struct Columns {
 // of every line kind.
 int remark_column(std::string_view line, std::span<const Columns> fields, int from);
 
+// On a line of names or items (species lists, option lines), where a word
+// is an item and no remark: the column (from 1) where an item begins after
+// column `last`, 0 when none does.  The separators "," and "/" and blanks
+// there are no item; the first other character begins an item when it is a
+// letter or a digit, and a remark otherwise ("!" above all).  This is the
+// remark rule of the lines whose words are items.
+int item_after(std::string_view line, std::size_t last);
+
 // `line` with the columns from `column` on blanked (no change for 0).
 std::string without_remark(std::string_view line, int column);
 

@@ -12,7 +12,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/written.h"
-#include "qelpre/qelpre.h"
+#include "qelpre/input/records.h"
 
 namespace qelpre {
 
@@ -47,13 +47,26 @@ fortio::IoStat read_list(std::string_view text, std::string_view format, std::sp
 }  // namespace
 
 LineKind::LineKind(std::string_view format, std::initializer_list<std::string_view> roles, int card,
-                   std::vector<int> beside_names)
-    : format_(format),
-      card_(card),
-      places_(fortio::field_places(format)),
-      beside_names_(std::move(beside_names)) {
+                   bool names_kept)
+    : format_(format), card_(card), places_(fortio::field_places(format)) {
   for (const std::string_view r : roles) roles_.emplace_back(r);
   for (const fortio::FieldPlace& p : places_) letters_.push_back(letter_of(p.edit));
+  if (names_kept) {
+    // The columns that no edit reads right before or right after a name
+    // field (a role "NAME ..." read as text).
+    auto read_at = [&](int c) {
+      for (const fortio::FieldPlace& p : places_)
+        if (c >= p.first && c <= p.last) return true;
+      return false;
+    };
+    for (std::size_t k = 0; k < places_.size() && k < roles_.size(); ++k) {
+      if (letter_of(places_[k].edit) != 'A' || roles_[k].rfind("NAME", 0) != 0) continue;
+      for (const int c : {places_[k].first - 1, places_[k].last + 1})
+        if (c >= 1 && !read_at(c) && std::find(beside_names_.begin(), beside_names_.end(), c) == beside_names_.end())
+          beside_names_.push_back(c);
+    }
+    std::sort(beside_names_.begin(), beside_names_.end());
+  }
   // The number rule takes the text fields by an empty role.
   std::vector<std::string_view> rule_roles;
   for (std::size_t k = 0; k < roles_.size(); ++k)
@@ -141,7 +154,18 @@ std::string LineKind::name_columns(int n) const {
   return t;
 }
 
-LineLayout LineKind::layout(std::vector<FieldUse> uses) const { return {&columns_, std::move(uses), beside_names_}; }
+int LineKind::number_fields() const {
+  int n = 0;
+  for (std::size_t k = 0; k < places_.size() && k < roles_.size(); ++k)
+    if (letter_of(places_[k].edit) != 'A') ++n;
+  return n;
+}
+
+LineLayout LineKind::layout(std::vector<FieldUse> uses) const {
+  if (uses.size() < static_cast<std::size_t>(number_fields()))
+    uses.resize(static_cast<std::size_t>(number_fields()), FieldUse::blank);
+  return {&columns_, std::move(uses), beside_names_};
+}
 
 std::optional<Misread> LineKind::read(int unit, std::string_view block, std::string& line,
                                       const std::vector<FieldUse>& uses, LineValues& values) const {
@@ -241,11 +265,12 @@ const LineKind& options() {
   return k;
 }
 const LineKind& vector() {
-  // The columns beside the names that no edit reads: 12, 28, 44 and 53.
+  // The names stay in their columns: a letter or a digit in a column beside
+  // a name that no edit reads (12, 28, 44 and 53) is a name moved.
   static const LineKind k("(A4,F7.1,1X,A8,2(F7.3,1X,A8),2(1X,E9.2))",
                           {"NAME", "COEFFICIENT 1", "NAME 1", "COEFFICIENT 2", "NAME 2", "COEFFICIENT 3", "NAME 3",
                            "VALUE 1", "VALUE 2"},
-                          73, {12, 28, 44, 53});
+                          73, true);
   return k;
 }
 
@@ -264,32 +289,46 @@ const LineKind& zone_share() {
 
 std::span<const NamedKind> all() {
   static const std::array<NamedKind, 9> kAll = {{
-      {"conditions", &conditions, "CONDITIONS"},
-      {"item", &item, "HEATTRANS|MULTIZONE"},
-      {"item_pair", &item_pair, "Tabu|FUEL|MIXP|CHAR"},
-      {"engine", &engine, "ENGINESIMULATION"},
-      {"zone_number", &zone_number, "MULTIZONE"},
-      {"options", &options, "OPTIONS"},
-      {"species_list", &species_list, "SPECIES|QUAS|ZERO"},
-      {"reaction_terms", &reaction_terms, "PART"},
-      {"vector", &vector, "Parametrization|Limiting values|Update Limits"},
+      {"conditions", &conditions},
+      {"item", &item},
+      {"item_pair", &item_pair},
+      {"engine", &engine},
+      {"zone_number", &zone_number},
+      {"options", &options},
+      {"species_list", &species_list},
+      {"reaction_terms", &reaction_terms},
+      {"vector", &vector},
   }};
   return kAll;
 }
 
-const NamedKind* reading(std::string_view block, std::string_view line) {
-  // A zone of the MULTIZONE block begins with its REACTOR line, which gives
-  // the zone number; the zone's other lines are items.
-  const bool reactor = block == "MULTIZONE" && equsym(8, line, keywords::kZoneItems[0]);
-  for (const NamedKind& k : all()) {
-    if ((k.kind == &zone_number) != reactor) continue;
-    for (std::string_view rest = k.blocks; !rest.empty();) {
-      const std::size_t bar = rest.find('|');
-      if (rest.substr(0, bar) == block) return &k;
-      rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
-    }
+const NamedKind& named(std::string_view name) {
+  for (const NamedKind& k : all())
+    if (k.name == name) return k;
+  std::fprintf(stderr, "qelpre: no line kind %.*s\n", static_cast<int>(name.size()), name.data());
+  std::abort();
+}
+
+std::string blocks_of(std::string_view name) {
+  std::string out;
+  for (const keywords::Block& b : keywords::kBlocks) {
+    bool reads = b.kind == name;
+    for (const keywords::Key& k : b.keys) reads = reads || k.kind == name;
+    if (reads) out += (out.empty() ? "" : "|") + std::string(b.name);
   }
-  return nullptr;
+  return out;
+}
+
+const NamedKind* reading(std::string_view block, std::string_view line) {
+  const keywords::Block* b = nullptr;
+  for (const keywords::Block& k : keywords::kBlocks)
+    if (k.name == block) b = &k;
+  if (b == nullptr || b->kind.empty()) return nullptr;
+  // A key whose lines are of a kind of their own (the REACTOR line that
+  // begins a zone and gives its number).
+  if (const keywords::Key* key = keywords::key_of(*b, line); key != nullptr && !key->kind.empty())
+    return &named(key->kind);
+  return &named(b->kind);
 }
 
 }  // namespace kinds
@@ -310,44 +349,47 @@ std::vector<LineLayout> vector_kinds() {
   return out;
 }
 
+// The layouts of the lines of `block`, one for each way its keys use the
+// fields of its kind (keywords::Key::second), each also with its values
+// read and not used (a skipped line).
+// None for a block whose keys have kinds of their own (MULTIZONE).
+BlockReading reading_made(const keywords::Block& block) {
+  BlockReading out;
+  out.message = block.message;
+  if (block.kind.empty()) return out;
+  for (const keywords::Key& k : block.keys)
+    if (!k.kind.empty()) return out;
+  if (block.kind == "vector") {
+    out.kinds = vector_kinds();
+    out.vectors = true;
+    return out;
+  }
+  const LineKind& kind = kinds::named(block.kind).kind();
+  // The ways the keys read the second number field (a block without keys
+  // reads the value alone).
+  bool with_second = false, without_second = block.keys.empty();
+  for (const keywords::Key& k : block.keys) (k.second ? with_second : without_second) = true;
+  const bool two = kind.number_fields() > 1;
+  for (const bool second : {true, false}) {
+    if (!(second ? with_second : without_second)) continue;
+    out.kinds.push_back(kind.layout({FieldUse::value, second ? FieldUse::value : FieldUse::blank}));
+  }
+  for (const bool second : {true, false}) {
+    if (!(second ? with_second : without_second)) continue;
+    out.kinds.push_back(kind.layout({FieldUse::unused, second ? FieldUse::unused : FieldUse::blank}));
+    if (!two) break;
+  }
+  return out;
+}
+
 }  // namespace
 
 const BlockReading& reading_of(std::string_view block) {
-  // The message formats of the readers: the CONDITIONS block and the blocks
-  // read by read_item_line, the blocks that end the run at once, the
-  // manifold vector blocks.
-  static constexpr std::string_view kPage = "(1H1,5X,A,/,6X,A)", kNow = "(6X,A,/,6X,A)", kVector = "('0',5X,A,/,6X,A)";
-  static const std::vector<std::pair<std::string_view, BlockReading>> kTable = {
-      {"CONDITIONS",
-       {{kinds::conditions().layout({FieldUse::value, FieldUse::value}),
-         kinds::conditions().layout({FieldUse::value, FieldUse::blank}),
-         kinds::conditions().layout({FieldUse::unused, FieldUse::unused}),
-         kinds::conditions().layout({FieldUse::unused, FieldUse::blank})},
-        kPage}},
-      {"HEATTRANS", {{kinds::item().layout({FieldUse::value})}, kNow}},
-      {"MULTIZONE", {{}, kNow}},
-      {"ENGINESIMULATION",
-       {{kinds::engine().layout({FieldUse::value}), kinds::engine().layout({FieldUse::unused})}, kNow}},
-      {"Tabu",
-       {{kinds::item_pair().layout({FieldUse::value, FieldUse::value}),
-         kinds::item_pair().layout({FieldUse::unused, FieldUse::unused})},
-        kPage}},
-      {"FUEL",
-       {{kinds::item_pair().layout({FieldUse::value, FieldUse::blank}),
-         kinds::item_pair().layout({FieldUse::unused, FieldUse::unused})},
-        kPage}},
-      {"MIXP",
-       {{kinds::item_pair().layout({FieldUse::value, FieldUse::blank}),
-         kinds::item_pair().layout({FieldUse::unused, FieldUse::unused})},
-        kPage}},
-      {"CHAR",
-       {{kinds::item_pair().layout({FieldUse::value, FieldUse::blank}),
-         kinds::item_pair().layout({FieldUse::unused, FieldUse::unused})},
-        kPage}},
-      {"Parametrization", {vector_kinds(), kVector, true}},
-      {"Limiting values", {vector_kinds(), kVector, true}},
-      {"Update Limits", {{}, kVector, true}},
-  };
+  static const std::vector<std::pair<std::string_view, BlockReading>> kTable = [] {
+    std::vector<std::pair<std::string_view, BlockReading>> t;
+    for (const keywords::Block& b : keywords::kBlocks) t.emplace_back(b.name, reading_made(b));
+    return t;
+  }();
   static const BlockReading kNone{};
   for (const auto& [name, r] : kTable)
     if (name == block) return r;

@@ -26,7 +26,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/namecols.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 
 namespace qelpre {
 
@@ -64,10 +64,13 @@ class LineKind {
   // each of its data edits in order ("NAME" for a name or key read as text,
   // "VALUE", "TIME", ...: a number field's name in messages; a trailing
   // " 1", " 2" numbers fields of one kind); `card`: the first column of the
-  // card numbers (0: none); `beside_names`: columns no edit reads next to a
-  // name, where a letter or a digit is a name moved out of its columns.
+  // card numbers (0: none); `names_kept`: a letter or a digit in a column
+  // that no edit reads right before or after a name field is a name moved
+  // out of its columns (the columns are taken from the format).
   LineKind(std::string_view format, std::initializer_list<std::string_view> roles, int card,
-           std::vector<int> beside_names = {});
+           bool names_kept = false);
+  // Those columns (empty without names_kept).
+  const std::vector<int>& beside_names() const { return beside_names_; }
   LineKind(const LineKind&) = delete;
   LineKind& operator=(const LineKind&) = delete;
 
@@ -93,9 +96,14 @@ class LineKind {
   // The columns of the first `n` name fields as a message lists them
   // ("1-8, 10-17, 19-26").
   std::string name_columns(int n) const;
-  // The layout of the kind with the uses of its number fields, in order (a
-  // field without an entry is used).
-  LineLayout layout(std::vector<FieldUse> uses = {}) const;
+  // The layout of the kind with the uses of its number fields, in order, as
+  // the reader states them: a number field that the reader does not state
+  // (a field added to the kind after the reader was written) is
+  // FieldUse::blank, and anything written there is refused rather than
+  // dropped without a word.
+  LineLayout layout(std::vector<FieldUse> uses) const;
+  // The number of number fields of the kind.
+  int number_fields() const;
 
   // Checks `line`, the record just read from `unit` in block `block`, with
   // the uses of its number fields: the two lines of the message when a
@@ -186,27 +194,35 @@ const LineKind& vector();
 const LineKind& exhaust();
 const LineKind& zone_count();
 const LineKind& zone_share();
-// Every line kind of the configuration by name, with the blocks whose
-// readers read their lines with it (a test helper prints them for the
-// checks that change input lines).
+// Every line kind of the configuration by name.  Which blocks read their
+// lines with it is said by the block table (keywords::Block::kind and
+// keywords::Key::kind).
 struct NamedKind {
   std::string_view name;
   const LineKind& (*kind)();
-  std::string_view blocks;  // names of blocks of keywords::kBlocks, separated by "|"
 };
 std::span<const NamedKind> all();
+// The kind of that name (a name not in all() is a fault of the program:
+// it ends with a message on standard error).
+const NamedKind& named(std::string_view name);
+// The blocks of keywords::kBlocks whose lines, or the lines of one of whose
+// keys, kind `name` reads, separated by "|" ("HEATTRANS|MULTIZONE").
+std::string blocks_of(std::string_view name);
 // The kind that the reader of block `block` (a name of keywords::kBlocks)
-// reads item line `line` with: the kind whose blocks name the block, and in
-// the MULTIZONE block the zone number for a REACTOR line; nullptr for a
-// block whose lines no kind of the configuration reads (COMMENT, COLL).
+// reads item line `line` with: the kind of the line's key when the block
+// table gives it one (the REACTOR line of a zone), else the block's;
+// nullptr for a block whose lines no kind of the configuration reads
+// (COMMENT, COLL).
 const NamedKind* reading(std::string_view block, std::string_view line);
 }  // namespace kinds
 
 // How the reader of a block reads its lines, for the naming of its later
 // refused lines: the layouts it may read a line with (one for each way its
 // keys use the fields), the format of its message and whether its lines
-// are vector lines (they begin with four blanks).  Empty kinds for a block
-// whose later lines are not named.
+// are vector lines (they begin with four blanks).  Made from the block
+// table (keywords::kBlocks: the block's line kind, its keys and their
+// uses, its message); empty kinds for a block whose later lines are not
+// named (no kind, or keys of kinds of their own).
 struct BlockReading {
   std::vector<LineLayout> kinds;
   std::string_view message;

@@ -20,8 +20,8 @@
 #include "qelpre/input/outside.h"
 #include "qelpre/input/walk.h"
 #include "qelpre/input/mechio.h"
-#include "qelpre/numcols.h"
-#include "qelpre/qelpre.h"
+#include "qelpre/input/numcols.h"
+#include "qelpre/input/records.h"
 
 namespace qelpre {
 

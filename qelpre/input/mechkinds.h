@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 
 namespace qelpre::mech {
 

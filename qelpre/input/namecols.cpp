@@ -9,7 +9,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 
 namespace qelpre::names {
 

@@ -12,7 +12,8 @@
 #include "diviva/fortio/fortio.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
-#include "qelpre/qelpre.h"
+#include "qelpre/input/records.h"
+#include "qelpre/input/walk.h"
 
 namespace qelpre {
 

@@ -9,8 +9,8 @@
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
-#include "qelpre/numcols.h"
-#include "qelpre/qelpre.h"
+#include "qelpre/input/numcols.h"
+#include "qelpre/input/records.h"
 
 namespace qelpre {
 

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "qelpre/input/fields.h"
-#include "qelpre/qelpre.h"
+#include "qelpre/input/records.h"
 
 namespace qelpre {
 
@@ -222,5 +222,40 @@ std::string TextWalk::unread_text() const {
   return file + ", line " + std::to_string(unreadable_line) + " cannot be read (" + why +
          "): no line from there on is read";
 }
+
+fortio::IoStat config_read(int unit, std::string_view format, std::initializer_list<fortio::InArg> items) {
+  return read_rec(unit, format, items);
+}
+
+bool config_find(int unit, std::string_view block, int after) {
+  const keywords::Block& wanted = keywords::block_named(block);
+  config_rewind(unit);
+  ConfigWalk* const w = walk_of(unit);
+  if (w == nullptr) return false;
+  const std::vector<int>& at = w->headings_of(wanted);
+  const auto next = std::upper_bound(at.begin(), at.end(), after);
+  if (next == at.end()) {
+    w->cursor = w->size();
+    return false;
+  }
+  w->cursor = *next;
+  return true;
+}
+
+std::string config_last_line(int unit) {
+  const ConfigWalk* w = walk_of(unit);
+  const int record = w != nullptr ? walk_last_read(*w, unit) : 0;
+  if (record < 1) return {};
+  std::string line = w->at(record).text.substr(0, static_cast<std::size_t>(keywords::last_column()));
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+int config_source_line(int record) {
+  const SourceLine source = source_of_record(NUCONF, record);
+  return source.line > 0 ? source.line : record;
+}
+
+std::string config_source_name() { return source_of_record(NUCONF, 1).file; }
 
 }  // namespace qelpre

@@ -126,6 +126,32 @@ struct TextWalk {
 // cannot be read ends the walk (TextWalk::unreadable).
 TextWalk walk_text(int unit);
 
+// Reading position of the configuration copy as seen by the conditions step
+// and the block readers it calls: the number of records read since the last
+// config_rewind.  Every record the conditions step and its block readers
+// read goes through config_read (single-record formats only), so that a
+// search that would come back to a block already turned into a data set is
+// recognised.
+// Reads one record; an unreadable record ends the run (fatal), end of file
+// comes back as IoStat::end.
+diviva::fortio::IoStat config_read(int unit, std::string_view format,
+                                   std::initializer_list<diviva::fortio::InArg> items = {});
+// From the top of the configuration copy, the first line after record
+// `after` that opens the block named `block` in keywords::kBlocks (its
+// heading, as keywords::block_opened_by recognises it): true with the
+// reading position right after it, false at the end of the file.
+bool config_find(int unit, std::string_view block, int after = 0);
+// The record last read from the configuration copy, as written (without its
+// trailing blanks); the reading position stays where it was.
+std::string config_last_line(int unit);
+// The line of the configuration fort.2 that record `record` of its copy
+// (a record number as config_position gives it) was copied from: the copy
+// leaves out the comment lines, so that the two count differently after the
+// first of them.  Without the configuration open (a reader run on a copy
+// alone) the record number itself.  config_source_name() names the file
+// these lines belong to.
+int config_source_line(int record);
+std::string config_source_name();
 // The configuration unit back to its first record (the walk and the unit
 // itself), or the walk one record back.
 void config_rewind(int unit);

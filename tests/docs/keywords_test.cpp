@@ -1,7 +1,8 @@
 // The user's guide names every word the configuration reader knows: each
-// option of the option table and each heading and item keyword of the
-// reader's keyword tables appears, in backticks, in docs/configuration.md.
-// A word added to a reader without a line in the guide fails here.
+// option of the option table and each heading and key of every block of
+// the block table (keywords::kBlocks) appears, in backticks, in
+// docs/configuration.md.  A block or a key added to the table without a
+// line in the guide fails here.
 
 #include <gtest/gtest.h>
 
@@ -52,28 +53,20 @@ struct Word {
 // of '@' only) are left out.
 std::vector<Word> reader_words() {
   std::vector<Word> words;
-  auto add = [&](std::string_view w, const char* where) {
+  auto add = [&](std::string_view w, const std::string& where) {
     const std::string t = trimmed(w);
     if (std::none_of(t.begin(), t.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }))
       return;
     words.push_back({t, where});
   };
   for (std::string_view w : qelpre::kOptionNames) add(w, "option table");
-  for (std::string_view w : {kw::kOptions, kw::kComment, kw::kSpecies, kw::kConditions, kw::kHeatTransfer,
-                             kw::kMultizone, kw::kEngine, kw::kTableRanges, kw::kFuelStream, kw::kMixingPoint,
-                             kw::kAdditionalPoint, kw::kEnd})
-    add(w, "block headings");
-  for (const auto* table : {&kw::kParametrization, &kw::kLimits, &kw::kUpdateLimits})
-    for (std::string_view w : *table) add(w, "manifold vector headings");
-  for (const auto* table : {&kw::kQuasiSteady, &kw::kZeroRate, &kw::kPartialEquilibrium})
-    for (std::string_view w : *table) add(w, "reduced-mechanism headings");
-  for (std::string_view w : kw::kConditionControls) add(w, "CONDITIONS controls");
-  for (std::string_view w : kw::kConditionItems) add(w, "CONDITIONS items");
-  for (std::string_view w : kw::kHeatTransferItems) add(w, "HEATTRANS items");
-  for (std::string_view w : kw::kZoneItems) add(w, "MULTIZONE items");
-  for (std::string_view w : kw::kEngineItems) add(w, "ENGINESIMULATION items");
-  for (std::string_view w : kw::kTableRangeItems) add(w, "Tabu items");
-  for (std::string_view w : kw::kCompositionItems) add(w, "FUEL/MIXP/CHAR items");
+  add(kw::kComment, "COMMENT lines");
+  add(kw::kEnd, "the end of every block");
+  // The block table: every heading word and every key of every block.
+  for (const kw::Block& b : kw::kBlocks) {
+    for (std::string_view w : b.headings) add(w, std::string(b.name) + " heading");
+    for (const kw::Key& k : b.keys) add(k.word, std::string(b.name) + " key");
+  }
   return words;
 }
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "qelpre/input/fields.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "qelpre_support.h"
 #include "support/names.h"
 

@@ -11,7 +11,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelpre/input/datacols.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 
 namespace qelpretest {
 namespace {

@@ -57,9 +57,9 @@ TEST(EngineLineKinds, AreMadeFromTheFormatsTheRecordsAreReadWith) {
   EXPECT_EQ(qelpre::kinds::exhaust().format(), qelpre::kExhaustRecordFormat);
   EXPECT_EQ(qelpre::kinds::zone_count().format(), qelpre::kZoneCountFormat);
   EXPECT_EQ(qelpre::kinds::zone_share().format(), qelpre::kZoneShareFormat);
-  EXPECT_EQ(qelpre::exhaust_record().columns, qelpre::kinds::exhaust().layout().columns);
-  EXPECT_EQ(qelpre::zone_count_record().columns, qelpre::kinds::zone_count().layout().columns);
-  EXPECT_EQ(qelpre::zone_share_record().columns, qelpre::kinds::zone_share().layout().columns);
+  EXPECT_EQ(qelpre::exhaust_record().columns, qelpre::kinds::exhaust().layout({qelpre::FieldUse::value}).columns);
+  EXPECT_EQ(qelpre::zone_count_record().columns, qelpre::kinds::zone_count().layout({qelpre::FieldUse::value}).columns);
+  EXPECT_EQ(qelpre::zone_share_record().columns, qelpre::kinds::zone_share().layout({qelpre::FieldUse::value}).columns);
   EXPECT_EQ(qelpre::zone_count_record().columns->fields, "ZONE COUNT IN COLUMNS 1-4");
 }
 

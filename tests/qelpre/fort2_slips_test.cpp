@@ -373,7 +373,57 @@ std::vector<Slip> slips() {
       {"an option value a column right, items after it", "h2-air/fort.2", "TIGN",
        "TIGN    99/MOLE     /         /",
        "1     ERROR - Option line \"TIGN    99/MOLE     /         /\": the digit in column 10 lies outside the value "
-       "columns 7-9 of its item\n   Options : \n\n      *******************************Anormal End",
+       "columns 7-9 of its item\n      OPTIONS block, line 11 of fort.2: the item in columns 1-10 holds its name in "
+       "columns 1-6 and its value right-justified in 7-9: write \"TIGN   99/\"\n   Options : \n\n"
+       "      *******************************Anormal End",
+       true},
+      // The front end writes empty item slots after an END item: they
+      // carry nothing, and the options before END are read.
+      {"the front end's empty slots after END", "h2-air/fort.2", "TIGN",
+       "TIGN   99/MOLE     /END      /         /         /",
+       " OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  1 99  0  0", false},
+      {"seven slots, the last ones empty after END", "h2-air/fort.2", "TIGN",
+       "TIGN   99/END      /         /         /         /         /         /",
+       " OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0 99  0  0", false},
+      {"a letter in an empty slot's separator after END", "h2-air/fort.2", "TIGN",
+       "TIGN   99/MOLE     /END      /         x",
+       "the END item in columns 21-30 ends the block: \"x\" in column 40 after it is not read", true},
+      {"a value in a slot after END", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /END      /         /      1  /",
+       "the END item in columns 21-30 ends the block: \"1  /\" in columns 47-50 after it is not read", true},
+      {"text past the seventh slot after END", "h2-air/fort.2", "TIGN",
+       "TIGN   99/END      /         /         /         /         /         /  GSEN",
+       "1     ERROR - OPTIONS block, line 11 of fort.2: \"TIGN   99/END      /         /         /         /         / "
+       "        /  GSEN\"\n      the END item in columns 11-20 ends the block: \"GSEN\" in columns 73-76 after it is "
+       "not read; write its options before the END item\n   Options : ",
+       true},
+      // Option slips named with their line and what to write.
+      {"an option value two columns left, the line named", "h2-air/fort.2", "TIGN", "TIGN 99/  ",
+       "1     ERROR - Option line \"TIGN 99/\": the digit in column 6 lies outside the value columns 7-9 of its item\n"
+       "      OPTIONS block, line 11 of fort.2: the item in columns 1-10 holds its name in columns 1-6 and its value "
+       "right-justified in 7-9: write \"TIGN   99/\"",
+       true},
+      {"a negative option value left of its columns", "h2-air/fort.2", "TIGN", "TIGN   99/STAT -1  /",
+       "1     ERROR - Option line \"TIGN   99/STAT -1  /\": the sign in column 16 lies outside the value columns 17-19 "
+       "of its item\n      OPTIONS block, line 11 of fort.2: the item in columns 11-20 holds its name in columns 11-16 "
+       "and its value right-justified in 17-19: write \"STAT   -1/\"",
+       true},
+      {"a value that no value of its option is, the line named", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE    5/",
+       "1     ERROR - Option Mole   5 is no value of the option (1 mole fractions, 2 mass fractions)\n      OPTIONS "
+       "block, line 11 of fort.2: \"TIGN   99/MOLE    5/\"\n      the value in columns 17-19 is no value of the "
+       "option: write one of the values named above there",
+       true},
+      {"a Center value, the line named", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /CENT    4/",
+       "(1 planar, 2 cylindrical, 3 spherical)\n      OPTIONS block, line 11 of fort.2: \"TIGN   99/MOLE     /CENT    "
+       "4/\"\n      the value in columns 27-29 is no value of the option",
+       true},
+      {"a Wall value, the line named", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /WALL    7/",
+       "6 reserved)\n      OPTIONS block, line 11 of fort.2: \"TIGN   99/MOLE     /WALL    7/\"\n      the value in "
+       "columns 27-29 is no value of the option",
+       true},
+      {"SPECIES before OPTIONS", "h2-air/fort.2", "OPTIONS", "SPECIES\nH2      ,\nEND\nOPTIONS",
+       "1     ERROR - Wrong heading of options : SPECIES ...\n      line 10 of fort.2: \"SPECIES\"\n      the "
+       "configuration begins with its OPTIONS block (only comment lines and COMMENT lines before it): write OPTIONS, "
+       "the option lines and END before this line\n +++ Error in GENOPT +++\n",
        true},
       {"an option name in column 2", "h2-air/fort.2", "TIGN", " TIGN  99/MOLE     /",
        "1     ERROR - Option  TIGN  99 is incorrect\n      OPTIONS block, line 11 of fort.2: \" TIGN  99/MOLE     /\"\n"

@@ -11,7 +11,7 @@
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/namecols.h"
 #include "qelpre/input/walk.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre_support.h"
 
@@ -53,6 +53,34 @@ TEST(LineKinds, AreTheFormatStringsOfTheirReaders) {
     EXPECT_EQ(c.kind.columns_of(c.role), c.columns);
     EXPECT_EQ(c.kind.fields_text(), c.fields);
   }
+}
+
+// The columns beside the names of a vector line that no edit reads, counted
+// by hand from "(A4,F7.1,1X,A8,2(F7.3,1X,A8),2(1X,E9.2))": the blanks before
+// the three names and the one after the last.
+TEST(LineKinds, TheColumnsBesideTheNamesComeFromTheFormat) {
+  EXPECT_EQ(kinds::vector().beside_names(), (std::vector<int>{12, 28, 44, 53}));
+  EXPECT_TRUE(kinds::item().beside_names().empty());
+}
+
+// Adding a field to a kind shared by several readers (docs/development.md,
+// "Adding a field"): each reader states the fields it reads, and a reader
+// that was written before the field was added refuses a number written
+// there rather than reading the line without it; the reader that states
+// the new field reads it.
+TEST(LineKinds, AFieldAddedToASharedKindIsRefusedByTheReadersThatDoNotStateIt) {
+  const qelpre::LineKind three("(A8,1X,E10.2,4X,E10.2)", {"NAME", "VALUE", "ERROR"}, 73);
+  ASSERT_EQ(three.number_fields(), 2);
+  const std::string line = "S/V     =    2.0E+2    5.0E+1";
+  // The HEATTRANS and MULTIZONE readers state the value alone.
+  const auto fault = qelpre::misread_number(line, three.layout({FieldUse::value}));
+  ASSERT_TRUE(fault.has_value()) << "5.0E+1 in columns 24-29 would be dropped";
+  EXPECT_NE(fault->find("5.0E+1 in columns 24-29"), std::string::npos) << *fault;
+  // Stated, it is read.
+  EXPECT_FALSE(qelpre::misread_number(line, three.layout({FieldUse::value, FieldUse::value})).has_value());
+  qelpre::LineValues v;
+  ASSERT_TRUE(three.values(line, v));
+  EXPECT_DOUBLE_EQ(v.number("ERROR"), 50.0);
 }
 
 // The reader's values come from the kind, read from the line as checked: a

@@ -14,7 +14,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/layout.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "qelpre_support.h"
 #include "support/names.h"
 
@@ -334,11 +334,28 @@ TEST(Remarks, ReadAsWrittenOnItemLines) {
   const auto species = qelpre::item_line(true, FieldUse::blank);
   expect_fault(qelpre::misread_number("N2      =      3.76      ! 79 per cent", species), "");
   expect_fault(qelpre::misread_number("N2      =      3.76      79 per cent", species),
-               "79 in columns 26-27 stands outside the fields and is not read (columns 10-19 are read as 3.76)");
+               "79 in columns 26-27 stands outside the fields and is not read (columns 10-19 are read as 3.76): a "
+               "remark begins with ! or a word; write ! before a remark, or the number in its field");
   // The reader reads the line without its remark.
   std::string line = "N2      =      3.76      ! 79 per cent";
   line.resize(80, ' ');
   EXPECT_EQ(qelpre::remark_of(line, species), 26);
+}
+
+// On lines of items (a species list of seven names, an option line of
+// seven items) a word after the last item is one more item, which would not
+// be read; a remark begins with anything else.
+TEST(Remarks, OnLinesOfItemsAWordIsAnItem) {
+  const std::string seven = "TIGN   99/MOLE     /         /         /         /         /         /";
+  ASSERT_EQ(seven.size(), 70u);
+  const struct {
+    std::string after;
+    int column;  // where the item begins, 0: none
+  } cases[] = {{"", 0}, {"   ", 0}, {" ! seven at most", 0}, {"GSEN     /", 71}, {" ,/ 5", 75}, {" * starred", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.after);
+    EXPECT_EQ(qelpre::layout::item_after(seven + c.after, seven.size()), c.column);
+  }
 }
 
 TEST(Remarks, AUnitTouchingTheExhaustValue) {

@@ -13,7 +13,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelpre/input/fields.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "support/names.h"
 
 namespace qelpretest {

@@ -380,6 +380,8 @@ TEST_F(Program, ConfigurationOfBannerLinesOnly) {
   ProgramRun r = run_qelpre();
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.listing, " \n1     ERROR - Wrong heading of options :         ...\n"
+                       "      fort.2 holds no line but comments: the configuration begins with its OPTIONS block; "
+                       "write OPTIONS, the option lines and END at its head\n"
                        " +++ Error in GENOPT +++\n +++ Error in GENOPT +++\n +++ Error in GENOPT +++\n\n" +
                            kBanner);
   EXPECT_EQ(read_file("fort.3"), "");

@@ -232,6 +232,9 @@ TEST_F(ReaderTest, WrongHeadingShowsTheLineAndWritesNoRecords) {
   qelpre::genopt(40, 10, kList, 3, names.data(), nopt.data(), ok);
   EXPECT_FALSE(ok);
   EXPECT_EQ(listing(), "1     ERROR - Wrong heading of options : SPECIES ...\n"
+                       "      line 1 of fort.10: \"SPECIES\"\n      the configuration begins with its OPTIONS block (only "
+                       "comment lines and COMMENT lines before it): write OPTIONS, the option lines and END before "
+                       "this line\n"
                        " +++ Error in GENOPT +++\n +++ Error in GENOPT +++\n +++ Error in GENOPT +++\n\n");
   EXPECT_EQ(problem_file(), "");
 }

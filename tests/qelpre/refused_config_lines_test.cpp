@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "qelpre/input/fields.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "qelpre_support.h"
 
 namespace qelpretest {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre_support.h"
 

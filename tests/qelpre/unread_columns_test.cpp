@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "qelpre/input/fields.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "qelpre_support.h"
 #include "support/names.h"
 
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         // number beside it is not.
         ItemCase{"a second end time beside the first", Item::plain, "TEND    =    2.0E-3   4.0E-3",
                  "4.0E-3 in columns 23-28 stands outside the fields and is not read (columns 10-19 are read as "
-                 "2.0E-3)"},
+                 "2.0E-3): a remark begins with ! or a word; write ! before a remark, or the number in its field"},
         ItemCase{"a number after NT in the name columns", Item::plain, "NT  200 =      100.",
                  "200 in columns 5-7 is in the name's columns 1-8, where no number is read"},
         ItemCase{"an end time begun in the name columns", Item::plain, "TEND = 2.0E-3   4.0E-3",
@@ -83,23 +83,28 @@ INSTANTIATE_TEST_SUITE_P(
                  "0. in columns 36-37 is not used on this line: write nothing there"},
         ItemCase{"a second number on a wall line", Item::single, "CHT1    =    1.0E+5              2.0E+5",
                  "2.0E+5 in columns 34-39 stands outside the fields and is not read (columns 10-19 are read as "
-                 "1.0E+5)"},
+                 "1.0E+5): a remark begins with ! or a word; write ! before a remark, or the number in its field"},
         ItemCase{"the last digit of an exponent apart", Item::single, "TSURR   =  1.756E+0 3",
-                 "3 in column 21 stands outside the fields and is not read (columns 10-19 are read as 1.756E+0)"},
+                 "3 in column 21 stands outside the fields and is not read (columns 10-19 are read as 1.756E+0): a "
+                 "remark begins with ! or a word; write ! before a remark, or the number in its field"},
         ItemCase{"a digit in column 9", Item::single, "TSURR   5     300.",
-                 "5 in column 9 stands outside the fields and is not read (columns 10-19 are read as 300.)"},
+                 "5 in column 9 stands outside the fields and is not read (columns 10-19 are read as 300.): a "
+                 "remark begins with ! or a word; write ! before a remark, or the number in its field"},
         ItemCase{"a number between a point's value and time", Item::point,
                  "P       =   1.01325    2.0          1.0E-3",
-                 "2.0 in columns 24-26 stands outside the fields and is not read (columns 10-19 are read as 1.01325)"},
+                 "2.0 in columns 24-26 stands outside the fields and is not read (columns 10-19 are read as "
+                 "1.01325): a remark begins with ! or a word; write ! before a remark, or the number in its field"},
         ItemCase{"a number at the end of the line, before the card columns", Item::plain,
                  at_columns({{1, "N2      =      3.76"}, {66, "0.79"}}),
-                 "0.79 in columns 66-69 stands outside the fields and is not read (columns 10-19 are read as 3.76)"},
+                 "0.79 in columns 66-69 stands outside the fields and is not read (columns 10-19 are read as 3.76): "
+                 "a remark begins with ! or a word; write ! before a remark, or the number in its field"},
         ItemCase{"a short card number", Item::point, at_columns({{1, "P       =   1.01325"}, {79, "10"}}),
                  "10 in columns 79-80 stands in the card columns 73-80, which are not read: a card number fills all "
                  "of them"},
         ItemCase{"a number running into the card columns", Item::plain,
                  at_columns({{1, "N2      =      3.76"}, {70, "0.7900"}}),
-                 "0.7 in columns 70-72 stands outside the fields and is not read (columns 10-19 are read as 3.76)"},
+                 "0.7 in columns 70-72 stands outside the fields and is not read (columns 10-19 are read as 3.76): "
+                 "a remark begins with ! or a word; write ! before a remark, or the number in its field"},
         // Read as written.
         ItemCase{"a card number on a pressure line", Item::point,
                  at_columns({{1, "P       =   1.01325"}, {73, "00000010"}}), ""},
@@ -228,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"a second end time", "h2-air", "fort.2", "TEND    =    1.0E-3 ", "TEND    =    2.0E-3   4.0E-3",
                 "1     ERROR - CONDITIONS block, line 19 of fort.2: \"TEND    =    2.0E-3   4.0E-3\"\n"
                 "      4.0E-3 in columns 23-28 stands outside the fields and is not read (columns 10-19 are read as "
-                "2.0E-3)\n      ERROR - Wrong operation of HOICON\n"},
+                "2.0E-3): a remark begins with ! or a word; write ! before a remark, or the number in its field\n"
+                "      ERROR - Wrong operation of HOICON\n"},
         RunCase{"NT 200 in the name columns", "h2-air", "fort.2", "NT      =      100. ", "NT  200 =      100. ",
                 "1     ERROR - CONDITIONS block, line 20 of fort.2: \"NT  200 =      100.\"\n"
                 "      200 in columns 5-7 is in the name's columns 1-8, where no number is read\n"},
@@ -236,12 +242,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "CHT1    =    1.0E+5   2.0E+5",
                 "      ERROR - HEATTRANS block, line 29 of fort.2: \"CHT1    =    1.0E+5   2.0E+5\"\n"
                 "      2.0E+5 in columns 23-28 stands outside the fields and is not read (columns 10-19 are read as "
-                "1.0E+5)\n"},
+                "1.0E+5): a remark begins with ! or a word; write ! before a remark, or the number in its field\n"},
         RunCase{"a stream amount with a second number", "h2-air-ildm", "fort.2.2d",
                 "O2      =        1.\nN2      =      3.76\nEND\nMIXP",
                 "O2      =        1.    2.\nN2      =      3.76\nEND\nMIXP",
                 "1     ERROR - FUEL block, line 36 of fort.2: \"O2      =        1.    2.\"\n"
-                "      2. in columns 24-25 stands outside the fields and is not read (columns 10-19 are read as 1.)\n"},
+                "      2. in columns 24-25 stands outside the fields and is not read (columns 10-19 are read as "
+                "1.): a remark begins with ! or a word; write ! before a remark, or the number in its field\n"},
         // The manifold vector lines: a name stays in its columns.
         RunCase{"a name one column left", "h2-air-ildm", "fort.2.2d", kOh,
                 "        1.0OH                                         2.00E-01  1.00E+00",

@@ -132,11 +132,20 @@ RECORD = 80  # columns of a record of the input files
 NUMBER = re.compile(r"[+-]?(?:\d+\.?\d*|\.\d+)(?:[EeDd][+-]?\d+)?")
 NAME_CHARS = set("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789'()%*-_.")
 
-# fort.2 blocks whose lines are items "name = value": repeats are refused
-# (the blocks of items of qelpre's block table, printed by tests/qelpre_kinds).
+# The blocks of fort.2 as qelpre's block table describes them (printed by
+# tests/qelpre_kinds; load_kinds fills these):
+# blocks whose lines are items "name = value": repeats are refused;
 ITEM_BLOCKS = set()
-# fort.2 blocks whose lines are vectors or lists: a repeated line is a new entry.
-LIST_BLOCKS = {"Parametrization", "Limiting values", "Update Limits", "QUAS", "ZERO", "PART", "SPECIES"}
+# blocks whose lines are vectors or lists (read with the vector, species
+# list and reaction terms kinds): a repeated line is a new entry;
+LIST_BLOCKS = set()
+# the manifold vector blocks (the vector kind);
+VECTOR_BLOCKS = set()
+# blocks that stand once in fort.2, and those that may stand again (each
+# one more data set or stream: two of them swapped are another input).
+ONCE_BLOCKS = set()
+REPEATABLE_BLOCKS = set()
+LIST_KINDS = {"vector", "species_list", "reaction_terms"}
 
 
 # ---- The input sets ----------------------------------------------------------------------
@@ -509,10 +518,18 @@ def load_kinds(build):
                                 "fields": [], "blocks": blocks, "format": line.split(" format ", 1)[1]}
         elif w[0] == "field":
             LINE_KINDS[w[1]]["fields"].append((w[2].replace("_", " "), int(w[3]), int(w[4]), w[5]))
-        elif w[0] == "block" and w[2] == "1":
-            ITEM_BLOCKS.add(line.split(" name ", 1)[1])
-    if not ITEM_BLOCKS:
-        raise SystemExit("tests/qelpre_kinds describes no block of items")
+        elif w[0] == "block":
+            words = dict(zip(w[1:9:2], w[2:10:2]))
+            name = line.split(" name ", 1)[1]
+            if words["items"] == "1":
+                ITEM_BLOCKS.add(name)
+            if words["kind"] in LIST_KINDS:
+                LIST_BLOCKS.add(name)
+            if words["kind"] == "vector":
+                VECTOR_BLOCKS.add(name)
+            (ONCE_BLOCKS if words["often"] == "once" else REPEATABLE_BLOCKS).add(name)
+    if not ITEM_BLOCKS or not LIST_BLOCKS or not VECTOR_BLOCKS or not ONCE_BLOCKS or not REPEATABLE_BLOCKS:
+        raise SystemExit("tests/qelpre_kinds describes no block of items, lists, vectors, or blocks once and again")
     for fname in ("fort.2", "fort.4", "fort.9", "fort.1", "fort.32", "fort.33"):
         if not any(k["file"] == fname for k in LINE_KINDS.values()):
             raise SystemExit(f"tests/qelpre_kinds describes no line kind of {fname}")
@@ -524,7 +541,6 @@ def kind_numbers(name):
             if role not in NOT_NUMBERS and not e.lstrip("0123456789P").startswith("A")]
 
 
-VECTOR_BLOCKS = {"Parametrization", "Limiting values", "Update Limits"}
 # Input sets whose problem file qelsim reads, changed, in the sample.
 QELSIM_SETS = ("h2-air", "fixture/engine-egr")
 
@@ -597,9 +613,6 @@ def blocks_of(kinds):
     return out
 
 
-# Blocks that stand once in fort.2 (the others make or belong to a data set).
-ONCE_BLOCKS = {"OPTIONS", "SPECIES", "COLL", "FUEL", "MIXP", "CHAR", "Tabu", "QUAS", "ZERO", "PART"} | VECTOR_BLOCKS
-DATA_SET_BLOCKS = {"CONDITIONS", "HEATTRANS", "MULTIZONE", "ENGINESIMULATION"}
 UTF8 = "\xc3\xa9"   # the two bytes of a UTF-8 character, as latin-1 text
 
 
@@ -767,7 +780,7 @@ def structure_changes(s, fname, lines, kinds, skip):
             # Blocks in another order: this block and the next one swapped.
             if n + 1 < len(blocks) and block != "OPTIONS":
                 nb, nh, ne = blocks[n + 1]
-                if not (block == nb and block in DATA_SET_BLOCKS):
+                if not (block == nb and block in REPEATABLE_BLOCKS):
                     new = lines[nh:ne + 1] + lines[e + 1:nh] + body
                     add(h, ne - h + 1, new, "order", f"the {block} block (lines {h + 1}-{e + 1}) and the {nb} "
                         f"block (lines {nh + 1}-{ne + 1}) swapped")

@@ -18,7 +18,8 @@
 //   field <name> <role> <first> <last> <edit>
 // the columns from 1, inclusive, and one line per block of the
 // configuration's block table (keywords::kBlocks),
-//   block items <1: key = value lines, 0: not> name <name>  The kinds of the configuration fort.2
+//   block items <1: key = value lines, 0: not> often <once|per_data_set|any> group <0: none, else the ordered
+//     group> kind <the line kind of its lines, "-" for none> name <name>  The kinds of the configuration fort.2
 // (linekind.h) first, then those of the mechanism fort.4 (mechkinds.h), of
 // the data files fort.9 and fort.1 (datacols.h) and of the engine model's
 // files fort.32 and fort.33 (fields.h), each from the layout its reader
@@ -47,7 +48,7 @@
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/linemap.h"
 #include "qelpre/input/mechkinds.h"
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 
@@ -248,11 +249,16 @@ int main(int argc, char** argv) {
   }
   namespace mech = qelpre::mech;
   namespace data = qelpre::data;
-  for (const qelpre::keywords::Block& b : qelpre::keywords::kBlocks)
-    std::printf("block items %d name %.*s\n", b.items ? 1 : 0, static_cast<int>(b.name.size()), b.name.data());
+  for (const qelpre::keywords::Block& b : qelpre::keywords::kBlocks) {
+    namespace kw = qelpre::keywords;
+    const char* often = b.often == kw::Often::once ? "once" : b.often == kw::Often::per_data_set ? "per_data_set" : "any";
+    const std::string_view kind = b.kind.empty() ? std::string_view("-") : b.kind;
+    std::printf("block items %d often %s group %d kind %.*s name %.*s\n", b.items ? 1 : 0, often, b.group,
+                static_cast<int>(kind.size()), kind.data(), static_cast<int>(b.name.size()), b.name.data());
+  }
   for (const qelpre::kinds::NamedKind& k : qelpre::kinds::all()) {
     const qelpre::LineKind& kind = k.kind();
-    print_kind(k.name, "fort.2", kind.card(), first_remark_column(kind.layout()), k.blocks, kind.format());
+    print_kind(k.name, "fort.2", kind.card(), first_remark_column(kind.layout(std::vector<qelpre::FieldUse>(static_cast<std::size_t>(kind.number_fields()), qelpre::FieldUse::value))), qelpre::kinds::blocks_of(k.name), kind.format());
     for (std::size_t f = 0; f < kind.places().size() && f < kind.roles().size(); ++f) {
       const auto& p = kind.places()[f];
       print_field(k.name, kind.roles()[f], p.first, p.last, p.edit);

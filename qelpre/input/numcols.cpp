@@ -1,7 +1,7 @@
 // Numbers of the fixed-column lines of the mechanism text stay inside their
 // fields (see numcols.h).
 
-#include "qelpre/numcols.h"
+#include "qelpre/input/numcols.h"
 
 #include <algorithm>
 #include <array>

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "qelpre/qelpre.h"
+#include "qelpre/input/short_fields.h"
+
+#include "diviva/fortio/fortio.h"
 
 namespace qelpre {
 

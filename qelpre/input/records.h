@@ -1,0 +1,78 @@
+#pragma once
+// The records of the input files as the readers take them, and the end of
+// the run on one that cannot be read: the units of the listing and of the
+// comment-free copies, reading one record (through the walk for the
+// configuration copy), the messages of an end of file and of an unreadable
+// record, and the single fatal-end routine that every step ends the run
+// with.  The reading layer stands on this file alone; the steps of qelpre/
+// see it through qelpre.h.
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/util/util.h"
+
+namespace qelpre {
+
+// Keyword comparison: the first n characters, case ignored.
+using diviva::equsym;
+
+// Blank-pads or cuts a text to n characters (CHARACTER*n assignment).
+inline std::string fixlen(std::string_view s, std::size_t n) { return diviva::fortio::padded(s, n); }
+
+// ---- Units --------------------------------------------------------------------
+inline constexpr int NFILE6 = 6;   // listing
+inline constexpr int NFILE3 = 3;   // problem file fort.3
+inline constexpr int NUCONF = 10;  // comment-free copy of fort.2
+inline constexpr int NUMECH = 11;  // comment-free copy of fort.4
+inline constexpr int NUTHER = 12;  // comment-free copy of fort.9
+inline constexpr int NUTRAN = 1;   // transport database fort.1
+
+// ---- Fatal end ------------------------------------------------------------------
+// Writes the three "Anormal End" lines to the listing and ends the program
+// with a non-zero exit status.  Records already written to fort.3 stay.
+[[noreturn]] void anormal_end();
+
+// The report of a file that cannot be written (installed as the record
+// layer's write-failure handler): names the file and the reason, then ends
+// as anormal_end().
+[[noreturn]] void write_failure(const diviva::fortio::WriteFailure& f);
+
+// Writes one message record to the listing, then ends as anormal_end().
+[[noreturn]] void fatal(std::string_view format, std::initializer_list<diviva::fortio::OutArg> items = {});
+
+// The messages of an input file that ends before its reader is done and of
+// a record that cannot be read (items: unit, file name; the unreadable one
+// also the record layer's reason).
+inline constexpr std::string_view kEndOfFileMessage =
+    "(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')";
+inline constexpr std::string_view kUnreadableMessage =
+    "(1H0,5X,'ERROR - Unreadable input on unit ',I3,' (',A,'): ',A)";
+// Those messages for `unit`, then the end as fatal(); for a comment-free
+// copy the messages name the block being read and the line the user wrote
+// instead (see fields.h).
+[[noreturn]] void fatal_end_of_file(int unit);
+[[noreturn]] void fatal_unreadable(int unit);
+
+// Reads one record through the record layer.  A record that cannot be read
+// with its edit descriptors ends the run through fatal() with the layer's
+// message; the result is IoStat::ok or IoStat::end.
+diviva::fortio::IoStat read_rec(int unit, std::string_view format,
+                                std::initializer_list<diviva::fortio::InArg> items = {});
+// The same for a reader that has no end-of-file branch: an end of file ends
+// the run through fatal() as well.
+void read_req(int unit, std::string_view format, std::initializer_list<diviva::fortio::InArg> items = {});
+
+// True when the record just read from `unit` holds a name or a number after
+// column `last`, which a layout of `last` columns does not read: an item
+// begins there by the remark rule of the lines of items
+// (layout::item_after: a letter or a digit after blanks and the separators
+// , and /; a remark, such as one that begins with !, is no item).  `line` is
+// then the record without its trailing blanks.  The unit stays where it
+// was.
+bool text_beyond(int unit, std::size_t last, std::string& line);
+
+}  // namespace qelpre
