@@ -243,6 +243,8 @@ IoStat write_internal(std::string& record, std::string_view format, std::initial
 std::string padded(std::string_view text, std::size_t len);
 // Reads from a string; '\n' separates records.
 IoStat read_string(std::string_view text, std::string_view format, std::initializer_list<InArg> items = {});
+// The same with a list of items made at run time.
+IoStat read_string_items(std::string_view text, std::string_view format, std::span<const InArg> items);
 // Reads `text` as read() reads the same records from a file: a comma ends a
 // numeric field there, where an internal read (read_string) reads it as
 // part of the field.  For records taken from a file once (read_line) and

@@ -1035,12 +1035,12 @@ namespace {
 
 // Records of `text` ('\n' separates them) read with `format`: as an
 // internal file, or as the records of an external one.
-IoStat read_text(std::string_view text, std::string_view format, std::initializer_list<InArg> items, bool internal) {
+IoStat read_text(std::string_view text, std::string_view format, std::span<const InArg> items, bool internal) {
   const Format& f = detail::parse_format(format);
   if (!f.error.empty()) fatal(format, f, "(internal file)");
   std::size_t pos = 0;
   bool done = false;
-  Status st = detail::format_read(f, detail::as_span(items), [&](std::string& r) {
+  Status st = detail::format_read(f, items, [&](std::string& r) {
     if (done) return false;
     std::size_t nl = text.find('\n', pos);
     if (nl == std::string_view::npos) {
@@ -1059,11 +1059,15 @@ IoStat read_text(std::string_view text, std::string_view format, std::initialize
 }  // namespace
 
 IoStat read_string(std::string_view text, std::string_view format, std::initializer_list<InArg> items) {
+  return read_text(text, format, detail::as_span(items), true);
+}
+
+IoStat read_string_items(std::string_view text, std::string_view format, std::span<const InArg> items) {
   return read_text(text, format, items, true);
 }
 
 IoStat read_records(std::string_view text, std::string_view format, std::initializer_list<InArg> items) {
-  return read_text(text, format, items, false);
+  return read_text(text, format, detail::as_span(items), false);
 }
 
 bool through_1pe_field(double& x, int w, int d) {

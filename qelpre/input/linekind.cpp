@@ -23,27 +23,6 @@ namespace {
 // The letter of an edit ("1PE14.6": E).
 char letter_of(std::string_view edit) { return edit[edit.find_first_not_of("0123456789P")]; }
 
-// A formatted read of a list of items made at run time, as an internal read
-// (a comma ends no field).
-template <std::size_t... I>
-fortio::IoStat read_seq(std::string_view text, std::string_view format, [[maybe_unused]] std::span<fortio::InArg> v,
-                        std::index_sequence<I...>) {
-  return fortio::read_string(text, format, {v[I]...});
-}
-template <std::size_t N>
-fortio::IoStat read_fixed(std::string_view text, std::string_view format, std::span<fortio::InArg> v) {
-  return read_seq(text, format, v, std::make_index_sequence<N>{});
-}
-template <std::size_t... N>
-constexpr auto read_table(std::index_sequence<N...>) {
-  return std::array{&read_fixed<N>...};
-}
-constexpr std::size_t kMostFields = 18;
-fortio::IoStat read_list(std::string_view text, std::string_view format, std::span<fortio::InArg> items) {
-  static constexpr auto table = read_table(std::make_index_sequence<kMostFields + 1>{});
-  return table[std::min(items.size(), kMostFields)](text, format, items);
-}
-
 }  // namespace
 
 LineKind::LineKind(std::string_view format, std::initializer_list<std::string_view> roles, int card,
@@ -201,7 +180,7 @@ bool LineKind::values(std::string_view line, LineValues& values) const {
       items.emplace_back(values.reals_[k]);
     }
   }
-  if (read_list(line, format_, items) != fortio::IoStat::ok) return false;
+  if (fortio::read_string_items(line, format_, items) != fortio::IoStat::ok) return false;
   for (std::size_t k = 0; k < n; ++k)
     if (letters_[k] == 'I') values.reals_[k] = values.wholes_[k];
   return true;

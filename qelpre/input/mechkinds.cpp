@@ -21,26 +21,6 @@ namespace fortio = diviva::fortio;
 // The letter of an edit ("1PE14.6": E).
 char letter_of(std::string_view edit) { return edit[edit.find_first_not_of("0123456789P")]; }
 
-// A formatted read of a list of items made at run time.
-template <std::size_t... I>
-fortio::IoStat read_seq(std::string_view text, std::string_view format, [[maybe_unused]] std::span<fortio::InArg> v,
-                        std::index_sequence<I...>) {
-  return fortio::read_string(text, format, {v[I]...});
-}
-template <std::size_t N>
-fortio::IoStat read_fixed(std::string_view text, std::string_view format, std::span<fortio::InArg> v) {
-  return read_seq(text, format, v, std::make_index_sequence<N>{});
-}
-template <std::size_t... N>
-constexpr auto read_table(std::index_sequence<N...>) {
-  return std::array{&read_fixed<N>...};
-}
-constexpr std::size_t kMostFields = 16;
-fortio::IoStat read_list(std::string_view text, std::string_view format, std::span<fortio::InArg> items) {
-  static constexpr auto table = read_table(std::make_index_sequence<kMostFields + 1>{});
-  return table[std::min(items.size(), kMostFields)](text, format, items);
-}
-
 std::string trimmed(std::string_view s) {
   const auto b = s.find_first_not_of(' ');
   if (b == std::string_view::npos) return {};
@@ -64,7 +44,7 @@ MechLineKind::MechLineKind(std::string_view name, std::string_view section, std:
                            const LineLayout& layout, std::vector<std::string_view> roles)
     : name_(name), section_(section), block_(block), layout_(layout), places_(fortio::field_places(layout.format)) {
   for (const std::string_view r : roles) roles_.emplace_back(r);
-  if (roles_.size() != places_.size() || places_.size() > kMostFields) {
+  if (roles_.size() != places_.size()) {
     std::fprintf(stderr, "qelpre: the mechanism line kind %s has %zu roles for %zu fields\n", name_.c_str(),
                  roles_.size(), places_.size());
     std::abort();
@@ -110,7 +90,7 @@ bool MechLineKind::values(std::string_view line, MechValues& v) const {
       items.emplace_back(v.reals_[k]);
     }
   }
-  if (read_list(line, format(), items) != fortio::IoStat::ok) return false;
+  if (fortio::read_string_items(line, format(), items) != fortio::IoStat::ok) return false;
   for (std::size_t k = 0; k < n; ++k)
     if (letter_of(places_[k].edit) == 'I') v.reals_[k] = v.wholes_[k];
   return true;

@@ -418,6 +418,30 @@ inline qelgui::SchemeNode* addOptionNode(qelgui::Scheme& s, qelgui::SchemeNode* 
   return n;
 }
 
+// The node of option `name` anywhere in a project's tree (null if none).
+inline qelgui::SchemeNode* nodeOf(qelgui::Project& p, const char* name) {
+  std::function<qelgui::SchemeNode*(const QVector<qelgui::SchemeNode*>&)> find =
+      [&](const QVector<qelgui::SchemeNode*>& list) -> qelgui::SchemeNode* {
+    for (qelgui::SchemeNode* n : list) {
+      if (n->option != nullptr && n->option->name == QLatin1String(name)) return n;
+      if (qelgui::SchemeNode* below = find(n->children)) return below;
+    }
+    return nullptr;
+  };
+  return find(p.getNodes());
+}
+
+// One group "All" of options and conditions of a methane mixture.
+inline void methaneScheme(qelgui::Scheme& s) {
+  s.setName(QStringLiteral("small"), QStringLiteral("Small test scheme"));
+  for (const char* sp : {"CH4", "N2", "O2"}) QVERIFY(s.addSpecies(QLatin1String(sp)));
+  qelgui::SchemeNode* g = s.addGroup(QStringLiteral("All"));
+  const char* const values[][2] = {{"TIGN", "8"},   {"TSTA", "0"},   {"TEND", "1.00E+04"}, {"NT", "20"},
+                                   {"BC_T", "1000"}, {"BC_P", "1.0"}, {"BC_CH4", "0.1"},    {"BC_O2", "0.2"},
+                                   {"BC_N2", "0.7"}};
+  for (const auto& v : values) QVERIFY2(addOptionNode(s, g, v[0], v[1]) != nullptr, v[0]);
+}
+
 // The hydrogen-air ignition of the examples folder: its species, a group
 // "Ignition" of its options and conditions, its mechanism and thermodynamic
 // data. False when a part could not be added.

@@ -40,16 +40,7 @@ constexpr int kRunTimeoutMs = 120000;
 
 using qelgui_test::config;
 
-SchemeNode* nodeOf(Project& p, const char* name) {
-  std::function<SchemeNode*(const QVector<SchemeNode*>&)> find = [&](const QVector<SchemeNode*>& list) -> SchemeNode* {
-    for (SchemeNode* n : list) {
-      if (n->option != nullptr && n->option->name == QLatin1String(name)) return n;
-      if (SchemeNode* below = find(n->children)) return below;
-    }
-    return nullptr;
-  };
-  return find(p.getNodes());
-}
+using qelgui_test::nodeOf;
 
 }  // namespace
 
@@ -60,16 +51,7 @@ class MishapsTest : public QObject {
   Options* opts = nullptr;
   bool madeSchemes = false;
 
-  // One group of options and conditions of a methane mixture.
-  static void smallScheme(Scheme& s) {
-    s.setName(QStringLiteral("small"), QStringLiteral("Small test scheme"));
-    for (const char* sp : {"CH4", "N2", "O2"}) QVERIFY(s.addSpecies(QLatin1String(sp)));
-    SchemeNode* g = s.addGroup(QStringLiteral("All"));
-    const char* const values[][2] = {{"TIGN", "8"},   {"TSTA", "0"},   {"TEND", "1.00E+04"}, {"NT", "20"},
-                                     {"BC_T", "1000"}, {"BC_P", "1.0"}, {"BC_CH4", "0.1"},    {"BC_O2", "0.2"},
-                                     {"BC_N2", "0.7"}};
-    for (const auto& v : values) QVERIFY2(qelgui_test::addOptionNode(s, g, v[0], v[1]) != nullptr, v[0]);
-  }
+  static void smallScheme(Scheme& s) { qelgui_test::methaneScheme(s); }
 
   // The hydrogen-air ignition of the examples folder as a project that runs in dir.
   void h2AirProject(Project& p, const QString& dir) {
