@@ -493,8 +493,9 @@ TEST_F(SensitivityRun, LooseSensitivityTolerancesKeepTheStateWithinItsOwn) {
 // + OH marked (reactions 21 and 22), every variable in the tables: at 1 ms,
 // after the ignition at 67 us, the sensitivities are some 1e-5 of their
 // peak, and the screen of the error floor flags most of them.
-void write_lean_case(const char* rtos, const char* rtol = nullptr, const char* atol = nullptr, int nt = 10) {
-  write_case("TIGN   99/LSEN    1/TABL    2/", {16}, 1.0e-3, nt, false, Tolerances{rtol, atol, rtos, nullptr});
+void write_lean_case(const char* rtos, const char* rtol = nullptr, const char* atol = nullptr, int nt = 10,
+                     const char* atos = nullptr) {
+  write_case("TIGN   99/LSEN    1/TABL    2/", {16}, 1.0e-3, nt, false, Tolerances{rtol, atol, rtos, atos});
   std::string cfg = read_file("fort.2");
   cfg = std::regex_replace(cfg, std::regex("\nT       =[^\n]*\n"), "\nT       =     1200. \n");
   cfg = std::regex_replace(cfg, std::regex("\nP       =[^\n]*\n"), "\nP       =   10.1325 \n");
@@ -645,6 +646,22 @@ TEST_F(SensitivityRun, TheCheckOfTheFloorWritesNothing) {
   }
   EXPECT_EQ(rows, stats.steps + 1);
   EXPECT_EQ(count(read_file("fort.18"), "> TIME"), stats.steps + 1);
+}
+
+// A check whose run stops leaves the values to the screen, and says so.
+// The lean case at RTOS 1e-7 and ATOS 1e-17 runs; its check at ATOS 1e-18
+// fails DASSL's error test at the ignition (code -6).  The sum of reactions
+// 21 and 22 stays named (by the screen), and the data set is a success.
+TEST_F(SensitivityRun, AFloorCheckThatStopsLeavesTheValuesToTheScreen) {
+  write_lean_case("1.0E-7", nullptr, nullptr, 10, "1.0E-17");
+  ASSERT_EQ(qt::run_engine(), 0);
+  const std::string listing = read_file("listing.txt");
+  EXPECT_NE(listing.find("SIMULATION WAS SUCCESSFUL"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("SENSITIVITY CHECK -"), std::string::npos) << listing;
+  const auto stopped = listing.find("THE DATA SET RUN AGAIN AT RTOS 1.00E-08 TO CHECK THEM STOPPED AT T =");
+  ASSERT_NE(stopped, std::string::npos) << listing;
+  EXPECT_NE(listing.find("THESE VALUES ARE NOT CHECKED", stopped), std::string::npos) << listing;
+  EXPECT_NE(listing.find("REACTIONS 21 + 22,  T (K)  :", stopped), std::string::npos) << listing;
 }
 
 // A run that fails because its sensitivity tolerances ask too much says so,
