@@ -105,12 +105,34 @@ void __wrap__ZN6diviva6xlimexEiiiPFviPdPiS1_EPFviidPKdS0_S0_S1_S1_S0_S1_RiS1_EPF
 
 namespace {
 
+// The steps and evaluations of the check of the sensitivities near their
+// floor, where the engine counts them apart (0 for an engine without it);
+// written as floorcheck=STEPS/EVALUATIONS, after the integration time.
+template <class Stats>
+long long check_steps(const Stats& s) {
+  if constexpr (requires { s.check_steps; }) {
+    return s.check_steps;
+  } else {
+    return 0;
+  }
+}
+template <class Stats>
+long long check_fcn(const Stats& s) {
+  if constexpr (requires { s.check_fcn; }) {
+    return s.check_fcn;
+  } else {
+    return 0;
+  }
+}
+
 void report() {
   const double total = std::chrono::duration<double>(Clock::now() - start).count();
   const double read = first == Clock::time_point{} ? total : std::chrono::duration<double>(first - start).count();
   const auto& s = qelsim::run_stats;
-  std::fprintf(stderr, "STATS steps=%lld fcn=%lld jac=%lld total=%.6f read=%.6f integrate=%.6f write=%.6f\n", s.steps,
-               s.fcn, s.jac, total, read, inside, total - read - inside);
+  std::fprintf(stderr,
+               "STATS steps=%lld fcn=%lld jac=%lld total=%.6f read=%.6f integrate=%.6f write=%.6f "
+               "floorcheck=%lld/%lld\n",
+               s.steps, s.fcn, s.jac, total, read, inside, total - read - inside, check_steps(s), check_fcn(s));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ lean_dt() {
              END { if (s != "") printf "%.4f", s * t; else printf "-" }' "$1"
   grep -q "REACTION 21,  T (K)  :" "$1" && printf ' (told)'
 }
-printf '%-10s %-34s %9s %10s %9s %s\n' build case steps "integ.(s)" "value" end
+printf '%-10s %-34s %9s %7s %10s %9s %s\n' build case steps check "integ.(s)" "value" end
 for b in "$base" current; do
   for case in "gsens:default:default" "gsens:1.0E-5:1.0E-11" "lsens:2.0E-3:default" "lsens:default:default" \
               "lsens:1.0E-5:default" "isens:default:default" "isens:1.0E-5:1.0E-11" "isens:1.0E-7:1.0E-11:1.0E-6:1.0E-12" \
@@ -103,6 +103,8 @@ for b in "$base" current; do
     (cd "$d" && timeout "${QELKIN_BENCH_TIMEOUT:-900}" "$work/build-$b/qelsim_stats" < /dev/null > qelsim.log 2> stats.txt)
     steps=$(sed -n 's/.*steps=\([0-9]*\).*/\1/p' "$d/stats.txt")
     integ=$(sed -n 's/.*integrate=\([0-9.]*\).*/\1/p' "$d/stats.txt")
+    # The steps of the check of the values near their floor (a second run).
+    check=$(sed -n 's/.*floorcheck=\([0-9]*\).*/\1/p' "$d/stats.txt")
     grep -q "CONGRATULATION" "$d/qelsim.log" && end=success || end="failed: $(grep -m1 'ERROR' "$d/qelsim.log" | sed 's/^ *//')"
     dt=-; [ "$kind" = lsens ] && dt=$(lsens_dt "$d/qelsim.log")
     [ "$kind" = isens ] && dt=$(isens_dt "$d/qelsim.log")
@@ -110,6 +112,6 @@ for b in "$base" current; do
     [ "${kind%%-*}" = state ] && dt=$(awk 'NR > 3 && /E/ { t = $2 } END { printf "%.2f", t }' "$d/fort.29")
     label="$kind RTOS $rtos ATOS $atos"
     [ "$rtol" != default ] && label="$label RTOL $rtol ATOL $atol"
-    printf '%-10s %-34s %9s %10s %9s %s\n' "$b" "$label" "$steps" "$integ" "$dt" "$end"
+    printf '%-10s %-34s %9s %7s %10s %9s %s\n' "$b" "$label" "$steps" "${check:-0}" "$integ" "$dt" "$end"
   done
 done

@@ -59,7 +59,7 @@ SensitivityFloor::SensitivityFloor(int neq, int npar, double rtos)
       if (p < 1 || p > npar) continue;
       for (int k = 0; k < nso; ++k) {
         const int i = sel[static_cast<std::size_t>(k)];
-        if (i >= 1 && i <= neq) judged_.push_back({.parameter = p, .component = i});
+        if (i >= 1 && i <= neq) judged_.push_back({.parameter = p, .component = i, .below = {}});
       }
     }
   };
@@ -69,7 +69,7 @@ SensitivityFloor::SensitivityFloor(int neq, int npar, double rtos)
       if (p + 1 > npar || !reverse_of(bsens.ipsen(p), bsens.ipsen(p + 1))) continue;
       for (int k = 0; k < nso; ++k) {
         const int i = sel[static_cast<std::size_t>(k)];
-        if (i >= 1 && i <= neq) judged_.push_back({.parameter = p, .pair = true, .component = i});
+        if (i >= 1 && i <= neq) judged_.push_back({.parameter = p, .pair = true, .component = i, .below = {}});
       }
     }
   }
@@ -82,80 +82,209 @@ void SensitivityFloor::step(const double* s) {
 
 void SensitivityFloor::output(double t, const double* s) {
   for (Judged& j : judged_) {
-    const auto k = static_cast<std::size_t>(j.parameter - 1) * static_cast<std::size_t>(neq_) +
-                   static_cast<std::size_t>(j.component - 1);
-    const auto k2 = k + static_cast<std::size_t>(neq_);  // the reverse of a pair
-    const double peak = j.pair ? peak_[k] + peak_[k2] : peak_[k];
+    const std::size_t k = index(j);
+    const double peak = j.pair ? peak_[k] + peak_[k + static_cast<std::size_t>(neq_)] : peak_[k];
     if (!(peak > 0.0)) continue;  // nothing so far: an exact zero
     ++j.values;
-    const double v = std::abs(j.pair ? s[k] + s[k2] : s[k]);
-    const double floor = relative_floor_ * peak;
-    if (v * kResolved >= floor) continue;
-    ++j.below;
-    j.times.push_back(t);
-    j.worst = std::max(j.worst, v > 0.0 ? floor / v : HUGE_VAL);
-    const double ratio = v / peak;
-    if (v > 0.0 && (j.least_ratio == 0.0 || ratio < j.least_ratio)) j.least_ratio = ratio;
+    const double v = value_of(j, s);
+    if (std::abs(v) * kResolved >= relative_floor_ * peak) continue;
+    j.below.push_back({.t = t, .value = v, .peak = peak});
+  }
+}
+
+std::vector<double> SensitivityFloor::check_times() const {
+  std::vector<double> times;
+  for (const Judged& j : judged_) {
+    for (const Row& r : j.below) {
+      if (r.measurable()) times.push_back(r.t);
+    }
+  }
+  std::sort(times.begin(), times.end());
+  times.erase(std::unique(times.begin(), times.end()), times.end());
+  return times;
+}
+
+void SensitivityFloor::checked(double t, const double* s) {
+  for (Judged& j : judged_) {
+    for (Row& r : j.below) {
+      if (r.t == t && r.measurable()) r.tight = value_of(j, s);
+    }
   }
 }
 
 void SensitivityFloor::report(int unit, const std::string* names) const {
-  bool any = false;
+  // Per parameter and component, the values judged by the screen alone and
+  // those the check names.
+  struct Line {
+    const Judged* j;
+    std::vector<const Row*> screened, checked;
+  };
+  std::vector<Line> lines;
+  int measured = 0, named = 0;
   for (const Judged& j : judged_) {
-    if (j.below == 0) continue;
-    if (!any) {
-      fio::write(unit,
-                 "('0',5X,'WARNING - SENSITIVITIES BELOW THEIR ERROR FLOOR (RTOS',1PE8.1,')',/,"
-                 "' ',5X,'THE ERROR OF A SENSITIVITY IS ABOUT RTOS TIMES ITS LARGEST MAGNITUDE SO',/,"
-                 "' ',5X,'FAR.  THESE VALUES OF THE TABLES LIE BELOW 20 TIMES THAT FLOOR: THEY MAY',/,"
-                 "' ',5X,'BE OFF BY MORE THAN 5 %, OR HAVE THE WRONG SIGN (THE SUM OF A REACTION',/,"
-                 "' ',5X,'AND ITS REVERSE AGAINST THE SUM OF THEIR FLOORS)')",
-                 {rtos_});
-      // No RTOS brings the floor below what the difference Jacobian allows.
-      fio::write(unit,
-                 "(' ',5X,'THE FLOOR IS NEVER BELOW',1PE8.1,' TIMES THE LARGEST MAGNITUDE, THE ERROR',/,"
-                 "' ',5X,'THAT THE DIFFERENCE JACOBIAN LEAVES WHATEVER RTOS ASKS')",
-                 {kJacobianFloor});
-      any = true;
+    Line l{&j, {}, {}};
+    for (const Row& r : j.below) {
+      if (!by_check(r)) {
+        l.screened.push_back(&r);
+        continue;
+      }
+      ++measured;
+      if (named_by_check(r)) {
+        ++named;
+        l.checked.push_back(&r);
+      }
     }
+    if (!l.screened.empty() || !l.checked.empty()) lines.push_back(std::move(l));
+  }
+  // The check, whatever it found: the values it measured and how many of
+  // them may be off by more than 5 %.
+  if (check_.made && measured > 0) {
+    fio::write(unit,
+               "('0',5X,'SENSITIVITY CHECK -',I6,' VALUES OF THE TABLES NEAR THEIR ERROR FLOOR, THE DATA SET RUN ',"
+               "'AGAIN AT',/,' ',7X,'RTOL',1PE9.2,', ATOL',1PE9.2,', RTOS',1PE9.2,', ATOS',1PE9.2,':',I6,"
+               "' OF THEM MAY BE OFF BY MORE THAN 5 %')",
+               {measured, check_.rtol, check_.atol, check_.rtos, check_.atos, named});
+  }
+  if (lines.empty()) return;
+  fio::write(unit,
+             "('0',5X,'WARNING - SENSITIVITIES BELOW THEIR ERROR FLOOR (RTOS',1PE8.1,')',/,"
+             "' ',5X,'THE ERROR OF A SENSITIVITY IS ABOUT RTOS TIMES ITS LARGEST MAGNITUDE SO',/,"
+             "' ',5X,'FAR.  THESE VALUES OF THE TABLES LIE BELOW 20 TIMES THAT FLOOR: THEY MAY',/,"
+             "' ',5X,'BE OFF BY MORE THAN 5 %, OR HAVE THE WRONG SIGN (THE SUM OF A REACTION',/,"
+             "' ',5X,'AND ITS REVERSE AGAINST THE SUM OF THEIR FLOORS)')",
+             {rtos_});
+  // No RTOS brings the floor below what the difference Jacobian allows.
+  fio::write(unit,
+             "(' ',5X,'THE FLOOR IS NEVER BELOW',1PE8.1,' TIMES THE LARGEST MAGNITUDE, THE ERROR',/,"
+             "' ',5X,'THAT THE DIFFERENCE JACOBIAN LEAVES WHATEVER RTOS ASKS')",
+             {kJacobianFloor});
+  if (check_.made && measured > 0) {
+    fio::write(unit,
+               "(' ',5X,'THOSE ABOVE 20 TIMES THE FLOOR OF THE DIFFERENCE JACOBIAN ARE NAMED ONLY WHEN THE',/,"
+               "' ',5X,'TIGHTER RUN SAYS THEY MAY BE OFF BY MORE THAN 5 %: THEIR BOUND IS',0PF4.1,' TIMES',/,"
+               "' ',5X,'THEIR DIFFERENCE FROM IT')",
+               {kCheckBoundFactor});
+  } else if (check_.stopped) {
+    // The check could not be made: the screen alone names the values.
+    fio::write(unit,
+               "(' ',5X,'THE DATA SET RUN AGAIN AT RTOS',1PE9.2,' TO CHECK THEM STOPPED AT T =',1PE12.5,' S',/,"
+               "' ',5X,'(',A,'): THESE VALUES ARE NOT CHECKED')",
+               {check_.rtos, check_.at, check_.why});
+  }
+  for (const Line& l : lines) {
+    const Judged& j = *l.j;
     const int p = j.parameter;
     const bool reaction = p >= bsens.iprsen() && p < bsens.iprsen() + bsens.nrsen();
     const std::string what =
         j.pair     ? "REACTIONS " + std::to_string(bsens.ipsen(p)) + " + " + std::to_string(bsens.ipsen(p + 1))
         : reaction ? "REACTION " + std::to_string(bsens.ipsen(p))
                    : "INITIAL VALUE OF " + fio::padded(names[bsens.ipsen(p) - 1], 8);
-    // The rows of the tables that hold them: their times, or the first and
-    // the last of them.
-    if (j.times.size() <= kTimesNamed) {
-      fio::write(unit, "(' ',5X,A,', ',A8,':',I5,' OF',I5,' VALUES, AT T (S) =',4(1PE10.3))",
-                 {what, fio::padded(names[j.component - 1], 8), j.below, j.values, j.times});
-    } else {
-      fio::write(unit, "(' ',5X,A,', ',A8,':',I5,' OF',I5,' VALUES, THOSE FROM T =',1PE10.3,' TO',1PE10.3,' S')",
-                 {what, fio::padded(names[j.component - 1], 8), j.below, j.values, j.times.front(), j.times.back()});
+    const std::string name = fio::padded(names[j.component - 1], 8);
+    if (!l.screened.empty()) {
+      report_rows(unit, what, name, j.values, l.screened);
+      report_screened(unit, l.screened);
     }
-    if (!(j.least_ratio > 0.0)) {
-      fio::write(unit, "(' ',9X,'ARE ZERO AFTER A PEAK')");
-      continue;
+    if (!l.checked.empty()) {
+      report_rows(unit, what, name, j.values, l.checked);
+      report_checked(unit, l.checked);
     }
-    // The RTOS that brings the smallest of those values to 5 %, a power of
-    // ten; none below the floor of the difference Jacobian.
-    const double needed = std::pow(10.0, std::floor(std::log10(kResolved * j.least_ratio)));
-    const double worst = std::min(100.0 * j.worst, 9999999.0);
-    if (j.worst > 1.0 && kResolved * j.least_ratio >= kJacobianFloor) {
-      // The floor lies above a value: its size, even its sign, is not
-      // known, and the RTOS that resolves it cannot be told from it.
+  }
+}
+
+// The rows of the tables that hold them: their times, or the first and the
+// last of them.
+void SensitivityFloor::report_rows(int unit, const std::string& what, const std::string& name, int values,
+                                   const std::vector<const Row*>& rows) const {
+  const int n = static_cast<int>(rows.size());
+  if (rows.size() <= kTimesNamed) {
+    std::vector<double> times;
+    for (const Row* r : rows) times.push_back(r->t);
+    fio::write(unit, "(' ',5X,A,', ',A8,':',I5,' OF',I5,' VALUES, AT T (S) =',4(1PE10.3))",
+               {what, name, n, values, times});
+  } else {
+    fio::write(unit, "(' ',5X,A,', ',A8,':',I5,' OF',I5,' VALUES, THOSE FROM T =',1PE10.3,' TO',1PE10.3,' S')",
+               {what, name, n, values, rows.front()->t, rows.back()->t});
+  }
+}
+
+// Values judged by the screen alone: the floor bounds their error.
+void SensitivityFloor::report_screened(int unit, const std::vector<const Row*>& rows) const {
+  double worst = 0.0;        // largest ratio of the floor to the value
+  double least_ratio = 0.0;  // smallest |value| / peak (for the RTOS that resolves them)
+  for (const Row* r : rows) {
+    const double v = std::abs(r->value);
+    const double floor = relative_floor_ * r->peak;
+    worst = std::max(worst, v > 0.0 ? floor / v : HUGE_VAL);
+    const double ratio = v / r->peak;
+    if (v > 0.0 && (least_ratio == 0.0 || ratio < least_ratio)) least_ratio = ratio;
+  }
+  if (!(least_ratio > 0.0)) {
+    fio::write(unit, "(' ',9X,'ARE ZERO AFTER A PEAK')");
+    return;
+  }
+  // The RTOS that brings the smallest of those values to 5 %, a power of
+  // ten; none below the floor of the difference Jacobian.
+  const double needed = std::pow(10.0, std::floor(std::log10(kResolved * least_ratio)));
+  const double bound = std::min(100.0 * worst, 9999999.0);
+  if (worst > 1.0 && kResolved * least_ratio >= kJacobianFloor) {
+    // The floor lies above a value: its size, even its sign, is not
+    // known, and the RTOS that resolves it cannot be told from it.
+    fio::write(unit,
+               "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %, EVEN IN SIGN: THEIR SIZE IS NOT KNOWN; RUN',/,"
+               "' ',9X,'AGAIN WITH RTOS',1PE8.1,' TO LEARN IT')",
+               {bound, std::max(needed, floor_rtos())});
+  } else if (kResolved * least_ratio >= kJacobianFloor) {
+    fio::write(unit, "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %; RTOS',1PE8.1,' RESOLVES THEM')", {bound, needed});
+  } else {
+    fio::write(unit,
+               "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %; NO RTOS RESOLVES THEM: THEY LIE BELOW THE FLOOR OF',/,"
+               "' ',9X,'THE DIFFERENCE JACOBIAN (TAKE THEM FROM WHOLE RUNS WITH THE RATE CHANGED)')",
+               {bound});
+  }
+}
+
+// Values the check names: twice their difference from the tighter run
+// bounds their error.  The error follows RTOS about in proportion, so the
+// RTOS that brings the largest bound to 5 % is RTOS times 5 % over it, a
+// power of ten; none below the floor of the difference Jacobian.  A bound
+// above the value leaves its size, even its sign, unknown: the tighter
+// run's value is then the best guess of it, and where that lies below 20
+// times the Jacobian's floor no RTOS resolves it.
+void SensitivityFloor::report_checked(int unit, const std::vector<const Row*>& rows) const {
+  double worst = 0.0;        // largest bound relative to the value
+  double least_tight = 0.0;  // smallest |tighter value| / peak
+  for (const Row* r : rows) {
+    const double v = std::abs(r->value);
+    worst = std::max(worst, v > 0.0 ? kCheckBoundFactor * std::abs(r->value - r->tight) / v : HUGE_VAL);
+    const double ratio = std::abs(r->tight) / r->peak;
+    if (least_tight == 0.0 || ratio < least_tight) least_tight = ratio;
+  }
+  const double bound = std::min(100.0 * worst, 9999999.0);
+  if (worst > 1.0) {
+    if (kResolved * least_tight < kJacobianFloor) {
       fio::write(unit,
-                 "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %, EVEN IN SIGN: THEIR SIZE IS NOT KNOWN; RUN',/,"
-                 "' ',9X,'AGAIN WITH RTOS',1PE8.1,' TO LEARN IT')",
-                 {worst, std::max(needed, floor_rtos())});
-    } else if (kResolved * j.least_ratio >= kJacobianFloor) {
-      fio::write(unit, "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %; RTOS',1PE8.1,' RESOLVES THEM')", {worst, needed});
+                 "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED), EVEN IN SIGN; NO RTOS RESOLVES THEM: THE',/,"
+                 "' ',9X,'TIGHTER RUN PUTS THEM BELOW THE FLOOR OF THE DIFFERENCE JACOBIAN (TAKE THEM FROM',/,"
+                 "' ',9X,'WHOLE RUNS WITH THE RATE CHANGED)')",
+                 {bound});
     } else {
+      const double needed = std::pow(10.0, std::floor(std::log10(kResolved * least_tight)));
       fio::write(unit,
-                 "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %; NO RTOS RESOLVES THEM: THEY LIE BELOW THE FLOOR OF',/,"
-                 "' ',9X,'THE DIFFERENCE JACOBIAN (TAKE THEM FROM WHOLE RUNS WITH THE RATE CHANGED)')",
-                 {worst});
+                 "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED), EVEN IN SIGN: THEIR SIZE IS NOT KNOWN;',/,"
+                 "' ',9X,'RUN AGAIN WITH RTOS',1PE8.1,' TO LEARN IT')",
+                 {bound, std::max(needed, floor_rtos())});
     }
+    return;
+  }
+  const double needed = std::pow(10.0, std::floor(std::log10(rtos_ * kResolved / worst)));
+  if (needed >= floor_rtos()) {
+    fio::write(unit, "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); RTOS',1PE8.1,' RESOLVES THEM')",
+               {bound, needed});
+  } else {
+    fio::write(unit,
+               "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); EVEN RTOS',1PE8.1,', BELOW WHICH NO RTOS',/,"
+               "' ',9X,'GAINS ACCURACY, MAY NOT RESOLVE THEM (TAKE THEM FROM WHOLE RUNS WITH THE RATE CHANGED)')",
+               {bound, floor_rtos()});
   }
 }
 

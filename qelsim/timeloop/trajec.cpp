@@ -25,6 +25,7 @@
 #include "qelsim/output/stages.h"
 #include "qelsim/stats.h"
 #include "qelsim/timeloop/integrator.h"
+#include "qelsim/timeloop/senscheck.h"
 #include "qelsim/timeloop/timeloop.h"
 
 namespace qelsim {
@@ -296,6 +297,10 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
       code = kCentreTooSmall;
     }
   }
+  // What a second integration of the data set needs, should the check of
+  // the sensitivities near their floor ask for one.
+  const SingleZoneStart start =
+      npar > 0 && boptl.ideton == 0 ? single_zone_start(time, neq, npar, s, sp, rpar, ipar) : SingleZoneStart{};
   double tign = 0.0, tref = 0.0;
   if (kigni > 0) horide(0, nsymb[kigni - 1], time, s[kigni - 1], iun6, tign, tref, kigni > nspec);
 
@@ -357,6 +362,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   sens_floor.step(s + neq);
 
   int stalled = 0;
+  long long steps = 0;
   IntervalSteps interval(time, npar > 0);
   const long long most_points = most_output_points(neq);
   long long kc_underflows = diviva::kc_trial_underflows();
@@ -369,6 +375,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
       break;
     }
     ++run_stats.steps;
+    ++steps;
     if (!deton) check_accepted_state(kc_underflows, time, s, rpar, ipar);
     if (const int failure =
             step_failure(time, tprev, stalled, neq, s, [&](int k) { return names[k - 1]; }, interval,
@@ -511,6 +518,11 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
          {.npt = nta, .time = rw + n3, .t = rw + n4, .ctot = rw + n5, .p = rw + n6, .y = rw + n7}, rw + n1, rw + n2,
          smax, ipar);
   close_unit(iun8);
+  // The values that the floor flags, measured by a tighter run where the
+  // integrator holds the sensitivities in its error test.
+  if (ok && hold == SensitivityHold::kErrorTest && !deton) {
+    check_sensitivities(start, equations, control, steps, rpar, ipar, sens_floor);
+  }
   sens_floor.report(iun6, names);
   warn_outside_thermo_range(iun6, nspec, nsymb, nta, rw + n4);
   // Summary of the exothermic centre from the temperatures, pressures and

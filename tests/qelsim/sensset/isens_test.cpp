@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "qelsim/blocks.h"
+#include "qelsim/output/sensfloor.h"
 #include "qelsim_support.h"
 #include "sensset/sensitivity_runs.h"
 
@@ -112,6 +113,20 @@ const Reference& reference() {
   return r;
 }
 
+// The change of the initial state that a whole run's perturbation makes,
+// per parameter p of run d: of the initial temperature (by 2 dt0), or of
+// the mole fraction of species k (by 2 eps, the others renormalised).
+double moved_by(const Reference& ref, const Final& d, int k, bool temperature, int p) {
+  double sum = 0;
+  for (double x : ref.xu) sum += x;
+  const double ctot = 101325.0 / (8.3143 * 1000.0);  // mol/m**3 at the start
+  const int c = qelsim::bsens.ipsen(p);
+  if (temperature) return c == d.neq ? 2 * ref.dt0 : -ctot * ref.xu[c - 1] / sum / 1000.0 * 2 * ref.dt0;
+  if (c == d.neq) return 0.0;
+  auto conc = [&](double e) { return ctot * (ref.xu[c - 1] + (c == k ? e : 0.0)) / (sum + e); };
+  return 2 * (conc(ref.eps) - conc(0.0));
+}
+
 struct IsensCase {
   const char* name;
   Tolerances tol;
@@ -134,22 +149,11 @@ TEST_P(InitialValueSensitivity, AfterIgnitionFollowWholeRuns) {
   ASSERT_GT(d.y(d.neq), 2500.0) << "ignited";
   ASSERT_EQ(d.npar, 7) << "H2, O2, H, OH, H2O, N2 and the temperature";
 
-  double sum = 0;
-  for (double x : ref.xu) sum += x;
-  const double ctot = 101325.0 / (8.3143 * 1000.0);  // mol/m**3 at the start
-  // Change of the initial state that each perturbation makes, per parameter.
-  auto moved_by = [&](int k, bool temperature, int p) {
-    const int c = qelsim::bsens.ipsen(p);
-    if (temperature) return c == d.neq ? 2 * ref.dt0 : -ctot * ref.xu[c - 1] / sum / 1000.0 * 2 * ref.dt0;
-    if (c == d.neq) return 0.0;
-    auto conc = [&](double e) { return ctot * (ref.xu[c - 1] + (c == k ? e : 0.0)) / (sum + e); };
-    return 2 * (conc(ref.eps) - conc(0.0));
-  };
   const int ih = 3, ioh = 5;  // species order of the example
   for (const bool temperature : {false, true}) {
     for (const int i : {d.neq, ioh}) {
       double predicted = 0;
-      for (int p = 1; p <= d.npar; ++p) predicted += d.sens(p, i) * moved_by(ih, temperature, p);
+      for (int p = 1; p <= d.npar; ++p) predicted += d.sens(p, i) * moved_by(ref, d, ih, temperature, p);
       const double whole = (temperature ? ref.dt : ref.dh)[static_cast<std::size_t>(i - 1)];
       ASSERT_GT(std::abs(whole), 0.0);
       EXPECT_NEAR(predicted, whole, 0.05 * std::abs(whole))
@@ -164,5 +168,47 @@ INSTANTIATE_TEST_SUITE_P(Tolerances, InitialValueSensitivity,
                          ::testing::Values(IsensCase{"Defaults", {nullptr, nullptr, nullptr, nullptr}},
                                            IsensCase{"Tight", {"1.0E-6", "1.0E-12", "1.0E-7", "1.0E-11"}}),
                          [](const ::testing::TestParamInfo<IsensCase>& i) { return std::string(i.param.name); });
+
+// At the defaults the screen of the error floor flags the sensitivities to
+// the initial H (a species at zero) at 1 ms: some 1e-6 of their peak, which
+// lies at the ignition.  Whole runs show them right, and so does the check
+// by a tighter run: they are not named (before, the screen named each of
+// them, "MAY BE OFF BY UP TO" 11 to 80 %).  H2O is left out of the
+// comparison: its whole-run difference, some 2e-8 mol/m**3 on 14 mol/m**3,
+// is of the order of the RTOL 1e-10 runs' own error (it came out 1.8 % off
+// the 541.3 that DASSL gives at RTOL 1e-6 and 1e-8 with RTOS 1e-8).
+class InitialValueSensitivityFloor : public qt::EngineTest {};
+
+TEST_F(InitialValueSensitivityFloor, RightValuesAreNotNamed) {
+  const Reference& ref = reference();
+  write_case("TIGN   99/ISEN    1/TABL    1/", {}, 1.0e-3, 10, false, Tolerances{nullptr, nullptr, nullptr, nullptr});
+  flag_h_and_n2();
+  const Final d = integrate();
+  ASSERT_NEAR(d.time, 1.0e-3, 1e-12) << "the run reaches its end";
+  ASSERT_EQ(d.npar, 7) << "H2, O2, H, OH, H2O, N2 and the temperature";
+  ASSERT_EQ(qt::run_engine(), 0);
+  const std::string listing = read_file("listing.txt");
+  // The check was made and measured the flagged values.
+  EXPECT_NE(listing.find("SENSITIVITY CHECK -"), std::string::npos) << listing;
+  const auto block = listing.find("WARNING - SENSITIVITIES BELOW THEIR ERROR FLOOR");
+  const int ih = 3;
+  const struct {
+    int i;
+    const char* line;
+  } shown[] = {{1, "INITIAL VALUE OF H       , H2      :"},
+               {2, "INITIAL VALUE OF H       , O2      :"},
+               {3, "INITIAL VALUE OF H       , H       :"},
+               {9, "INITIAL VALUE OF H       , N2      :"}};
+  for (const auto& v : shown) {
+    double predicted = 0;
+    for (int p = 1; p <= d.npar; ++p) predicted += d.sens(p, v.i) * moved_by(ref, d, ih, false, p);
+    const double whole = ref.dh[static_cast<std::size_t>(v.i - 1)];
+    ASSERT_GT(std::abs(whole), 0.0);
+    // Right (0.2 to 1.2 % off when measured), and not named.
+    EXPECT_LE(std::abs(predicted - whole), 0.025 * std::abs(whole)) << v.line << " " << predicted << " against " << whole;
+    const bool named = block != std::string::npos && listing.find(v.line, block) != std::string::npos;
+    EXPECT_FALSE(named) << v.line << " is right\n" << listing;
+  }
+}
 
 }  // namespace

@@ -490,82 +490,178 @@ TEST_F(SensitivityRun, LooseSensitivityTolerancesKeepTheStateWithinItsOwn) {
 }
 
 // Lean hydrogen-air (H2:O2:N2 = 1:1:3.76) at 10 atm and 1200 K, H + O2 = O
-// + OH marked (reactions 21 and 22): at 1 ms, after the ignition at 67 us,
-// dT/dln k of reaction 21 is some 1e-5 of its peak.  Central differences of
-// whole runs (each reaction's A times 1.001 and 1/1.001 in fort.3, RTOL
-// 1e-10, ATOL 1e-20, T at 1 ms from fort.18; 1.01 agrees within 0.2 %):
-// -0.8256 K for reaction 21, +0.8257 K for 22, and their sum 0.00113 K, some
-// 4e-9 of the peak (3.05e5 K).  The sum lies below the floor of the
-// difference Jacobian: at RTOS 1e-8 it came out with the wrong sign, and at
-// 1e-9 and 1e-10 30 % and 160 % off.  A value more than 5 % off must be named in the
-// listing, at its rows, with a bound that covers its error, and the advice
-// never asks for an RTOS below the Jacobian's floor (it says that none
-// resolves the value); a value right within 0.5 % is not named.
+// + OH marked (reactions 21 and 22), every variable in the tables: at 1 ms,
+// after the ignition at 67 us, the sensitivities are some 1e-5 of their
+// peak, and the screen of the error floor flags most of them.
+void write_lean_case(const char* rtos, const char* rtol = nullptr, const char* atol = nullptr, int nt = 10,
+                     const char* atos = nullptr) {
+  write_case("TIGN   99/LSEN    1/TABL    2/", {16}, 1.0e-3, nt, false, Tolerances{rtol, atol, rtos, atos});
+  std::string cfg = read_file("fort.2");
+  cfg = std::regex_replace(cfg, std::regex("\nT       =[^\n]*\n"), "\nT       =     1200. \n");
+  cfg = std::regex_replace(cfg, std::regex("\nP       =[^\n]*\n"), "\nP       =   10.1325 \n");
+  cfg = std::regex_replace(cfg, std::regex("\nH2      =[^\n]*\n"), "\nH2      =       1.0 \n");
+  write_file("fort.2", cfg);
+  ASSERT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+}
+
+// dy/dln k of reactions 21 and 22 at 1 ms in the lean case, every variable,
+// by central differences of whole runs: each reaction's A times e^0.005 and
+// e^-0.005 in fort.3 (with the factors as fort.3 carries them), RTOL 1e-10,
+// ATOL 1e-20.  T: -0.8240 K for 21 and +0.8252 K for 22 (0.002 and 0.001
+// instead of 0.005 gave -0.8225 and -0.8250 K from the nine digits of
+// fort.18); the sum, 0.00113 K, some 4e-9 of the peak (3.05e5 K), lies below
+// the floor of the difference Jacobian.
+struct LeanTruth {
+  std::vector<double> r21, r22;  // per variable, 0-based
+};
+const LeanTruth& lean_truth() {
+  static const LeanTruth t = [] {
+    LeanTruth out;
+    write_lean_case(nullptr, "1.0E-10", "1.0E-20");
+    const std::string base = read_file("fort.3");
+    for (const int r : {21, 22}) {
+      write_file("fort.3", base);
+      const double up = std::log(scale_rate(r, std::exp(0.005)));
+      const Final u = integrate();
+      write_file("fort.3", base);
+      const double down = std::log(scale_rate(r, std::exp(-0.005)));
+      const Final dn = integrate();
+      auto& v = r == 21 ? out.r21 : out.r22;
+      for (int i = 1; i <= u.neq; ++i) v.push_back((u.y(i) - dn.y(i)) / (up - down));
+    }
+    write_file("fort.3", base);
+    return out;
+  }();
+  return t;
+}
+
+// A value more than 5 % off must be named in the listing, at its rows, with
+// a bound that covers its error, and the advice never asks for an RTOS below
+// the Jacobian's floor (it says that none resolves the value).  A value
+// right within 2.5 % is not named: the screen flags such values by the
+// dozen, and the check by a run at tolerances ten times tighter clears them
+// (at the default RTOS dy/dln k of reaction 21 for H2, O2 and H2O, 0.03 to
+// 2 % off, were named "UP TO 17 % / 27 % / 39 %").  At RTOS 1e-8 and below
+// no tighter run gains accuracy, and the screen alone judges.
 TEST_F(SensitivityRun, LocalSensitivitiesBelowTheirErrorFloorAreTold) {
-  const double truth21 = -0.8256, truth22 = 0.8257, truth_sum = 0.00113;
-  for (const char* rtos : {static_cast<const char*>(nullptr), "1.0E-8", "1.0E-9", "1.0E-10"}) {
+  const LeanTruth& truth = lean_truth();
+  constexpr double truth_sum = 0.00113;  // K, reactions 21 + 22 at 1 ms
+  // The names of the lean case's variables as the listing writes them.
+  const char* const names[] = {"H2      ", "O2      ", "H       ", "O       ", "OH      ", "H2O     ",
+                               "HO2     ", "H2O2    ", "N2      ", "AR      ", " T (K)  "};
+  for (const char* rtos :
+       {static_cast<const char*>(nullptr), "3.0E-6", "1.0E-5", "1.0E-8", "1.0E-9", "1.0E-10"}) {
     const std::string label = std::string("RTOS ") + (rtos != nullptr ? rtos : "default");
-    write_case("TIGN   99/LSEN    1/TABL    1/", {16}, 1.0e-3, 10, false, Tolerances{nullptr, nullptr, rtos, nullptr});
-    std::string cfg = read_file("fort.2");
-    cfg = std::regex_replace(cfg, std::regex("\nT       =[^\n]*\n"), "\nT       =     1200. \n");
-    cfg = std::regex_replace(cfg, std::regex("\nP       =[^\n]*\n"), "\nP       =   10.1325 \n");
-    cfg = std::regex_replace(cfg, std::regex("\nH2      =[^\n]*\n"), "\nH2      =       1.0 \n");
-    write_file("fort.2", cfg);
-    ASSERT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+    write_lean_case(rtos);
     const Final d = integrate();
     ASSERT_NEAR(d.time, 1.0e-3, 1e-12) << label;
     ASSERT_GT(d.y(d.neq), 2300.0) << "ignited";
+    ASSERT_EQ(static_cast<int>(truth.r21.size()), d.neq);
+    ASSERT_EQ(d.neq, 11);
     const int p21 = parameter_of(21, d.npar), p22 = parameter_of(22, d.npar);
     ASSERT_TRUE(p21 > 0 && p22 > 0);
     ASSERT_EQ(qt::run_engine(), 0) << label;
     const std::string listing = read_file("listing.txt");
     const auto block = listing.find("WARNING - SENSITIVITIES BELOW THEIR ERROR FLOOR");
-    // The two lines that name a value of the tables, or nothing.
-    auto named = [&](const std::string& what) -> std::string {
-      const auto at = listing.find(what);
-      if (at == std::string::npos || block == std::string::npos || at < block) return {};
-      auto end = listing.find('\n', at);
-      end = listing.find('\n', end + 1);
-      return listing.substr(at, end - at);
+    const auto lines = qt::lines_of(listing);
+    // The two lines that name the value at 1 ms (the last row), or nothing;
+    // any line: whether other rows of it are named.
+    auto named = [&](const std::string& what, bool any) -> std::string {
+      if (block == std::string::npos) return {};
+      const std::string head = "      " + what;
+      for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].rfind(head, 0) != 0) continue;
+        const auto& l = lines[i];
+        const bool last = l.find("AT T (S) =") != std::string::npos ? l.find("1.000E-03") != std::string::npos
+                                                                     : l.find("TO 1.000E-03 S") != std::string::npos;
+        if (any || last) return l + "\n" + lines[i + 1];
+      }
+      return {};
     };
     // No advice goes below the floor of the difference Jacobian.
     for (auto at = listing.find("; RTOS"); at != std::string::npos; at = listing.find("; RTOS", at + 1)) {
       EXPECT_GE(std::stod(listing.substr(at + 6, 8)), SensitivityFloor::floor_rtos())
           << label << ": " << listing.substr(at, 40);
     }
-    struct Value {
-      const char* what;
-      double value, truth;
-    };
-    const Value values[] = {
-        {"REACTION 21,  T (K)  :", d.sens(p21, d.neq), truth21},
-        {"REACTION 22,  T (K)  :", d.sens(p22, d.neq), truth22},
-        {"REACTIONS 21 + 22,  T (K)  :", d.sens(p21, d.neq) + d.sens(p22, d.neq), truth_sum},
-    };
-    for (const Value& v : values) {
-      const double off = std::abs(v.value - v.truth) / std::abs(v.truth);
-      const std::string line = named(v.what);
-      if (off <= 0.005) {
-        EXPECT_EQ(line, "") << label << ", " << v.what << " " << v.value << " is right";
+    const bool screen_alone = rtos != nullptr && std::stod(rtos) <= SensitivityFloor::floor_rtos();
+    EXPECT_EQ(listing.find("SENSITIVITY CHECK -") != std::string::npos, !screen_alone) << label;
+    for (const int r : {21, 22}) {
+      const int p = r == 21 ? p21 : p22;
+      for (int i = 1; i <= d.neq; ++i) {
+        const double t = (r == 21 ? truth.r21 : truth.r22)[static_cast<std::size_t>(i - 1)];
+        if (t == 0.0) continue;  // AR
+        const double v = d.sens(p, i);
+        const std::string what =
+            "REACTION " + std::to_string(r) + ", " + names[i - 1] + ":";
+        const double off = std::abs(v - t) / std::abs(t);
+        const std::string line = named(what, true);
+        if (off <= 0.025) {
+          EXPECT_EQ(line, "") << label << ", " << what << " " << v << " against " << t << " is right";
+        }
+        if (off <= SensitivityFloor::kResolved) continue;
+        const std::string last = named(what, false);
+        ASSERT_NE(last, "") << label << ", " << what << " " << v << " against " << t << "\n" << listing;
+        // A bound that covers the error of the value shown.
+        const auto up = last.find("MAY BE OFF BY UP TO");
+        ASSERT_NE(up, std::string::npos) << last;
+        EXPECT_GE(std::stod(last.substr(up + 19, 9)), 100.0 * std::abs(v - t) / std::abs(v))
+            << label << ": " << v << " against " << t << "\n" << last;
       }
-      if (off <= SensitivityFloor::kResolved) continue;
-      ASSERT_NE(line, "") << label << ", " << v.what << " " << v.value << " against " << v.truth << "\n" << listing;
-      // Which rows: the last row, at 1 ms, is among them.
-      EXPECT_TRUE(line.find("AT T (S) =") != std::string::npos || line.find("THOSE FROM T =") != std::string::npos)
-          << line;
-      EXPECT_NE(line.find("1.000E-03"), std::string::npos) << line;
-      // A bound that covers the error of the value shown.
-      const auto up = line.find("MAY BE OFF BY UP TO");
-      ASSERT_NE(up, std::string::npos) << line;
-      EXPECT_GE(std::stod(line.substr(up + 19, 9)), 100.0 * std::abs(v.value - v.truth) / std::abs(v.value))
-          << label << ": " << v.value << " against " << v.truth << "\n" << line;
     }
-    // The sum lies below the Jacobian's floor: no RTOS is said to resolve it.
-    const std::string sum = named("REACTIONS 21 + 22,  T (K)  :");
-    EXPECT_TRUE(sum.find("NO RTOS RESOLVES THEM") != std::string::npos ||
-                sum.find("THEIR SIZE IS NOT KNOWN") != std::string::npos)
+    // The sum lies below the Jacobian's floor: named, and no RTOS is said to
+    // resolve it.
+    const double sum = d.sens(p21, d.neq) + d.sens(p22, d.neq);
+    EXPECT_GT(std::abs(sum - truth_sum), SensitivityFloor::kResolved * truth_sum) << label;
+    const std::string sum_line = named("REACTIONS 21 + 22,  T (K)  :", false);
+    EXPECT_TRUE(sum_line.find("NO RTOS RESOLVES THEM") != std::string::npos ||
+                sum_line.find("THEIR SIZE IS NOT KNOWN") != std::string::npos)
         << label << "\n" << listing;
   }
+}
+
+// The check of the values near their floor is a second integration of the
+// data set that writes nothing: the listing has one integration block, the
+// result file one row per step of the data set's own run (NT -1), the state
+// blocks of fort.18 the same, and the run's statistics count the steps of
+// that run alone (the check's apart).
+TEST_F(SensitivityRun, TheCheckOfTheFloorWritesNothing) {
+  write_lean_case(nullptr, nullptr, nullptr, -1);
+  qelsim::run_stats = {};
+  ASSERT_EQ(qt::run_engine(), 0);
+  const qelsim::RunStats stats = qelsim::run_stats;
+  const std::string listing = read_file("listing.txt");
+  ASSERT_NE(listing.find("SENSITIVITY CHECK -"), std::string::npos) << "the check was made\n" << listing;
+  auto count = [](const std::string& text, const std::string& what) {
+    long long n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(listing, "SUBSYSTEM   INTEGRATION"), 1);
+  EXPECT_EQ(count(listing, "--- Normalized Local Sensitivities with Respect to Reaction"), 2);
+  EXPECT_GT(stats.check_steps, 0);
+  // The rows of the result file: the start and one per step.
+  long long rows = 0;
+  for (const std::string& l : qt::lines_of(read_file("fort.29"))) {
+    if (l.rfind("  0.", 0) == 0) ++rows;
+  }
+  EXPECT_EQ(rows, stats.steps + 1);
+  EXPECT_EQ(count(read_file("fort.18"), "> TIME"), stats.steps + 1);
+}
+
+// A check whose run stops leaves the values to the screen, and says so.
+// The lean case at RTOS 1e-7 and ATOS 1e-17 runs; its check at ATOS 1e-18
+// fails DASSL's error test at the ignition (code -6).  The sum of reactions
+// 21 and 22 stays named (by the screen), and the data set is a success.
+TEST_F(SensitivityRun, AFloorCheckThatStopsLeavesTheValuesToTheScreen) {
+  write_lean_case("1.0E-7", nullptr, nullptr, 10, "1.0E-17");
+  ASSERT_EQ(qt::run_engine(), 0);
+  const std::string listing = read_file("listing.txt");
+  EXPECT_NE(listing.find("SIMULATION WAS SUCCESSFUL"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("SENSITIVITY CHECK -"), std::string::npos) << listing;
+  const auto stopped = listing.find("THE DATA SET RUN AGAIN AT RTOS 1.00E-08 TO CHECK THEM STOPPED AT T =");
+  ASSERT_NE(stopped, std::string::npos) << listing;
+  EXPECT_NE(listing.find("THESE VALUES ARE NOT CHECKED", stopped), std::string::npos) << listing;
+  EXPECT_NE(listing.find("REACTIONS 21 + 22,  T (K)  :", stopped), std::string::npos) << listing;
 }
 
 // A run that fails because its sensitivity tolerances ask too much says so,

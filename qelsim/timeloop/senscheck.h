@@ -1,0 +1,46 @@
+#pragma once
+// The check of the sensitivities near their error floor: the single-zone
+// data set integrated a second time from its start, quietly, at tolerances
+// ten times tighter, and its values at the rows of the tables that the
+// screen of SensitivityFloor flagged.
+
+#include <vector>
+
+#include "qelsim/output/sensfloor.h"
+#include "qelsim/reactor/centre.h"
+#include "qelsim/timeloop/integrator.h"
+
+namespace qelsim {
+
+// The start of a single-zone data set as its integration begins (after the
+// consistent initial values): what a second integration needs again.
+struct SingleZoneStart {
+  double time = 0.0;
+  std::vector<double> s, sp;     // state and sensitivities, and their derivatives
+  std::vector<double> rpar;      // the run parameters (the rate multipliers among them)
+  std::vector<int> ipar;
+  Bexcal centre{};               // the exothermic centre's record
+};
+SingleZoneStart single_zone_start(double time, int neq, int npar, const double* s, const double* sp,
+                                  const double* rpar, const int* ipar);
+
+// The check run stops after this many times the steps of the data set's
+// run (at least kSensitivityCheckLeastSteps); the values are then not
+// checked, and the listing says so.
+inline constexpr long long kSensitivityCheckStepFactor = 20;
+inline constexpr long long kSensitivityCheckLeastSteps = 2000;
+
+// With DASSL holding the sensitivities in its error test and some flagged
+// value that a tighter run can measure: integrates the data set again from
+// START with the EQUATIONS and CONTROL of its run, each tolerance times
+// SensitivityFloor::kCheckTightening (RTOS not below the Jacobian's floor),
+// nothing written anywhere, and hands FLOOR its values at the flagged rows
+// and the outcome.  STEPS: the steps of the data set's run.  RPAR, IPAR and
+// the centre's record hold what they held at the call when it returns.
+// When RTOS cannot be tightened so without going below the Jacobian's
+// floor, nothing is done: the screen alone judges.
+void check_sensitivities(const SingleZoneStart& start, const ModelEquations& equations,
+                         const IntegrationControl& control, long long steps, double* rpar, int* ipar,
+                         SensitivityFloor& floor);
+
+}  // namespace qelsim
