@@ -100,7 +100,7 @@ void check_sensitivities(const SingleZoneStart& start, const ModelEquations& equ
   // Whatever the integrator or the equations would write goes nowhere.
   fio::discard(iun6);
   const std::unique_ptr<Integrator> integrator = make_integrator(
-      0, equations, tight, {.rwork = rwork, .iwork = iwork, .swork = swork, .iswork = iswork, .rpar = rpar, .ipar = ipar});
+      kDassl, equations, tight, {.rwork = rwork, .iwork = iwork, .swork = swork, .iswork = iswork, .rpar = rpar, .ipar = ipar});
   const long long most_steps = std::max(kSensitivityCheckStepFactor * steps, kSensitivityCheckLeastSteps);
   double t = start.time;
   long long taken = 0;
