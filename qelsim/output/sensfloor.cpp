@@ -138,17 +138,18 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
       continue;
     }
     // The RTOS that brings the smallest of those values to 5 %, a power of
-    // ten; none below the floor of the difference Jacobian.
+    // ten; none below the least RTOS the error test holds.
     const double needed = std::pow(10.0, std::floor(std::log10(kResolved * j.least_ratio)));
+    const bool resolvable = needed >= floor_rtos();
     const double worst = std::min(100.0 * j.worst, 9999999.0);
-    if (j.worst > 1.0 && kResolved * j.least_ratio >= kJacobianFloor) {
+    if (j.worst > 1.0 && resolvable) {
       // The floor lies above a value: its size, even its sign, is not
       // known, and the RTOS that resolves it cannot be told from it.
       fio::write(unit,
                  "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %, EVEN IN SIGN: THEIR SIZE IS NOT KNOWN; RUN',/,"
                  "' ',9X,'AGAIN WITH RTOS',1PE8.1,' TO LEARN IT')",
                  {worst, std::max(needed, floor_rtos())});
-    } else if (kResolved * j.least_ratio >= kJacobianFloor) {
+    } else if (resolvable) {
       fio::write(unit, "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %; RTOS',1PE8.1,' RESOLVES THEM')", {worst, needed});
     } else {
       fio::write(unit,
