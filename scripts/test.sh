@@ -20,6 +20,15 @@ bash "$top/scripts/build.sh" "$top/build/release" -DCMAKE_BUILD_TYPE=Release -DQ
 
 echo "== sanitizer build"
 bash "$top/scripts/build.sh" "$top/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DQELKIN_SANITIZE=ON -DQELKIN_TESTS=ON -DQELKIN_GUI=ON
+# The same tests took their times in the optimised run: with those times
+# ctest starts the longest first, and the run does not wait at its end for a
+# long test that started last.  A folder that has timed its own run keeps
+# its times.
+san_costs=$top/build/sanitize/Testing/Temporary/CTestCostData.txt
+if [ ! -s "$san_costs" ] && [ -s "$top/build/release/Testing/Temporary/CTestCostData.txt" ]; then
+  mkdir -p "$(dirname "$san_costs")"
+  cp "$top/build/release/Testing/Temporary/CTestCostData.txt" "$san_costs"
+fi
 (cd "$top/build/sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 900)
 

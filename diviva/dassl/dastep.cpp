@@ -236,9 +236,24 @@ void njac(const DasslProblem& pb, const DasslWork& wk, double x, double* y, doub
   const double squr = std::sqrt(uround);
 
   const double* const sizes = pb.sizes;
+  // A component that is zero with a zero derivative, as a species that the
+  // first steps have not formed yet, while its residual already holds a
+  // large rate: an increment set by its weight (ATOL) alone changes the
+  // residual by CJ*DEL, far below the rounding of that rate, and its column
+  // of the matrix came out zero (the matrix singular, IDID -8).
+  // Hydrogen-air from 8000 K at 1000 bar failed so at the first step: OH at
+  // zero with its rate near 1E+12 mol/(m**3 s).  Such a component, where
+  // fewer than three digits of CJ*DEL would stand above the rounding of the
+  // rate, is moved by SQRT(UROUND) times H times that rate, as DASSL moves
+  // every component by SQRT(UROUND) times H times its derivative; every
+  // other column keeps its increment.
   auto increment = [&](int i) {  // 0-based component
     double del = squr * std::max({std::abs(y[i]), std::abs(h * yprime[i]), std::abs(wt[i]),
                                   sizes != nullptr ? sizes[i] : 0.0});
+    if (y[i] == 0.0 && yprime[i] == 0.0) {
+      const double rate = std::abs(delta[i]);
+      if (std::abs(cj * del) < 1.0e3 * uround * rate) del = squr * std::abs(h) * rate;
+    }
     del = sign_of(del, h * yprime[i]);
     del = (y[i] + del) - y[i];
     return del;

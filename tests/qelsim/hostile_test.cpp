@@ -291,6 +291,28 @@ TEST(Hostile, ZoneValuesAtTheEdgesOfTheirRangesRun) {
   }
 }
 
+// Hydrogen-air from thousands of kelvin at hundreds to thousands of bar:
+// H2 dissociates at once, and the radicals that start at zero with a zero
+// derivative meet rates near 1E+12 mol/(m**3 s) in the first step.  The
+// columns of the difference Jacobian for them once came out zero, and the
+// runs ended at T = 0 with DASSL's singular iteration matrix (CODE -8).
+TEST(Hostile, StartsFarFromEquilibriumRun) {
+  const struct {
+    const char *p, *t;
+  } starts[] = {{"1.000E+08", "8.000E+03"}, {"1.000E+09", "5.000E+03"}, {"3.000E+09", "3.000E+03"}};
+  for (const auto& start : starts) {
+    SCOPED_TRACE(std::string("P ") + start.p + " Pa, T " + start.t + " K");
+    qelkin::testing::WorkDir wd;
+    h2_air_problem();
+    edit(" P(PA)   :  1.013E+05 ", std::string(" P(PA)   :  ") + start.p + " ");
+    edit(" T(K)    :  1.000E+03 ", std::string(" T(K)    :  ") + start.t + " ");
+    const EngineRun r = run_qelsim();
+    EXPECT_EQ(r.status, 0) << r.listing;
+    EXPECT_TRUE(contains(r.listing, "CONGRATULATION  -  SIMULATION WAS SUCCESSFUL")) << r.listing;
+    EXPECT_FALSE(contains(r.listing, "INTEGRATION FAILED")) << r.listing;
+  }
+}
+
 // The preprocessor stopped in its conditions step: the problem file ends
 // after the species flags of its header.  Nothing is computed, and that is
 // no success.
