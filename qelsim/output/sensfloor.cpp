@@ -223,17 +223,18 @@ void SensitivityFloor::report_screened(int unit, const std::vector<const Row*>& 
     return;
   }
   // The RTOS that brings the smallest of those values to 5 %, a power of
-  // ten; none below the floor of the difference Jacobian.
+  // ten; none below the least RTOS the error test holds.
   const double needed = std::pow(10.0, std::floor(std::log10(kResolved * least_ratio)));
+  const bool resolvable = needed >= floor_rtos();
   const double bound = std::min(100.0 * worst, 9999999.0);
-  if (worst > 1.0 && kResolved * least_ratio >= kJacobianFloor) {
+  if (worst > 1.0 && resolvable) {
     // The floor lies above a value: its size, even its sign, is not
     // known, and the RTOS that resolves it cannot be told from it.
     fio::write(unit,
                "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %, EVEN IN SIGN: THEIR SIZE IS NOT KNOWN; RUN',/,"
                "' ',9X,'AGAIN WITH RTOS',1PE8.1,' TO LEARN IT')",
                {bound, std::max(needed, floor_rtos())});
-  } else if (kResolved * least_ratio >= kJacobianFloor) {
+  } else if (resolvable) {
     fio::write(unit, "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %; RTOS',1PE8.1,' RESOLVES THEM')", {bound, needed});
   } else {
     fio::write(unit,
@@ -261,7 +262,7 @@ void SensitivityFloor::report_checked(int unit, const std::vector<const Row*>& r
   }
   const double bound = std::min(100.0 * worst, 9999999.0);
   if (worst > 1.0) {
-    if (kResolved * least_tight < kJacobianFloor) {
+    if (std::pow(10.0, std::floor(std::log10(kResolved * least_tight))) < floor_rtos()) {
       fio::write(unit,
                  "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED), EVEN IN SIGN; NO RTOS RESOLVES THEM: THE',/,"
                  "' ',9X,'TIGHTER RUN PUTS THEM BELOW THE FLOOR OF THE DIFFERENCE JACOBIAN (TAKE THEM FROM',/,"

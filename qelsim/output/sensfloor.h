@@ -73,8 +73,13 @@ class SensitivityFloor {
   // -0.00042 K at RTOS 1e-8, 0.00146 K at 1e-9 and 0.00295 K at 1e-10:
   // errors of 1.1e-9 to 6e-9 times the peak that no RTOS removes.
   static constexpr double kJacobianFloor = 1.5e-8;
-  // The RTOS at that floor, a power of ten: tighter ones gain no accuracy.
-  static double floor_rtos() { return std::pow(10.0, std::floor(std::log10(kJacobianFloor))); }
+  // The least RTOS that the error test can hold, the power of ten at or
+  // above that floor: tighter ones gain no accuracy, and below the floor the
+  // test asks for more than the difference Jacobian delivers.  GRI methane
+  // at 20 bar, 900 K and equivalence ratio 0.5 (bench/lsens_methane_sweep):
+  // 8 of 104 runs with one reaction marked failed at RTOS 1e-8 (code -6 at
+  // the ignition), none at 1e-7.
+  static double floor_rtos() { return std::pow(10.0, std::ceil(std::log10(kJacobianFloor))); }
   // Times of the values below their floor named in a line; more are given
   // as a range.
   static constexpr std::size_t kTimesNamed = 4;

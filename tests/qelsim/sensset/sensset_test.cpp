@@ -688,14 +688,80 @@ TEST_F(SensitivityRun, AFailureCausedByTheSensitivityTolerancesSaysWhatToLoosen)
   EXPECT_NE(failed.find("THE SENSITIVITIES FAILED THE ERROR TEST, NOT THE STATE: RTOS 1.00E-10 AND ATOS 1.00E-16"),
             std::string::npos)
       << failed;
-  const auto advice = failed.find("LOOSEN RTOS TO 1.0E-08");
+  const auto advice = failed.find("LOOSEN RTOS TO 1.0E-07");
   ASSERT_NE(advice, std::string::npos) << failed;
   // The state alone runs at its tolerances.
   EXPECT_NE(run("TIGN   99/", nullptr, nullptr).find("CONGRATULATION"), std::string::npos);
   // The advice runs.
-  const std::string followed = run("TIGN   99/LSEN    1/TABL    1/", "1.0E-8", "1.0E-16");
+  const std::string followed = run("TIGN   99/LSEN    1/TABL    1/", "1.0E-7", "1.0E-16");
   EXPECT_NE(followed.find("CONGRATULATION"), std::string::npos) << followed;
   EXPECT_EQ(followed.find("INTEGRATION FAILED"), std::string::npos);
+}
+
+// Lean GRI methane (CH4:O2:N2 = 1:4:15.04) at 20 bar and 900 K, ignition at
+// 0.30 s, with HO2 + CH3 = OH + CH3O marked (line 156 of fort.4).  At RTOS
+// 1e-8, below the floor of the difference Jacobian (1.5e-8), DASSL's error
+// test fails repeatedly on the sensitivities at 0.3019 s (code -6), yet the
+// listing of the default run named RTOS 1e-8 as the one that resolves its
+// small values.  Every RTOS the listing names, in its floor lines or after
+// the failure, runs.
+TEST_F(SensitivityRun, EveryRtosTheListingNamesForLeanMethaneRuns) {
+  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/gri30-methane/";
+  auto run = [&](const std::string& rtos) {
+    std::string cfg = read_file(ex + "fort.2");
+    const std::string from = "TIGN   99/MOLE     /";
+    cfg.replace(cfg.find(from), from.size(), "TIGN   99/LSEN    1/TABL    1/");
+    const std::pair<const char*, const char*> values[] = {{"TEND", "0.5"}, {"NT", "100."}, {"T", "900."},
+                                                          {"P", "20."},    {"CH4", "1.0"}, {"O2", "4.0"},
+                                                          {"N2", "15.04"}};
+    char buf[64];
+    for (const auto& [key, value] : values) {
+      std::snprintf(buf, sizeof buf, "%-8s=%10s \n", key, value);
+      cfg = std::regex_replace(cfg, std::regex("\n" + std::string(key) + " *=[^\n]*\n"), std::string("\n") + buf);
+    }
+    if (!rtos.empty()) {
+      std::snprintf(buf, sizeof buf, "RTOS    =%10s \nEND", rtos.c_str());
+      cfg.replace(cfg.rfind("END"), 3, buf);
+    }
+    write_file("fort.2", cfg);
+    auto mech = qt::lines_of(read_file(ex + "fort.4"));
+    mech[155][44] = '*';
+    std::string out;
+    for (const auto& l : mech) out += l + "\n";
+    write_file("fort.4", out);
+    write_file("fort.9", read_file(ex + "fort.9"));
+    EXPECT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+    // A failed data set ends the program: the built engine runs it.
+    qelkin::testing::run_program("qelsim/qelsim", "listing.txt");
+    return read_file("listing.txt");
+  };
+  // The RTOS values a listing names.
+  auto named = [](const std::string& listing, std::vector<std::string>& rtos) {
+    static const std::regex advice("(; RTOS|AGAIN WITH RTOS|LOOSEN RTOS TO) *([0-9.]+E[-+][0-9]+)");
+    for (auto it = std::sregex_iterator(listing.begin(), listing.end(), advice); it != std::sregex_iterator(); ++it) {
+      const std::string value = (*it)[2];
+      EXPECT_GE(std::stod(value), SensitivityFloor::floor_rtos()) << (*it)[0];
+      if (std::find(rtos.begin(), rtos.end(), value) == rtos.end()) rtos.push_back(value);
+    }
+  };
+  std::vector<std::string> rtos;
+  const std::string defaults = run("");
+  ASSERT_NE(defaults.find("CONGRATULATION"), std::string::npos) << defaults;
+  ASSERT_NE(defaults.find("WARNING - SENSITIVITIES BELOW THEIR ERROR FLOOR (RTOS 1.0E-06)"), std::string::npos);
+  named(defaults, rtos);
+  const std::string failed = run("1.0E-8");
+  ASSERT_NE(failed.find("(CODE   -6)"), std::string::npos) << failed;
+  EXPECT_NE(failed.find("THE SENSITIVITIES FAILED THE ERROR TEST, NOT THE STATE: RTOS 1.00E-08 AND ATOS 1.00E-09"),
+            std::string::npos)
+      << failed;
+  EXPECT_NE(failed.find("LOOSEN RTOS TO 1.0E-07"), std::string::npos) << failed;
+  named(failed, rtos);
+  ASSERT_FALSE(rtos.empty());
+  for (const std::string& r : rtos) {
+    const std::string followed = run(r);
+    EXPECT_NE(followed.find("CONGRATULATION"), std::string::npos) << "RTOS " << r << "\n" << followed;
+    EXPECT_EQ(followed.find("INTEGRATION FAILED"), std::string::npos) << "RTOS " << r;
+  }
 }
 
 // The value S of a reaction in the chart of the temperature of a listing.
