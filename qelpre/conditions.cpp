@@ -134,7 +134,7 @@ struct Block {
   std::array<std::string, 3> second_line{};
   std::array<int, 3> second_record{};
   int heading_record = 0;      // the record of the block's heading
-  std::string nt_line;         // the NT line as written, and its record
+  std::string nt_line{};       // the NT line as written, and its record
   int nt_record = 0;
   int nsl = 0;                 // species amounts given
   double hinit = 0.0;          // initial enthalpy (H(T0))

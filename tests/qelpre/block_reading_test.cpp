@@ -42,17 +42,6 @@ Lines engine(int mode, const std::string& key, const Lines& extra = {}) {
   return b;
 }
 
-const std::string kPlus15(15, '+');
-
-// The missing-data report of the engine block for one keyword.
-std::string missing(const std::string& keyword) {
-  std::string k = keyword;
-  k.resize(17, ' ');
-  return kPlus15 + "      INPUT DATA FOR ENGINE COMPUTATION       " + kPlus15 + "\n" + kPlus15 +
-         "         NOT COMPLETE ---  MISSING   1        " + kPlus15 + "\n" + kPlus15 + "         MISSING  -->   " + k +
-         "     " + kPlus15 + "\n";
-}
-
 // A point line: value in columns 10-19, time in columns 34-43.
 std::string point(const std::string& name, const std::string& value, const std::string& time) {
   std::string l = name;

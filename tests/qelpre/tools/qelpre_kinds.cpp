@@ -121,15 +121,6 @@ void print_layout(std::string_view name, std::string_view file, std::string_view
   print_layout(name, file, blocks, *layout.columns, first_remark_column(layout));
 }
 
-// A record whose format no layout describes: its fields as the format
-// places them, each with `role`.
-void print_format(std::string_view name, std::string_view file, std::string_view blocks, std::string_view format,
-                  std::string_view role) {
-  print_kind(name, file, 0, 81, blocks, format);
-  for (const diviva::fortio::FieldPlace& p : diviva::fortio::field_places(format))
-    if (p.last <= 80) print_field(name, role, p.first, p.last, p.edit);
-}
-
 // ---- The lines of a file ------------------------------------------------------
 
 // Listing unit of the copy step (its notes on foreign bytes go there).

@@ -649,16 +649,16 @@ TEST_F(SensitivityRun, TheCheckOfTheFloorWritesNothing) {
 }
 
 // A check whose run stops leaves the values to the screen, and says so.
-// The lean case at RTOS 1e-7 and ATOS 1e-17 runs; its check at ATOS 1e-18
-// fails DASSL's error test at the ignition (code -6).  The sum of reactions
+// The lean case at RTOS 1e-6 and ATOS 1e-17 runs; its check at RTOS 1e-7
+// and ATOS 1e-18 fails DASSL's error test at the ignition (code -6).  The sum of reactions
 // 21 and 22 stays named (by the screen), and the data set is a success.
 TEST_F(SensitivityRun, AFloorCheckThatStopsLeavesTheValuesToTheScreen) {
-  write_lean_case("1.0E-7", nullptr, nullptr, 10, "1.0E-17");
+  write_lean_case("1.0E-6", nullptr, nullptr, 10, "1.0E-17");
   ASSERT_EQ(qt::run_engine(), 0);
   const std::string listing = read_file("listing.txt");
   EXPECT_NE(listing.find("SIMULATION WAS SUCCESSFUL"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("SENSITIVITY CHECK -"), std::string::npos) << listing;
-  const auto stopped = listing.find("THE DATA SET RUN AGAIN AT RTOS 1.00E-08 TO CHECK THEM STOPPED AT T =");
+  const auto stopped = listing.find("THE DATA SET RUN AGAIN AT RTOS 1.00E-07 TO CHECK THEM STOPPED AT T =");
   ASSERT_NE(stopped, std::string::npos) << listing;
   EXPECT_NE(listing.find("THESE VALUES ARE NOT CHECKED", stopped), std::string::npos) << listing;
   EXPECT_NE(listing.find("REACTIONS 21 + 22,  T (K)  :", stopped), std::string::npos) << listing;
