@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 // The program's common header was renamed after the base commit.
 #if __has_include("qelsim/program.h")
@@ -109,19 +110,11 @@ namespace {
 // floor, where the engine counts them apart (0 for an engine without it);
 // written as floorcheck=STEPS/EVALUATIONS, after the integration time.
 template <class Stats>
-long long check_steps(const Stats& s) {
-  if constexpr (requires { s.check_steps; }) {
-    return s.check_steps;
+std::pair<long long, long long> check_counts(const Stats& s) {
+  if constexpr (requires { s.check_steps; s.check_fcn; }) {
+    return {s.check_steps, s.check_fcn};
   } else {
-    return 0;
-  }
-}
-template <class Stats>
-long long check_fcn(const Stats& s) {
-  if constexpr (requires { s.check_fcn; }) {
-    return s.check_fcn;
-  } else {
-    return 0;
+    return {0, 0};
   }
 }
 
@@ -129,10 +122,11 @@ void report() {
   const double total = std::chrono::duration<double>(Clock::now() - start).count();
   const double read = first == Clock::time_point{} ? total : std::chrono::duration<double>(first - start).count();
   const auto& s = qelsim::run_stats;
+  const auto check = check_counts(s);
   std::fprintf(stderr,
                "STATS steps=%lld fcn=%lld jac=%lld total=%.6f read=%.6f integrate=%.6f write=%.6f "
                "floorcheck=%lld/%lld\n",
-               s.steps, s.fcn, s.jac, total, read, inside, total - read - inside, check_steps(s), check_fcn(s));
+               s.steps, s.fcn, s.jac, total, read, inside, total - read - inside, check.first, check.second);
 }
 
 }  // namespace

@@ -489,6 +489,15 @@ TEST_F(SensitivityRun, LooseSensitivityTolerancesKeepTheStateWithinItsOwn) {
   }
 }
 
+// The case's fort.2 made lean: H2:O2:N2 = 1:1:3.76 at 10 atm and 1200 K.
+void make_lean() {
+  std::string cfg = read_file("fort.2");
+  cfg = std::regex_replace(cfg, std::regex("\nT       =[^\n]*\n"), "\nT       =     1200. \n");
+  cfg = std::regex_replace(cfg, std::regex("\nP       =[^\n]*\n"), "\nP       =   10.1325 \n");
+  cfg = std::regex_replace(cfg, std::regex("\nH2      =[^\n]*\n"), "\nH2      =       1.0 \n");
+  write_file("fort.2", cfg);
+}
+
 // Lean hydrogen-air (H2:O2:N2 = 1:1:3.76) at 10 atm and 1200 K, H + O2 = O
 // + OH marked (reactions 21 and 22), every variable in the tables: at 1 ms,
 // after the ignition at 67 us, the sensitivities are some 1e-5 of their
@@ -496,11 +505,7 @@ TEST_F(SensitivityRun, LooseSensitivityTolerancesKeepTheStateWithinItsOwn) {
 void write_lean_case(const char* rtos, const char* rtol = nullptr, const char* atol = nullptr, int nt = 10,
                      const char* atos = nullptr) {
   write_case("TIGN   99/LSEN    1/TABL    2/", {16}, 1.0e-3, nt, false, Tolerances{rtol, atol, rtos, atos});
-  std::string cfg = read_file("fort.2");
-  cfg = std::regex_replace(cfg, std::regex("\nT       =[^\n]*\n"), "\nT       =     1200. \n");
-  cfg = std::regex_replace(cfg, std::regex("\nP       =[^\n]*\n"), "\nP       =   10.1325 \n");
-  cfg = std::regex_replace(cfg, std::regex("\nH2      =[^\n]*\n"), "\nH2      =       1.0 \n");
-  write_file("fort.2", cfg);
+  make_lean();
   ASSERT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
 }
 
@@ -673,11 +678,7 @@ TEST_F(SensitivityRun, AFloorCheckThatStopsLeavesTheValuesToTheScreen) {
 TEST_F(SensitivityRun, AFailureCausedByTheSensitivityTolerancesSaysWhatToLoosen) {
   auto run = [&](const char* options, const char* rtos, const char* atos) {
     write_case(options, {16}, 1.0e-4, 2, false, Tolerances{nullptr, nullptr, rtos, atos});
-    std::string cfg = read_file("fort.2");
-    cfg = std::regex_replace(cfg, std::regex("\nT       =[^\n]*\n"), "\nT       =     1200. \n");
-    cfg = std::regex_replace(cfg, std::regex("\nP       =[^\n]*\n"), "\nP       =   10.1325 \n");
-    cfg = std::regex_replace(cfg, std::regex("\nH2      =[^\n]*\n"), "\nH2      =       1.0 \n");
-    write_file("fort.2", cfg);
+    make_lean();
     EXPECT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
     // A failed data set ends the program: the built engine runs it.
     qelkin::testing::run_program("qelsim/qelsim", "listing.txt");
