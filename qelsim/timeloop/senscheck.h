@@ -26,8 +26,11 @@ SingleZoneStart single_zone_start(double time, int neq, int npar, const double* 
 
 // The check run stops after this many times the steps of the data set's
 // run (at least kSensitivityCheckLeastSteps); the values are then not
-// checked, and the listing says so.
-inline constexpr long long kSensitivityCheckStepFactor = 20;
+// checked, and the listing says so.  Checks that reach their end take 2 to
+// 4 times the steps of the run (hydrogen-air with LSens. and ISens.); one
+// that crawls (lean GRI methane at 20 bar and 900 K after its ignition)
+// costs the whole limit and says nothing of the values.
+inline constexpr long long kSensitivityCheckStepFactor = 10;
 inline constexpr long long kSensitivityCheckLeastSteps = 2000;
 
 // With DASSL holding the sensitivities in its error test and some flagged
