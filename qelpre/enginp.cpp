@@ -48,6 +48,16 @@ const std::array<std::string, kEntries>& engine_keywords() {
 // without a count of their own).
 int g_limit = 0;
 
+// The keywords that engine mode `mode` requires, from DISPLACEMENT on (the
+// entries 3 to that count + 2 of the table): each key given once that the
+// mode reads.  FOUR-STROKE may be left out.
+int required_keys(int mode) {
+  const auto& keys = keywords::structure::kEngineKeys;
+  return static_cast<int>(std::count_if(keys.begin(), keys.end(), [&](const keywords::Key& k) {
+    return k.often == keywords::KeyOften::once && k.engine_mode <= mode;
+  }));
+}
+
 [[noreturn]] void engcon_fail(int nfile6, std::string_view text2) {
   fortio::write(nfile6, "(15('+'),4X,A38,4X,15('+'))", {"          ERROR in -ENGCON-           "});
   fortio::write(nfile6, "(15('+'),4X,A38,4X,15('+'))", {fixlen(text2, 38)});
@@ -259,9 +269,7 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   for (int j = 0; j < nspec; ++j) yegr[j] = 0.0;
   tegr = pegr = egrm = 0.0;
   negr = 0;
-  if (mode == 1) g_limit = 8;
-  if (mode == 2) g_limit = 11;
-  if (mode == 3) g_limit = 12;
+  if (mode >= 1 && mode <= 3) g_limit = required_keys(mode);
   const int limit = g_limit;
 
   if (!config_find(nuinp, "ENGINESIMULATION", after)) {
