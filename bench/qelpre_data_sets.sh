@@ -28,13 +28,7 @@ make_case() {  # make_case DIR N
   } > "$d/fort.2"
 }
 
-run() {  # run DIR: seconds of one qelpre run
-  local d=$1 t0 t1
-  t0=$(date +%s.%N)
-  (cd "$d" && "$pre" < /dev/null > qelpre.log 2>&1) || { echo "qelpre failed in $d" >&2; tail "$d/qelpre.log" >&2; exit 2; }
-  t1=$(date +%s.%N)
-  echo "$t1 - $t0" | bc -l
-}
+. "$(dirname "$0")/qelpre_run.sh"
 
 make_case "$work/a" "$n1"; make_case "$work/b" "$n2"
 ta=$(run "$work/a"); tb=$(run "$work/b")

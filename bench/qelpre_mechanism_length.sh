@@ -27,13 +27,7 @@ make_case() {  # make_case DIR N [oneway]: the reactions (the lines after MECHAN
     { print }' "$src/fort.4" > "$d/fort.4"
 }
 
-run() {  # run DIR: seconds of one qelpre run
-  local d=$1 t0 t1
-  t0=$(date +%s.%N)
-  (cd "$d" && "$pre" < /dev/null > qelpre.log 2>&1) || { echo "qelpre failed in $d" >&2; tail "$d/qelpre.log" >&2; exit 2; }
-  t1=$(date +%s.%N)
-  echo "$t1 - $t0" | bc -l
-}
+. "$(dirname "$0")/qelpre_run.sh"
 
 times=()
 for n in "$n1" "$n2" "$n3"; do

@@ -51,24 +51,18 @@ class DetailsTest : public QObject {
   Q_OBJECT
 
   QTemporaryDir tmp;
+  qelgui_test::FrontEndSession session;
   Options* opts = nullptr;
-  bool madeSchemes = false;
 
   static void smallScheme(Scheme& s) { qelgui_test::methaneScheme(s); }
 
  private slots:
   void initTestCase() {
     QVERIFY(tmp.isValid());
-    qelgui_test::startFrontEndTests(tmp.path());
-    opts = new Options;
-    QVERIFY(opts->loadOptions(QStringLiteral(":/optstruct.xml")));
-    madeSchemes = qelgui_test::ensureSchemesFile(opts);
+    QVERIFY(session.start(tmp.path()));
+    opts = session.options();
   }
-  void cleanupTestCase() {
-    if (madeSchemes)
-      QFile::remove(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("schemes.dat")));
-    delete opts;
-  }
+  void cleanupTestCase() { session.end(); }
 
   // A scheme's Config text with two CONDITIONS blocks (a scan) and its
   // SPECIES block in an order of its own.

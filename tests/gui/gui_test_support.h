@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <linux/capability.h>
 #include <sys/mount.h>
@@ -402,6 +403,31 @@ inline bool ensureSchemesFile(qelgui::Options* opts) {
   s.setName(QStringLiteral("Empty"));
   return s.save(schemes);
 }
+
+// The set-up of a front-end test class that builds schemes and projects:
+// the front end started in `dir`, the option tree loaded and a schemes file
+// beside the program; a schemes file made here is removed again by end().
+class FrontEndSession {
+ public:
+  bool start(const QString& dir) {
+    startFrontEndTests(dir);
+    opts_ = std::make_unique<qelgui::Options>();
+    if (!opts_->loadOptions(QStringLiteral(":/optstruct.xml"))) return false;
+    madeSchemes_ = ensureSchemesFile(opts_.get());
+    return true;
+  }
+  void end() {
+    if (madeSchemes_)
+      QFile::remove(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("schemes.dat")));
+    madeSchemes_ = false;
+    opts_.reset();
+  }
+  qelgui::Options* options() const { return opts_.get(); }
+
+ private:
+  std::unique_ptr<qelgui::Options> opts_;
+  bool madeSchemes_ = false;
+};
 
 #ifdef QELKIN_SOURCE_DIR
 inline QString h2AirExample(const char* name) {

@@ -48,8 +48,8 @@ class MishapsTest : public QObject {
   Q_OBJECT
 
   QTemporaryDir tmp;
+  qelgui_test::FrontEndSession session;
   Options* opts = nullptr;
-  bool madeSchemes = false;
 
   static void smallScheme(Scheme& s) { qelgui_test::methaneScheme(s); }
 
@@ -65,16 +65,10 @@ class MishapsTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(tmp.isValid());
-    qelgui_test::startFrontEndTests(tmp.path());
-    opts = new Options;
-    QVERIFY(opts->loadOptions(QStringLiteral(":/optstruct.xml")));
-    madeSchemes = qelgui_test::ensureSchemesFile(opts);
+    QVERIFY(session.start(tmp.path()));
+    opts = session.options();
   }
-  void cleanupTestCase() {
-    if (madeSchemes)
-      QFile::remove(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("schemes.dat")));
-    delete opts;
-  }
+  void cleanupTestCase() { session.end(); }
 
   // 1. Ctrl+V or Shift+Insert in a text of the Files page while the
   // clipboard holds data without a single format (nothing copied in this
