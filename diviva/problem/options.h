@@ -83,7 +83,8 @@ inline constexpr std::array<ValueRange, 34> kValueRanges = {{
     {kISens, "ISens.", 0, 2, "1 selected species and temperature, 2 every variable"},
     {kGSens, "GSens.", 0, 1, "1 sensitivities to every reaction"},
     {kLSens, "LSens.", 0, 2, "1 sensitivities to the marked reactions, 2 with tables of every variable"},
-    {kStoMech, "STOMech", 0, 4, "1 reaction-flow analysis; 2 to 4, the front end's other names for it, the same"},
+    {kStoMech, "STOMech", 0, 4, "flow analysis of 1 integrated rates at the end, 2 integrated rates at every "
+                                "output time, 3 rates and integrated rates at the end, 4 both at every output time"},
     {kIldm, "ILDM", -99, 3, "1 new table, 2 on the start table, 3 solve the start table, 99 write it, "
                              "negative trajectory analysis", 99},
     {kManPar, "ManPar", 0, 2, "1 parametrisation of the set-up, 2 never refitted"},

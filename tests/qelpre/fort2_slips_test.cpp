@@ -334,7 +334,8 @@ std::vector<Slip> slips() {
        true},
       {"RevSim 4", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /REVS    4/",
        "1     ERROR - Option RevSim--   4 is no value of the option (1 reverse rates from the equilibrium constant)", true},
-      {"STOMech 5", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /STOM    5/", "1     ERROR - Option STOMech   5 is no value",
+      {"STOMech 5", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /STOM    5/", "1     ERROR - Option STOMech   5 is no value of the option (flow analysis of 1 integrated rates at the end, 2 "
+       "integrated rates at every output time, 3 rates and integrated rates at the end, 4 both at every output time)",
        true},
       {"Output 9", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /OUTP    9/",
        "1     ERROR - Option Output   9 is no value of the option (1 to 4 print levels)", true},
