@@ -110,7 +110,7 @@ inline constexpr std::array<ValueRange, 34> kValueRanges = {{
     {kComplx, "Complx", -99, 1, "1 global reactions, negative the same without the check against the COMP block"},
     {kNoMech, "NoMech.", 0, 1, "1 mechanism not listed"},
     {kOutput, "Output", 0, 4, "1 to 4 print levels"},
-    {kTso, "TSO", 0, 1, "1 listings 79 columns wide"},
+    {kTso, "TSO", 0, 1, "1 tables and rules of the listings 79 columns wide"},
 }};
 
 // Whether option value v is one that range r gives a meaning to.

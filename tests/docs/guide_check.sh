@@ -1495,7 +1495,7 @@ sed -i 's/^TEND\(.*\)$/TEND\1\nATOS    =   1.0E-20/' "$dmi/fort.2"
 grep -q "ERROR - INTEGRATION FAILED IN DATA SET NO.   1 AT T = 0.00000E+00 S (CODE   -6)" "$dmi/qelsim.log" \
   && grep -q "DASSL--  ERROR TEST FAILED REPEATEDLY OR WITH ABS(H)=HMIN" "$dmi/qelsim.log" \
   && echo "ok: messages.md: ATOS 1e-20 fails with code -6 at T = 0" || fail "messages.md: ATOS 1e-20 does not fail with code -6 at T = 0"
-grep -q 'and `ATOS    =   1.0E-20` fails with −6 at T = 0; the default 1e-9 runs' "$src/docs/messages.md" \
+grep -q 'and `ATOS    =   1.0E-20` fails with -6 at T = 0; the default 1e-9 runs' "$src/docs/messages.md" \
   || fail "messages.md no longer quotes the code -6 of ATOS 1e-20 as this check runs it"
 # messages.md quotes the refusal of 1.0!325 as configuration.md does.
 dq2=$(h2case bang-messages 's/^P       =   1.01325 /P       =   1.0!325 /')

@@ -119,7 +119,7 @@ TEST(Guide, EveryOptionTheGuideDescribesIsAnOptionOfTheReader) {
 // qelsim check against, the wall laws of diviva/problem/wall.h for Wall,
 // 0 to 3 for Center (the geometries genopt accepts), and "any" for the
 // options that take every value.
-std::string number(int v) { return v < 0 ? "\u2212" + std::to_string(-v) : std::to_string(v); }
+std::string number(int v) { return std::to_string(v); }
 
 TEST(Guide, TheOptionTableGivesTheRangeEveryOptionIsCheckedAgainst) {
   namespace opt = diviva::opt;
