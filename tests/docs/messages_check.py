@@ -13,9 +13,17 @@ literal without a quote character is the text itself. The message's key is
 the line of it that holds the marker word, its blanks run together, without
 a carriage-control character (1, 0 or a blank) at its start.
 
-docs/messages.md must hold every key, in backticks, with its runs of blanks
-taken as one. The literals in IGNORED are no message a user meets (a name
-of a library function, a column title): each needs its reason there.
+The refusals of a reaction line that hold none of those words (MORE THAN 3
+EDUCTS IN THE FOLLOWING REACTION:, THIRD BODIES NOT BALANCED IN REACTION,
+UNKNOWN SPECIES -...-IN THE FOLLOWING REACTION) are messages too: a literal
+with one of the phrases of UNMARKED is taken as if it held the word.
+
+docs/messages.md must hold every key as an entry: in backticks at the head
+of a list item ("- `KEY` ..."), or in backticks in a row of a table, with
+its runs of blanks taken as one. A key quoted only in the running text is
+no entry, unless IN_PROSE names it with the place that explains it. The
+literals in IGNORED are no message a user meets (a name of a library
+function, a column title): each needs its reason there.
 
 With --list the keys are printed, one per line, with the files they come
 from (to write a new entry).
@@ -24,13 +32,33 @@ import os
 import re
 import sys
 
-MARKER = re.compile(r"ERROR|Error|WARNING|Warning")
+# Phrases of messages without a marker word: the refusals of a reaction line.
+UNMARKED = ("IN THE FOLLOWING REACTION", "NOT BALANCED IN REACTION")
+MARKER = re.compile(r"ERROR|Error|WARNING|Warning|" + "|".join(re.escape(p) for p in UNMARKED))
 # Keys of literals that are no message a user meets, and why.
 IGNORED = {
     "XSetErrorHandler": "a function of the X library that the plot routines look up",
     "XSetIOErrorHandler": "a function of the X library that the plot routines look up",
     "T(K) V(EXACT) V(FITTED) ERROR": "the column titles of the table of a transport fit",
     "#### ITER ERROR ####": "the column titles of the Newton iteration report (Output 3)",
+}
+
+# Keys that docs/messages.md explains in its running text rather than in an
+# entry of their own, and where.
+IN_PROSE = {
+    "ERROR - Wrong symbol in reaction conditions : …...": "the introduction of section 3.3",
+    "ERROR - Data on reaction conditions incomplete": "the introduction of section 3.3",
+    "WARNING: REACTION … IS EQUAL TO REACTION …": "the introduction of section 4.1",
+    "WARNING - NO EGR INPUT FILE FOUND !!!": "section 3.5, the exhaust files",
+    "ERROR - INTEGRATION FAILED IN DATA SET NO.… AT T =… S (CODE…)": "section 2, the table of codes",
+    "Error in -AUTPAR-, IERR=…": "section 7, the manifold stages",
+    "### ERROR CODE FROM LIMEX :… ###": "section 2, the table of codes",
+    "PNTNXT-ERROR= … Stepsize below Minimum": "section 7, the manifold stages",
+    "I/O-ERROR= … lrw .ge. … required": "section 7, the manifold stages",
+    "DASSL-- ERROR TEST FAILED REPEATEDLY.": "section 2, after the table of codes",
+    "*Workspace Error*": "section 7, the manifold stages",
+    "… - ERROR - MORE THAN NSTMAX=… INTEGRATION STEPS": "section 2, after the table of codes (EULEX)",
+    "… - WARNING - DESIRED TOLERANCE … TOO SMALL.": "section 2, after the table of codes (EULEX)",
 }
 
 
@@ -174,12 +202,30 @@ def main():
     index_path = os.path.join(src, "docs", "messages.md")
     index = open(index_path, encoding="utf-8").read()
     quoted = {normal(q) for q in re.findall(r"`([^`\n]+)`", index)}
+    entries = set()
+    for line in index.splitlines():
+        head = re.match(r"\s*- `([^`]+)`", line)
+        if head:
+            entries.add(normal(head.group(1)))
+        if line.lstrip().startswith("|"):
+            entries |= {normal(q) for q in re.findall(r"`([^`\n]+)`", line)}
     missing = [k for k in sorted(found) if k not in IGNORED and k not in quoted]
     for k in missing:
         print(f"FAIL: docs/messages.md has no entry for `{k}` ({', '.join(sorted(found[k]))})")
+    prose_only = [k for k in sorted(found) if k in quoted and k not in entries and k not in IN_PROSE]
+    for k in prose_only:
+        print(f"FAIL: docs/messages.md quotes `{k}` in its text but gives it no entry "
+              f"(a list item \"- `…` — …\" or a row of a table) ({', '.join(sorted(found[k]))})")
+    missing += prose_only
     stale = [k for k in IGNORED if k not in found]
+    stale += [k for k in IN_PROSE if k not in found or k in entries or k not in quoted]
     for k in stale:
-        print(f"FAIL: messages_check.py ignores `{k}`, which no source holds any more")
+        print(f"FAIL: messages_check.py ignores or lets `{k}` stand in the text, which no source holds any more, "
+              "or which has an entry now, or which docs/messages.md no longer quotes")
+    for phrase in UNMARKED:
+        if not any(phrase in k for k in found):
+            print(f"FAIL: messages_check.py looks for messages with \"{phrase}\", which no source holds any more")
+            stale.append(phrase)
     print(f"messages_check: {len(found)} message texts in the sources, {len(missing)} without an entry")
     if len(found) < 300:
         print("messages_check: fewer message texts found than the sources hold; the extraction broke")
