@@ -146,6 +146,32 @@ if [ "$(both "$wide")" = ok ] && [ "$(both "$narrow")" = ok ]; then
   [ "$w" -ge 106 ] && [ "$w" -le 129 ] && ok "reverse-rate warnings up to $w characters" || fail "reverse-rate warnings $w characters wide, the guide says 106 to 129"
 fi
 says docs/configuration.md "\`qelsim\`'s \`TOLERANCES:\` line (158 characters"
+# qelpre's warnings keep their width with TSO (the wall example: 104).
+d=$(case_of wall-narrow h2-air-wall '/^OPTIONS$/,/^END$/ s|^END$|TSO      /\nEND|')
+(cd "$d" && "$pre" < /dev/null > qelpre.log 2>&1) || fail "examples/h2-air-wall with TSO: qelpre fails"
+w=$(awk '/WARNING - Option TIgnit. gives no ignition delay in the zone models/ { print length($0) }' "$d/qelpre.log")
+others=$(awk 'length($0) > 80 && !/WARNING - Option TIgnit. gives no ignition delay/' "$d/qelpre.log" | head -2)
+[ "$w" = 104 ] && [ -z "$others" ] && ok "qelpre with TSO: the TIgnit. warning of the wall example 104 characters, every other line 80 or fewer" \
+  || fail "qelpre with TSO on examples/h2-air-wall: the TIgnit. warning ${w:-absent} characters wide; other wide lines: $others"
+# The bar charts of GSens.: 138 to 141 characters without TSO, 80 or fewer with
+# it; the sensitivities' tolerance line 110; the detonation model's trace 371.
+d=$(case_of gsens-wide h2-air-gsens)
+n=$(case_of gsens-narrow h2-air-gsens '/^OPTIONS$/,/^END$/ s|^END$|TSO      /\nEND|')
+if [ "$(both "$d")" = ok ] && [ "$(both "$n")" = ok ]; then
+  range=$(awk '/^ Reaction +[0-9]+:.* S = / { l = length($0); if (!lo || l < lo) lo = l; if (l > hi) hi = l } END { print lo "-" hi }' "$d/qelsim.log")
+  widest_chart=$(awk 'length($0) > 132 && !/TOLERANCES: RTOL/ { if (length($0) > m) m = length($0) } END { print m + 0 }' "$d/qelsim.log")
+  [ "$range" = 138-138 ] && [ "$widest_chart" = 141 ] && ok "GSens. charts without TSO: lines of 138 and 141 characters" \
+    || fail "GSens. charts without TSO: reaction lines $range, widest $widest_chart characters; the guide says 138 to 141"
+  others=$(awk 'length($0) > 80 && !/TOLERANCES|WARNING - REVERSE RATE OF REACTION|FITTED REVERSE RATES; OPTION RevSim/' "$n/qelsim.log" | head -2)
+  [ -z "$others" ] && ok "GSens. charts with TSO: 80 characters or fewer" || fail "GSens. with TSO: wider lines $others"
+  s=$(grep 'TOLERANCES OF THE SENSITIVITIES: RTOS' "$n/qelsim.log" | head -1)
+  [ "${#s}" = 110 ] && ok "the sensitivities' tolerance line: 110 characters" || fail "the sensitivities' tolerance line is ${#s} characters wide, the guide says 110"
+else
+  fail "examples/h2-air-gsens with or without TSO does not run"
+fi
+d=$(case_of detonation h2-air-detonation)
+[ "$(both "$d")" = ok ] && [ "$(widest "$d/qelsim.log")" = 371 ] && ok "the detonation model's trace: 371 characters" \
+  || fail "examples/h2-air-detonation: the widest line is $(widest "$d/qelsim.log") characters, the guide says 371"
 
 # ---- Code -8 (messages.md 2) ------------------------------------------------------
 # The two inputs of the table: A of H + O2 = O + OH 2.650E+38, and the start
