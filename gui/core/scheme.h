@@ -123,6 +123,14 @@ class Scheme : public QObject {
   void nodeAdded(SchemeNode* newNode);
   void nodeAboutToRemove(SchemeNode* nodeToRemove);
   void nodeRemoved();
+  // Emitted before the nodes, the options of the species and the texts are
+  // freed (the scheme cleared, replaced, read anew or destroyed): whatever
+  // holds a pointer to one of them lets it go now, while it still points
+  // to something.
+  void aboutToClear();
+  // Emitted before a text is added or removed: pointers to the texts may
+  // point elsewhere after it.
+  void extrasAboutToChange();
 
  public slots:
   void setUnsaved() {

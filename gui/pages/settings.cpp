@@ -81,6 +81,15 @@ Settings::Settings(Project* prj, QWidget* parent) : QWidget(parent), project(prj
   connect(tree, &QTreeWidget::itemCollapsed, this, &Settings::markValuesNotRun);
   // Saved under another name: the top of the tree names the new file.
   titleConnection = connect(project, &Scheme::changed, this, &Settings::updateTreeTitle);
+  // The editors are bound to the values of the project's nodes: they go
+  // before the nodes do (another project opened, a new one made, the
+  // project ending with the window), while one of them may have the focus.
+  clearConnection = connect(project, &Scheme::aboutToClear, this, &Settings::releaseEditors);
+}
+
+void Settings::releaseEditors() {
+  rows.clear();
+  tree->clear();
 }
 
 Settings::~Settings() {
@@ -89,6 +98,7 @@ Settings::~Settings() {
   // project may be gone already; the connection knows.)
   disconnect(titleConnection);
   disconnect(notRunConnection);
+  disconnect(clearConnection);
 }
 
 void Settings::updateTreeTitle() {

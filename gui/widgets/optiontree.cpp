@@ -49,6 +49,8 @@ void OptionTree::setItemWidget(QTreeWidgetItem* item, int column, QWidget* widge
 void OptionTree::removeItemWidget(QTreeWidgetItem* item, int column) {
   QWidget* w = itemWidget(item, column);
   if (w == nullptr) return;
+  // An editor that loses the focus as it goes stores nothing.
+  releaseOptionEditors(w);
   widgetList.removeAll(w);
   QTreeWidget::removeItemWidget(item, column);  // deletes the widget
 }
@@ -85,6 +87,10 @@ void OptionTree::updateWidgets() {
 }
 
 void OptionTree::clear() {
+  // The editors go with their rows: one that has the focus loses it on the
+  // way (to another editor of the tree, perhaps) and must not act on the
+  // values it was bound to, which may be freed next.
+  for (QWidget* w : std::as_const(widgetList)) releaseOptionEditors(w);
   QTreeWidget::clear();
   for (QWidget* w : widgetList) delete w;
   widgetList.clear();
@@ -148,6 +154,7 @@ QString OptionField::roundingNote() const { return note != nullptr && !note->isH
 // A condition's number is written into a field of ten columns: where that
 // rounds the number stored, the field says what is written.
 void OptionField::showRounding() {
+  if (isReleased()) return;
   const QString written = opt->configType != OOption::Option && isNumberOption(opt) && refused.isEmpty()
                               ? Project::conditionRounding(*rec)
                               : QString();
@@ -181,6 +188,7 @@ QString OptionField::refusalFor(const OOption* option, const QString& text) {
 }
 
 void OptionField::showRefusal(const QString& reason) {
+  if (isReleased()) return;
   refused = reason;
   if (reason.isEmpty()) {
     setStyleSheet(QString());
@@ -197,6 +205,7 @@ void OptionField::showRefusal(const QString& reason) {
 }
 
 void OptionField::onChange() {
+  if (isReleased()) return;
   const QString t = text().trimmed();
   const QString reason = refusalFor(opt, t);
   if (!reason.isEmpty()) {
@@ -221,7 +230,7 @@ QStringList OptionField::takeTypedValues(QWidget* window) {
   if (top == nullptr) top = typing != nullptr ? typing->window() : nullptr;
   if (top == nullptr) return lines;
   for (const OptionField* f : top->findChildren<OptionField*>())
-    if (!f->refusal().isEmpty()) lines << QStringLiteral("%1: %2").arg(f->opt->name, f->refusal());
+    if (!f->isReleased() && !f->refusal().isEmpty()) lines << QStringLiteral("%1: %2").arg(f->opt->name, f->refusal());
   return lines;
 }
 
@@ -237,9 +246,26 @@ bool typedValuesTaken(QWidget* parent, const QString& refused) {
   return false;
 }
 
+void OptionField::release() {
+  opt = nullptr;
+  rec = nullptr;
+  refused.clear();
+  disconnect(this, &QLineEdit::editingFinished, this, &OptionField::onChange);
+  disconnect(this, &OptionField::valueStored, nullptr, nullptr);
+  disconnect(this, &OptionField::refusedInput, nullptr, nullptr);
+}
+
+void releaseOptionEditors(QWidget* root) {
+  if (root == nullptr) return;
+  if (auto* f = qobject_cast<OptionField*>(root)) f->release();
+  if (auto* c = qobject_cast<OptionCombo*>(root)) c->release();
+  for (OptionField* f : root->findChildren<OptionField*>()) f->release();
+  for (OptionCombo* c : root->findChildren<OptionCombo*>()) c->release();
+}
+
 void OptionField::focusInEvent(QFocusEvent* event) {
   // A number field takes no mask: a mask laid over a value changes it.
-  if (!isNumberOption(opt)) setInputMask(opt->inputMask);
+  if (!isReleased() && !isNumberOption(opt)) setInputMask(opt->inputMask);
   QLineEdit::focusInEvent(event);
 }
 
@@ -284,7 +310,7 @@ void OptionField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   setInputMask(QString());
   // A refused text stays in view, marked, with its reason.
-  if (refused.isEmpty()) setText(*rec);
+  if (refused.isEmpty() && !isReleased()) setText(*rec);
 }
 
 // ---------------------------------------------------------------- OptionCombo
@@ -310,7 +336,14 @@ OptionCombo::OptionCombo(OOption* option, QString* text, QWidget* parent) : QCom
   connect(this, &QComboBox::currentIndexChanged, this, &OptionCombo::onChange);
 }
 
+void OptionCombo::release() {
+  opt = nullptr;
+  rec = nullptr;
+  disconnect(this, &QComboBox::currentIndexChanged, nullptr, nullptr);
+}
+
 void OptionCombo::onChange() {
+  if (isReleased()) return;
   const int i = currentIndex();
   const QString t = (i >= 0 && i < opt->values.size()) ? opt->values[i].value : opt->defaultValue;
   if (t != *rec) *rec = t;
@@ -467,6 +500,7 @@ bool markNotForThePreprocessor(QTreeWidgetItem* row, const QString& name, const 
 }
 
 void OptViewer::updateView() {
+  for (QWidget* w : std::as_const(widgetList)) releaseOptionEditors(w);
   QTreeWidget::clear();
   for (QWidget* w : widgetList) delete w;
   widgetList.clear();

@@ -74,6 +74,12 @@ class OptionField : public QLineEdit {
   // show a refused text, one line "NAME: reason" each.
   static QStringList takeTypedValues(QWidget* window);
 
+  // Lets go of the option and the text the field is bound to, before they
+  // are freed: from then on the field stores nothing and emits nothing,
+  // whatever happens to its focus or text (it is about to go).
+  void release();
+  bool isReleased() const { return rec == nullptr; }
+
  public slots:
   void onChange();
 
@@ -103,6 +109,9 @@ class OptionCombo : public QComboBox {
  public:
   OptionCombo(OOption* option, QString* text, QWidget* parent = nullptr);
   QString* boundText() const { return rec; }
+  // As OptionField::release.
+  void release();
+  bool isReleased() const { return rec == nullptr; }
 
  public slots:
   void onChange();
@@ -135,6 +144,10 @@ class OptButton : public QPushButton {
   void followChecked(bool before);
   QTreeWidgetItem* treeItem = nullptr;
 };
+
+// Releases every option editor under root (OptionField::release,
+// OptionCombo::release): before what they are bound to is freed.
+void releaseOptionEditors(QWidget* root);
 
 // Takes the values being typed (OptionField::takeTypedValues) before an
 // action that saves or runs; when a field of parent's window shows a refused
