@@ -154,6 +154,10 @@ class Scheme : public QObject {
   // The texts of the file that failed their check and were kept as read,
   // by identifier.
   const QStringList& damagedTextsKept() const { return damagedTexts; }
+  // The texts of the catalogue's files that the file this scheme was read
+  // from held but that could not be read (damaged, or in a part cut off):
+  // the program's default text stands in their place. By identifier.
+  const QStringList& textsReplacedByDefault() const { return defaultedTexts; }
 
  protected:
   // True for a scheme whose file is opened as its first scheme (a project):
@@ -186,6 +190,7 @@ class Scheme : public QObject {
   QStringList damagedNodes;
   QVector<int> damagedIds;
   QStringList damagedTexts;
+  QStringList defaultedTexts;
 };
 
 }  // namespace qelgui

@@ -146,6 +146,8 @@ void Settings::showEvent(QShowEvent* event) {
 
 void Settings::markValuesNotRun() {
   if (project == nullptr || notFollowed == nullptr) return;
+  // The species a number points to may have changed with the Config text.
+  for (OptionField* f : tree->findChildren<OptionField*>()) f->refreshNote();
   const QVector<Project::PageValue> values = project->getNodes().isEmpty() ? QVector<Project::PageValue>()
                                                                           : project->pageValuesNotRun();
   QHash<const SchemeNode*, QString> notRun;
@@ -262,6 +264,11 @@ QTreeWidgetItem* Settings::newWidgetItem(SchemeNode* node, QTreeWidgetItem* pare
     // (or after the question the change asks) has nothing new.
     connect(field, &OptionField::valueStored, project, &Scheme::setUnsaved);
     connect(field, &OptionField::valueStored, project, &Scheme::optionsChanged);
+    // A species number: the field names the species the run takes.
+    if (Project::namesASpeciesByNumber(opt)) {
+      const Project* numbering = project;
+      field->setValueNote([numbering](const QString& value) { return numbering->speciesNumberNote(value); });
+    }
   }
   markNotForThePreprocessor(item, opt->name, opt->detail, tree->itemWidget(item, 1));
   return item;

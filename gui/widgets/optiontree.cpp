@@ -149,27 +149,43 @@ void OptionField::init() {
   showRounding();
 }
 
-QString OptionField::roundingNote() const { return note != nullptr && !note->isHidden() ? note->text() : QString(); }
+QString OptionField::roundingNote() const {
+  return note != nullptr && !note->isHidden() && shownValueNote.isEmpty() ? note->text() : QString();
+}
+
+void OptionField::setValueNote(std::function<QString(const QString&)> noteFor) {
+  valueNoteFor = std::move(noteFor);
+  showRounding();
+}
 
 // A condition's number is written into a field of ten columns: where that
-// rounds the number stored, the field says what is written.
+// rounds the number stored, the field says what is written. Otherwise it
+// shows the value's note, when it has one.
 void OptionField::showRounding() {
   if (isReleased()) return;
   const QString written = opt->configType != OOption::Option && isNumberOption(opt) && refused.isEmpty()
                               ? Project::conditionRounding(*rec)
                               : QString();
-  if (written.isEmpty()) {
+  shownValueNote = written.isEmpty() && refused.isEmpty() && valueNoteFor ? valueNoteFor(*rec) : QString();
+  if (written.isEmpty() && shownValueNote.isEmpty()) {
     if (note != nullptr) note->hide();
     setTextMargins(0, 0, 0, 0);
     return;
   }
   if (note == nullptr) {
     note = new QLabel(this);
-    note->setStyleSheet(QStringLiteral("QLabel { color: #a05000; font-style: italic; }"));
     note->setAttribute(Qt::WA_TransparentForMouseEvents, false);
   }
-  note->setText(tr_(QStringLiteral("ROUNDED_NOTE")).arg(written));
-  note->setToolTip(tr_(QStringLiteral("ROUNDED_FOR_FIELD")).arg(*rec, written));
+  if (!written.isEmpty()) {
+    note->setStyleSheet(QStringLiteral("QLabel { color: #a05000; font-style: italic; }"));
+    note->setText(tr_(QStringLiteral("ROUNDED_NOTE")).arg(written));
+    note->setToolTip(tr_(QStringLiteral("ROUNDED_FOR_FIELD")).arg(*rec, written));
+  } else {
+    note->setStyleSheet(QStringLiteral("QLabel { color: #505050; font-style: italic; }"));
+    note->setText(shownValueNote);
+    note->setToolTip(QStringLiteral("The run counts the species in the order of the SPECIES block of the Config "
+                                    "text (Files page)."));
+  }
   note->adjustSize();
   note->show();
   setTextMargins(0, 0, note->width() + 6, 0);
@@ -250,6 +266,7 @@ void OptionField::release() {
   opt = nullptr;
   rec = nullptr;
   refused.clear();
+  valueNoteFor = nullptr;
   disconnect(this, &QLineEdit::editingFinished, this, &OptionField::onChange);
   disconnect(this, &OptionField::valueStored, nullptr, nullptr);
   disconnect(this, &OptionField::refusedInput, nullptr, nullptr);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVector>
+#include <functional>
 
 #include "gui/core/options.h"
 
@@ -74,6 +75,14 @@ class OptionField : public QLineEdit {
   // show a refused text, one line "NAME: reason" each.
   static QStringList takeTypedValues(QWidget* window);
 
+  // A note shown at the right end of the field for the value stored (the
+  // species a number points to), from noteFor; shown again by refreshNote()
+  // after what it depends on changed.
+  void setValueNote(std::function<QString(const QString&)> noteFor);
+  void refreshNote() { showRounding(); }
+  // The note shown for the value (empty when none).
+  const QString& valueNote() const { return shownValueNote; }
+
   // Lets go of the option and the text the field is bound to, before they
   // are freed: from then on the field stores nothing and emits nothing,
   // whatever happens to its focus or text (it is about to go).
@@ -102,6 +111,8 @@ class OptionField : public QLineEdit {
   QLabel* note = nullptr;
   QString* rec = nullptr;
   QString refused;
+  std::function<QString(const QString&)> valueNoteFor;
+  QString shownValueNote;
 };
 
 class OptionCombo : public QComboBox {
