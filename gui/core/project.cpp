@@ -4,6 +4,7 @@
 #include "gui/core/project.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 #include <unistd.h>
 #include <functional>
@@ -466,26 +467,65 @@ QString Project::_generatedBlocks(const QString& text) const {
   return blocks;
 }
 
-// The species of the text's SPECIES block that carry a mark ("*", "+", ">"
-// or "$" in the column after the name), by upper-case name; the items are
-// read as the preprocessor reads them, seven of nine columns a line.
-QHash<QString, QChar> Project::_speciesMarks(const QString& text) const {
-  QHash<QString, QChar> marks;
+// The items of the text's SPECIES block, in order: each name (trimmed) with
+// the character after it ("*", "+", ">" or "$" mark the species; a null
+// character when the line ends after the name). They are read as the
+// preprocessor reads them, seven of nine columns a line; the order is the
+// numbering of the species in the whole run. Empty when the text has no
+// SPECIES block.
+QVector<Project::SpeciesItem> Project::speciesItemsOf(const QString& text) const {
+  QVector<SpeciesItem> items;
   QString rest = text;
   const int at = _removeStdBlock(rest, QStringLiteral("SPECIES"), QStringLiteral("END"));
-  if (at < 0) return marks;
+  if (at < 0) return items;
   QStringList lines = text.mid(at, text.size() - rest.size()).split(QLatin1Char('\n'));
   lines.removeFirst();  // the keyword line
   for (QString line : std::as_const(lines)) {
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     if (line.left(3).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) break;
-    for (int k = 0; k < 7 && 9 * k + 8 < line.size(); ++k) {
+    for (int k = 0; k < 7 && 9 * k < line.size(); ++k) {
       const QString name = line.mid(9 * k, 8).trimmed();
-      const QChar mark = line.at(9 * k + 8);
-      if (!name.isEmpty() && QStringLiteral("*+>$").contains(mark)) marks.insert(name.toUpper(), mark);
+      if (name.isEmpty()) continue;
+      items.append({name, 9 * k + 8 < line.size() ? line.at(9 * k + 8) : QChar()});
     }
   }
+  return items;
+}
+
+// The species of the text's SPECIES block that carry a mark, by upper-case
+// name.
+QHash<QString, QChar> Project::_speciesMarks(const QString& text) const {
+  QHash<QString, QChar> marks;
+  for (const SpeciesItem& item : speciesItemsOf(text))
+    if (!item.mark.isNull() && QStringLiteral("*+>$").contains(item.mark)) marks.insert(item.name.toUpper(), item.mark);
   return marks;
+}
+
+QStringList Project::speciesNumbering() const {
+  const QString* now = _configText();
+  QString text = now != nullptr ? *now : QString();
+  // Without a SPECIES block in the text, the one the next rewrite writes.
+  if (speciesItemsOf(text).isEmpty() && !nodes.isEmpty()) const_cast<Project*>(this)->_writeBlocks(text, true);
+  QStringList names;
+  for (const SpeciesItem& item : speciesItemsOf(text)) names << item.name;
+  return names;
+}
+
+bool Project::namesASpeciesByNumber(const OOption* option) {
+  return option != nullptr && option->configType == OOption::Option &&
+         option->name.compare(QLatin1String("TIGN"), Qt::CaseInsensitive) == 0;
+}
+
+QString Project::speciesNumberNote(const QString& value) const {
+  bool ok = false;
+  const int n = value.trimmed().toInt(&ok);
+  if (!ok || n < 1) return QString();
+  const QStringList names = speciesNumbering();
+  if (names.isEmpty()) return QString();
+  if (n <= names.size()) return QStringLiteral("species %1: %2").arg(n).arg(names[n - 1]);
+  // The preprocessor takes a number beyond the species for the temperature
+  // (for the last species where the temperature is prescribed).
+  return QStringLiteral("beyond the %1 species: the temperature").arg(names.size());
 }
 
 bool Project::configEditedByHand() const {
@@ -651,9 +691,24 @@ void Project::_writeBlocks(QString& into, bool quiet) {
     const QString name = s.left(8);
     return name.leftJustified(8, QLatin1Char(' ')) + marks.value(name.toUpper(), QLatin1Char(','));
   };
-  items.append(speciesItem(species[firstIdx]));
-  for (int i = 0; i < species.size(); ++i)
-    if (i != firstIdx) items.append(speciesItem(species[i]));
+  // The preprocessor numbers the species as the block lists them, and
+  // numbers point into that list (the species of the induction time, the
+  // first species written out): a block the text holds keeps its order,
+  // names typed into it by hand included. Species of the project it lacks
+  // follow it. A text without the block gets the species of the first
+  // boundary condition first, then the others in the list's order.
+  QSet<QString> listed;
+  for (const SpeciesItem& item : speciesItemsOf(*text)) {
+    items.append(speciesItem(item.name));
+    listed.insert(item.name.left(8).toUpper());
+  }
+  auto addMissing = [&](const QString& s) {
+    if (listed.contains(s.left(8).toUpper())) return;
+    listed.insert(s.left(8).toUpper());
+    items.append(speciesItem(s));
+  };
+  addMissing(species[firstIdx]);
+  for (const QString& s : std::as_const(species)) addMissing(s);
   place(QStringLiteral("SPECIES"), items, 7, QLatin1Char(','));
 
   items.clear();

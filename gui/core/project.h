@@ -110,6 +110,22 @@ class Project : public Scheme {
   // (typed into the text by hand).
   QStringList typedLinesOf(const QStringList& lines) const;
 
+  // The species as the run numbers them: the names of the SPECIES block of
+  // the Config text in their order (of the block the options would write,
+  // when the text has none).
+  QStringList speciesNumbering() const;
+  // Whether an option's value is the number of a species in that order.
+  static bool namesASpeciesByNumber(const OOption* option);
+  // What such a value points to, for the field that shows it ("species 5:
+  // OH"); empty when it points to nothing.
+  QString speciesNumberNote(const QString& value) const;
+  // An item of a SPECIES block: the name and the character after it.
+  struct SpeciesItem {
+    QString name;
+    QChar mark;
+  };
+  QVector<SpeciesItem> speciesItemsOf(const QString& text) const;
+
   // Runs.
   int addExecutor(QString name, QString path, QString failure, QString success,
                   const QStringList& moreFailures = QStringList());
@@ -235,6 +251,13 @@ class Project : public Scheme {
   // What the reader of the last loaded project file skipped as damaged
   // (its warnings and errors; empty when every record was read).
   const QStringList& getLoadProblems() const { return loadProblems; }
+  // Said among them when the Config text of a project with species could
+  // not be read.
+  static constexpr const char* kSpeciesMarksLost =
+      "The marks of the species (\"*\", \"+\", \">\" or \"$\" behind a name in the SPECIES block) were held by "
+      "the Config text alone and are lost with it: the SPECIES block is written without marks, and options that "
+      "act on marked species (GSENS, LSENS) find none. Mark the species again in the SPECIES block of the Config "
+      "text (Files page).";
   // A check sum of the texts a run writes into the run folder (the options'
   // configuration, mechanism and thermodynamic data): a run notes it with its
   // results, so that results opened later are known to be those of other

@@ -308,6 +308,19 @@ bool Project::load(QString file) {
   if (schemes.isEmpty()) return false;
   const DiskStamp stamp = _stampOf(file);
   loadProblems = problems;
+  // The marks of the species (the flags the preprocessor reads behind their
+  // names in the SPECIES block) are held by the Config text alone: with the
+  // text, they are lost, and the block is written without them.
+  const bool configLost = std::any_of(
+      schemes[0]->textsReplacedByDefault().cbegin(), schemes[0]->textsReplacedByDefault().cend(),
+      [](const QString& id) { return id.compare(QLatin1String("CUSTOM_INP"), Qt::CaseInsensitive) == 0; });
+  if (configLost && !schemes[0]->getSpecies().isEmpty()) {
+    const QString configName = Scheme::userNameOfText(QStringLiteral("CUSTOM_INP"));
+    qsizetype after = -1;
+    for (qsizetype i = 0; i < loadProblems.size(); ++i)
+      if (loadProblems[i].contains(configName, Qt::CaseInsensitive)) after = i;
+    loadProblems.insert(after < 0 ? loadProblems.size() : after + 1, QString::fromLatin1(kSpeciesMarksLost));
+  }
   // The configuration text comes back as it was saved: the options write
   // their blocks into it only at the next option change, which asks first
   // when the saved text holds blocks typed by hand.

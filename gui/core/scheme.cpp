@@ -320,6 +320,7 @@ bool Scheme::hasExtra(QString id) const {
 bool Scheme::addExtra(SchemeExtra& extra) {
   extra.id = extra.id.trimmed().toUpper();
   if (hasExtra(extra.id)) return false;
+  emit extrasAboutToChange();
   extras.append(extra);
   saved = false;
   emit changed();
@@ -332,6 +333,7 @@ bool Scheme::addExtra(QString id, QString text) {
   e.id = id.trimmed().toUpper();
   if (hasExtra(e.id)) return false;
   e.text = text;
+  emit extrasAboutToChange();
   extras.append(e);
   saved = false;
   emit changed();
@@ -376,6 +378,7 @@ void Scheme::removeExtra(QString id) {
   id = id.trimmed().toUpper();
   for (int i = 0; i < extras.size(); ++i) {
     if (extras[i].id != id) continue;
+    emit extrasAboutToChange();
     extras.remove(i);
     saved = false;
     emit changed();
@@ -442,6 +445,7 @@ bool Scheme::setDataFile(QString file) {
 }
 
 void Scheme::_clearScheme() {
+  emit aboutToClear();
   for (int i = static_cast<int>(nodes.size()) - 1; i >= 0; --i) _deleteNode(nodes[i]);
   nodes.clear();
   extras.clear();
@@ -466,6 +470,7 @@ void Scheme::copy(Scheme* other) {
   name = other->name;
   description = other->description;
   options = other->options;
+  emit extrasAboutToChange();
   for (const SchemeExtra& e : other->extras) extras.append(e);
   for (const QString& s : other->species) addSpecies(s);
   _copyNodes(other->nodes, nodes);

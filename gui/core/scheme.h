@@ -123,6 +123,14 @@ class Scheme : public QObject {
   void nodeAdded(SchemeNode* newNode);
   void nodeAboutToRemove(SchemeNode* nodeToRemove);
   void nodeRemoved();
+  // Emitted before the nodes, the options of the species and the texts are
+  // freed (the scheme cleared, replaced, read anew or destroyed): whatever
+  // holds a pointer to one of them lets it go now, while it still points
+  // to something.
+  void aboutToClear();
+  // Emitted before a text is added or removed: pointers to the texts may
+  // point elsewhere after it.
+  void extrasAboutToChange();
 
  public slots:
   void setUnsaved() {
@@ -146,6 +154,10 @@ class Scheme : public QObject {
   // The texts of the file that failed their check and were kept as read,
   // by identifier.
   const QStringList& damagedTextsKept() const { return damagedTexts; }
+  // The texts of the catalogue's files that the file this scheme was read
+  // from held but that could not be read (damaged, or in a part cut off):
+  // the program's default text stands in their place. By identifier.
+  const QStringList& textsReplacedByDefault() const { return defaultedTexts; }
 
  protected:
   // True for a scheme whose file is opened as its first scheme (a project):
@@ -178,6 +190,7 @@ class Scheme : public QObject {
   QStringList damagedNodes;
   QVector<int> damagedIds;
   QStringList damagedTexts;
+  QStringList defaultedTexts;
 };
 
 }  // namespace qelgui

@@ -297,10 +297,12 @@ void Scheme::_loadExtras(QDataStream& in, Scheme& scheme, unsigned count, unsign
         continue;
       }
       logDebug({"Scheme::_loadExtras(). Cannot load an Extra Data, file is corrupt."});
-      if (of != nullptr && existing != nullptr)
+      if (of != nullptr && existing != nullptr) {
+        scheme.defaultedTexts << existing->id;
         logWarning({named(existing->id, existing->detail),
                     "could not be read: the file is damaged there. The program's default text stands in its "
                     "place."});
+      }
       else
         logWarning({named(e.id, e.detail), "could not be read: the file is damaged there. It is left out."});
       continue;
@@ -440,9 +442,11 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
           const SchemeExtra* held = nullptr;
           for (const SchemeExtra& x : std::as_const(s->extras))
             if (x.id.compare(id, Qt::CaseInsensitive) == 0) held = &x;
-          if (!read && held != nullptr)
+          if (!read && held != nullptr) {
+            s->defaultedTexts << held->id;
             logWarning({named(id, held->detail),
                         "lies in the part that is missing: the program's default text stands in its place."});
+          }
         }
       }
       // A stored identifier keeps its spelling, and an extra read counts for

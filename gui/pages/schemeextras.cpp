@@ -7,14 +7,27 @@ namespace qelgui {
 SchemeExtras::SchemeExtras(QWidget* parent) : TextTabs(parent) {}
 
 void SchemeExtras::setScheme(Scheme* s) {
-  if (scheme) disconnect(scheme, &Scheme::extrasChanged, this, &SchemeExtras::schemeChanged);
+  if (scheme) {
+    disconnect(scheme, &Scheme::extrasChanged, this, &SchemeExtras::schemeChanged);
+    disconnect(scheme, &Scheme::aboutToClear, this, &SchemeExtras::textsAboutToGo);
+    disconnect(scheme, &Scheme::extrasAboutToChange, this, &SchemeExtras::textsAboutToGo);
+  }
   scheme = s;
   saveData();
   clear();
   if (scheme) {
     connect(scheme, &Scheme::extrasChanged, this, &SchemeExtras::schemeChanged);
+    // The editors are bound to the scheme's texts, which may be freed or
+    // moved: they go first, and come back with the texts.
+    connect(scheme, &Scheme::aboutToClear, this, &SchemeExtras::textsAboutToGo);
+    connect(scheme, &Scheme::extrasAboutToChange, this, &SchemeExtras::textsAboutToGo);
     schemeChanged();
   }
+}
+
+void SchemeExtras::textsAboutToGo() {
+  saveData();
+  clear();
 }
 
 void SchemeExtras::schemeChanged() {

@@ -26,6 +26,9 @@ class SchemeExtras : public TextTabs {
 
  public slots:
   void schemeChanged();
+  // Before the scheme's texts are freed or moved: what was typed goes into
+  // them, and the editors bound to them go.
+  void textsAboutToGo();
 
  protected:
   bool hasTexts() const override { return !scheme.isNull(); }

@@ -81,6 +81,15 @@ Settings::Settings(Project* prj, QWidget* parent) : QWidget(parent), project(prj
   connect(tree, &QTreeWidget::itemCollapsed, this, &Settings::markValuesNotRun);
   // Saved under another name: the top of the tree names the new file.
   titleConnection = connect(project, &Scheme::changed, this, &Settings::updateTreeTitle);
+  // The editors are bound to the values of the project's nodes: they go
+  // before the nodes do (another project opened, a new one made, the
+  // project ending with the window), while one of them may have the focus.
+  clearConnection = connect(project, &Scheme::aboutToClear, this, &Settings::releaseEditors);
+}
+
+void Settings::releaseEditors() {
+  rows.clear();
+  tree->clear();
 }
 
 Settings::~Settings() {
@@ -89,6 +98,7 @@ Settings::~Settings() {
   // project may be gone already; the connection knows.)
   disconnect(titleConnection);
   disconnect(notRunConnection);
+  disconnect(clearConnection);
 }
 
 void Settings::updateTreeTitle() {
@@ -136,6 +146,8 @@ void Settings::showEvent(QShowEvent* event) {
 
 void Settings::markValuesNotRun() {
   if (project == nullptr || notFollowed == nullptr) return;
+  // The species a number points to may have changed with the Config text.
+  for (OptionField* f : tree->findChildren<OptionField*>()) f->refreshNote();
   const QVector<Project::PageValue> values = project->getNodes().isEmpty() ? QVector<Project::PageValue>()
                                                                           : project->pageValuesNotRun();
   QHash<const SchemeNode*, QString> notRun;
@@ -252,6 +264,11 @@ QTreeWidgetItem* Settings::newWidgetItem(SchemeNode* node, QTreeWidgetItem* pare
     // (or after the question the change asks) has nothing new.
     connect(field, &OptionField::valueStored, project, &Scheme::setUnsaved);
     connect(field, &OptionField::valueStored, project, &Scheme::optionsChanged);
+    // A species number: the field names the species the run takes.
+    if (Project::namesASpeciesByNumber(opt)) {
+      const Project* numbering = project;
+      field->setValueNote([numbering](const QString& value) { return numbering->speciesNumberNote(value); });
+    }
   }
   markNotForThePreprocessor(item, opt->name, opt->detail, tree->itemWidget(item, 1));
   return item;

@@ -59,6 +59,9 @@ class Settings : public QWidget {
   // Marks the rows whose values a run does not take (the Config text, which
   // runs, does not follow the page) and says so below the tree.
   void markValuesNotRun();
+  // Lets go of every editor of the tree (they are bound to the project's
+  // nodes) and empties it.
+  void releaseEditors();
 
  public:
   // The note below the tree while the Config text does not follow the page.
@@ -84,6 +87,7 @@ class Settings : public QWidget {
   QHash<const SchemeNode*, QTreeWidgetItem*> rows;
   QMetaObject::Connection titleConnection;
   QMetaObject::Connection notRunConnection;
+  QMetaObject::Connection clearConnection;
 };
 
 }  // namespace qelgui

@@ -49,6 +49,8 @@ void OptionTree::setItemWidget(QTreeWidgetItem* item, int column, QWidget* widge
 void OptionTree::removeItemWidget(QTreeWidgetItem* item, int column) {
   QWidget* w = itemWidget(item, column);
   if (w == nullptr) return;
+  // An editor that loses the focus as it goes stores nothing.
+  releaseOptionEditors(w);
   widgetList.removeAll(w);
   QTreeWidget::removeItemWidget(item, column);  // deletes the widget
 }
@@ -85,6 +87,10 @@ void OptionTree::updateWidgets() {
 }
 
 void OptionTree::clear() {
+  // The editors go with their rows: one that has the focus loses it on the
+  // way (to another editor of the tree, perhaps) and must not act on the
+  // values it was bound to, which may be freed next.
+  for (QWidget* w : std::as_const(widgetList)) releaseOptionEditors(w);
   QTreeWidget::clear();
   for (QWidget* w : widgetList) delete w;
   widgetList.clear();
@@ -143,26 +149,43 @@ void OptionField::init() {
   showRounding();
 }
 
-QString OptionField::roundingNote() const { return note != nullptr && !note->isHidden() ? note->text() : QString(); }
+QString OptionField::roundingNote() const {
+  return note != nullptr && !note->isHidden() && shownValueNote.isEmpty() ? note->text() : QString();
+}
+
+void OptionField::setValueNote(std::function<QString(const QString&)> noteFor) {
+  valueNoteFor = std::move(noteFor);
+  showRounding();
+}
 
 // A condition's number is written into a field of ten columns: where that
-// rounds the number stored, the field says what is written.
+// rounds the number stored, the field says what is written. Otherwise it
+// shows the value's note, when it has one.
 void OptionField::showRounding() {
+  if (isReleased()) return;
   const QString written = opt->configType != OOption::Option && isNumberOption(opt) && refused.isEmpty()
                               ? Project::conditionRounding(*rec)
                               : QString();
-  if (written.isEmpty()) {
+  shownValueNote = written.isEmpty() && refused.isEmpty() && valueNoteFor ? valueNoteFor(*rec) : QString();
+  if (written.isEmpty() && shownValueNote.isEmpty()) {
     if (note != nullptr) note->hide();
     setTextMargins(0, 0, 0, 0);
     return;
   }
   if (note == nullptr) {
     note = new QLabel(this);
-    note->setStyleSheet(QStringLiteral("QLabel { color: #a05000; font-style: italic; }"));
     note->setAttribute(Qt::WA_TransparentForMouseEvents, false);
   }
-  note->setText(tr_(QStringLiteral("ROUNDED_NOTE")).arg(written));
-  note->setToolTip(tr_(QStringLiteral("ROUNDED_FOR_FIELD")).arg(*rec, written));
+  if (!written.isEmpty()) {
+    note->setStyleSheet(QStringLiteral("QLabel { color: #a05000; font-style: italic; }"));
+    note->setText(tr_(QStringLiteral("ROUNDED_NOTE")).arg(written));
+    note->setToolTip(tr_(QStringLiteral("ROUNDED_FOR_FIELD")).arg(*rec, written));
+  } else {
+    note->setStyleSheet(QStringLiteral("QLabel { color: #505050; font-style: italic; }"));
+    note->setText(shownValueNote);
+    note->setToolTip(QStringLiteral("The run counts the species in the order of the SPECIES block of the Config "
+                                    "text (Files page)."));
+  }
   note->adjustSize();
   note->show();
   setTextMargins(0, 0, note->width() + 6, 0);
@@ -181,6 +204,7 @@ QString OptionField::refusalFor(const OOption* option, const QString& text) {
 }
 
 void OptionField::showRefusal(const QString& reason) {
+  if (isReleased()) return;
   refused = reason;
   if (reason.isEmpty()) {
     setStyleSheet(QString());
@@ -197,6 +221,7 @@ void OptionField::showRefusal(const QString& reason) {
 }
 
 void OptionField::onChange() {
+  if (isReleased()) return;
   const QString t = text().trimmed();
   const QString reason = refusalFor(opt, t);
   if (!reason.isEmpty()) {
@@ -221,7 +246,7 @@ QStringList OptionField::takeTypedValues(QWidget* window) {
   if (top == nullptr) top = typing != nullptr ? typing->window() : nullptr;
   if (top == nullptr) return lines;
   for (const OptionField* f : top->findChildren<OptionField*>())
-    if (!f->refusal().isEmpty()) lines << QStringLiteral("%1: %2").arg(f->opt->name, f->refusal());
+    if (!f->isReleased() && !f->refusal().isEmpty()) lines << QStringLiteral("%1: %2").arg(f->opt->name, f->refusal());
   return lines;
 }
 
@@ -237,9 +262,27 @@ bool typedValuesTaken(QWidget* parent, const QString& refused) {
   return false;
 }
 
+void OptionField::release() {
+  opt = nullptr;
+  rec = nullptr;
+  refused.clear();
+  valueNoteFor = nullptr;
+  disconnect(this, &QLineEdit::editingFinished, this, &OptionField::onChange);
+  disconnect(this, &OptionField::valueStored, nullptr, nullptr);
+  disconnect(this, &OptionField::refusedInput, nullptr, nullptr);
+}
+
+void releaseOptionEditors(QWidget* root) {
+  if (root == nullptr) return;
+  if (auto* f = qobject_cast<OptionField*>(root)) f->release();
+  if (auto* c = qobject_cast<OptionCombo*>(root)) c->release();
+  for (OptionField* f : root->findChildren<OptionField*>()) f->release();
+  for (OptionCombo* c : root->findChildren<OptionCombo*>()) c->release();
+}
+
 void OptionField::focusInEvent(QFocusEvent* event) {
   // A number field takes no mask: a mask laid over a value changes it.
-  if (!isNumberOption(opt)) setInputMask(opt->inputMask);
+  if (!isReleased() && !isNumberOption(opt)) setInputMask(opt->inputMask);
   QLineEdit::focusInEvent(event);
 }
 
@@ -284,7 +327,7 @@ void OptionField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   setInputMask(QString());
   // A refused text stays in view, marked, with its reason.
-  if (refused.isEmpty()) setText(*rec);
+  if (refused.isEmpty() && !isReleased()) setText(*rec);
 }
 
 // ---------------------------------------------------------------- OptionCombo
@@ -310,7 +353,14 @@ OptionCombo::OptionCombo(OOption* option, QString* text, QWidget* parent) : QCom
   connect(this, &QComboBox::currentIndexChanged, this, &OptionCombo::onChange);
 }
 
+void OptionCombo::release() {
+  opt = nullptr;
+  rec = nullptr;
+  disconnect(this, &QComboBox::currentIndexChanged, nullptr, nullptr);
+}
+
 void OptionCombo::onChange() {
+  if (isReleased()) return;
   const int i = currentIndex();
   const QString t = (i >= 0 && i < opt->values.size()) ? opt->values[i].value : opt->defaultValue;
   if (t != *rec) *rec = t;
@@ -467,6 +517,7 @@ bool markNotForThePreprocessor(QTreeWidgetItem* row, const QString& name, const 
 }
 
 void OptViewer::updateView() {
+  for (QWidget* w : std::as_const(widgetList)) releaseOptionEditors(w);
   QTreeWidget::clear();
   for (QWidget* w : widgetList) delete w;
   widgetList.clear();

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVector>
+#include <functional>
 
 #include "gui/core/options.h"
 
@@ -74,6 +75,20 @@ class OptionField : public QLineEdit {
   // show a refused text, one line "NAME: reason" each.
   static QStringList takeTypedValues(QWidget* window);
 
+  // A note shown at the right end of the field for the value stored (the
+  // species a number points to), from noteFor; shown again by refreshNote()
+  // after what it depends on changed.
+  void setValueNote(std::function<QString(const QString&)> noteFor);
+  void refreshNote() { showRounding(); }
+  // The note shown for the value (empty when none).
+  const QString& valueNote() const { return shownValueNote; }
+
+  // Lets go of the option and the text the field is bound to, before they
+  // are freed: from then on the field stores nothing and emits nothing,
+  // whatever happens to its focus or text (it is about to go).
+  void release();
+  bool isReleased() const { return rec == nullptr; }
+
  public slots:
   void onChange();
 
@@ -96,6 +111,8 @@ class OptionField : public QLineEdit {
   QLabel* note = nullptr;
   QString* rec = nullptr;
   QString refused;
+  std::function<QString(const QString&)> valueNoteFor;
+  QString shownValueNote;
 };
 
 class OptionCombo : public QComboBox {
@@ -103,6 +120,9 @@ class OptionCombo : public QComboBox {
  public:
   OptionCombo(OOption* option, QString* text, QWidget* parent = nullptr);
   QString* boundText() const { return rec; }
+  // As OptionField::release.
+  void release();
+  bool isReleased() const { return rec == nullptr; }
 
  public slots:
   void onChange();
@@ -135,6 +155,10 @@ class OptButton : public QPushButton {
   void followChecked(bool before);
   QTreeWidgetItem* treeItem = nullptr;
 };
+
+// Releases every option editor under root (OptionField::release,
+// OptionCombo::release): before what they are bound to is freed.
+void releaseOptionEditors(QWidget* root);
 
 // Takes the values being typed (OptionField::takeTypedValues) before an
 // action that saves or runs; when a field of parent's window shows a refused

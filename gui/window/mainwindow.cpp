@@ -238,6 +238,10 @@ QGridLayout* MainWindow::createBottomBar() {
 }
 
 MainWindow::~MainWindow() {
+  // The pages outlive the project and the option catalogue here: their
+  // option editors, bound to both, let go of them first (a field with the
+  // focus loses it as the pages go).
+  releaseOptionEditors(this);
   project->disconnect(this);  // the window's title is no longer kept
   delete project;
   delete options;

@@ -292,12 +292,13 @@ class ProjectTest : public QObject {
     *p.pointerToExtra(QStringLiteral("CUSTOM_INP")) =
         QStringLiteral("SPECIES\nO2      *N2      ,ch4     $\nEND\n");
     p.generateFiles();
+    // The block keeps its order (the species' numbers) and its spelling.
     QVERIFY(config(p).contains(QStringLiteral(
-        "SPECIES\nCH4     $N2      ,O2      *        ,        ,        ,        ,\nEND\n")));
+        "SPECIES\nO2      *N2      ,ch4     $        ,        ,        ,        ,\nEND\n")));
     p.getNode(4)->value = QStringLiteral("12");
     emit p.optionsChanged();
     QVERIFY(!p.configEditedByHand());
-    QVERIFY(config(p).contains(QStringLiteral("CH4     $N2      ,O2      *")));
+    QVERIFY(config(p).contains(QStringLiteral("O2      *N2      ,ch4     $")));
     QVERIFY(p.save(file));
 
     // Reopened, changed back and forth, saved, reopened and saved again: the

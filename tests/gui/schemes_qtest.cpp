@@ -115,18 +115,14 @@ class SchemesFileTest : public QObject {
     p.newProject(s);
     const QString config = *p.pointerToExtra(QStringLiteral("CUSTOM_INP"));
 
-    // The blocks are rewritten where they stand; only the species order
-    // changes: the first species with a boundary condition, then the list.
-    // The case's marks stay with their species (H2, O2, OH, H2O).
-    QString expected = caseText(QStringLiteral("fort.2"));
-    const qsizetype from = expected.indexOf(QLatin1String("SPECIES\n"));
-    const qsizetype to = expected.indexOf(QLatin1String("END\n"), from) + 4;
-    QVERIFY(from > 0 && to > from);
-    expected.replace(from, to - from,
-                     QStringLiteral("SPECIES\n"
-                                    "H2      *Ar      ,H       ,H2O     *H2O2    ,HO2     ,N2      ,\n"
-                                    "O       ,O2      *OH      *        ,        ,        ,        ,\n"
-                                    "END\n"));
+    // The blocks are rewritten where they stand, as the case writes them:
+    // the species keep their order (their numbers, to which TIGN and the
+    // flags point) and their marks (H2, O2, OH, H2O).
+    const QString expected = caseText(QStringLiteral("fort.2"));
+    QVERIFY(expected.contains(QLatin1String("SPECIES\n"
+                                            "H2      *O2      *H       ,O       ,OH      *H2O     *HO2     ,\n"
+                                            "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n"
+                                            "END\n")));
     QCOMPARE(config, expected);
 
     // The run files of the project in a fresh folder, then the preprocessor.
@@ -141,7 +137,7 @@ class SchemesFileTest : public QObject {
     QVERIFY(QFileInfo(QDir(dir.path()).filePath(QStringLiteral("fort.3"))).size() > 0);
     // The flags of the marked species reach the problem file.
     const QString problem = QString::fromLatin1(qelgui_test::readAll(QDir(dir.path()).filePath(QStringLiteral("fort.3"))));
-    QVERIFY(problem.contains(QLatin1String(" SPEC. Flags     1  0  0  1  0  0  0  0  1  1\n")));
+    QVERIFY2(problem.contains(QLatin1String(" SPEC. Flags     1  1  0  0  1  1  0  0  0  0\n")), qPrintable(problem.left(3000)));
   }
 
   void mainWindowOffersTheCase() {
