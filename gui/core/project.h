@@ -76,6 +76,14 @@ class Project : public Scheme {
   // is still the one this program made, otherwise why it is not. A run is
   // refused then, and nothing in the folder is removed or written.
   void setFolderCheck(std::function<QString()> check) { folderCheck = std::move(check); }
+  // Makes a new run folder when the check above finds the folder no longer
+  // ours: returns its path, or an empty path with the reason in *why.
+  void setFolderRenewal(std::function<QString(QString* why)> renew) { folderRenewal = std::move(renew); }
+  // Before a run: a run folder that is no longer ours (replaced, renamed
+  // away, nothing in its place) is left alone and a new one is made, in
+  // which the run goes on. Empty when the run may go on; otherwise why it
+  // cannot, in the user's words.
+  QString renewRunFolderIfLost();
   // Whether those blocks differ from what the options last wrote.
   bool configEditedByHand() const;
   // The data sets of the configuration text: its CONDITIONS blocks. The
@@ -419,6 +427,7 @@ class Project : public Scheme {
   // the question, as the text read replaces the result at once.
   bool quietRegeneration = false;
   std::function<QString()> folderCheck;
+  std::function<QString(QString*)> folderRenewal;
   // False (and the run refused with runNotStarted) when the folder check
   // says the folder is no longer ours.
   bool _folderStillOurs();

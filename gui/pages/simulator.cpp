@@ -936,7 +936,9 @@ bool Simulator::mayStart(Project* project, QWidget* parent) {
   if (project->isRunning()) return true;  // the project ignores the request
   // The run takes the value being typed, and none that a field refused.
   if (!typedValuesTaken(parent, tr_(QStringLiteral("SIM_NOT_STARTED")))) return false;
-  const QString reason = project->notReadyReason();
+  // A run folder no longer ours gives way to a new one first.
+  QString reason = project->renewRunFolderIfLost();
+  if (reason.isEmpty()) reason = project->notReadyReason();
   if (!reason.isEmpty()) {
     QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
                     tr_(QStringLiteral("SIM_CANNOT_START")), QMessageBox::Ok, parent);

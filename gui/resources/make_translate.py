@@ -236,10 +236,11 @@ SAVE_LISTING_FAILED|The listing was not saved.
 NO_LISTING|%1 has no listing yet: it has not run since the front end started.
 RUN_FOLDER_NOT_WRITTEN|The file "%1" cannot be written in the run folder (%2). The results of the last run are kept.
 SIM_NOT_STARTED_FOLDER|The simulation did not start.
-RUN_FOLDER_NOT_OURS|The run folder "%1" is no longer the one this front end made: %2 Nothing in it has been removed or written, and the results of the last run are kept. Save the project and start the front end again for a new run folder.
+RUN_FOLDER_NOT_OURS|The run folder "%1" is no longer the one this front end made: %2 Nothing in it has been removed or written, and the results of the last run are kept. No new run folder could be made: %3. Make room in the system's temporary folder (or make it writable) and run again.
+RUN_FOLDER_NONE_NEW|this front end makes run folders only with its main window
 ROUNDED_NOTE|written as %1
 ROUNDED_FOR_FIELD|The preprocessor reads this number from a field of ten columns: %1 is written into the configuration as %2, the closest number that fits. Type fewer digits to have the number written as typed.
-RUN_FOLDER_REPLACED|It has been replaced by another folder.
+RUN_FOLDER_REPLACED|another folder stands in its place.
 SIM_STOPPED_BEFORE|Stopped by the user before the simulation started (in the preprocessor); no new results.
 STOPPED_BEFORE_FORMAT|Stopped before the simulation
 STOPPED_EARLY_FORMAT|Stopped before the first result
@@ -278,11 +279,11 @@ SIM_INCOMPLETE|Simulation results incomplete!
 TEXT_ON_FILES_PAGE|the %1 text on the Files page
 STEP_BEYOND_LAST|There is no step %1: the steps of these results go from 0 to %2. Step %3 stays chosen.
 NUMBER_OUT_OF_RANGE|"%1" is out of range: the programs take numbers from about 2.2E-308 to 1.8E+308 in size, and 0.
-RUN_FOLDER_LOST|The run folder %1 was replaced during the run: %2 The programs went on in the folder they started in, which the front end no longer reaches: what it read of their results and listings is incomplete, so the results of this run are not taken (the Results and Graph 2D pages do not show them, and Save does not store them). Run again.
+RUN_FOLDER_LOST|The run folder %1 was replaced during the run: %2 The programs went on in the folder they started in, which the front end no longer reaches: what it read of their results and listings is incomplete, so the results of this run are not taken (the Results and Graph 2D pages do not show them, and Save does not store them). Run again: the next run gets a new run folder.
 AMOUNT_NEGATIVE|"%1" is negative: the amount of a species in the mixture cannot be below 0.
 SIM_TIME_NOT_TAKEN|%1 (the results of the run before: those of the last run were not taken, as its run folder was replaced)
 NOT_TAKEN_FORMAT|Results not taken
-RUN_FOLDER_GONE|Nothing stands in its place.
+RUN_FOLDER_GONE|nothing stands in its place.
 SIM_LINE_OF_TEXT|"%1" is line %2 of the %3 text on the Files page: "%4"
 SHOW_LINE|Show line %1 of the %2 text
 TEXT_POSITION|Line %1, column %2
@@ -294,7 +295,7 @@ MARKED_IN_CLOSED_GROUPS|Rows marked are in closed groups (%1): open them to see 
 SCAN_REST_MANY|The CONDITIONS blocks of data sets 2 to 2 stay as typed: change them
 SCAN_REST_ONE|The CONDITIONS block of data set 2 stays as typed: change it'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 294
+assert len(rows) == 295
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']

@@ -142,6 +142,17 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
       const QString why = RunFolder::refusal(runFolder->path());
       return why.isEmpty() ? tr_(QStringLiteral("RUN_FOLDER_REPLACED")) : why;
     });
+    // A new folder of this instance's own takes its place; the old one is
+    // left alone (its object touches only a folder that is still ours).
+    project->setFolderRenewal([this](QString* why) -> QString {
+      auto fresh = std::make_unique<RunFolder>(QLatin1String(kTempFolder), tempDir.absolutePath());
+      if (fresh->path().isEmpty()) {
+        *why = fresh->error();
+        return QString();
+      }
+      runFolder = std::move(fresh);
+      return QDir(runFolder->path()).absolutePath();
+    });
   }
 
   createPages();

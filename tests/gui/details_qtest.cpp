@@ -270,9 +270,20 @@ class DetailsTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!p->runFolderLost().isEmpty(), kRunTimeoutMs);
     QVERIFY(qelgui_test::writeAll(QDir(away).filePath(QStringLiteral("go")), ""));
     QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 3, kRunTimeoutMs);
-    QVERIFY2(boxes.details[2].contains(QStringLiteral("was replaced during the run: Nothing stands in its place. The "
+    QVERIFY2(boxes.details[2].contains(QStringLiteral("was replaced during the run: nothing stands in its place. The "
                                                       "programs went on")),
              qPrintable(boxes.details[2]));
+    QVERIFY2(boxes.details[2].contains(QLatin1String("Run again: the next run gets a new run folder.")),
+             qPrintable(boxes.details[2]));
+    // What the box advises works: the next run goes on in a new folder.
+    QVERIFY(QFile::remove(QFile::decodeName(hold)));
+    QVERIFY(QMetaObject::invokeMethod(&w, "startSimulation"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 4, kRunTimeoutMs);
+    QCOMPARE(boxes.texts[3], QStringLiteral("Simulation Successful!"));
+    QVERIFY(w.temporaryProjectFolder() != folder);
+    QCOMPARE(p->getPath(), w.temporaryProjectFolder());
+    QCOMPARE(p->getOutData().first().values.size(), 2);
+    QVERIFY(p->runFolderLost().isEmpty());
     QVERIFY(QDir().rename(away, folder));
   }
 

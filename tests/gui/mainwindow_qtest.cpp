@@ -23,6 +23,7 @@
 #include "gui/core/options.h"
 #include "gui/core/project.h"
 #include "gui/core/runfolder.h"
+#include "gui/core/translation.h"
 #include "gui/core/selector.h"
 #include "gui/pages/simulator.h"
 #include "gui/pages/starter.h"
@@ -342,9 +343,10 @@ class MainWindowTest : public QObject {
   }
 
   // The run folder replaced by a link to another folder while the window
-  // runs: Run is refused with a box that says why, and the folder the link
-  // leads to keeps its files as they were, none added.
-  void aRunFolderReplacedByALinkIsNotRunIn() {
+  // runs: Run leaves it alone (the folder the link leads to keeps its files
+  // as they were, none added) and runs in a new folder of its own. So it
+  // does when nothing stands in the folder's place, and when it is back.
+  void aRunFolderReplacedGivesWayToANewOne() {
     MainWindow w;
     Project* p = w.getProject();
     QVERIFY(qelgui_test::nitrogenProjectIn(w, QStringLiteral("linked")));
@@ -365,29 +367,63 @@ class MainWindowTest : public QObject {
     qelgui_test::BoxAnswerer boxes;
     boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
     QSignalSpy started(p, &Project::simulationStarted);
+    QSignalSpy finished(p, &Project::simulationFinished);
     QVERIFY(QMetaObject::invokeMethod(&w, "startSimulation"));
+    QCOMPARE(started.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
     QTRY_COMPARE(boxes.texts.size(), 1);
-    QCOMPARE(started.count(), 0);
-    QVERIFY(!p->isRunning());
-    QVERIFY2(boxes.details[0].contains(QStringLiteral("is no longer the one this front end made")) &&
-                 boxes.details[0].contains(QStringLiteral("symbolic link")) &&
-                 boxes.details[0].contains(QStringLiteral("Nothing in it has been removed or written")),
-             qPrintable(boxes.details[0]));
+    QCOMPARE(boxes.texts[0], QStringLiteral("Simulation Successful!"));
+    const QString second = w.temporaryProjectFolder();
+    QVERIFY(second != folder && !second.isEmpty());
+    QCOMPARE(p->getPath(), second);
+    QVERIFY(QFileInfo::exists(QDir(second).filePath(QStringLiteral("made.txt"))));
+    QVERIFY(RunFolder::refusal(second).isEmpty());  // closed to others, as the first
     QStringList files = o.entryList(QDir::Files | QDir::Hidden | QDir::System);
     files.sort();
     QCOMPARE(files, (QStringList{QStringLiteral("fort.2"), QStringLiteral("fort.29"), QStringLiteral("fort.777")}));
     QCOMPARE(qelgui_test::readAll(o.filePath(QStringLiteral("fort.29"))), QByteArray("precious results\n"));
     QCOMPARE(qelgui_test::readAll(o.filePath(QStringLiteral("fort.2"))), QByteArray("precious input\n"));
     QCOMPARE(qelgui_test::readAll(o.filePath(QStringLiteral("fort.777"))), QByteArray("precious delays\n"));
+    QVERIFY(!QFileInfo::exists(QDir(away).filePath(QStringLiteral("made.txt"))));
 
-    // The folder back in its place: runs go on there.
-    QVERIFY(QFile::remove(folder));
-    QVERIFY(QDir().rename(away, folder));
-    QSignalSpy finished(p, &Project::simulationFinished);
+    // Nothing in the place of the new one: a third folder.
+    const QString away2 = second + QStringLiteral(".away");
+    QVERIFY(QDir().rename(second, away2));
     QVERIFY(QMetaObject::invokeMethod(&w, "startSimulation"));
-    QCOMPARE(started.count(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
-    QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("made.txt"))));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 60000);
+    QTRY_COMPARE(boxes.texts.size(), 2);
+    QCOMPARE(boxes.texts[1], QStringLiteral("Simulation Successful!"));
+    const QString third = w.temporaryProjectFolder();
+    QVERIFY(third != second && third != folder);
+    QVERIFY(QFileInfo::exists(QDir(third).filePath(QStringLiteral("made.txt"))));
+    QVERIFY(QFile::remove(folder));
+    QVERIFY(QDir(away).removeRecursively());
+    QVERIFY(QDir(away2).removeRecursively());
+  }
+
+  // A run folder that is no longer ours and none new to take its place: the
+  // refusal says why, with advice, in one sentence style.
+  void noNewRunFolderIsToldWithAdvice() {
+    Options opts;
+    QVERIFY(opts.loadOptions(QStringLiteral(":/optstruct.xml")));
+    Project p(&opts);
+    QTemporaryDir run;
+    QVERIFY(p.setPath(run.path()));
+    p.setFolderCheck([] { return tr_(QStringLiteral("RUN_FOLDER_GONE")); });
+    p.setFolderRenewal([](QString* why) {
+      *why = QStringLiteral("no folder can be made in \"/tmp\": no space left on device");
+      return QString();
+    });
+    const QString said = p.renewRunFolderIfLost();
+    QCOMPARE(said, QStringLiteral("The run folder \"%1\" is no longer the one this front end made: nothing stands in "
+                                  "its place. Nothing in it has been removed or written, and the results of the last "
+                                  "run are kept. No new run folder could be made: no folder can be made in \"/tmp\": "
+                                  "no space left on device. Make room in the system's temporary folder (or make it "
+                                  "writable) and run again.")
+                               .arg(run.path()));
+    p.setFolderRenewal([&run](QString*) { return run.path() + QStringLiteral("/new"); });
+    QCOMPARE(p.renewRunFolderIfLost(), QString());
+    QCOMPARE(p.getPath(), run.path() + QStringLiteral("/new"));
   }
 
   // The bar, the window title and the Terminal page show the same moment of
