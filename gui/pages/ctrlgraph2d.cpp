@@ -518,7 +518,8 @@ void CtrlGraph2d::exportGraph() {
   // that it does not know).
   QImageWriter writer(file);
   const bool ok = writer.write(image);
-  QMessageBox box;
+  QMessageBox box(ok ? QMessageBox::Information : QMessageBox::Warning, QCoreApplication::applicationName(), QString(),
+                  QMessageBox::Ok, window());
   box.setInformativeText(ok ? file : QStringLiteral("%1\n%2").arg(file, writer.errorString()));
   box.setText(ok ? tr_(QStringLiteral("GRAPH_SAVED")) : tr_(QStringLiteral("GRAPH_SAVE_FAILED")));
   box.exec();

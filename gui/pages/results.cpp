@@ -242,6 +242,9 @@ TimeToolBar::TimeToolBar(Project* prj, QWidget* parent) : QWidget(parent), proje
   timer->setSingleShot(false);
   connect(project, &Project::outDataUpdated, this, &TimeToolBar::onOutDataUpdate);
   connect(project, &Project::profilesChanged, this, &TimeToolBar::onProfilesChanged);
+  // While a run goes on the state blocks kept are those of the run before:
+  // no profile can be cut from them, and none is offered.
+  connect(project, &Project::statusChanged, this, [this] { acAdd->setEnabled(!project->isRunning()); });
   connect(slStep, &QSlider::valueChanged, this, &TimeToolBar::onSliderChange);
   connect(edStep, &QLineEdit::editingFinished, this, &TimeToolBar::onManualEdit);
   edStep->installEventFilter(this);

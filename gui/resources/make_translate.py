@@ -17,7 +17,7 @@ RECENT_PRJ|Recent Projects
 GET_STARTED|Getting Started
 ADV_MODE|Advanced Mode
 PRJ_SCHEM|New Project
-PRJ_OPEN|Open other Project
+PRJ_OPEN|Open other Project...
 PRJ_PATH|Project Directory
 DIR_NO_CREATE|Cannot create specified Directory!
 DIR_NO_EMPTY0|Specified Directory is not empty. Existing files may be replaced.
@@ -71,15 +71,15 @@ MENU_GRAPH2|Graph 2D
 MENU_RESULTS|Results
 PRJ_SAVE0|Save Project
 PRJ_SAVE1|Save current Project
-PRJ_SAVEAS0|Save Project As
+PRJ_SAVEAS0|Save Project As...
 PRJ_SAVEAS1|Save current Project to a different file
-PRJ_OPEN0|Open Project
+PRJ_OPEN0|Open Project...
 PRJ_OPEN1|Open existing Project
 EXIT|Exit
 EXIT_INFO|Exit Programme
 RUN_PROFILES|Run with Profile
 SHOW_ALL|Show all results
-EXPORT_DATA|Export Data
+EXPORT_DATA|Export Data...
 EXPORT_DATA_INFO|Export simulated Data as a Table
 FILE_SAVE_SUCCESS|File has been saved
 FILE_SAVE_FAILURE|Failed to save File
@@ -88,7 +88,7 @@ SCHEMES_DAT_MISSING_INFO|%FILE is required for programme start
 CONFIG_REPLACE_ASK|The Config text was edited by hand. Replace its OPTIONS, SPECIES and CONDITIONS blocks with the values of the Options page?\nNo keeps the text as typed.
 CONFIG_REPLACE_SCAN|The Config text holds %1 data sets (CONDITIONS blocks). Replace its OPTIONS and SPECIES blocks and the CONDITIONS block of data set 1 with the values of the Options page? The CONDITIONS blocks of data sets 2 to %1 stay as typed: change them on the Files page.\nNo keeps the text as typed.
 TEMP_DIR_SHOW|Show temporary folder
-ABOUT|About QELKIN
+ABOUT|About QELKIN...
 MENU_PROJECT|&Project
 MENU_INFO|&Info
 PROGRAM_MISSING|%1 is missing: looked for "%2" (folder "%3"; another folder can be set as Executors/Folder in settings.ini).
@@ -126,7 +126,7 @@ GRID_OFF|Grid off
 GRID_ON|Grid on
 LEGEND_HIDE|Hide Legend
 LEGEND_SHOW|Show Legend
-PRF_ADD|Add Profile
+PRF_ADD|Add Profile...
 PRF_ADD_INFO|Save selected Time Step as a Profile
 PRF_CLOSE|Close Profile
 PRF_CLOSE_INFO|Close selected profile
@@ -184,7 +184,7 @@ COL_LINE_TYPE|Line Type
 COL_SCALE_X|Scale X
 COL_SCALE_Y|Scale Y
 COL_COLOUR|Colour
-GRAPH_EXPORT|Export Graph
+GRAPH_EXPORT|Export Graph...
 GRAPH_EXPORT_INFO|Export the current graph to a file
 GRID_INFO|Turn Grid on or off
 LEGEND_INFO|Show or hide Legend
@@ -293,9 +293,14 @@ TEXTS_ARE_EMPTY| (the %1 texts are empty)
 CONFIG_REPLACE_DECLINED|The Config text lacks values of the Options page that an earlier answer No kept out of it. Replace its OPTIONS, SPECIES and CONDITIONS blocks with the values of the Options page?\nNo keeps the text as typed.
 MARKED_IN_CLOSED_GROUPS|Rows marked are in closed groups (%1): open them to see the rows.
 SCAN_REST_MANY|The CONDITIONS blocks of data sets 2 to 2 stay as typed: change them
-SCAN_REST_ONE|The CONDITIONS block of data set 2 stays as typed: change it'''.split('\n')
+SCAN_REST_ONE|The CONDITIONS block of data set 2 stays as typed: change it
+EXPORT_DATA_TITLE|Export Data
+PRJ_CHANGED_ON_DISK|The project file has been changed since this project was opened or saved.
+PRJ_CHANGED_ON_DISK_INFO|%1\nAnother front end or another program has written it. Overwrite it with this project (what the other one wrote is lost), save this project as another file, or cancel?
+OVERWRITE|Overwrite
+SAVE_AS|Save As...'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 295
+assert len(rows) == 300
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']

@@ -179,6 +179,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
   connect(project, &Project::profilesChanged, this, &MainWindow::profilesChanged);
   connect(project, &Project::simulationStarted, this, &MainWindow::simStarted);
+  connect(project, &Project::statusChanged, this, &MainWindow::updateRunControls);
   connect(project, &Project::simulationFinished, this, &MainWindow::simFinished);
   connect(project, &Project::progressChanged, this, &MainWindow::simUpdated);
   // Saved under another name, or opened: the title names the file.
@@ -274,7 +275,7 @@ void MainWindow::createActions() {
   openAction = make("PRJ_OPEN0", ":/images/folder_green.png", "PRJ_OPEN1", "Ctrl+O", true, OpenCommand);
   saveAsAction = make("PRJ_SAVEAS0", ":/images/filesaveas.png", "PRJ_SAVEAS1", "Shift+Ctrl+S", true, SaveAsCommand);
   runAction = make("RUN", ":/images/run.png", "RUN_INFO", "Ctrl+R", false, RunCommand);
-  runProfileAction = make("RUN_PROFILES", nullptr, "RUN_PROFILES", "Ctrl+P", false, -1);
+  runProfileAction = make("RUN_PROFILES", nullptr, "RUN_PROFILES", nullptr, false, -1);
   runProfileAction->setMenu(profileMenu);
   exportAction = make("EXPORT_DATA", nullptr, "EXPORT_DATA_INFO", "Ctrl+E", false, ExportCommand);
   tempDirAction = new QAction(tr_(QStringLiteral("TEMP_DIR_SHOW")), this);
@@ -303,12 +304,19 @@ void MainWindow::createMenus() {
   info->addAction(aboutAction);
 }
 
+void MainWindow::updateRunControls() {
+  // Run does nothing while a run goes on: it is not offered then.
+  const bool on = !project->getName().isEmpty() && !project->isRunning();
+  runAction->setEnabled(on);
+  runButton->setEnabled(on);
+  runProfileAction->setEnabled(on && !project->profileList().isEmpty());
+}
+
 void MainWindow::updateProject() {
   const bool on = !project->getName().isEmpty();
-  runAction->setEnabled(on);
   exportAction->setEnabled(on);
   saveButton->setEnabled(on);
-  runButton->setEnabled(on);
+  updateRunControls();
   for (int page = OptionsPage; page <= ConsolePage; ++page) selector->setTabEnabled(page, on);
   if (on) selector->setCurrentIndex(OptionsPage);
   setTitle(baseTitle());
@@ -395,18 +403,19 @@ void MainWindow::profilesChanged() {
     a->setData(i);
     connect(a, &QAction::triggered, this, &MainWindow::runProfile);
   }
-  runProfileAction->setEnabled(true);
+  runProfileAction->setEnabled(!project->isRunning());
 }
 
 void MainWindow::exportData() {
   OptionField::takeTypedValues(this);
   // Beside the project (its file's folder), not in the program's folder.
   const QString file = QFileDialog::getSaveFileName(
-      this, tr_(QStringLiteral("EXPORT_DATA")),
+      this, tr_(QStringLiteral("EXPORT_DATA_TITLE")),
       QDir(static_cast<Starter*>(starter)->dialogFolder()).filePath(QStringLiteral("export.tsv")));
   if (file.isEmpty()) return;
   const bool ok = project->exportOutData(file);
-  QMessageBox box;
+  QMessageBox box(ok ? QMessageBox::Information : QMessageBox::Warning, QCoreApplication::applicationName(), QString(),
+                  QMessageBox::Ok, this);
   box.setText(tr_(ok ? QStringLiteral("FILE_SAVE_SUCCESS") : QStringLiteral("FILE_SAVE_FAILURE")));
   box.setInformativeText(ok ? file : file + QLatin1Char('\n') + project->getExportError());
   box.exec();

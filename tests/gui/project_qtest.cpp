@@ -439,8 +439,8 @@ class ProjectTest : public QObject {
     const QByteArray exported = qelgui_test::readAll(dir.filePath(QStringLiteral("export.tsv")));
     // The first column is the data set of the row.
     QVERIFY(exported.startsWith(
-        "data set\tt(s)\tT(K)\tP(bar)\tH2\t\n1\t0\t1000\t1\t0.3\t\n1\t0.5\t1100\t1.1\t0.2\t\n"));
-    QVERIFY(exported.endsWith("\n2\t0\t900\t1\t0.3\t\n2\t2\t950\t1\t0.25\t\n"));
+        "data set\tt(s)\tT(K)\tP(bar)\tH2\n1\t0\t1000\t1\t0.3\n1\t0.5\t1100\t1.1\t0.2\n"));
+    QVERIFY(exported.endsWith("\n2\t0\t900\t1\t0.3\n2\t2\t950\t1\t0.25\n"));
   }
 
   // The detonation model heads its first column with the distance behind
@@ -941,10 +941,10 @@ class ProjectTest : public QObject {
     QCOMPARE(p.getOutData()[3].values[0], 0.295858634f);  // the graph's single precision
     QVERIFY(p.exportOutData(QStringLiteral("export.tsv")));
     QCOMPARE(qelgui_test::readAll(dir.filePath(QStringLiteral("export.tsv"))),
-             QByteArray("data set\tt(s)\tT(K)\tP(bar)\tH2\t\n"
-                        "1\t0\t1000\t1.01325\t0.295858634\t\n"
-                        "1\t0.000123456789\t1234.56789\t1.01325001\t1.00000001e-10\t\n"
-                        "1\t0.00025\t2500.00001\t1.01325\t1.23456789e-151\t\n"));
+             QByteArray("data set\tt(s)\tT(K)\tP(bar)\tH2\n"
+                        "1\t0\t1000\t1.01325\t0.295858634\n"
+                        "1\t0.000123456789\t1234.56789\t1.01325001\t1.00000001e-10\n"
+                        "1\t0.00025\t2500.00001\t1.01325\t1.23456789e-151\n"));
   }
 
   // A project saved with the results of a run and a setting changed after

@@ -896,7 +896,7 @@ class ResultsTest : public QObject {
     QCOMPARE(p.getOutData().size(), 2);
     QVERIFY(p.exportOutData(QStringLiteral("export.tsv")));
     QCOMPARE(QString::fromLatin1(qelgui_test::readAll(QDir(dir.path()).filePath(QStringLiteral("export.tsv")))),
-             QStringLiteral("data set\tt(s)\tT(K)\t\n1\t0\t300\t\n1\t0.001\t1.234567e+06\t\n1\t1e-05\t2.5\t\n"));
+             QStringLiteral("data set\tt(s)\tT(K)\n1\t0\t300\n1\t0.001\t1.234567e+06\n1\t1e-05\t2.5\n"));
   }
 
   void mainWindowPicture() {
