@@ -283,6 +283,15 @@ class Project : public Scheme {
   static bool isNumberOption(const OOption* option);
   // Why an option's field does not take `text`; empty when it does.
   static QString valueRefusal(const OOption* option, const QString& text);
+  // The three comment lines that head a Config text the options write from
+  // nothing.
+  static QString configBanner();
+  // A configuration taken as a scheme's Config text, its comments made true
+  // there: a banner that forbids editing becomes the one above, and a
+  // pressure and temperature stated in a comment ("at 1 atm and 1000 K")
+  // go, as the CONDITIONS block states them and the Options page changes
+  // them. Everything else stays as written.
+  static QString withoutStaleComments(QString config);
   static constexpr int kConditionWidth = 10;
   static bool isPlainFileName(const QString& name);
   // Conditions written to the wall block, and items the preprocessor does not read.

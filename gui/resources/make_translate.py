@@ -298,9 +298,11 @@ EXPORT_DATA_TITLE|Export Data
 PRJ_CHANGED_ON_DISK|The project file has been changed since this project was opened or saved.
 PRJ_CHANGED_ON_DISK_INFO|%1\nAnother front end or another program has written it. Overwrite it with this project (what the other one wrote is lost), save this project as another file, or cancel?
 OVERWRITE|Overwrite
-SAVE_AS|Save As...'''.split('\n')
+SAVE_AS|Save As...
+NO_STEP_CHOSEN|No step chosen (step 0: the whole table)
+GRAPH_DEFAULT_CURVE|Drawn until curves of your own are added (Add Graph)'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 300
+assert len(rows) == 302
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']

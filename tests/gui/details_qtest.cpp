@@ -170,6 +170,8 @@ class DetailsTest : public QObject {
     panel.action(1)->trigger();
     QTRY_COMPARE(boxes.texts.size(), 1);
     QCOMPARE(boxes.texts[0], QStringLiteral("Graph has been successfully saved."));
+    QCOMPARE(boxes.icons[0], QMessageBox::Information);  // a note, not a question
+    QCOMPARE(boxes.parents[0], panel.window());
     QCOMPARE(boxes.details[0], chosen + QStringLiteral(".png"));
     QImage image(chosen + QStringLiteral(".png"));
     QCOMPARE(image.size(), QSize(800, 450));

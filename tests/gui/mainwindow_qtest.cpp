@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMenu>
+#include <QMenuBar>
+#include <QFileDialog>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -25,6 +27,7 @@
 #include "gui/core/runfolder.h"
 #include "gui/core/translation.h"
 #include "gui/core/selector.h"
+#include "gui/pages/results.h"
 #include "gui/pages/simulator.h"
 #include "gui/pages/starter.h"
 #include "tests/gui/gui_test_support.h"
@@ -424,6 +427,67 @@ class MainWindowTest : public QObject {
     p.setFolderRenewal([&run](QString*) { return run.path() + QStringLiteral("/new"); });
     QCOMPARE(p.renewRunFolderIfLost(), QString());
     QCOMPARE(p.getPath(), run.path() + QStringLiteral("/new"));
+  }
+
+  // What a Qt user expects of the window: menu items that open a dialog end
+  // in "...", Ctrl+P is left to Print, Run is not offered while a run goes
+  // on (nor a profile cut from the state blocks of the run before), and a
+  // note (the data exported) has the information icon and the window as its
+  // parent.
+  void theWindowKeepsQtConventions() {
+    MainWindow w;
+    Project* p = w.getProject();
+    QVERIFY(qelgui_test::nitrogenProjectIn(w, QStringLiteral("conventions")));
+    QStringList texts;
+    for (QAction* m : w.menuBar()->actions()) {
+      if (m->menu() == nullptr) continue;
+      for (QAction* a : m->menu()->actions()) {
+        texts << a->text();
+        QVERIFY2(a->shortcut() != QKeySequence(QKeySequence::Print), qPrintable(a->text()));
+      }
+    }
+    for (const char* t : {"Open Project...", "Save Project As...", "Export Data...", "About QELKIN..."})
+      QVERIFY2(texts.contains(QLatin1String(t)), qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY(texts.contains(QStringLiteral("Save Project")));  // opens no dialog once the project has a file
+
+    QTemporaryDir bin;
+    QVERIFY(qelgui_test::useStandIns(
+        *p, bin.path(), "echo ' done'\n",
+        "printf '>DATA    1      Mole fractions        \\n\\n           t(s)              T(K)\\n' > fort.29\n"
+        "printf '  0.000000000E+000  0.100000000E+004\\n  0.100000000E+001  0.100000000E+004\\n<\\n' >> fort.29\n"
+        "while [ ! -e done ]; do sleep 0.02; done\n"
+        "echo ' CONGRATULATION'\n",
+        QStringLiteral("CONGRATULATION")));
+    qelgui_test::BoxAnswerer boxes;
+    boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
+    QVERIFY(w.getRunAction()->isEnabled() && w.getRunButton()->isEnabled());
+    QVERIFY(QMetaObject::invokeMethod(&w, "startSimulation"));
+    QTRY_VERIFY_WITH_TIMEOUT(p->isRunning(), 60000);
+    QVERIFY(!w.getRunAction()->isEnabled());
+    QVERIFY(!w.getRunButton()->isEnabled());
+    QVERIFY(!w.getRunProfileAction()->isEnabled());
+    auto* bar = w.findChild<TimeToolBar*>();
+    QVERIFY(bar != nullptr);
+    QAction* addProfile = nullptr;
+    for (QAction* a : bar->findChildren<QAction*>())
+      if (a->text() == QStringLiteral("Add Profile...")) addProfile = a;
+    QVERIFY(addProfile != nullptr);
+    QVERIFY(!addProfile->isEnabled());
+    QVERIFY(qelgui_test::writeAll(QDir(p->getPath()).filePath(QStringLiteral("done")), ""));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 60000);
+    QVERIFY(!p->isRunning());
+    QVERIFY(w.getRunAction()->isEnabled() && w.getRunButton()->isEnabled());
+    QVERIFY(addProfile->isEnabled());
+
+    const QString file = QDir(bin.path()).filePath(QStringLiteral("data.tsv"));
+    {
+      qelgui_test::ModalAnswerer<QFileDialog> dialogs([&file](QFileDialog& d) { qelgui_test::chooseFile(d, file); });
+      w.exportData();
+      QTRY_COMPARE(boxes.texts.size(), 2);
+    }
+    QCOMPARE(boxes.texts[1], QStringLiteral("File has been saved"));
+    QCOMPARE(boxes.icons[1], QMessageBox::Information);
+    QCOMPARE(boxes.parents[1], static_cast<QWidget*>(&w));
   }
 
   // The bar, the window title and the Terminal page show the same moment of

@@ -73,7 +73,7 @@ class SchemesFileTest : public QObject {
     QVERIFY(s != nullptr);
     QVERIFY(s->isSaved());  // nothing had to be filled in from the catalogue
     QVERIFY(s->getDescription().startsWith(kName));
-    QCOMPARE(s->getSpecies(), (QStringList{"Ar", "H", "H2", "H2O", "H2O2", "HO2", "N2", "O", "O2", "OH"}));
+    QCOMPARE(s->getSpecies(), (QStringList{"AR", "H", "H2", "H2O", "H2O2", "HO2", "N2", "O", "O2", "OH"}));
 
     // The three texts, each with the file name the run writes it to.
     const struct {
@@ -85,7 +85,11 @@ class SchemesFileTest : public QObject {
       const SchemeExtra* e = s->getExtra(QLatin1String(t.id));
       QVERIFY2(e != nullptr, t.id);
       QCOMPARE(e->fileName, QLatin1String(t.file));
-      QCOMPARE(e->text, caseText(QLatin1String(t.file)));
+      // The Config text is the case's, with comments that stay true when it is
+      // edited in the front end (no "DO NOT EDIT", no stated pressure and
+      // temperature).
+      const QString text = caseText(QLatin1String(t.file));
+      QCOMPARE(e->text, e->id == QLatin1String("CUSTOM_INP") ? Project::withoutStaleComments(text) : text);
       QVERIFY(e->hasFlag(SchemeExtra::Shown) && e->hasFlag(SchemeExtra::Editable));
     }
 
@@ -118,13 +122,13 @@ class SchemesFileTest : public QObject {
     // The blocks are rewritten where they stand; only the species order
     // changes: the first species with a boundary condition, then the list.
     // The case's marks stay with their species (H2, O2, OH, H2O).
-    QString expected = caseText(QStringLiteral("fort.2"));
+    QString expected = Project::withoutStaleComments(caseText(QStringLiteral("fort.2")));
     const qsizetype from = expected.indexOf(QLatin1String("SPECIES\n"));
     const qsizetype to = expected.indexOf(QLatin1String("END\n"), from) + 4;
     QVERIFY(from > 0 && to > from);
     expected.replace(from, to - from,
                      QStringLiteral("SPECIES\n"
-                                    "H2      *Ar      ,H       ,H2O     *H2O2    ,HO2     ,N2      ,\n"
+                                    "H2      *AR      ,H       ,H2O     *H2O2    ,HO2     ,N2      ,\n"
                                     "O       ,O2      *OH      *        ,        ,        ,        ,\n"
                                     "END\n"));
     QCOMPARE(config, expected);
