@@ -136,9 +136,15 @@ QString* Project::getExecutorOutput(QString execName) {
 }
 
 QString Project::renewRunFolderIfLost() {
-  if (!folderCheck) return QString();
-  const QString why = folderCheck();
-  if (why.isEmpty()) return QString();
+  QString why;
+  if (path.isEmpty()) {
+    // None could be made at start: it is tried again.
+    if (!folderRenewal) return QString();
+  } else {
+    if (!folderCheck) return QString();
+    why = folderCheck();
+    if (why.isEmpty()) return QString();
+  }
   QString error;
   const QString old = path;
   const QString made = folderRenewal ? folderRenewal(&error) : QString();
@@ -148,6 +154,10 @@ QString Project::renewRunFolderIfLost() {
     return QString();
   }
   if (error.isEmpty()) error = tr_(QStringLiteral("RUN_FOLDER_NONE_NEW"));
+  if (old.isEmpty()) {
+    logWarning({"Project. The run is refused: no run folder could be made:", error});
+    return tr_(QStringLiteral("RUN_FOLDER_NONE")).arg(error);
+  }
   logWarning({"Project. The run is refused: the run folder", path, "is no longer the one made for it:", why,
               "and no new one could be made:", error});
   return tr_(QStringLiteral("RUN_FOLDER_NOT_OURS")).arg(path, why, error);

@@ -300,9 +300,10 @@ PRJ_CHANGED_ON_DISK_INFO|%1\nAnother front end or another program has written it
 OVERWRITE|Overwrite
 SAVE_AS|Save As...
 NO_STEP_CHOSEN|No step chosen (step 0: the whole table)
-GRAPH_DEFAULT_CURVE|Drawn until curves of your own are added (Add Graph)'''.split('\n')
+GRAPH_DEFAULT_CURVE|Drawn until curves of your own are added (Add Graph)
+RUN_FOLDER_NONE|No run folder could be made: %1. Make room in the system's temporary folder (or make it writable) and run again.'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 302
+assert len(rows) == 303
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']

@@ -131,6 +131,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     const QString folder = QDir(runFolder->path()).absolutePath();
     logDebug({"Absolute temporary project path:", folder});
     project->setPath(folder);
+  }
+  {
     // The folder may have been replaced meanwhile (by a link to another
     // folder, say): a run must then touch nothing there.
     project->setFolderCheck([this]() -> QString {

@@ -427,6 +427,20 @@ class MainWindowTest : public QObject {
     p.setFolderRenewal([&run](QString*) { return run.path() + QStringLiteral("/new"); });
     QCOMPARE(p.renewRunFolderIfLost(), QString());
     QCOMPARE(p.getPath(), run.path() + QStringLiteral("/new"));
+
+    // None could be made at start: Run tries again, and says what to do.
+    Project q(&opts);
+    QVERIFY(q.getPath().isEmpty());
+    q.setFolderRenewal([](QString* why) {
+      *why = QStringLiteral("no folder can be made in \"/tmp\": read-only file system");
+      return QString();
+    });
+    QCOMPARE(q.renewRunFolderIfLost(),
+             QStringLiteral("No run folder could be made: no folder can be made in \"/tmp\": read-only file system. "
+                            "Make room in the system's temporary folder (or make it writable) and run again."));
+    q.setFolderRenewal([&run](QString*) { return run.path(); });
+    QCOMPARE(q.renewRunFolderIfLost(), QString());
+    QCOMPARE(q.getPath(), run.path());
   }
 
   // What a Qt user expects of the window: menu items that open a dialog end
