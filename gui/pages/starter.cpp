@@ -356,7 +356,9 @@ bool Starter::mayReplaceProject() {
 
 bool Starter::changesSavedOrDiscarded(QWidget* parent) {
   if (project == nullptr || project->isSaved() || project->getName().isEmpty()) return true;
-  QMessageBox box(parent);
+  QMessageBox box(parent != nullptr ? parent->window() : window());
+  box.setWindowTitle(QCoreApplication::applicationName());
+  box.setIcon(QMessageBox::Warning);
   box.setText(tr_(QStringLiteral("PRJ_MODIFIED")));
   box.setInformativeText(tr_(QStringLiteral("PRJ_SAVE_ASK")));
   box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);

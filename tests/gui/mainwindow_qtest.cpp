@@ -502,6 +502,14 @@ class MainWindowTest : public QObject {
     QCOMPARE(boxes.texts[1], QStringLiteral("File has been saved"));
     QCOMPARE(boxes.icons[1], QMessageBox::Information);
     QCOMPARE(boxes.parents[1], static_cast<QWidget*>(&w));
+
+    // The question about unsaved changes at closing belongs to the window.
+    p->setUnsaved();
+    boxes.choose = [](const QMessageBox&) { return QMessageBox::Cancel; };
+    w.close();
+    QTRY_COMPARE(boxes.texts.size(), 3);
+    QCOMPARE(boxes.parents[2], static_cast<QWidget*>(&w));
+    QCOMPARE(boxes.icons[2], QMessageBox::Warning);
   }
 
   // The bar, the window title and the Terminal page show the same moment of
