@@ -47,7 +47,10 @@ int main(int argc, char** argv) {
   }
 
   if (!appDir.exists(QStringLiteral("schemes.dat"))) {
+    // No window exists yet to own the box.
     QMessageBox box;
+    box.setWindowTitle(QCoreApplication::applicationName());
+    box.setIcon(QMessageBox::Critical);
     box.setText(tr_(QStringLiteral("SCHEMES_DAT_MISSING")));
     box.setInformativeText(
         tr_(QStringLiteral("SCHEMES_DAT_MISSING_INFO")).replace(QLatin1String("%FILE"), QStringLiteral("schemes.dat")));

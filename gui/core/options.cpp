@@ -457,9 +457,11 @@ int Options::_scc(const QString& symbol, int width) {
 }
 
 QString Options::fixSpecies(const QString& name) const {
+  // Written as the mechanism, the thermodynamic data and the configuration
+  // write species, in upper case ("AR", not the element's "Ar"): the name
+  // the user sees is the one in the files.
   QString s = name.toUpper();
   s.remove(QLatin1Char(' '));
-  for (const QString& sym : elementOrder) s.replace(sym.toUpper(), sym, Qt::CaseSensitive);
   return s;
 }
 

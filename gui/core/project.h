@@ -76,6 +76,14 @@ class Project : public Scheme {
   // is still the one this program made, otherwise why it is not. A run is
   // refused then, and nothing in the folder is removed or written.
   void setFolderCheck(std::function<QString()> check) { folderCheck = std::move(check); }
+  // Makes a new run folder when the check above finds the folder no longer
+  // ours: returns its path, or an empty path with the reason in *why.
+  void setFolderRenewal(std::function<QString(QString* why)> renew) { folderRenewal = std::move(renew); }
+  // Before a run: a run folder that is no longer ours (replaced, renamed
+  // away, nothing in its place) is left alone and a new one is made, in
+  // which the run goes on. Empty when the run may go on; otherwise why it
+  // cannot, in the user's words.
+  QString renewRunFolderIfLost();
   // Whether those blocks differ from what the options last wrote.
   bool configEditedByHand() const;
   // The data sets of the configuration text: its CONDITIONS blocks. The
@@ -298,6 +306,15 @@ class Project : public Scheme {
   static bool isNumberOption(const OOption* option);
   // Why an option's field does not take `text`; empty when it does.
   static QString valueRefusal(const OOption* option, const QString& text);
+  // The three comment lines that head a Config text the options write from
+  // nothing.
+  static QString configBanner();
+  // A configuration taken as a scheme's Config text, its comments made true
+  // there: a banner that forbids editing becomes the one above, and a
+  // pressure and temperature stated in a comment ("at 1 atm and 1000 K")
+  // go, as the CONDITIONS block states them and the Options page changes
+  // them. Everything else stays as written.
+  static QString withoutStaleComments(QString config);
   static constexpr int kConditionWidth = 10;
   static bool isPlainFileName(const QString& name);
   // Conditions written to the wall block, and items the preprocessor does not read.
@@ -442,6 +459,7 @@ class Project : public Scheme {
   // the question, as the text read replaces the result at once.
   bool quietRegeneration = false;
   std::function<QString()> folderCheck;
+  std::function<QString(QString*)> folderRenewal;
   // False (and the run refused with runNotStarted) when the folder check
   // says the folder is no longer ours.
   bool _folderStillOurs();

@@ -419,15 +419,16 @@ bool Project::exportOutData(const QString& fileName) {
   }
   // The first column says which data set a row belongs to: the tables of a
   // scan follow one another in the same columns.
-  QByteArray out = QByteArray(kExportDataSetTitle) + '\t';
-  for (const OutData& c : std::as_const(outData)) out += c.name.toLatin1() + '\t';
+  // A tab stands between two fields, none after the last.
+  QByteArray out = QByteArray(kExportDataSetTitle);
+  for (const OutData& c : std::as_const(outData)) out += '\t' + c.name.toLatin1();
   out += '\n';
   const qsizetype rows = outData.first().values.size();
   for (qsizetype r = 0; r < rows; ++r) {
-    out += QByteArray::number(dataSetOfRow(static_cast<int>(r))) + '\t';
+    out += QByteArray::number(dataSetOfRow(static_cast<int>(r)));
     // Every digit the result file gave: the shortest text that reads back
     // as the value read (0.295858634E+000 -> 0.295858634).
-    for (const OutData& col : std::as_const(outData)) out += resultText(col, r).toLatin1() + '\t';
+    for (const OutData& col : std::as_const(outData)) out += '\t' + resultText(col, r).toLatin1();
     out += '\n';
   }
   if (f.write(out) != out.size() || !f.flush()) {

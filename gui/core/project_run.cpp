@@ -135,12 +135,40 @@ QString* Project::getExecutorOutput(QString execName) {
   return nullptr;
 }
 
+QString Project::renewRunFolderIfLost() {
+  QString why;
+  if (path.isEmpty()) {
+    // None could be made at start: it is tried again.
+    if (!folderRenewal) return QString();
+  } else {
+    if (!folderCheck) return QString();
+    why = folderCheck();
+    if (why.isEmpty()) return QString();
+  }
+  QString error;
+  const QString old = path;
+  const QString made = folderRenewal ? folderRenewal(&error) : QString();
+  if (!made.isEmpty() && setPath(made)) {
+    logWarning({"Project. The run folder", old, "is no longer the one made for it:", why,
+                "It is left alone; runs go on in the new run folder", made});
+    return QString();
+  }
+  if (error.isEmpty()) error = tr_(QStringLiteral("RUN_FOLDER_NONE_NEW"));
+  if (old.isEmpty()) {
+    logWarning({"Project. The run is refused: no run folder could be made:", error});
+    return tr_(QStringLiteral("RUN_FOLDER_NONE")).arg(error);
+  }
+  logWarning({"Project. The run is refused: the run folder", path, "is no longer the one made for it:", why,
+              "and no new one could be made:", error});
+  return tr_(QStringLiteral("RUN_FOLDER_NOT_OURS")).arg(path, why, error);
+}
+
 bool Project::_folderStillOurs() {
   const QString why = folderCheck ? folderCheck() : QString();
   if (why.isEmpty()) return true;
   logWarning({"Project. The run is refused: the run folder", path, "is no longer the one made for it:", why});
   if (kept.setAside) _takeBackKeptResults();
-  emit runNotStarted(tr_(QStringLiteral("RUN_FOLDER_NOT_OURS")).arg(path, why));
+  emit runNotStarted(tr_(QStringLiteral("RUN_FOLDER_NOT_OURS")).arg(path, why, tr_(QStringLiteral("RUN_FOLDER_NONE_NEW"))));
   return false;
 }
 
@@ -158,6 +186,13 @@ bool Project::_folderLostInRun() {
 
 void Project::start() {
   if (status == Running) return;
+  // A run folder no longer ours is replaced by a new one before anything
+  // else is asked of it.
+  const QString noFolder = renewRunFolderIfLost();
+  if (!noFolder.isEmpty()) {
+    emit runNotStarted(noFolder);
+    return;
+  }
   // A run that cannot start leaves the results of the last one as they are.
   if (!isReadyForCalculation(false)) return;
   // Nothing is removed from or written into a folder that is not ours.

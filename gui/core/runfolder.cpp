@@ -21,7 +21,9 @@ RunFolder::RunFolder(const QString& prefix, const QString& base) {
   QByteArray pattern = QFile::encodeName(QDir(parent).filePath(prefix + QStringLiteral("-XXXXXX")));
   // mkdtemp makes a new folder under a name that did not exist, with mode 0700.
   if (::mkdtemp(pattern.data()) == nullptr) {
-    why = QStringLiteral("Cannot make a folder in \"%1\": %2").arg(parent, QString::fromLocal8Bit(std::strerror(errno)));
+    QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    if (!reason.isEmpty()) reason[0] = reason[0].toLower();  // it follows a colon
+    why = QStringLiteral("no folder can be made in \"%1\": %2").arg(parent, reason);
     return;
   }
   const QString made = QFile::decodeName(pattern);

@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <utility>
 
@@ -48,6 +49,10 @@ constexpr ActionDef kActions[] = {
     {4, "GRAPH_ADD", ":/images/add.png", "GRAPH_ADD_INFO", "Alt+A", false, false},
     {5, "GRAPH_REMOVE", ":/images/remove.png", "GRAPH_REMOVE_INFO", "Alt+R", false, false},
 };
+
+// The curve drawn until the user sets curves of their own.
+const QColor kDefaultCurveColour(200, 30, 30);
+constexpr int kDefaultCurveWidth = 2;
 
 const char* const kHeaders[] = {"COL_TITLE", "COL_X_AXIS", "COL_Y_AXIS", "COL_WIDTH", "COL_LINE_TYPE", "COL_SCALE_X", "COL_SCALE_Y", "COL_COLOUR"};
 const int kDefaultWidths[] = {200, 110, 110, 70, 100, 70, 70, 70};
@@ -165,6 +170,7 @@ void CtrlGraph2d::updateData() {
   for (int i = 1; i <= 5; ++i) widths.append({tr_(QStringLiteral("LINE_WIDTH_PX")).arg(i), i});
   dlgWidth->setData(widths, tr_(QStringLiteral("SELECT")));
   followColumns();
+  if (pairs.isEmpty()) updateTable();  // the default curve's row follows the table's columns
   dlgStyle->setData({{tr_(QStringLiteral("LINE_SOLID")), 1},
                      {tr_(QStringLiteral("LINE_DASH")), 2},
                      {tr_(QStringLiteral("LINE_DOT")), 3},
@@ -176,6 +182,9 @@ void CtrlGraph2d::updateData() {
 
 void CtrlGraph2d::updateTable() {
   updating = true;
+  // The row of the default curve is not kept for a curve of the user's.
+  if (defaultRowShown) mdl->setRowCount(0);
+  defaultRowShown = false;
   mdl->setRowCount(static_cast<int>(pairs.size()));
   for (int r = 0; r < pairs.size(); ++r) {
     const CG2Set& s = pairs[r];
@@ -193,6 +202,25 @@ void CtrlGraph2d::updateTable() {
     mdl->setData(mdl->index(r, 5), static_cast<double>(s.scaleX), Qt::EditRole);
     mdl->setData(mdl->index(r, 6), static_cast<double>(s.scaleY), Qt::EditRole);
     mdl->setData(mdl->index(r, 7), s.color, Qt::EditRole);
+  }
+  // Until the user sets curves of their own, the temperature over time is
+  // drawn: the table lists it as well, in a row that is not edited (a curve
+  // added takes its place).
+  const int tempIdx = pairs.isEmpty() ? temperatureColumn() : -1;
+  const int timeIdx = project->getTimeFieldIdx();
+  if (tempIdx >= 0 && timeIdx >= 0) {
+    mdl->setRowCount(1);
+    const QVariant cells[] = {QVariant(), timeIdx, tempIdx, kDefaultCurveWidth, static_cast<int>(Qt::SolidLine),
+                              1.0, 1.0, kDefaultCurveColour};
+    for (int c = 0; c < 8; ++c) {
+      auto* item = c == 0 ? new QStandardItem(project->getOutData()[tempIdx].name.trimmed()) : new QStandardItem;
+      if (c > 0) item->setData(cells[c], Qt::EditRole);
+      item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+      item->setToolTip(tr_(QStringLiteral("GRAPH_DEFAULT_CURVE")));
+      if (c == 3) item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+      mdl->setItem(0, c, item);
+    }
+    defaultRowShown = true;
   }
   updating = false;
 }
@@ -264,8 +292,16 @@ QColor CtrlGraph2d::dataSetColour(int k, int n) {
                                      QColor(23, 190, 207)};
   constexpr int kCount = static_cast<int>(std::size(kDistinct));
   if (n <= kCount) return kDistinct[std::clamp(k, 0, kCount - 1)];
-  const int hue = 240 - (240 * std::clamp(k, 0, n - 1)) / (n - 1);
-  return QColor::fromHsv(hue, 230, 210);
+  // More data sets than colours far apart: each next one turns the hue by
+  // the golden angle (137.5 degrees), so that the hues of data sets near
+  // each other in the legend lie far apart, and three levels of lightness
+  // take turns, so that two hues that come close again (8 sets later) differ
+  // in lightness too.
+  k = std::max(k, 0);
+  const int hue = static_cast<int>(std::lround(std::fmod(k * 137.50776, 360.0)));
+  static const int kLevels[][2] = {{235, 215}, {255, 150}, {150, 235}};  // saturation, value
+  const auto& level = kLevels[k % 3];
+  return QColor::fromHsv(hue % 360, level[0], level[1]);
 }
 
 QString CtrlGraph2d::axisTitle(const QString& column, float scale) const {
@@ -340,7 +376,7 @@ void CtrlGraph2d::updateGraphs() {
   const int tempIdx = pairs.isEmpty() ? temperatureColumn() : -1;
   const int timeIdx = project->getTimeFieldIdx();
   if (tempIdx >= 0 && timeIdx >= 0 && timeIdx < n && !out[tempIdx].values.isEmpty()) {
-    QPen pen(QColor(200, 30, 30), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen pen(kDefaultCurveColour, kDefaultCurveWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     wanted.append({&out[timeIdx].values, &out[tempIdx].values, 1.0f, 1.0f, pen, out[tempIdx].name.trimmed(), {}});
     title(titlesX, axisTitle(out[timeIdx].name, 1.0f));
     title(titlesY, axisTitle(out[tempIdx].name, 1.0f));
@@ -382,7 +418,10 @@ void CtrlGraph2d::updateGraphs() {
   }
   graph->setAxisTitles(titlesX.join(QStringLiteral(", ")), titlesY.join(QStringLiteral(", ")));
   const int t = project->getTimeFieldIdx();
-  if (n > 0 && stepIdx >= 0 && stepIdx < out[0].values.size() && t >= 0 && stepIdx < out[t].values.size()) {
+  if (n > 0 && stepIdx == 0 && t >= 0 && !out[t].values.isEmpty()) {
+    // Step 0 is no row: the Results page shows the whole table, none chosen.
+    graph->setInfo(tr_(QStringLiteral("NO_STEP_CHOSEN")));
+  } else if (n > 0 && stepIdx >= 0 && stepIdx < out[0].values.size() && t >= 0 && stepIdx < out[t].values.size()) {
     QString text = QStringLiteral("t = %1 s").arg(QString::number(out[t].values[stepIdx], 'g', 6));
     if (project->dataSetCount() > 1)
       text += QStringLiteral(", ") + tr_(QStringLiteral("DATA_SET_OF"))
@@ -518,7 +557,8 @@ void CtrlGraph2d::exportGraph() {
   // that it does not know).
   QImageWriter writer(file);
   const bool ok = writer.write(image);
-  QMessageBox box;
+  QMessageBox box(ok ? QMessageBox::Information : QMessageBox::Warning, QCoreApplication::applicationName(), QString(),
+                  QMessageBox::Ok, window());
   box.setInformativeText(ok ? file : QStringLiteral("%1\n%2").arg(file, writer.errorString()));
   box.setText(ok ? tr_(QStringLiteral("GRAPH_SAVED")) : tr_(QStringLiteral("GRAPH_SAVE_FAILED")));
   box.exec();

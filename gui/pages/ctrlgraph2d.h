@@ -122,6 +122,7 @@ class CtrlGraph2d : public QWidget {
   QTableView* view = nullptr;
   QVector<CG2Field> fieldList;
   QVector<CG2Set> pairs;
+  bool defaultRowShown = false;  // the table's one row is the default curve's
   bool updating = true;
   bool loading = false;  // the project's curves and switches are being read
   QVector<QAction*> actions;

@@ -242,6 +242,9 @@ TimeToolBar::TimeToolBar(Project* prj, QWidget* parent) : QWidget(parent), proje
   timer->setSingleShot(false);
   connect(project, &Project::outDataUpdated, this, &TimeToolBar::onOutDataUpdate);
   connect(project, &Project::profilesChanged, this, &TimeToolBar::onProfilesChanged);
+  // While a run goes on the state blocks kept are those of the run before:
+  // no profile can be cut from them, and none is offered.
+  connect(project, &Project::statusChanged, this, [this] { acAdd->setEnabled(!project->isRunning()); });
   connect(slStep, &QSlider::valueChanged, this, &TimeToolBar::onSliderChange);
   connect(edStep, &QLineEdit::editingFinished, this, &TimeToolBar::onManualEdit);
   edStep->installEventFilter(this);
@@ -538,6 +541,14 @@ void Results::updateTable(int step) {
   // Every row stays in the grid; the chosen step is the selected row.
   grid->setRowLabels(0);
   QVector<TableData> columns;
+  // The tables of a scan follow one another in the same columns: a first
+  // column says which data set a row belongs to, as the exported table does.
+  if (!project->getTableStarts().isEmpty() || project->dataSetOfRow(last) > 1) {
+    auto* sets = new QVector<float>(last + 1);
+    for (int r = 0; r <= last; ++r) (*sets)[r] = static_cast<float>(project->dataSetOfRow(r));
+    temporary.append(sets);
+    columns.append({QLatin1String(Project::kExportDataSetTitle), sets, nullptr});
+  }
   for (const OutData& col : out) columns.append({col.name, &col.values, &col.precise});
   grid->setColumns(columns);
   qDeleteAll(old);

@@ -374,9 +374,16 @@ QString Simulator::resultText(bool success) const {
     const QString advice = revsimAdvice(project);
     for (int i = 0; i < project->getExecutors().size(); ++i)
       warnings += warningSummary(project->getExecutors()[i].name, project->wholeListing(i), advice);
-    if (!warnings.isEmpty())
+    if (!warnings.isEmpty()) {
       text += QStringLiteral("\n\n") + tr_(QStringLiteral("SIM_WARNINGS")) + QLatin1Char('\n') +
               warnings.join(QStringLiteral("\n\n"));
+      // The first line of a text of the Files page that a warning names,
+      // as the page shows it.
+      const TextLine at = lineOfWarnings(project);
+      if (at.line > 0)
+        text += QLatin1Char('\n') + tr_(QStringLiteral("SIM_LINE_OF_TEXT"))
+                                        .arg(at.cited, QString::number(at.line), at.title, at.text);
+    }
     return text + pageValuesNotRun(project);
   }
   // A run folder replaced during the run: the programs' end says nothing
@@ -525,38 +532,55 @@ QStringList Simulator::linesFromTheError(const QString& listing, const QStringLi
 }
 
 Simulator::TextLine Simulator::lineOfCause(const Project* project, const QStringList& said) {
-  // "fort.4, line 8" or "line 8 of fort.4" (also "in lines 25 and 27 of
-  // fort.2": the first of them).
-  static const QRegularExpression fileLine(QStringLiteral("(^|[^A-Za-z0-9_.])([A-Za-z0-9_.]+), line ([0-9]+)"));
-  static const QRegularExpression lineOf(
-      QStringLiteral("\\blines? ([0-9]+)(?:,? (?:and )?[0-9]+)* of ([A-Za-z0-9_.]*[A-Za-z0-9_])"));
+  // "fort.4, line 8", "line 8 of fort.4" (also "in lines 25 and 27 of
+  // fort.2": the first of them) or "the record of fort.9 beginning in line
+  // 3". A line may name more than one place, and words before a comma may
+  // look like a file ("CONDITIONS block, line 22 of fort.2"): every place it
+  // names is tried, from its left, until one is a line of a text.
+  struct Pattern {
+    QRegularExpression re;
+    int file, number, cited;  // capture groups
+  };
+  static const Pattern patterns[] = {
+      {QRegularExpression(QStringLiteral("(?:^|[^A-Za-z0-9_.])(([A-Za-z0-9_.]+), line ([0-9]+))")), 2, 3, 1},
+      {QRegularExpression(QStringLiteral("(\\blines? ([0-9]+)(?:,? (?:and )?[0-9]+)* of ([A-Za-z0-9_.]*[A-Za-z0-9_]))")), 3,
+       2, 1},
+      {QRegularExpression(QStringLiteral("(\\b([A-Za-z0-9_.]*[A-Za-z0-9_]) beginning in line ([0-9]+))")), 2, 3, 1},
+  };
   for (const QString& line : said) {
-    QString file, number, cited;
-    const QRegularExpressionMatch a = fileLine.match(line);
-    const QRegularExpressionMatch b = lineOf.match(line);
-    if (a.hasMatch() && (!b.hasMatch() || a.capturedStart(2) <= b.capturedStart())) {
-      file = a.captured(2);
-      number = a.captured(3);
-      cited = a.captured(0).mid(a.captured(1).size());
-    } else if (b.hasMatch()) {
-      file = b.captured(2);
-      number = b.captured(1);
-      cited = b.captured(0);
-    } else {
-      continue;
+    struct Place {
+      qsizetype at;
+      QString file, number, cited;
+    };
+    QVector<Place> places;
+    for (const Pattern& p : patterns) {
+      QRegularExpressionMatchIterator it = p.re.globalMatch(line);
+      while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        places.append({m.capturedStart(p.cited), m.captured(p.file), m.captured(p.number), m.captured(p.cited)});
+      }
     }
-    for (const SchemeExtra& e : project->getExtras()) {
-      if (e.fileName.isEmpty() || e.fileName != file || !e.hasFlag(SchemeExtra::Shown)) continue;
-      const QStringList lines = e.text.split(QLatin1Char('\n'));
-      const int n = number.toInt();
-      if (n < 1 || n > lines.size()) break;
-      QString held = lines[n - 1];
-      if (held.endsWith(QLatin1Char('\r'))) held.chop(1);
-      while (held.endsWith(QLatin1Char(' '))) held.chop(1);
-      return TextLine{e.id, extraTitle(e), cited, n, held};
+    std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.at < b.at; });
+    for (const Place& place : std::as_const(places)) {
+      for (const SchemeExtra& e : project->getExtras()) {
+        if (e.fileName.isEmpty() || e.fileName != place.file || !e.hasFlag(SchemeExtra::Shown)) continue;
+        const QStringList lines = e.text.split(QLatin1Char('\n'));
+        const int n = place.number.toInt();
+        if (n < 1 || n > lines.size()) break;
+        QString held = lines[n - 1];
+        if (held.endsWith(QLatin1Char('\r'))) held.chop(1);
+        while (held.endsWith(QLatin1Char(' '))) held.chop(1);
+        return TextLine{e.id, extraTitle(e), place.cited, n, held};
+      }
     }
   }
   return TextLine{};
+}
+
+Simulator::TextLine Simulator::lineOfWarnings(const Project* project) {
+  QStringList said;
+  for (int i = 0; i < project->getExecutors().size(); ++i) said += listingWarnings(project->wholeListing(i));
+  return lineOfCause(project, said);
 }
 
 QString Simulator::extraTitle(const SchemeExtra& extra) {
@@ -857,7 +881,14 @@ void Simulator::onFinished() {
     box.setInformativeText(resultText(success));
     // The line a failed program names can be shown where the user edits it.
     QPushButton* show = nullptr;
-    TextLine at;
+    TextLine at = success ? lineOfWarnings(project) : TextLine{};
+    if (success && at.line > 0) {
+      show = box.addButton(tr_(QStringLiteral("SHOW_LINE")).arg(QString::number(at.line), at.title),
+                           QMessageBox::ActionRole);
+      QPushButton* ok = box.addButton(QMessageBox::Ok);
+      box.setDefaultButton(ok);
+      box.setEscapeButton(ok);
+    }
     if (!success && project->runFolderLost().isEmpty()) {
       const int failed = project->getCurrentExecutor();
       if (failed >= 0 && failed < project->getExecutors().size()) {
@@ -936,7 +967,9 @@ bool Simulator::mayStart(Project* project, QWidget* parent) {
   if (project->isRunning()) return true;  // the project ignores the request
   // The run takes the value being typed, and none that a field refused.
   if (!typedValuesTaken(parent, tr_(QStringLiteral("SIM_NOT_STARTED")))) return false;
-  const QString reason = project->notReadyReason();
+  // A run folder no longer ours gives way to a new one first.
+  QString reason = project->renewRunFolderIfLost();
+  if (reason.isEmpty()) reason = project->notReadyReason();
   if (!reason.isEmpty()) {
     QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
                     tr_(QStringLiteral("SIM_CANNOT_START")), QMessageBox::Ok, parent);

@@ -100,6 +100,9 @@ class Simulator : public QWidget {
   // The title of a text as the Files page shows it ("Mechanism").
   static QString extraTitle(const SchemeExtra& extra);
   static TextLine lineOfCause(const Project* project, const QStringList& said);
+  // The first line of a text of the Files page that a warning of the
+  // listings names (none: line 0).
+  static TextLine lineOfWarnings(const Project* project);
   // The lines of LISTING from the first of the lines SAID (those quoted
   // from it) on.
   static QStringList linesFromTheError(const QString& listing, const QStringList& said);

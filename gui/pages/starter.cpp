@@ -356,7 +356,9 @@ bool Starter::mayReplaceProject() {
 
 bool Starter::changesSavedOrDiscarded(QWidget* parent) {
   if (project == nullptr || project->isSaved() || project->getName().isEmpty()) return true;
-  QMessageBox box(parent);
+  QMessageBox box(parent != nullptr ? parent->window() : window());
+  box.setWindowTitle(QCoreApplication::applicationName());
+  box.setIcon(QMessageBox::Warning);
   box.setText(tr_(QStringLiteral("PRJ_MODIFIED")));
   box.setInformativeText(tr_(QStringLiteral("PRJ_SAVE_ASK")));
   box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
@@ -414,8 +416,9 @@ bool Starter::_loadProject(QString file) {
     loaded = project->load(file);
   }
   if (loaded) {
-    QMessageBox box;
+    QMessageBox box(window());
     box.setWindowTitle(QCoreApplication::applicationName());
+    box.setIcon(QMessageBox::Information);
     box.setText(tr_(QStringLiteral("PRJ_LOADED")));
     // Records the reader had to skip (a text, a result table, settings) are
     // missing from the project: the box names the file and them.
@@ -433,7 +436,9 @@ bool Starter::_loadProject(QString file) {
   }
   // The file and what the loader found wrong with it.
   const QStringList details = QStringList{file} + boundedProblems(problemsSince(logged));
-  QMessageBox box;
+  QMessageBox box(window());
+  box.setWindowTitle(QCoreApplication::applicationName());
+  box.setIcon(QMessageBox::Warning);
   box.setText(tr_(QStringLiteral("PRJ_LOAD_FAILED")));
   box.setInformativeText(details.join(QLatin1Char('\n')));
   box.exec();
@@ -446,9 +451,11 @@ void Starter::loadProject() {
   if (!file.trimmed().isEmpty() && mayReplaceProject()) _loadProject(file);
 }
 
-bool Starter::extensionOk(const QString& file) {
+bool Starter::extensionOk(const QString& file, QWidget* parent) {
   if (QFileInfo(file).fileName().right(6).toLower() == kExtension) return true;
-  QMessageBox box;
+  QMessageBox box(parent);
+  box.setWindowTitle(QCoreApplication::applicationName());
+  box.setIcon(QMessageBox::Warning);
   box.setInformativeText(file);
   box.setText(tr_(QStringLiteral("PRJ_WRONG_EXTENSION")));
   box.exec();
@@ -456,17 +463,14 @@ bool Starter::extensionOk(const QString& file) {
 }
 
 Starter::OnDiskAnswer Starter::askAboutChangedFile(const QString& file) {
-  QMessageBox box(this);
+  QMessageBox box(window());
   box.setWindowTitle(QCoreApplication::applicationName());
   box.setIcon(QMessageBox::Warning);
-  box.setText(QStringLiteral("The project file has been changed since this project was opened or saved."));
-  box.setInformativeText(file + QStringLiteral(
-                                    "\nAnother front end or another program has written it. Overwrite it with this "
-                                    "project (what the other one wrote is lost), save this project as another file, "
-                                    "or cancel?"));
+  box.setText(tr_(QStringLiteral("PRJ_CHANGED_ON_DISK")));
+  box.setInformativeText(tr_(QStringLiteral("PRJ_CHANGED_ON_DISK_INFO")).arg(file));
   box.setStandardButtons(QMessageBox::Yes | QMessageBox::Save | QMessageBox::Cancel);
-  box.button(QMessageBox::Yes)->setText(QStringLiteral("Overwrite"));
-  box.button(QMessageBox::Save)->setText(QStringLiteral("Save As..."));
+  box.button(QMessageBox::Yes)->setText(tr_(QStringLiteral("OVERWRITE")));
+  box.button(QMessageBox::Save)->setText(tr_(QStringLiteral("SAVE_AS")));
   box.setDefaultButton(QMessageBox::Cancel);
   switch (box.exec()) {
     case QMessageBox::Yes: return Overwrite;
@@ -498,7 +502,8 @@ bool Starter::_saveTo(const QString& file, bool toHistory) {
   // The file, why it could not be written and what became of the file on
   // disk (a save never writes over it in place); the way out is another
   // folder or disk, so Save As... is offered.
-  QMessageBox box;
+  QMessageBox box(window());
+  box.setWindowTitle(QCoreApplication::applicationName());
   QString reason = project->saveError();
   if (!reason.isEmpty()) reason.prepend(QLatin1Char('\n'));
   reason += QFileInfo::exists(file) ? QStringLiteral("\nThe project file has not been changed.")
@@ -525,7 +530,7 @@ void Starter::saveProject() {
         this, tr_(QStringLiteral("PRJ_NEW_NAME")), dialogFolder() + QStringLiteral("/untitled.%1").arg(kExtension),
         filter()));
     if (file.trimmed().isEmpty()) return;
-    if (!extensionOk(file)) return;
+    if (!extensionOk(file, window())) return;
   }
   _saveTo(file, true);
 }
@@ -538,7 +543,7 @@ void Starter::saveAsProject() {
   const QString file =
       withExtension(QFileDialog::getSaveFileName(this, tr_(QStringLiteral("PRJ_NEW_NAME")), proposed, filter()));
   if (file.trimmed().isEmpty()) return;
-  if (!extensionOk(file)) return;
+  if (!extensionOk(file, window())) return;
   // The file saved to is the project's file from now on, and a recent one.
   _saveTo(file, true);
 }
@@ -558,7 +563,9 @@ bool Starter::selectPath() {
   QDir d(dir);
   if (d.exists()) {
     if (!d.entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty()) {
-      QMessageBox box;
+      QMessageBox box(window());
+      box.setWindowTitle(QCoreApplication::applicationName());
+      box.setIcon(QMessageBox::Question);
       box.setText(tr_(QStringLiteral("DIR_NO_EMPTY1")));
       box.setInformativeText(tr_(QStringLiteral("DIR_NO_EMPTY0")));
       QPushButton* cancel = box.addButton(tr_(QStringLiteral("CANCEL")), QMessageBox::RejectRole);

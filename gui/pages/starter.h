@@ -120,7 +120,7 @@ class Starter : public QWidget {
   OnDiskAnswer askAboutChangedFile(const QString& file);
   // True when the file name ends in the project extension; otherwise the
   // user is told so.
-  static bool extensionOk(const QString& file);
+  static bool extensionOk(const QString& file, QWidget* parent = nullptr);
 
   Project* project = nullptr;
   QString schemesFile;

@@ -17,7 +17,7 @@ RECENT_PRJ|Recent Projects
 GET_STARTED|Getting Started
 ADV_MODE|Advanced Mode
 PRJ_SCHEM|New Project
-PRJ_OPEN|Open other Project
+PRJ_OPEN|Open other Project...
 PRJ_PATH|Project Directory
 DIR_NO_CREATE|Cannot create specified Directory!
 DIR_NO_EMPTY0|Specified Directory is not empty. Existing files may be replaced.
@@ -71,15 +71,15 @@ MENU_GRAPH2|Graph 2D
 MENU_RESULTS|Results
 PRJ_SAVE0|Save Project
 PRJ_SAVE1|Save current Project
-PRJ_SAVEAS0|Save Project As
+PRJ_SAVEAS0|Save Project As...
 PRJ_SAVEAS1|Save current Project to a different file
-PRJ_OPEN0|Open Project
+PRJ_OPEN0|Open Project...
 PRJ_OPEN1|Open existing Project
 EXIT|Exit
 EXIT_INFO|Exit Programme
 RUN_PROFILES|Run with Profile
 SHOW_ALL|Show all results
-EXPORT_DATA|Export Data
+EXPORT_DATA|Export Data...
 EXPORT_DATA_INFO|Export simulated Data as a Table
 FILE_SAVE_SUCCESS|File has been saved
 FILE_SAVE_FAILURE|Failed to save File
@@ -88,7 +88,7 @@ SCHEMES_DAT_MISSING_INFO|%FILE is required for programme start
 CONFIG_REPLACE_ASK|The Config text was edited by hand. Replace its OPTIONS, SPECIES and CONDITIONS blocks with the values of the Options page?\nNo keeps the text as typed.
 CONFIG_REPLACE_SCAN|The Config text holds %1 data sets (CONDITIONS blocks). Replace its OPTIONS and SPECIES blocks and the CONDITIONS block of data set 1 with the values of the Options page? The CONDITIONS blocks of data sets 2 to %1 stay as typed: change them on the Files page.\nNo keeps the text as typed.
 TEMP_DIR_SHOW|Show temporary folder
-ABOUT|About QELKIN
+ABOUT|About QELKIN...
 MENU_PROJECT|&Project
 MENU_INFO|&Info
 PROGRAM_MISSING|%1 is missing: looked for "%2" (folder "%3"; another folder can be set as Executors/Folder in settings.ini).
@@ -126,7 +126,7 @@ GRID_OFF|Grid off
 GRID_ON|Grid on
 LEGEND_HIDE|Hide Legend
 LEGEND_SHOW|Show Legend
-PRF_ADD|Add Profile
+PRF_ADD|Add Profile...
 PRF_ADD_INFO|Save selected Time Step as a Profile
 PRF_CLOSE|Close Profile
 PRF_CLOSE_INFO|Close selected profile
@@ -184,7 +184,7 @@ COL_LINE_TYPE|Line Type
 COL_SCALE_X|Scale X
 COL_SCALE_Y|Scale Y
 COL_COLOUR|Colour
-GRAPH_EXPORT|Export Graph
+GRAPH_EXPORT|Export Graph...
 GRAPH_EXPORT_INFO|Export the current graph to a file
 GRID_INFO|Turn Grid on or off
 LEGEND_INFO|Show or hide Legend
@@ -236,10 +236,11 @@ SAVE_LISTING_FAILED|The listing was not saved.
 NO_LISTING|%1 has no listing yet: it has not run since the front end started.
 RUN_FOLDER_NOT_WRITTEN|The file "%1" cannot be written in the run folder (%2). The results of the last run are kept.
 SIM_NOT_STARTED_FOLDER|The simulation did not start.
-RUN_FOLDER_NOT_OURS|The run folder "%1" is no longer the one this front end made: %2 Nothing in it has been removed or written, and the results of the last run are kept. Save the project and start the front end again for a new run folder.
+RUN_FOLDER_NOT_OURS|The run folder "%1" is no longer the one this front end made: %2 Nothing in it has been removed or written, and the results of the last run are kept. No new run folder could be made: %3. Make room in the system's temporary folder (or make it writable) and run again.
+RUN_FOLDER_NONE_NEW|this front end makes run folders only with its main window
 ROUNDED_NOTE|written as %1
 ROUNDED_FOR_FIELD|The preprocessor reads this number from a field of ten columns: %1 is written into the configuration as %2, the closest number that fits. Type fewer digits to have the number written as typed.
-RUN_FOLDER_REPLACED|It has been replaced by another folder.
+RUN_FOLDER_REPLACED|another folder stands in its place.
 SIM_STOPPED_BEFORE|Stopped by the user before the simulation started (in the preprocessor); no new results.
 STOPPED_BEFORE_FORMAT|Stopped before the simulation
 STOPPED_EARLY_FORMAT|Stopped before the first result
@@ -278,11 +279,11 @@ SIM_INCOMPLETE|Simulation results incomplete!
 TEXT_ON_FILES_PAGE|the %1 text on the Files page
 STEP_BEYOND_LAST|There is no step %1: the steps of these results go from 0 to %2. Step %3 stays chosen.
 NUMBER_OUT_OF_RANGE|"%1" is out of range: the programs take numbers from about 2.2E-308 to 1.8E+308 in size, and 0.
-RUN_FOLDER_LOST|The run folder %1 was replaced during the run: %2 The programs went on in the folder they started in, which the front end no longer reaches: what it read of their results and listings is incomplete, so the results of this run are not taken (the Results and Graph 2D pages do not show them, and Save does not store them). Run again.
+RUN_FOLDER_LOST|The run folder %1 was replaced during the run: %2 The programs went on in the folder they started in, which the front end no longer reaches: what it read of their results and listings is incomplete, so the results of this run are not taken (the Results and Graph 2D pages do not show them, and Save does not store them). Run again: the next run gets a new run folder.
 AMOUNT_NEGATIVE|"%1" is negative: the amount of a species in the mixture cannot be below 0.
 SIM_TIME_NOT_TAKEN|%1 (the results of the run before: those of the last run were not taken, as its run folder was replaced)
 NOT_TAKEN_FORMAT|Results not taken
-RUN_FOLDER_GONE|Nothing stands in its place.
+RUN_FOLDER_GONE|nothing stands in its place.
 SIM_LINE_OF_TEXT|"%1" is line %2 of the %3 text on the Files page: "%4"
 SHOW_LINE|Show line %1 of the %2 text
 TEXT_POSITION|Line %1, column %2
@@ -292,9 +293,17 @@ TEXTS_ARE_EMPTY| (the %1 texts are empty)
 CONFIG_REPLACE_DECLINED|The Config text lacks values of the Options page that an earlier answer No kept out of it. Replace its OPTIONS, SPECIES and CONDITIONS blocks with the values of the Options page?\nNo keeps the text as typed.
 MARKED_IN_CLOSED_GROUPS|Rows marked are in closed groups (%1): open them to see the rows.
 SCAN_REST_MANY|The CONDITIONS blocks of data sets 2 to 2 stay as typed: change them
-SCAN_REST_ONE|The CONDITIONS block of data set 2 stays as typed: change it'''.split('\n')
+SCAN_REST_ONE|The CONDITIONS block of data set 2 stays as typed: change it
+EXPORT_DATA_TITLE|Export Data
+PRJ_CHANGED_ON_DISK|The project file has been changed since this project was opened or saved.
+PRJ_CHANGED_ON_DISK_INFO|%1\nAnother front end or another program has written it. Overwrite it with this project (what the other one wrote is lost), save this project as another file, or cancel?
+OVERWRITE|Overwrite
+SAVE_AS|Save As...
+NO_STEP_CHOSEN|No step chosen (step 0: the whole table)
+GRAPH_DEFAULT_CURVE|Drawn until curves of your own are added (Add Graph)
+RUN_FOLDER_NONE|No run folder could be made: %1. Make room in the system's temporary folder (or make it writable) and run again.'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 294
+assert len(rows) == 303
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']

@@ -17,6 +17,7 @@
 
 #include "gui/core/log.h"
 #include "gui/core/options.h"
+#include "gui/core/project.h"
 #include "gui/core/scheme.h"
 #include "gui/core/translation.h"
 
@@ -183,7 +184,7 @@ int main(int argc, char** argv) {
     if (!readText(folder.filePath(file.name), text)) return 1;
     QString* stored = scheme.pointerToExtra(file.id);
     if (stored == nullptr) return 1;
-    *stored = text;
+    *stored = file.id == QLatin1String("CUSTOM_INP") ? qelgui::Project::withoutStaleComments(text) : text;
   }
 
   QFile::remove(output);

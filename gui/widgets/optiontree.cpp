@@ -246,7 +246,9 @@ QStringList OptionField::takeTypedValues(QWidget* window) {
   if (top == nullptr) top = typing != nullptr ? typing->window() : nullptr;
   if (top == nullptr) return lines;
   for (const OptionField* f : top->findChildren<OptionField*>())
-    if (!f->isReleased() && !f->refusal().isEmpty()) lines << QStringLiteral("%1: %2").arg(f->opt->name, f->refusal());
+    if (!f->isReleased() && !f->refusal().isEmpty())  // the field named by its row's words, not by its key
+      lines << QStringLiteral("%1: %2").arg(f->opt->text.trimmed().isEmpty() ? f->opt->name : f->opt->text.trimmed(),
+                                             f->refusal());
   return lines;
 }
 

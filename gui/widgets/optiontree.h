@@ -72,7 +72,7 @@ class OptionField : public QLineEdit {
 
   // Stores the text being typed into the field of window that has the
   // keyboard focus, as Return would; then lists the fields of window that
-  // show a refused text, one line "NAME: reason" each.
+  // show a refused text, one line "words of the row: reason" each.
   static QStringList takeTypedValues(QWidget* window);
 
   // A note shown at the right end of the field for the value stored (the

@@ -39,9 +39,20 @@ bool TextTabs::showLine(const QString* text, int line) {
     const QTextBlock block = s.editor->document()->findBlockByNumber(line - 1);
     if (line < 1 || !block.isValid()) return false;
     tabWidget->setCurrentWidget(s.editor);
+    // The cursor at the start of the line, nothing selected: what is typed
+    // next goes into the line and replaces none of it. The line is marked
+    // by its background until the cursor moves.
     QTextCursor c(block);
-    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     s.editor->setTextCursor(c);
+    QTextEdit::ExtraSelection mark;
+    mark.format.setBackground(s.editor->palette().color(QPalette::Highlight).lighter(170));
+    mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+    mark.cursor = c;
+    s.editor->setExtraSelections({mark});
+    QTextEdit* editor = s.editor;
+    connect(
+        editor, &QTextEdit::cursorPositionChanged, editor, [editor] { editor->setExtraSelections({}); },
+        Qt::SingleShotConnection);
     s.editor->ensureCursorVisible();
     s.editor->setFocus();
     showPosition();

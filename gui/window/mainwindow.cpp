@@ -131,6 +131,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     const QString folder = QDir(runFolder->path()).absolutePath();
     logDebug({"Absolute temporary project path:", folder});
     project->setPath(folder);
+  }
+  {
     // The folder may have been replaced meanwhile (by a link to another
     // folder, say): a run must then touch nothing there.
     project->setFolderCheck([this]() -> QString {
@@ -141,6 +143,17 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
         return tr_(QStringLiteral("RUN_FOLDER_GONE"));
       const QString why = RunFolder::refusal(runFolder->path());
       return why.isEmpty() ? tr_(QStringLiteral("RUN_FOLDER_REPLACED")) : why;
+    });
+    // A new folder of this instance's own takes its place; the old one is
+    // left alone (its object touches only a folder that is still ours).
+    project->setFolderRenewal([this](QString* why) -> QString {
+      auto fresh = std::make_unique<RunFolder>(QLatin1String(kTempFolder), tempDir.absolutePath());
+      if (fresh->path().isEmpty()) {
+        *why = fresh->error();
+        return QString();
+      }
+      runFolder = std::move(fresh);
+      return QDir(runFolder->path()).absolutePath();
     });
   }
 
@@ -168,6 +181,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
   connect(project, &Project::profilesChanged, this, &MainWindow::profilesChanged);
   connect(project, &Project::simulationStarted, this, &MainWindow::simStarted);
+  connect(project, &Project::statusChanged, this, &MainWindow::updateRunControls);
   connect(project, &Project::simulationFinished, this, &MainWindow::simFinished);
   connect(project, &Project::progressChanged, this, &MainWindow::simUpdated);
   // Saved under another name, or opened: the title names the file.
@@ -267,7 +281,7 @@ void MainWindow::createActions() {
   openAction = make("PRJ_OPEN0", ":/images/folder_green.png", "PRJ_OPEN1", "Ctrl+O", true, OpenCommand);
   saveAsAction = make("PRJ_SAVEAS0", ":/images/filesaveas.png", "PRJ_SAVEAS1", "Shift+Ctrl+S", true, SaveAsCommand);
   runAction = make("RUN", ":/images/run.png", "RUN_INFO", "Ctrl+R", false, RunCommand);
-  runProfileAction = make("RUN_PROFILES", nullptr, "RUN_PROFILES", "Ctrl+P", false, -1);
+  runProfileAction = make("RUN_PROFILES", nullptr, "RUN_PROFILES", nullptr, false, -1);
   runProfileAction->setMenu(profileMenu);
   exportAction = make("EXPORT_DATA", nullptr, "EXPORT_DATA_INFO", "Ctrl+E", false, ExportCommand);
   tempDirAction = new QAction(tr_(QStringLiteral("TEMP_DIR_SHOW")), this);
@@ -296,12 +310,19 @@ void MainWindow::createMenus() {
   info->addAction(aboutAction);
 }
 
+void MainWindow::updateRunControls() {
+  // Run does nothing while a run goes on: it is not offered then.
+  const bool on = !project->getName().isEmpty() && !project->isRunning();
+  runAction->setEnabled(on);
+  runButton->setEnabled(on);
+  runProfileAction->setEnabled(on && !project->profileList().isEmpty());
+}
+
 void MainWindow::updateProject() {
   const bool on = !project->getName().isEmpty();
-  runAction->setEnabled(on);
   exportAction->setEnabled(on);
   saveButton->setEnabled(on);
-  runButton->setEnabled(on);
+  updateRunControls();
   for (int page = OptionsPage; page <= ConsolePage; ++page) selector->setTabEnabled(page, on);
   if (on) selector->setCurrentIndex(OptionsPage);
   setTitle(baseTitle());
@@ -388,18 +409,19 @@ void MainWindow::profilesChanged() {
     a->setData(i);
     connect(a, &QAction::triggered, this, &MainWindow::runProfile);
   }
-  runProfileAction->setEnabled(true);
+  runProfileAction->setEnabled(!project->isRunning());
 }
 
 void MainWindow::exportData() {
   OptionField::takeTypedValues(this);
   // Beside the project (its file's folder), not in the program's folder.
   const QString file = QFileDialog::getSaveFileName(
-      this, tr_(QStringLiteral("EXPORT_DATA")),
+      this, tr_(QStringLiteral("EXPORT_DATA_TITLE")),
       QDir(static_cast<Starter*>(starter)->dialogFolder()).filePath(QStringLiteral("export.tsv")));
   if (file.isEmpty()) return;
   const bool ok = project->exportOutData(file);
-  QMessageBox box;
+  QMessageBox box(ok ? QMessageBox::Information : QMessageBox::Warning, QCoreApplication::applicationName(), QString(),
+                  QMessageBox::Ok, this);
   box.setText(tr_(ok ? QStringLiteral("FILE_SAVE_SUCCESS") : QStringLiteral("FILE_SAVE_FAILURE")));
   box.setInformativeText(ok ? file : file + QLatin1Char('\n') + project->getExportError());
   box.exec();

@@ -96,6 +96,9 @@ class MainWindow : public QMainWindow {
   void profilesChanged();
   void runProfile();
   void simStarted();
+  // Run, its button and Run with Profile: offered while a project is open
+  // and no run goes on.
+  void updateRunControls();
   void simFinished();
   void simUpdated();
   // The title for the project as it is now (with the progress of a run).

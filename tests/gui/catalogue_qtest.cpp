@@ -174,10 +174,10 @@ class CatalogueTest : public QObject {
       const char* name;
       bool good;
       const char* fixed;
-    } cases[] = {{"ch4", true, "CH4"},     {"c h 4", true, "CH4"},     {"nacl", true, "NaCL"},
-                 {"NaCl", true, "NaCL"},   {"sinh", true, "SiNH"},     {"CAR", false, nullptr},
+    } cases[] = {{"ch4", true, "CH4"},     {"c h 4", true, "CH4"},     {"nacl", true, "NACL"},
+                 {"NaCl", true, "NACL"},   {"sinh", true, "SINH"},     {"CAR", false, nullptr},
                  {"Fe", false, nullptr},   {"OH*", true, "OH*"},       {"C3H8-1", true, "C3H8-1"},
-                 {"C2H5OH", true, "C2H5OH"}, {"ar", true, "Ar"}};
+                 {"C2H5OH", true, "C2H5OH"}, {"ar", true, "AR"},       {"Ar", true, "AR"}};
     for (const auto& c : cases) {
       QCOMPARE(opts.isSpeciesGood(QLatin1String(c.name)), c.good);
       if (c.fixed) QCOMPARE(opts.fixSpecies(QLatin1String(c.name)), QLatin1String(c.fixed));
@@ -274,7 +274,7 @@ bG8=</text></file><file><id>f2</id></file></files>
   }
 
   void translationLookups() {
-    QCOMPARE(translator.size(), 294);  // the 86 first texts, then those of the pages and the window
+    QCOMPARE(translator.size(), 303);  // the 86 first texts, then those of the pages and the window
     QCOMPARE(translator.translate(QStringLiteral(" run_info ")), QStringLiteral("Start Calculation"));
     QCOMPARE(translator.translate(QStringLiteral("BOUND_COND_L")), QStringLiteral("BOUND_COND_L"));
     QCOMPARE(translator.translate(QStringLiteral("no_such_id")), QStringLiteral("NO_SUCH_ID"));

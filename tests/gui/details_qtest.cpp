@@ -170,6 +170,8 @@ class DetailsTest : public QObject {
     panel.action(1)->trigger();
     QTRY_COMPARE(boxes.texts.size(), 1);
     QCOMPARE(boxes.texts[0], QStringLiteral("Graph has been successfully saved."));
+    QCOMPARE(boxes.icons[0], QMessageBox::Information);  // a note, not a question
+    QCOMPARE(boxes.parents[0], panel.window());
     QCOMPARE(boxes.details[0], chosen + QStringLiteral(".png"));
     QImage image(chosen + QStringLiteral(".png"));
     QCOMPARE(image.size(), QSize(800, 450));
@@ -270,9 +272,20 @@ class DetailsTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!p->runFolderLost().isEmpty(), kRunTimeoutMs);
     QVERIFY(qelgui_test::writeAll(QDir(away).filePath(QStringLiteral("go")), ""));
     QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 3, kRunTimeoutMs);
-    QVERIFY2(boxes.details[2].contains(QStringLiteral("was replaced during the run: Nothing stands in its place. The "
+    QVERIFY2(boxes.details[2].contains(QStringLiteral("was replaced during the run: nothing stands in its place. The "
                                                       "programs went on")),
              qPrintable(boxes.details[2]));
+    QVERIFY2(boxes.details[2].contains(QLatin1String("Run again: the next run gets a new run folder.")),
+             qPrintable(boxes.details[2]));
+    // What the box advises works: the next run goes on in a new folder.
+    QVERIFY(QFile::remove(QFile::decodeName(hold)));
+    QVERIFY(QMetaObject::invokeMethod(&w, "startSimulation"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 4, kRunTimeoutMs);
+    QCOMPARE(boxes.texts[3], QStringLiteral("Simulation Successful!"));
+    QVERIFY(w.temporaryProjectFolder() != folder);
+    QCOMPARE(p->getPath(), w.temporaryProjectFolder());
+    QCOMPARE(p->getOutData().first().values.size(), 2);
+    QVERIFY(p->runFolderLost().isEmpty());
     QVERIFY(QDir().rename(away, folder));
   }
 
@@ -358,8 +371,94 @@ class DetailsTest : public QObject {
     QVERIFY(editor != nullptr);
     QCOMPARE(editor->toPlainText(), mechanism);
     QCOMPARE(editor->textCursor().blockNumber(), 7);
-    QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("reaction line 8"));
-    QCOMPARE(files->positionLabel()->text(), QStringLiteral("Line 8, column 16"));
+    // The cursor stands at the start of the line, nothing selected: typing
+    // goes into the line and replaces nothing.
+    QCOMPARE(editor->textCursor().selectedText(), QString());
+    QCOMPARE(files->positionLabel()->text(), QStringLiteral("Line 8, column 1"));
+    QTest::keyClicks(editor, QStringLiteral("X"));
+    QCOMPARE(editor->document()->findBlockByNumber(7).text(), QStringLiteral("Xreaction line 8"));
+    QCOMPARE(editor->document()->findBlockByNumber(8).text(), QStringLiteral("reaction line 9"));
+  }
+
+  // The same for a line of the Config text and a record of the
+  // thermodynamic data: named as the Files page shows them, with the button,
+  // also where words before a comma look like a file name ("CONDITIONS
+  // block, line 3 of fort.2").
+  void aConfigLineAFailureNamesIsShownInItsText() {
+    MainWindow w;
+    Project* p = w.getProject();
+    QVERIFY(qelgui_test::nitrogenProjectIn(w, QStringLiteral("config")));
+    QVERIFY(p->setExtra(QStringLiteral("MECHANISM"), QStringLiteral("MECHANISM\nEND\n")));
+    QVERIFY(p->setExtra(QStringLiteral("THERM"), QStringLiteral("N2 record\n 1.0 2.0\n 3.0\n")));
+    const QStringList config = qelgui_test::config(*p).split(QLatin1Char('\n'));
+    QVERIFY(config.size() > 12);
+    const QString line12 = config[11];
+    const QStringList said{
+        QStringLiteral("ERROR - CONDITIONS block, line 12 of fort.2: \"%1\"").arg(line12),
+        QStringLiteral("ERROR - Wrong operation of HOICON")};
+    const Simulator::TextLine at = Simulator::lineOfCause(p, said);
+    QCOMPARE(at.id, QStringLiteral("CUSTOM_INP"));
+    QCOMPARE(at.line, 12);
+    QCOMPARE(at.cited, QStringLiteral("line 12 of fort.2"));
+    const Simulator::TextLine record = Simulator::lineOfCause(
+        p, {QStringLiteral("ERROR - Thermodynamic data: the record of fort.9 beginning in line 2 cannot be read")});
+    QCOMPARE(record.id, QStringLiteral("THERM"));
+    QCOMPARE(record.line, 2);
+    QCOMPARE(record.cited, QStringLiteral("fort.9 beginning in line 2"));
+
+    QTemporaryDir bin;
+    QVERIFY(qelgui_test::useStandIns(*p, bin.path(),
+                                     "echo '1     ERROR - CONDITIONS block, line 12 of fort.2: \"bad\"'\n"
+                                     "echo '      ERROR - Wrong operation of HOICON'\n"
+                                     "echo ' ABNORMAL END'\n",
+                                     "echo ' CONGRATULATION'\n", QStringLiteral("CONGRATULATION")));
+    qelgui_test::BoxAnswerer boxes;
+    QStringList buttons;
+    boxes.choose = [&buttons](const QMessageBox& box) {
+      for (QAbstractButton* b : box.buttons())
+        if (box.buttonRole(b) == QMessageBox::ActionRole) {
+          buttons << b->text();
+          b->click();
+          return QMessageBox::NoButton;
+        }
+      return QMessageBox::Ok;
+    };
+    w.show();
+    QVERIFY(QMetaObject::invokeMethod(&w, "startSimulation"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, kRunTimeoutMs);
+    QVERIFY2(boxes.details[0].contains(QStringLiteral("\"line 12 of fort.2\" is line 12 of the %1 text on the Files "
+                                                      "page: \"%2\"")
+                                           .arg(Simulator::extraTitle(*p->getExtra(QStringLiteral("CUSTOM_INP"))),
+                                                line12.trimmed())),
+             qPrintable(boxes.details[0]));
+    QCOMPARE(buttons.size(), 1);
+    QVERIFY2(buttons[0].startsWith(QStringLiteral("Show line 12 of the ")), qPrintable(buttons[0]));
+    auto* files = w.findChild<SchemeExtras*>();
+    QTRY_VERIFY(files->isVisible());
+    auto* editor = qobject_cast<QTextEdit*>(files->tabs()->currentWidget());
+    QVERIFY(editor != nullptr);
+    QCOMPARE(editor->textCursor().blockNumber(), 11);
+    QCOMPARE(editor->textCursor().selectedText(), QString());
+
+    // A run that succeeds with a warning that names a line: the box names it
+    // as the Files page shows it, and offers the button too.
+    QVERIFY(qelgui_test::useStandIns(*p, bin.path(),
+                                     "echo '      WARNING - line 2 of fort.9: a value is read as zero'\n",
+                                     "echo ' CONGRATULATION'\n", QStringLiteral("CONGRATULATION")));
+    buttons.clear();
+    QVERIFY(QMetaObject::invokeMethod(&w, "startSimulation"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 2, kRunTimeoutMs);
+    QCOMPARE(boxes.texts[1], QStringLiteral("Simulation Successful!"));
+    QVERIFY2(boxes.details[1].contains(QStringLiteral("\"line 2 of fort.9\" is line 2 of the %1 text on the Files page: "
+                                                      "\" 1.0 2.0\"")
+                                           .arg(Simulator::extraTitle(*p->getExtra(QStringLiteral("THERM"))))),
+             qPrintable(boxes.details[1]));
+    QCOMPARE(buttons.size(), 1);
+    QVERIFY2(buttons[0].startsWith(QStringLiteral("Show line 2 of the ")), qPrintable(buttons[0]));
+    editor = qobject_cast<QTextEdit*>(files->tabs()->currentWidget());
+    QVERIFY(editor != nullptr);
+    QTRY_COMPARE(editor->textCursor().blockNumber(), 1);
+    QCOMPARE(editor->toPlainText(), QStringLiteral("N2 record\n 1.0 2.0\n 3.0\n"));
   }
 
   // 8. The window's title carries the mark of unsaved changes while the

@@ -245,7 +245,9 @@ class FrontEndTest : public QObject {
       w.getRunAction()->trigger();
       QCOMPARE(boxes.texts.size(), 1);
       QVERIFY(boxes.texts[0].contains(QStringLiteral("The simulation does not start.")));
-      QVERIFY(boxes.details[0].startsWith(QStringLiteral("BC_T: \"abc\" is not a number")));
+      // The field named as its row reads, not by its key "BC_T".
+      QVERIFY2(boxes.details[0].startsWith(QStringLiteral("Temperature T [K]: \"abc\" is not a number")),
+               qPrintable(boxes.details[0]));
     }
     QCOMPARE(started.count(), 0);
     QVERIFY(!p->isRunning());

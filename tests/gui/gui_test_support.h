@@ -177,6 +177,8 @@ class BoxAnswerer {
     return QMessageBox::NoButton;
   };
   QStringList texts, details;
+  QList<QMessageBox::Icon> icons;
+  QList<QWidget*> parents;  // each box's parent window (compare only: it may be gone)
 
   BoxAnswerer() {
     timer_.callOnTimeout([this] {
@@ -184,6 +186,8 @@ class BoxAnswerer {
       if (box == nullptr) return;
       texts << box->text();
       details << box->informativeText();
+      icons << box->icon();
+      parents << (box->parentWidget() != nullptr ? box->parentWidget()->window() : nullptr);
       QAbstractButton* b = box->button(choose(*box));
       if (b != nullptr)
         b->click();

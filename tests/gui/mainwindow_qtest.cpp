@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMenu>
+#include <QMenuBar>
+#include <QFileDialog>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -23,7 +25,9 @@
 #include "gui/core/options.h"
 #include "gui/core/project.h"
 #include "gui/core/runfolder.h"
+#include "gui/core/translation.h"
 #include "gui/core/selector.h"
+#include "gui/pages/results.h"
 #include "gui/pages/simulator.h"
 #include "gui/pages/starter.h"
 #include "tests/gui/gui_test_support.h"
@@ -342,9 +346,10 @@ class MainWindowTest : public QObject {
   }
 
   // The run folder replaced by a link to another folder while the window
-  // runs: Run is refused with a box that says why, and the folder the link
-  // leads to keeps its files as they were, none added.
-  void aRunFolderReplacedByALinkIsNotRunIn() {
+  // runs: Run leaves it alone (the folder the link leads to keeps its files
+  // as they were, none added) and runs in a new folder of its own. So it
+  // does when nothing stands in the folder's place, and when it is back.
+  void aRunFolderReplacedGivesWayToANewOne() {
     MainWindow w;
     Project* p = w.getProject();
     QVERIFY(qelgui_test::nitrogenProjectIn(w, QStringLiteral("linked")));
@@ -365,29 +370,146 @@ class MainWindowTest : public QObject {
     qelgui_test::BoxAnswerer boxes;
     boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
     QSignalSpy started(p, &Project::simulationStarted);
+    QSignalSpy finished(p, &Project::simulationFinished);
     QVERIFY(QMetaObject::invokeMethod(&w, "startSimulation"));
+    QCOMPARE(started.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
     QTRY_COMPARE(boxes.texts.size(), 1);
-    QCOMPARE(started.count(), 0);
-    QVERIFY(!p->isRunning());
-    QVERIFY2(boxes.details[0].contains(QStringLiteral("is no longer the one this front end made")) &&
-                 boxes.details[0].contains(QStringLiteral("symbolic link")) &&
-                 boxes.details[0].contains(QStringLiteral("Nothing in it has been removed or written")),
-             qPrintable(boxes.details[0]));
+    QCOMPARE(boxes.texts[0], QStringLiteral("Simulation Successful!"));
+    const QString second = w.temporaryProjectFolder();
+    QVERIFY(second != folder && !second.isEmpty());
+    QCOMPARE(p->getPath(), second);
+    QVERIFY(QFileInfo::exists(QDir(second).filePath(QStringLiteral("made.txt"))));
+    QVERIFY(RunFolder::refusal(second).isEmpty());  // closed to others, as the first
     QStringList files = o.entryList(QDir::Files | QDir::Hidden | QDir::System);
     files.sort();
     QCOMPARE(files, (QStringList{QStringLiteral("fort.2"), QStringLiteral("fort.29"), QStringLiteral("fort.777")}));
     QCOMPARE(qelgui_test::readAll(o.filePath(QStringLiteral("fort.29"))), QByteArray("precious results\n"));
     QCOMPARE(qelgui_test::readAll(o.filePath(QStringLiteral("fort.2"))), QByteArray("precious input\n"));
     QCOMPARE(qelgui_test::readAll(o.filePath(QStringLiteral("fort.777"))), QByteArray("precious delays\n"));
+    QVERIFY(!QFileInfo::exists(QDir(away).filePath(QStringLiteral("made.txt"))));
 
-    // The folder back in its place: runs go on there.
-    QVERIFY(QFile::remove(folder));
-    QVERIFY(QDir().rename(away, folder));
-    QSignalSpy finished(p, &Project::simulationFinished);
+    // Nothing in the place of the new one: a third folder.
+    const QString away2 = second + QStringLiteral(".away");
+    QVERIFY(QDir().rename(second, away2));
     QVERIFY(QMetaObject::invokeMethod(&w, "startSimulation"));
-    QCOMPARE(started.count(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
-    QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("made.txt"))));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 60000);
+    QTRY_COMPARE(boxes.texts.size(), 2);
+    QCOMPARE(boxes.texts[1], QStringLiteral("Simulation Successful!"));
+    const QString third = w.temporaryProjectFolder();
+    QVERIFY(third != second && third != folder);
+    QVERIFY(QFileInfo::exists(QDir(third).filePath(QStringLiteral("made.txt"))));
+    QVERIFY(QFile::remove(folder));
+    QVERIFY(QDir(away).removeRecursively());
+    QVERIFY(QDir(away2).removeRecursively());
+  }
+
+  // A run folder that is no longer ours and none new to take its place: the
+  // refusal says why, with advice, in one sentence style.
+  void noNewRunFolderIsToldWithAdvice() {
+    Options opts;
+    QVERIFY(opts.loadOptions(QStringLiteral(":/optstruct.xml")));
+    Project p(&opts);
+    QTemporaryDir run;
+    QVERIFY(p.setPath(run.path()));
+    p.setFolderCheck([] { return tr_(QStringLiteral("RUN_FOLDER_GONE")); });
+    p.setFolderRenewal([](QString* why) {
+      *why = QStringLiteral("no folder can be made in \"/tmp\": no space left on device");
+      return QString();
+    });
+    const QString said = p.renewRunFolderIfLost();
+    QCOMPARE(said, QStringLiteral("The run folder \"%1\" is no longer the one this front end made: nothing stands in "
+                                  "its place. Nothing in it has been removed or written, and the results of the last "
+                                  "run are kept. No new run folder could be made: no folder can be made in \"/tmp\": "
+                                  "no space left on device. Make room in the system's temporary folder (or make it "
+                                  "writable) and run again.")
+                               .arg(run.path()));
+    p.setFolderRenewal([&run](QString*) { return run.path() + QStringLiteral("/new"); });
+    QCOMPARE(p.renewRunFolderIfLost(), QString());
+    QCOMPARE(p.getPath(), run.path() + QStringLiteral("/new"));
+
+    // None could be made at start: Run tries again, and says what to do.
+    Project q(&opts);
+    QVERIFY(q.getPath().isEmpty());
+    q.setFolderRenewal([](QString* why) {
+      *why = QStringLiteral("no folder can be made in \"/tmp\": read-only file system");
+      return QString();
+    });
+    QCOMPARE(q.renewRunFolderIfLost(),
+             QStringLiteral("No run folder could be made: no folder can be made in \"/tmp\": read-only file system. "
+                            "Make room in the system's temporary folder (or make it writable) and run again."));
+    q.setFolderRenewal([&run](QString*) { return run.path(); });
+    QCOMPARE(q.renewRunFolderIfLost(), QString());
+    QCOMPARE(q.getPath(), run.path());
+  }
+
+  // What a Qt user expects of the window: menu items that open a dialog end
+  // in "...", Ctrl+P is left to Print, Run is not offered while a run goes
+  // on (nor a profile cut from the state blocks of the run before), and a
+  // note (the data exported) has the information icon and the window as its
+  // parent.
+  void theWindowKeepsQtConventions() {
+    MainWindow w;
+    Project* p = w.getProject();
+    QVERIFY(qelgui_test::nitrogenProjectIn(w, QStringLiteral("conventions")));
+    QStringList texts;
+    for (QAction* m : w.menuBar()->actions()) {
+      if (m->menu() == nullptr) continue;
+      for (QAction* a : m->menu()->actions()) {
+        texts << a->text();
+        QVERIFY2(a->shortcut() != QKeySequence(QKeySequence::Print), qPrintable(a->text()));
+      }
+    }
+    for (const char* t : {"Open Project...", "Save Project As...", "Export Data...", "About QELKIN..."})
+      QVERIFY2(texts.contains(QLatin1String(t)), qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY(texts.contains(QStringLiteral("Save Project")));  // opens no dialog once the project has a file
+
+    QTemporaryDir bin;
+    QVERIFY(qelgui_test::useStandIns(
+        *p, bin.path(), "echo ' done'\n",
+        "printf '>DATA    1      Mole fractions        \\n\\n           t(s)              T(K)\\n' > fort.29\n"
+        "printf '  0.000000000E+000  0.100000000E+004\\n  0.100000000E+001  0.100000000E+004\\n<\\n' >> fort.29\n"
+        "while [ ! -e done ]; do sleep 0.02; done\n"
+        "echo ' CONGRATULATION'\n",
+        QStringLiteral("CONGRATULATION")));
+    qelgui_test::BoxAnswerer boxes;
+    boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
+    QVERIFY(w.getRunAction()->isEnabled() && w.getRunButton()->isEnabled());
+    QVERIFY(QMetaObject::invokeMethod(&w, "startSimulation"));
+    QTRY_VERIFY_WITH_TIMEOUT(p->isRunning(), 60000);
+    QVERIFY(!w.getRunAction()->isEnabled());
+    QVERIFY(!w.getRunButton()->isEnabled());
+    QVERIFY(!w.getRunProfileAction()->isEnabled());
+    auto* bar = w.findChild<TimeToolBar*>();
+    QVERIFY(bar != nullptr);
+    QAction* addProfile = nullptr;
+    for (QAction* a : bar->findChildren<QAction*>())
+      if (a->text() == QStringLiteral("Add Profile...")) addProfile = a;
+    QVERIFY(addProfile != nullptr);
+    QVERIFY(!addProfile->isEnabled());
+    QVERIFY(qelgui_test::writeAll(QDir(p->getPath()).filePath(QStringLiteral("done")), ""));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 60000);
+    QVERIFY(!p->isRunning());
+    QVERIFY(w.getRunAction()->isEnabled() && w.getRunButton()->isEnabled());
+    QVERIFY(addProfile->isEnabled());
+
+    const QString file = QDir(bin.path()).filePath(QStringLiteral("data.tsv"));
+    {
+      qelgui_test::ModalAnswerer<QFileDialog> dialogs([&file](QFileDialog& d) { qelgui_test::chooseFile(d, file); });
+      w.exportData();
+      QTRY_COMPARE(boxes.texts.size(), 2);
+    }
+    QCOMPARE(boxes.texts[1], QStringLiteral("File has been saved"));
+    QCOMPARE(boxes.icons[1], QMessageBox::Information);
+    QCOMPARE(boxes.parents[1], static_cast<QWidget*>(&w));
+
+    // The question about unsaved changes at closing belongs to the window.
+    p->setUnsaved();
+    boxes.choose = [](const QMessageBox&) { return QMessageBox::Cancel; };
+    w.close();
+    QTRY_COMPARE(boxes.texts.size(), 3);
+    QCOMPARE(boxes.parents[2], static_cast<QWidget*>(&w));
+    QCOMPARE(boxes.icons[2], QMessageBox::Warning);
   }
 
   // The bar, the window title and the Terminal page show the same moment of

@@ -2,6 +2,7 @@
 // on the result table of a hydrogen-air run; the exported table; a picture
 // of the main window drawn off screen.
 
+#include <cmath>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -524,6 +525,54 @@ class ResultsTest : public QObject {
     QCOMPARE(band, 0);
   }
 
+  // Many data sets: any two of ten that follow one another in the legend
+  // differ plainly in colour (at least 60 apart in RGB), however many there
+  // are; a few get the colours far apart.
+  void manyDataSetsGetDistinguishableColours() {
+    auto distance = [](const QColor& a, const QColor& b) {
+      return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
+    };
+    for (int n : {3, 10, 11, 25, 60, 200}) {
+      double nearest = 1e9;
+      for (int k = 0; k < n; ++k)
+        for (int j = k + 1; j < std::min(n, k + 10); ++j)
+          nearest = std::min(nearest, distance(CtrlGraph2d::dataSetColour(k, n), CtrlGraph2d::dataSetColour(j, n)));
+      QVERIFY2(nearest >= 60.0, qPrintable(QStringLiteral("%1 data sets: %2").arg(n).arg(nearest)));
+    }
+  }
+
+  // The Results page of a scan says which data set a row belongs to, in a
+  // first column as the exported table has it; a single data set has none.
+  void resultsPageOfAScanShowsTheDataSet() {
+    QByteArray table;
+    for (int set = 1; set <= 2; ++set) {
+      table += ">DATA" + QByteArray::number(set).rightJustified(5) + QByteArray(28, ' ') + "\n\n";
+      table += tableLine({"t(s)", "T(K)"});
+      for (int i = 0; i <= 2; ++i) table += valueLine({0.1 * i, 1000.0 * set});
+      table += "<    \n";
+    }
+    Project p(opts);
+    Results page(&p);
+    loadTable(p, table);
+    QTRY_COMPARE(page.table()->dataModel()->rowCount(), 6);
+    QAbstractItemModel* m = page.table()->dataModel();
+    QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("data set"));
+    QCOMPARE(m->headerData(1, Qt::Horizontal).toString().trimmed(), QStringLiteral("t(s)"));
+    QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("1"));
+    QCOMPARE(m->data(m->index(2, 0)).toString(), QStringLiteral("1"));
+    QCOMPARE(m->data(m->index(3, 0)).toString(), QStringLiteral("2"));
+    QCOMPARE(m->data(m->index(5, 0)).toString(), QStringLiteral("2"));
+    QCOMPARE(m->data(m->index(4, 2)).toDouble(), 2000.0);
+
+    Project one(opts);
+    Results single(&one);
+    QByteArray alone = tableLine({"t(s)", "T(K)"});
+    for (int i = 0; i <= 2; ++i) alone += valueLine({0.1 * i, 1000.0});
+    loadTable(one, alone);
+    QTRY_COMPARE(single.table()->dataModel()->rowCount(), 3);
+    QCOMPARE(single.table()->dataModel()->headerData(0, Qt::Horizontal).toString().trimmed(), QStringLiteral("t(s)"));
+  }
+
   // The image export's dialog opens in the project's folder, as the other
   // dialogs do, and the image goes where the user chose.
   void graphExportOpensBesideTheProject() {
@@ -696,6 +745,20 @@ class ResultsTest : public QObject {
     QCOMPARE(g.curves()[0].y, &p.getOutData()[panel.temperatureColumn()].values);
     QCOMPARE(p.getOutData()[panel.temperatureColumn()].name.trimmed(), QStringLiteral("T(K)"));
     QCOMPARE(g.curves()[0].y->size(), 65);
+    // The curve table lists it, in a row that is not edited.
+    QCOMPARE(panel.model()->rowCount(), 1);
+    QCOMPARE(panel.model()->item(0, 0)->text(), QStringLiteral("T(K)"));
+    QCOMPARE(panel.model()->data(panel.model()->index(0, 1), Qt::EditRole).toInt(), p.getTimeFieldIdx());
+    QCOMPARE(panel.model()->data(panel.model()->index(0, 2), Qt::EditRole).toInt(), panel.temperatureColumn());
+    for (int c = 0; c < 8; ++c) QVERIFY(!(panel.model()->item(0, c)->flags() & Qt::ItemIsEditable));
+    QVERIFY(panel.curves().isEmpty());
+    // At step 0 no row is chosen, and the legend says so; a step names its time.
+    QCOMPARE(panel.step(), 0);
+    QCOMPARE(g.getInfo(), QStringLiteral("No step chosen (step 0: the whole table)"));
+    panel.sliderChanged(3);
+    QVERIFY2(g.getInfo().startsWith(QStringLiteral("t = ")), qPrintable(g.getInfo()));
+    panel.sliderChanged(0);
+    QCOMPARE(g.getInfo(), QStringLiteral("No step chosen (step 0: the whole table)"));
     p.clear();
     QVERIFY(g.curves().isEmpty());
     // New curves get hues apart from each other and from yellow.
@@ -722,6 +785,7 @@ class ResultsTest : public QObject {
     QCOMPARE(m->item(0, 0)->checkState(), Qt::Checked);
     QCOMPARE(g.curves().size(), 1);
     QCOMPARE(g.curves()[0].y->size(), 65);
+    panel.sliderChanged(1);
     QVERIFY(g.getInfo().startsWith(QStringLiteral("t = ")));
 
     // Curves and the grid and legend states survive the project settings.
@@ -896,7 +960,7 @@ class ResultsTest : public QObject {
     QCOMPARE(p.getOutData().size(), 2);
     QVERIFY(p.exportOutData(QStringLiteral("export.tsv")));
     QCOMPARE(QString::fromLatin1(qelgui_test::readAll(QDir(dir.path()).filePath(QStringLiteral("export.tsv")))),
-             QStringLiteral("data set\tt(s)\tT(K)\t\n1\t0\t300\t\n1\t0.001\t1.234567e+06\t\n1\t1e-05\t2.5\t\n"));
+             QStringLiteral("data set\tt(s)\tT(K)\n1\t0\t300\n1\t0.001\t1.234567e+06\n1\t1e-05\t2.5\n"));
   }
 
   void mainWindowPicture() {

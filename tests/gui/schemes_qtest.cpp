@@ -73,7 +73,7 @@ class SchemesFileTest : public QObject {
     QVERIFY(s != nullptr);
     QVERIFY(s->isSaved());  // nothing had to be filled in from the catalogue
     QVERIFY(s->getDescription().startsWith(kName));
-    QCOMPARE(s->getSpecies(), (QStringList{"Ar", "H", "H2", "H2O", "H2O2", "HO2", "N2", "O", "O2", "OH"}));
+    QCOMPARE(s->getSpecies(), (QStringList{"AR", "H", "H2", "H2O", "H2O2", "HO2", "N2", "O", "O2", "OH"}));
 
     // The three texts, each with the file name the run writes it to.
     const struct {
@@ -85,7 +85,11 @@ class SchemesFileTest : public QObject {
       const SchemeExtra* e = s->getExtra(QLatin1String(t.id));
       QVERIFY2(e != nullptr, t.id);
       QCOMPARE(e->fileName, QLatin1String(t.file));
-      QCOMPARE(e->text, caseText(QLatin1String(t.file)));
+      // The Config text is the case's, with comments that stay true when it is
+      // edited in the front end (no "DO NOT EDIT", no stated pressure and
+      // temperature).
+      const QString text = caseText(QLatin1String(t.file));
+      QCOMPARE(e->text, e->id == QLatin1String("CUSTOM_INP") ? Project::withoutStaleComments(text) : text);
       QVERIFY(e->hasFlag(SchemeExtra::Shown) && e->hasFlag(SchemeExtra::Editable));
     }
 
@@ -115,10 +119,11 @@ class SchemesFileTest : public QObject {
     p.newProject(s);
     const QString config = *p.pointerToExtra(QStringLiteral("CUSTOM_INP"));
 
-    // The blocks are rewritten where they stand, as the case writes them:
-    // the species keep their order (their numbers, to which TIGN and the
-    // flags point) and their marks (H2, O2, OH, H2O).
-    const QString expected = caseText(QStringLiteral("fort.2"));
+    // The blocks are rewritten where they stand, as the case writes them
+    // (less the comments that no longer hold): the species keep their order
+    // (their numbers, to which TIGN and the flags point) and their marks
+    // (H2, O2, OH, H2O).
+    const QString expected = Project::withoutStaleComments(caseText(QStringLiteral("fort.2")));
     QVERIFY(expected.contains(QLatin1String("SPECIES\n"
                                             "H2      *O2      *H       ,O       ,OH      *H2O     *HO2     ,\n"
                                             "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n"

@@ -228,10 +228,10 @@ class StudyTest : public QObject {
     const QString file = QDir(dir.path()).filePath(QStringLiteral("scan.tsv"));
     QVERIFY(p.exportOutData(file));
     const QList<QByteArray> lines = qelgui_test::readAll(file).split('\n');
-    QCOMPARE(lines[0], QByteArray("data set\tt(s)\tT(K)\tP(BAR)\tH2\tT (K)\t"));
-    QCOMPARE(lines[1], QByteArray("1\t0\t1000\t1.01325\t0.29\t1000\t"));
-    QCOMPARE(lines[5], QByteArray("2\t0\t1100\t1.01325\t0.29\t1100\t"));
-    QCOMPARE(lines[12], QByteArray("3\t0.0003\t1230\t1.01325\t0.26\t1230\t"));
+    QCOMPARE(lines[0], QByteArray("data set\tt(s)\tT(K)\tP(BAR)\tH2\tT (K)"));
+    QCOMPARE(lines[1], QByteArray("1\t0\t1000\t1.01325\t0.29\t1000"));
+    QCOMPARE(lines[5], QByteArray("2\t0\t1100\t1.01325\t0.29\t1100"));
+    QCOMPARE(lines[12], QByteArray("3\t0.0003\t1230\t1.01325\t0.26\t1230"));
 
     // A stop in data set 480 of 1200 says so, and so do the progress texts.
     QCOMPARE(Simulator::stoppedText(0.02f, true, 480, 1200),
