@@ -145,5 +145,14 @@ inline constexpr double kIgnitionRise = 400.0;          // K
 inline constexpr double kZoneCheckDegrees = 1.0;
 inline constexpr double kZoneCheckIgnitionShare = 0.02;
 inline constexpr double kZoneCheckShare = 0.02;
+// The share of those bounds within which the run and the check's run must
+// agree, at RTOL/100 and at RTOL/10: what is left of the bound takes the
+// error of the check's run itself, so that a run without a warning lies
+// within the bounds of the converged run.  Judged on the whole bounds,
+// runs whose difference from the check's run was just under a bound were
+// 1.005 to 1.05 times it off the converged run (an end gas at V% 0.15 and
+// 314.11 K, RTOL 1e-4: 1.03 degrees).
+inline constexpr double kZoneCheckAgreement = 0.8;
+inline constexpr double kZoneCheckFallbackAgreement = 0.6;
 
 }  // namespace qelsim
