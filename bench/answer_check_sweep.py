@@ -18,7 +18,9 @@ build folder with qelpre/qelpre and qelsim/qelsim.  The sets:
 
   endgas   examples/tutorial/3-engine with a small cold end-gas zone 2:
            V% 0.01, 0.02, 0.05, 0.1 at 300.4 to 314.8 K, RTOL 1e-3 and 1e-4;
-           V% 0.15 at 312 to 316 K, RTOL 1e-2 to 1e-5
+           V% 0.15 at 312 to 316 K, RTOL 1e-2 to 1e-5, and at 313.5 to
+           315 K (its ignition about a degree off at RTOL 1e-4), RTOL 1e-4
+           and 3e-4
   zones    the same engine with 3 and 10 zones: end gases of 2 to 5 % at
            306 to 312 K beside a hot zone, DASSL and LIMEX, RTOL 1e-2 to 1e-5
   wall     examples/h2-air-wall near its ignition limit (CHT1 1.87e5 to
@@ -26,19 +28,23 @@ build folder with qelpre/qelpre and qelsim/qelsim.  The sets:
            to 1e-4; the two-zone example with TSTA 0 and 8.5e-5 s
   bomb     the wall example further from its limit (CHT1 1.5e5 to 1.86e5)
            and the two-zone example with a hot spot of 2 to 10 % and a wall
-           (CHT1 1e5), DASSL and LIMEX, RTOL 1e-2 to 1e-6
+           (CHT1 1e5), DASSL and LIMEX, RTOL 1e-2 to 1e-6; the wall example
+           at CHT1 1.8e5 to 1.87e5, RTOL 1e-2 and 5e-3
   limit    examples/h2-air-engine-firing with H2 0.872 near its ignition
            limit (380.68 to 382.9 K; DASSL, RevSim, LIMEX), RTOL 1e-3 to
            1e-6; the motored example at RTOL 1e-2 to 1e-4
   gri      stoichiometric GRI-Mech 3.0 methane-air (examples/gri30-methane)
            in the engine of examples/h2-air-engine-firing at 2000 and 4000
            1/min from 450 to 500 K, one zone and two (a hot zone of 10 %),
-           DASSL and LIMEX, RTOL 1e-2 to 1e-6
+           DASSL and LIMEX, RTOL 1e-2 to 1e-6; one zone at 4000 1/min from
+           460 to 520 K, RTOL 1e-2 and 3e-3
 
-Besides the runs, the script states for the rows where the run and the
-check's run differ by more than a third of the bound the largest ratio of
-the check's run's own error (from the converged run) to that difference:
-the share of the bound that the check leaves to it must cover this ratio.
+Besides the runs, the script states for the rows of runs without a
+warning where the run and the check's run differ by more than a third of
+the bound the largest ratio of the check's run's own error (from the
+converged run) to that difference: the share of the bound that the check
+leaves to it must cover this ratio.  With --before, the runs are made with
+an earlier engine too, whose verdicts and errors are counted apart.
 """
 import argparse
 import concurrent.futures as cf
@@ -225,6 +231,13 @@ def sets():
         for rtol in rtols:
             out.append(('endgas', 'V% 0.15 T ' + t, dict(example=tutorial, zone2={'V%': '0.15', 'T': t}, data='h2-air'),
                         rtol))
+    # Near the bound: end gases whose ignition lies about a degree from the
+    # converged one at RTOL 1e-4.
+    for k in range(31):
+        t = '%.2f' % (313.5 + 0.05 * k)
+        for rtol in ('1.0E-4', '3.0E-4'):
+            out.append(('endgas', 'V% 0.15 T ' + t, dict(example=tutorial, zone2={'V%': '0.15', 'T': t}, data='h2-air'),
+                        rtol))
     # Three and ten zones: a hot zone of 10 % at 450 K and cold end gases.
     for opt, what in (('MOLE     /ENGI    1/MULZ    3/', 'DASSL'), ('MOLE     /ENGI    1/MULZ    3/EXTR    1/', 'LIMEX')):
         for vp in ('0.02', '0.05'):
@@ -248,6 +261,12 @@ def sets():
             for rtol in rtols:
                 out.append(('bomb', '%s CHT1 %s' % (what, cht),
                             dict(example='h2-air-wall', options=opt, cond={'TEND': '1.0E-2'}, heat={'CHT1': cht}), rtol))
+    for opt, what in (('TIGN   99/MOLE     /WALL     /', 'DASSL'), ('TIGN   99/MOLE     /WALL     /EXTR    1/', 'LIMEX')):
+        for k in range(15):
+            cht = '%.3fE+5' % (1.80 + 0.005 * k)
+            for rtol in ('1.0E-2', '5.0E-3'):
+                out.append(('bomb', '%s CHT1 %s' % (what, cht),
+                            dict(example='h2-air-wall', options=opt, cond={'TEND': '1.0E-2'}, heat={'CHT1': cht}), rtol))
     for opt, what in (('MOLE     /MULZ    2/WALL     /', 'DASSL'), ('MOLE     /MULZ    2/WALL     /EXTR    1/', 'LIMEX')):
         for vp in ('0.02', '0.05', '0.1'):
             for t in ('1050.', '1100.', '1150.'):
@@ -266,6 +285,12 @@ def sets():
                         out.append(('gri', '%s %s %s %d' % (what, speed, t, 1 + len(zones)),
                                     dict(example='h2-air-engine-firing', options=o, cond={'T': t}, zones=zones,
                                          gri=speed), rtol))
+    for opt, what in (('MOLE     /ENGI    1/', 'DASSL'), ('MOLE     /ENGI    1/EXTR    1/', 'LIMEX')):
+        for t in ('460.', '470.', '480.', '490.', '510.', '520.'):
+            for rtol in ('1.0E-2', '3.0E-3'):
+                out.append(('gri', '%s 4.0E+03 %s 1' % (what, t),
+                            dict(example='h2-air-engine-firing', options=opt, cond={'T': t}, zones=[], gri='4.0E+03'),
+                            rtol))
     return out
 
 
@@ -343,15 +368,18 @@ def main():
                     k = (engine, kind_of(label))
                     if e > largest.get(k, (0.0, ''))[0]:
                         largest[k] = (e, '%s RTOL %s: %s %s / %s' % (name, rtol, label, mine, conv))
-        # The check's run's own error against the difference of the two runs.
-        if state in ('right', 'wrong'):
-            for label, (mine, tight) in rows.items():
+        # The check's run's own error against the difference of the two
+        # runs, over the runs that the check passes (in either engine).
+        for engine, erows, everdict, estate, ertol in [e + (r,) for e, r in zip(engines, [crtol, old[2] if old else ''])]:
+            if estate not in ('right', 'wrong') or everdict != 'agrees':
+                continue
+            for label, (mine, tight) in erows.items():
                 if label not in crow or any(math.isnan(x) for x in (mine, tight, crow[label][0])):
                     continue
-                d = error_over_bound(label, mine, tight) if '(DEG)' in label else abs(mine - tight) / (0.02 * abs(crow[label][0]))
+                d = abs(mine - tight) / (1.0 if '(DEG)' in label else 0.02 * abs(crow[label][0]))
                 et = error_over_bound(label, tight, crow[label][0])
                 if d > 1.0 / 3.0:
-                    f = '%.0f' % (float(rtol) / float(crtol))
+                    f = (engine, '%.0f' % (float(rtol) / float(ertol)))
                     if et / d > ratio.get(f, (0.0, ''))[0]:
                         ratio[f] = (et / d, '%s RTOL %s: %s %s / %s / %s' % (name, rtol, label, mine, tight,
                                                                               crow[label][0]))
@@ -373,10 +401,11 @@ def main():
     for (engine, kind), (e, where) in sorted(largest.items()):
         print('  %-6s %-22s %6.2f  %s' % (engine, kind, e, where))
     print()
-    print('largest error of the check\'s run (from the converged run) over its difference from the run, where that')
-    print('difference is more than a third of the bound (by the ratio of the two RTOLs; this run / check\'s run / converged):')
-    for f, (r, where) in sorted(ratio.items()):
-        print('  RTOL/%-4s %6.3f  %s' % (f, r, where))
+    print('runs without a warning: largest error of the check\'s run (from the converged run) over its difference')
+    print('from the run, where that difference is more than a third of the bound (by engine and the ratio of the')
+    print('two RTOLs; this run / check\'s run / converged):')
+    for (engine, f), (r, where) in sorted(ratio.items()):
+        print('  %-6s RTOL/%-4s %6.3f  %s' % (engine, f, r, where))
 
 
 if __name__ == '__main__':
