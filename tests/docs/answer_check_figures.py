@@ -50,7 +50,7 @@ for kind, e in largest:
     for name, text in (('docs/models.md', guide), ('qelsim/reactor/mulzon.h', header)):
         if e not in text:
             faults.append('%s does not state the largest silent error %s (%s)' % (name, e, kind))
-ratios = [float(x) for x in re.findall(r'^[a-z].*? ([0-9]+\.[0-9]{2})  (?:agrees|warns|-)', cost, re.M)]
+ratios = [float(x) for x in re.findall(r'^[A-Za-z].*? ([0-9]+\.[0-9]{2})  (?:agrees|warns|-)', cost, re.M)]
 stated = re.search(r'The check costs ([0-9.]+) to ([0-9.]+) times', guide)
 if not ratios:
     faults.append('bench/answer_check_cost.txt gives no ratios')
