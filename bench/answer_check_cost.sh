@@ -6,72 +6,67 @@
 # zone_accuracy_test.cpp) with the engine of commit BASE (default 6dcfb45,
 # before the check) and of the current tree, with the statistics driver
 # (bench/engines.sh), and prints per case the processor time of a whole
-# qelsim run (user + system, mean of 20 runs, in ms), the ratio of the two
-# trees, and the check's verdict in the current tree.  Results of one run:
-# bench/answer_check_cost.txt.
+# qelsim run (user + system, mean of 20 runs, of 3 where a run takes more
+# than 0.2 s, in ms), the ratio of the two trees, and the check's verdict in
+# the current tree.  The cases: the zone examples, the near-limit engine and
+# wall cases of the tests, LIMEX runs, and the engine with two zones of
+# GRI-Mech 3.0 methane-air (cases made by bench/answer_check_sweep.py's
+# make()).  Results of one run: bench/answer_check_cost.txt.
 set -u
 . "$(dirname "$0")/engines.sh"
 base=${1:-6dcfb45}
 build_both "$base" >&2
 ex=$top/examples
 
-# make_case DIR EXAMPLE OPTIONS CONDITIONS HEAT [DATA]: the example's fort.2
-# with the option line OPTIONS (empty: the example's), the CONDITIONS lines
-# KEY=VALUE (replacing or added) and the HEATTRANS lines KEY=VALUE; fort.4
-# and fort.9 of the example DATA (default EXAMPLE).
+# make_case DIR KWARGS: the case of bench/answer_check_sweep.py's make()
+# with the keyword arguments KWARGS (a Python dict literal).
 make_case() {
-  local d=$1 example=$2 options=$3 conditions=$4 heat=$5 data=${6:-$2}
-  rm -rf "$d"; mkdir -p "$d"
-  cp "$ex/$example/fort.2" "$ex/$data/fort.4" "$ex/$data/fort.9" "$d/"
-  python3 - "$d/fort.2" "$options" "$conditions" "$heat" <<'PY'
+  rm -rf "$1"; mkdir -p "$1"
+  python3 - "$1" "$2" "$top/bench" <<'PY'
 import sys
-path, options, conditions, heat = sys.argv[1], sys.argv[2], sys.argv[3].split(), sys.argv[4].split()
-line = lambda k, v: "%-8s=%10s " % (k, v)
-cond = dict(c.split('=', 1) for c in conditions)
-ht = dict(c.split('=', 1) for c in heat)
-out, block = [], None
-for l in open(path).read().split('\n'):
-    if block == 'OPTIONS' and options and not l.startswith('END'):
-        out.append(options); continue
-    if block == 'CONDITIONS':
-        if l[:8].strip() in cond: continue
-        if l.startswith('END'): out += [line(k, v) for k, v in cond.items()]
-    if block == 'HEATTRANS' and l[:8].strip() in ht: l = line(l[:8].strip(), ht[l[:8].strip()])
-    if l.startswith('END'): block = None
-    for b in ('OPTIONS', 'CONDITIONS', 'HEATTRANS'):
-        if l.startswith(b): block = b
-    out.append(l)
-open(path, 'w').write('\n'.join(out))
+sys.path.insert(0, sys.argv[3])
+import answer_check_sweep as s
+s.make(sys.argv[1], **eval(sys.argv[2]))
 PY
 }
 
-firing="MOLE     /ENGI    1/"
+firing="'options': 'MOLE     /ENGI    1/'"
+limex="'options': 'MOLE     /ENGI    1/EXTR    1/'"
+gri2="'example': 'h2-air-engine-firing', 'zones': [('0.1', '550.')], 'gri': '2.0E+03'"
 cases=(
-  "multizone|h2-air-multizone|||"
-  "wall|h2-air-wall|||"
-  "motored|h2-air-engine-motored|||"
-  "firing|h2-air-engine-firing|||"
-  "firing RTOL 1e-4|h2-air-engine-firing||RTOL=1.0E-4|"
-  "firing RTOL 1e-6|h2-air-engine-firing||RTOL=1.0E-6|"
-  "firing LIMEX|h2-air-engine-firing|MOLE     /ENGI    1/EXTR    1/||"
-  "limit 380.75 K RTOL 1e-4|h2-air-engine-firing|$firing|T=380.75 H2=0.872 RTOL=1.0E-4|"
-  "limit 380.685 K RTOL 1e-6|h2-air-engine-firing|$firing|T=380.685 H2=0.872 RTOL=1.0E-6|"
-  "wall CHT1 1.874e5 RTOL 1e-2|h2-air-wall||RTOL=1.0E-2|CHT1=1.874E+5"
-  "tutorial 3 (two zones)|tutorial/3-engine||||h2-air"
+  "multizone|{'example': 'h2-air-multizone'}"
+  "wall|{'example': 'h2-air-wall'}"
+  "motored|{'example': 'h2-air-engine-motored'}"
+  "firing|{'example': 'h2-air-engine-firing'}"
+  "firing RTOL 1e-4|{'example': 'h2-air-engine-firing', 'cond': {'RTOL': '1.0E-4'}}"
+  "firing RTOL 1e-6|{'example': 'h2-air-engine-firing', 'cond': {'RTOL': '1.0E-6'}}"
+  "firing LIMEX|{'example': 'h2-air-engine-firing', $limex}"
+  "firing LIMEX RTOL 1e-6|{'example': 'h2-air-engine-firing', $limex, 'cond': {'RTOL': '1.0E-6'}}"
+  "limit 380.75 K RTOL 1e-4|{'example': 'h2-air-engine-firing', $firing, 'cond': {'T': '380.75', 'H2': '0.872', 'RTOL': '1.0E-4'}}"
+  "limit 380.685 K RTOL 1e-6|{'example': 'h2-air-engine-firing', $firing, 'cond': {'T': '380.685', 'H2': '0.872', 'RTOL': '1.0E-6'}}"
+  "wall CHT1 1.874e5 RTOL 1e-2|{'example': 'h2-air-wall', 'cond': {'RTOL': '1.0E-2'}, 'heat': {'CHT1': '1.874E+5'}}"
+  "tutorial 3 (two zones)|{'example': 'tutorial/3-engine', 'data': 'h2-air'}"
+  "tutorial 3 LIMEX RTOL 1e-6|{'example': 'tutorial/3-engine', 'data': 'h2-air', 'options': 'MOLE     /ENGI    1/MULZ    2/EXTR    1/', 'cond': {'RTOL': '1.0E-6'}}"
+  "GRI 2 zones RTOL 1e-4|{$gri2, 'options': 'MOLE     /ENGI    1/MULZ    2/', 'cond': {'RTOL': '1.0E-4'}}"
+  "GRI 2 zones RTOL 1e-6|{$gri2, 'options': 'MOLE     /ENGI    1/MULZ    2/', 'cond': {'RTOL': '1.0E-6'}}"
+  "GRI 2 zones LIMEX RTOL 1e-4|{$gri2, 'options': 'MOLE     /ENGI    1/MULZ    2/EXTR    1/', 'cond': {'RTOL': '1.0E-4'}}"
+  "GRI 2 zones LIMEX RTOL 1e-6|{$gri2, 'options': 'MOLE     /ENGI    1/MULZ    2/EXTR    1/', 'cond': {'RTOL': '1.0E-6'}}"
 )
 printf '%-30s %9s %9s %6s  %s\n' case "ms base" "ms now" ratio "check (now)"
 for c in "${cases[@]}"; do
-  IFS='|' read -r name example options conditions heat data <<< "$c"
+  IFS='|' read -r name kwargs <<< "$c"
   declare -A secs=()
   for b in "$base" current; do
     d=$work/check-$b-${name//[ .\/]/_}
-    make_case "$d" "$example" "$options" "$conditions" "$heat" "$data"
+    make_case "$d" "$kwargs"
     (cd "$d" && "$work/build-$b/qelpre/qelpre" < /dev/null > qelpre.log 2>&1)
     # Processor time (user + system) of 20 runs: the machine is shared,
-    # and a run takes milliseconds.
-    cpu=$(cd "$d" && { TIMEFORMAT='%U %S'; time (for _ in $(seq 20); do
+    # and a run takes milliseconds; of 3 where one takes more than 0.2 s.
+    cpu=$(cd "$d" && { TIMEFORMAT='%U %S'; time "$work/build-$b/qelsim/qelsim" < /dev/null > qelsim.log 2>&1; } 2>&1 | tail -1)
+    n=$(awk -v u="${cpu% *}" -v s="${cpu#* }" 'BEGIN { print (u + s > 0.2 ? 3 : 20) }')
+    cpu=$(cd "$d" && { TIMEFORMAT='%U %S'; time (for _ in $(seq "$n"); do
             "$work/build-$b/qelsim/qelsim" < /dev/null > qelsim.log 2>&1; done); } 2>&1 | tail -1)
-    secs[$b]=$(awk -v u="${cpu% *}" -v s="${cpu#* }" 'BEGIN { print (u + s) / 20 }')
+    secs[$b]=$(awk -v u="${cpu% *}" -v s="${cpu#* }" -v n="$n" 'BEGIN { print (u + s) / n }')
   done
   verdict=$(grep -q "WARNING - ANSWER CHECK" "$d/qelsim.log" && echo warns || \
             (grep -q "AGREES WITH IT WITHIN THE BOUNDS" "$d/qelsim.log" && echo agrees || echo "-"))

@@ -17,13 +17,34 @@ right ones, which should both be none, and prints every run.  BUILD is a
 build folder with qelpre/qelpre and qelsim/qelsim.  The sets:
 
   endgas   examples/tutorial/3-engine with a small cold end-gas zone 2:
-           V% 0.01, 0.02, 0.05, 0.1 at 300.4 to 314.8 K, RTOL 1e-3 and 1e-4
+           V% 0.01, 0.02, 0.05, 0.1 at 300.4 to 314.8 K, RTOL 1e-3 and 1e-4;
+           V% 0.15 at 312 to 316 K, RTOL 1e-2 to 1e-5, and at 313.5 to
+           315 K (its ignition about a degree off at RTOL 1e-4), RTOL 1e-4
+           and 3e-4
+  zones    the same engine with 3 and 10 zones: end gases of 2 to 5 % at
+           306 to 312 K beside a hot zone, DASSL and LIMEX, RTOL 1e-2 to 1e-5
   wall     examples/h2-air-wall near its ignition limit (CHT1 1.87e5 to
            1.874e5, TEND 2e-2) with TSTA 0, 1e-3 and 1.9e-2 s, RTOL 1e-2
            to 1e-4; the two-zone example with TSTA 0 and 8.5e-5 s
+  bomb     the wall example further from its limit (CHT1 1.5e5 to 1.86e5)
+           and the two-zone example with a hot spot of 2 to 10 % and a wall
+           (CHT1 1e5), DASSL and LIMEX, RTOL 1e-2 to 1e-6; the wall example
+           at CHT1 1.8e5 to 1.87e5, RTOL 1e-2 and 5e-3
   limit    examples/h2-air-engine-firing with H2 0.872 near its ignition
            limit (380.68 to 382.9 K; DASSL, RevSim, LIMEX), RTOL 1e-3 to
            1e-6; the motored example at RTOL 1e-2 to 1e-4
+  gri      stoichiometric GRI-Mech 3.0 methane-air (examples/gri30-methane)
+           in the engine of examples/h2-air-engine-firing at 2000 and 4000
+           1/min from 450 to 500 K, one zone and two (a hot zone of 10 %),
+           DASSL and LIMEX, RTOL 1e-2 to 1e-6; one zone at 4000 1/min from
+           460 to 520 K, RTOL 1e-2 and 3e-3
+
+Besides the runs, the script states for the rows of runs without a
+warning where the run and the check's run differ by more than a third of
+the bound the largest ratio of the check's run's own error (from the
+converged run) to that difference: the share of the bound that the check
+leaves to it must cover this ratio.  With --before, the runs are made with
+an earlier engine too, whose verdicts and errors are counted apart.
 """
 import argparse
 import concurrent.futures as cf
@@ -34,6 +55,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ex = os.path.join(top, 'examples')
@@ -43,10 +65,15 @@ def line(k, v):
     return '%-8s=%10s ' % (k, v)
 
 
-def make(d, example, options=None, cond=None, heat=None, zone2=None, data=None):
+def make(d, example, options=None, cond=None, heat=None, zone2=None, data=None, zones=None, gri=None):
     """fort.2/4/9 of EXAMPLE in D: OPTIONS replaces the option line; COND and
     HEAT are KEY -> value of the CONDITIONS and HEATTRANS blocks (replaced
-    or added), ZONE2 KEY -> value of the MULTIZONE block's reactor 2."""
+    or added, a HEATTRANS block added where the example has none), ZONE2
+    KEY -> value of the MULTIZONE block's reactor 2; ZONES, a list of
+    (V%, T) of reactors 2, 3, ..., replaces the MULTIZONE block; GRI, an
+    engine speed, makes the charge stoichiometric GRI-Mech 3.0 methane-air."""
+    if gri:
+        return make_gri(d, example, options, cond, zones, gri)
     os.makedirs(d, exist_ok=True)
     src = os.path.join(ex, data or example)
     for f in ('fort.4', 'fort.9'):
@@ -67,21 +94,57 @@ def make(d, example, options=None, cond=None, heat=None, zone2=None, data=None):
             l = line(key, heat[key])
         if block == 'MULTIZONE' and key in zone2:
             l = line(key, zone2[key])
+        if block == 'MULTIZONE' and zones is not None:
+            if l.startswith('END'):
+                out += zone_lines(zones)
+            else:
+                continue
         if l.startswith('END'):
             block = None
         for b in ('OPTIONS', 'CONDITIONS', 'HEATTRANS', 'MULTIZONE'):
             if l.startswith(b):
                 block = b
         out.append(l)
-    open(os.path.join(d, 'fort.2'), 'w').write('\n'.join(out))
+    text = '\n'.join(out)
+    if heat and 'HEATTRANS' not in text:
+        text = text.rstrip('\n') + '\nHEATTRANS\n' + '\n'.join(line(k, v) for k, v in heat.items()) + '\nEND\n'
+    open(os.path.join(d, 'fort.2'), 'w').write(text)
+
+
+def zone_lines(zones):
+    out = []
+    for k, (vp, t) in enumerate(zones):
+        out += ['REACTOR %3d' % (k + 2), line('V%', vp), line('T', t)]
+    return out
+
+
+def make_gri(d, example, options, cond, zones, speed):
+    """The engine of EXAMPLE with the species, mechanism and data of
+    examples/gri30-methane and a stoichiometric methane-air charge."""
+    os.makedirs(d, exist_ok=True)
+    for f in ('fort.4', 'fort.9'):
+        shutil.copy(os.path.join(ex, 'gri30-methane', f), d)
+    species = open(os.path.join(ex, 'gri30-methane', 'fort.2')).read().split('SPECIES\n')[1].split('END\n')[0]
+    src = open(os.path.join(ex, example, 'fort.2')).read()
+    engine = src[src.index('ENGINESIMULATION'):]
+    engine = engine[:engine.index('\nEND') + 5].replace('ENGINE-SPEED       2.0E+03', 'ENGINE-SPEED       ' + speed)
+    c = {'TSTA': '0.', 'TEND': '2.0E-2', 'NT': '20.', 'T': '500.', 'P': '1.01325', 'V': '1.0',
+         'CH4': '1.0', 'O2': '2.0', 'N2': '7.52'}
+    c.update(cond or {})
+    text = (src[:src.index('OPTIONS')] + 'OPTIONS\n' + options + '\nEND\nSPECIES\n' + species + 'END\nCONDITIONS\n'
+            + '\n'.join(line(k, v) for k, v in c.items()) + '\nEND\n' + engine)
+    if zones:
+        text += 'MULTIZONE\n' + '\n'.join(zone_lines(zones)) + '\nEND\n'
+    open(os.path.join(d, 'fort.2'), 'w').write(text)
 
 
 def check_table(listing):
-    """label -> (this run, tighter run), and the verdict."""
-    rows, verdict, inside = {}, 'none', False
+    """label -> (this run, tighter run), the verdict and the RTOL of the check's run."""
+    rows, verdict, inside, rtol = {}, 'none', False, ''
     for l in listing.split('\n'):
         if 'ANSWER CHECK - THE DATA SET RUN AGAIN' in l:
             inside, rows = True, {}
+            rtol = re.search(r'AT RTOL *([0-9.E+-]+)', l).group(1)
             continue
         if 'WARNING - ANSWER CHECK: THIS RUN' in l:
             verdict, inside = 'warns', False
@@ -92,13 +155,14 @@ def check_table(listing):
         elif inside and len(l) > 64 and l[8:36].strip() and 'THIS RUN' not in l:
             val = lambda s: float('nan') if s.strip() == 'NONE' else float(s)
             rows[l[8:36].strip()] = (val(l[36:50]), val(l[50:64]))
-    return rows, verdict
+    return rows, verdict, rtol
 
 
 def run(case, programs=None):
     name, make_args, rtol = case
     programs = programs or build
     d = tempfile.mkdtemp(prefix='acs-', dir=work)
+    t0 = time.time()
     args = dict(make_args)
     args['cond'] = dict(args.get('cond') or {})
     args['cond']['RTOL'] = rtol
@@ -109,7 +173,7 @@ def run(case, programs=None):
                            text=True, errors='replace', timeout=900)
         out = r.stdout
     shutil.rmtree(d)
-    return check_table(out)
+    return check_table(out) + (time.time() - t0,)
 
 
 def error_over_bound(label, a, b):
@@ -156,7 +220,84 @@ def sets():
                             dict(example='h2-air-engine-firing', options=opt, cond={'T': t, 'H2': '0.872'}), rtol))
     for rtol in ('1.0E-2', '5.0E-3', '2.0E-3', '1.0E-3', '1.0E-4'):
         out.append(('limit', 'motored', dict(example='h2-air-engine-motored'), rtol))
+    for opt, what in (('MOLE     /ENGI    1/', 'DASSL'), ('MOLE     /ENGI    1/EXTR    1/', 'LIMEX')):
+        for t in ('380.68', '380.70', '380.75', '381.', '382.', '382.90'):
+            out.append(('limit', '%s %s K' % (what, t),
+                        dict(example='h2-air-engine-firing', options=opt, cond={'T': t, 'H2': '0.872'}), '1.0E-2'))
+    rtols = ('1.0E-2', '1.0E-3', '1.0E-4', '1.0E-5')
+    # A larger end gas near the limit of its autoignition.
+    for k in range(12):
+        t = '%.2f' % (312.0 + 0.37 * k)
+        for rtol in rtols:
+            out.append(('endgas', 'V% 0.15 T ' + t, dict(example=tutorial, zone2={'V%': '0.15', 'T': t}, data='h2-air'),
+                        rtol))
+    # Near the bound: end gases whose ignition lies about a degree from the
+    # converged one at RTOL 1e-4.
+    for k in range(31):
+        t = '%.2f' % (313.5 + 0.05 * k)
+        for rtol in ('1.0E-4', '3.0E-4'):
+            out.append(('endgas', 'V% 0.15 T ' + t, dict(example=tutorial, zone2={'V%': '0.15', 'T': t}, data='h2-air'),
+                        rtol))
+    # Three and ten zones: a hot zone of 10 % at 450 K and cold end gases.
+    for opt, what in (('MOLE     /ENGI    1/MULZ    3/', 'DASSL'), ('MOLE     /ENGI    1/MULZ    3/EXTR    1/', 'LIMEX')):
+        for vp in ('0.02', '0.05'):
+            for t in range(306, 313):
+                for rtol in rtols:
+                    out.append(('zones', '3 %s V%% %s T %d' % (what, vp, t),
+                                dict(example=tutorial, options=opt, zones=[('0.1', '450.'), (vp, '%d.' % t)],
+                                     data='h2-air'), rtol))
+    for opt, what in (('MOLE     /ENGI    1/MULZ   10/', 'DASSL'), ('MOLE     /ENGI    1/MULZ   10/EXTR    1/', 'LIMEX')):
+        for t0 in (303, 305, 307):
+            for rtol in rtols:
+                out.append(('zones', '10 %s T %d-%d' % (what, t0, t0 + 7),
+                            dict(example=tutorial, options=opt,
+                                 zones=[('0.1', '450.')] + [('0.02', '%d.' % (t0 + k)) for k in range(8)], data='h2-air'),
+                            rtol))
+    rtols = ('1.0E-2', '1.0E-3', '1.0E-4', '1.0E-5', '1.0E-6')
+    # Bombs with a wall: the wall example further from its limit, and the
+    # two-zone example with a hot spot.
+    for opt, what in (('TIGN   99/MOLE     /WALL     /', 'DASSL'), ('TIGN   99/MOLE     /WALL     /EXTR    1/', 'LIMEX')):
+        for cht in ('1.5E+5', '1.7E+5', '1.8E+5', '1.85E+5', '1.86E+5'):
+            for rtol in rtols:
+                out.append(('bomb', '%s CHT1 %s' % (what, cht),
+                            dict(example='h2-air-wall', options=opt, cond={'TEND': '1.0E-2'}, heat={'CHT1': cht}), rtol))
+    for opt, what in (('TIGN   99/MOLE     /WALL     /', 'DASSL'), ('TIGN   99/MOLE     /WALL     /EXTR    1/', 'LIMEX')):
+        for k in range(15):
+            cht = '%.3fE+5' % (1.80 + 0.005 * k)
+            for rtol in ('1.0E-2', '5.0E-3'):
+                out.append(('bomb', '%s CHT1 %s' % (what, cht),
+                            dict(example='h2-air-wall', options=opt, cond={'TEND': '1.0E-2'}, heat={'CHT1': cht}), rtol))
+    for opt, what in (('MOLE     /MULZ    2/WALL     /', 'DASSL'), ('MOLE     /MULZ    2/WALL     /EXTR    1/', 'LIMEX')):
+        for vp in ('0.02', '0.05', '0.1'):
+            for t in ('1050.', '1100.', '1150.'):
+                for rtol in rtols:
+                    out.append(('bomb', '%s spot %s %s' % (what, vp, t),
+                                dict(example='h2-air-multizone', options=opt, cond={'T': '950.', 'TEND': '2.0E-3'},
+                                     heat={'S/V': '2.0E+2', 'TSURR': '300.', 'CHT1': '1.0E+5'},
+                                     zone2={'V%': vp, 'T': t}), rtol))
+    # GRI-Mech 3.0 methane in the engine, one zone and two.
+    for opt, what in (('MOLE     /ENGI    1/', 'DASSL'), ('MOLE     /ENGI    1/EXTR    1/', 'LIMEX')):
+        for speed in ('2.0E+03', '4.0E+03'):
+            for t in ('450.', '500.'):
+                for zones in ([], [('0.1', '%d.' % (int(float(t)) + 50))]):
+                    o = opt.replace('ENGI    1/', 'ENGI    1/MULZ    2/') if zones else opt
+                    for rtol in rtols:
+                        out.append(('gri', '%s %s %s %d' % (what, speed, t, 1 + len(zones)),
+                                    dict(example='h2-air-engine-firing', options=o, cond={'T': t}, zones=zones,
+                                         gri=speed), rtol))
+    for opt, what in (('MOLE     /ENGI    1/', 'DASSL'), ('MOLE     /ENGI    1/EXTR    1/', 'LIMEX')):
+        for t in ('460.', '470.', '480.', '490.', '510.', '520.'):
+            for rtol in ('1.0E-2', '3.0E-3'):
+                out.append(('gri', '%s 4.0E+03 %s 1' % (what, t),
+                            dict(example='h2-air-engine-firing', options=opt, cond={'T': t}, zones=[], gri='4.0E+03'),
+                            rtol))
     return out
+
+
+def kind_of(label):
+    return ('ignition (deg)' if '(DEG)' in label else 'ignition time (%)' if '(S)' in label
+            else 'peak pressure (%)' if 'PEAK P' in label else 'peak temperature (%)' if 'PEAK' in label
+            else 'end value (%)')
 
 
 def main():
@@ -178,15 +319,13 @@ def main():
     with cf.ThreadPoolExecutor(a.jobs) as pool:
         ref = dict(zip(refs, pool.map(run, [(n, args, '1.0E-8') for n, args in refs.items()])))
         res = list(pool.map(run, [(n, args, rtol) for s, n, args, rtol in cases]))
-        before = list(pool.map(lambda c: run(c, os.path.abspath(a.before))[1],
-                               [(n, args, rtol) for s, n, args, rtol in cases])) if a.before else [''] * len(cases)
+        before = list(pool.map(lambda c: run(c, os.path.abspath(a.before)),
+                               [(n, args, rtol) for s, n, args, rtol in cases])) if a.before else [None] * len(cases)
     shutil.rmtree(work, ignore_errors=True)
     counts = {}
-    largest = {}  # row kind -> (largest error of a run without a warning, its case)
-    print('%-7s %-24s %-7s %-8s %-8s %-6s %9s  %s' % ('set', 'case', 'RTOL', 'check', 'before', 'run', 'err/bound',
-                                                      'worst row: this run / converged'))
-    for (s, name, args, rtol), (rows, verdict), old in zip(cases, res, before):
-        crow, cverdict = ref[reference_name(name)]
+    largest = {}  # (engine, row kind) -> (largest error of a run without a warning, its case)
+    ratio = {}    # RTOL of the run over that of the check's run -> (largest ratio, its case)
+    def judge(rows, crow):
         worst, wrow = 0.0, ''
         for label, (mine, _) in rows.items():
             if label not in crow:
@@ -194,41 +333,79 @@ def main():
             e = error_over_bound(label, mine, crow[label][0])
             if e > worst:
                 worst, wrow = e, '%s %s / %s' % (label, mine, crow[label][0])
+        return worst, wrow
+    print('%-7s %-26s %-7s %-8s %-8s %-6s %9s %9s  %s' % ('set', 'case', 'RTOL', 'check', 'before', 'run', 'err/bound',
+                                                           'before', 'worst row: this run / converged'))
+    for (s, name, args, rtol), (rows, verdict, crtol, secs), old in zip(cases, res, before):
+        crow, cverdict, _, _ = ref[reference_name(name)]
+        worst, wrow = judge(rows, crow)
         state = 'wrong' if worst > 1.0 else 'right'
         if cverdict != 'agrees':
             state = 'no ref'
         if verdict == 'not made' or not rows:
             state = 'no check'
-        if state == 'right' and verdict == 'agrees':
-            for label, (mine, _) in rows.items():
+        engines = [('this', rows, verdict, state)]
+        oworst = ''
+        if old:
+            orows, overdict = old[0], old[1]
+            ow, _ = judge(orows, crow)
+            ostate = 'wrong' if ow > 1.0 else 'right'
+            if cverdict != 'agrees':
+                ostate = 'no ref'
+            if overdict == 'not made' or not orows:
+                ostate = 'no check'
+            engines.append(('before', orows, overdict, ostate))
+            oworst = '%9.2f' % ow
+        for engine, erows, everdict, estate in engines:
+            key = (engine, s, estate, everdict)
+            counts[key] = counts.get(key, 0) + 1
+            if estate != 'right' and estate != 'wrong' or everdict != 'agrees':
+                continue
+            for label, (mine, _) in erows.items():
                 if label in crow and not math.isnan(mine) and not math.isnan(crow[label][0]):
                     conv = crow[label][0]
-                    kind = ('ignition (deg)' if '(DEG)' in label else 'ignition time (%)' if '(S)' in label
-                            else 'peak pressure (%)' if 'PEAK P' in label else 'peak temperature (%)' if 'PEAK' in label
-                            else 'end value (%)')
                     e = abs(mine - conv) if '(DEG)' in label else 100 * abs(mine / conv - 1)
-                    if e > largest.get(kind, (0.0, ''))[0]:
-                        largest[kind] = (e, '%s RTOL %s: %s %s / %s' % (name, rtol, label, mine, conv))
-        key = (s, state, verdict)
-        counts[key] = counts.get(key, 0) + 1
-        if old:
-            okey = ('before', s, state, old)
-            counts[okey] = counts.get(okey, 0) + 1
-        print('%-7s %-24s %-7s %-8s %-8s %-6s %9.2f  %s' % (s, name, rtol, verdict, old, state, worst, wrow))
+                    k = (engine, kind_of(label))
+                    if e > largest.get(k, (0.0, ''))[0]:
+                        largest[k] = (e, '%s RTOL %s: %s %s / %s' % (name, rtol, label, mine, conv))
+        # The check's run's own error against the difference of the two
+        # runs, over the runs that the check passes (in either engine).
+        for engine, erows, everdict, estate, ertol in [e + (r,) for e, r in zip(engines, [crtol, old[2] if old else ''])]:
+            if estate not in ('right', 'wrong') or everdict != 'agrees':
+                continue
+            for label, (mine, tight) in erows.items():
+                if label not in crow or any(math.isnan(x) for x in (mine, tight, crow[label][0])):
+                    continue
+                d = abs(mine - tight) / (1.0 if '(DEG)' in label else 0.02 * abs(crow[label][0]))
+                et = error_over_bound(label, tight, crow[label][0])
+                if d > 1.0 / 3.0:
+                    f = (engine, '%.0f' % (float(rtol) / float(ertol)))
+                    if et / d > ratio.get(f, (0.0, ''))[0]:
+                        ratio[f] = (et / d, '%s RTOL %s: %s %s / %s / %s' % (name, rtol, label, mine, tight,
+                                                                              crow[label][0]))
+        print('%-7s %-26s %-7s %-8s %-8s %-6s %9.2f %9s  %s' % (s, name, rtol, verdict, old[1] if old else '', state,
+                                                                 worst, oworst, wrow))
     print()
     print('engine   set      run      check     runs')
-    for key, n in sorted(counts.items(), key=lambda kv: (len(kv[0]), kv[0])):
-        print('%-8s %-8s %-8s %-9s %4d' % ((('this',) + key if len(key) == 3 else key) + (n,)))
-    for engine, keys in (('this', [k for k in counts if len(k) == 3]), ('before', [k[1:] for k in counts if len(k) == 4])):
-        n = lambda k: counts[k] if engine == 'this' else counts[('before',) + k]
+    for key, n in sorted(counts.items()):
+        print('%-8s %-8s %-8s %-9s %4d' % (key + (n,)))
+    for engine in ('this', 'before'):
+        keys = [k for k in counts if k[0] == engine]
         if keys:
-            silent = sum(n(k) for k in keys if k[1] == 'wrong' and k[2] == 'agrees')
-            false = sum(n(k) for k in keys if k[1] == 'right' and k[2] == 'warns')
-            print('%s engine: silent wrong runs: %d; warned right runs: %d' % (engine, silent, false))
+            silent = sum(counts[k] for k in keys if k[2] == 'wrong' and k[3] == 'agrees')
+            false = sum(counts[k] for k in keys if k[2] == 'right' and k[3] == 'warns')
+            total = sum(counts[k] for k in keys)
+            print('%s engine: %d runs; silent wrong runs: %d; warned right runs: %d' % (engine, total, silent, false))
     print()
     print('largest error of a run without a warning, from the converged run:')
-    for kind, (e, where) in sorted(largest.items()):
-        print('  %-22s %6.2f  %s' % (kind, e, where))
+    for (engine, kind), (e, where) in sorted(largest.items()):
+        print('  %-6s %-22s %6.2f  %s' % (engine, kind, e, where))
+    print()
+    print('runs without a warning: largest error of the check\'s run (from the converged run) over its difference')
+    print('from the run, where that difference is more than a third of the bound (by engine and the ratio of the')
+    print('two RTOLs; this run / check\'s run / converged):')
+    for (engine, f), (r, where) in sorted(ratio.items()):
+        print('  %-6s RTOL/%-4s %6.3f  %s' % (engine, f, r, where))
 
 
 if __name__ == '__main__':

@@ -112,24 +112,30 @@ inline constexpr double kZoneMassTolerance = 1.0e-3;
 // temperature (a small end-gas zone that misfires hardly moves the means).
 // A warning means that the run is not converged; it names the tighter
 // run's RTOL as the next to try, not as a converged answer (near a limit
-// that run may be degrees off itself).  No warning means that the run and
-// one a hundred times tighter agree within the bounds below, and the run
-// may still be off by as much as they allow plus the tighter run's error:
-// in the sweep of bench/answer_check_sweep.py (315 runs near ignition
-// limits, docs/models.md, Zone models) no run outside the bounds from the
-// converged run was silent, none within them warned, and the silent runs
-// were up to 0.91 degrees, 1.1 % in ignition time, 1.9 % in peak pressure
-// and 1.8 % in an end temperature off.  No measure of the run alone bounds
-// the error near a limit, where the ignition moves by hundreds of degrees
-// per kelvin: the sum of the mass errors corrected after the steps, once
-// warned on, was 0.002 % to 0.09 % on runs that missed an ignition and
-// 0.15 % to 2.2 % on right ones.
+// that run may be degrees off itself).  The two runs must agree within
+// kZoneCheckAgreement of the bounds below, the rest being left to the
+// tighter run's own error, and no warning means that the run lies within
+// the bounds of the converged answer: in the sweep of
+// bench/answer_check_sweep.py (877 runs: end gases of two, three and ten
+// zones, bombs with walls and hot spots, hydrogen engines near their limit
+// and GRI methane engines, DASSL and LIMEX, RTOL 1e-2 to 1e-6;
+// docs/models.md, Zone models) no run outside the bounds from the
+// converged run was silent, and the silent runs were up to 0.77 degrees,
+// 1.58 % in ignition time, 1.31 % in peak pressure, 1.04 % in peak
+// temperature and 1.60 % in an end value off (judged on the whole bounds,
+// 3 silent runs were 1.01 to 1.05 times a bound off).  No measure of the
+// run alone bounds the error near a limit, where the ignition moves by
+// hundreds of degrees per kelvin: the sum of the mass errors corrected
+// after the steps, once warned on, was 0.002 % to 0.09 % on runs that
+// missed an ignition and 0.15 % to 2.2 % on right ones.
 inline constexpr double kZoneCheckFactor = 1.0e-2;
-// The check's run stops after kZoneCheckStepFactor times the steps of the
-// user's run (at least kZoneCheckLeastSteps); where it stops so or fails, the
-// check is made at RTOL and ATOL times kZoneCheckFallbackFactor, and where
-// that too does not reach the end, the listing says that the run is not
-// checked.  (A hundredth of the RTOL takes DASSL about twice the steps:
+// The check's run is DASSL's whatever integrator the run took (LIMEX stops
+// after 4000 steps, which it needed at a hundredth of the RTOL in an engine
+// with two zones of GRI methane).  It stops after kZoneCheckStepFactor
+// times the steps of the user's run (at least kZoneCheckLeastSteps); where
+// it stops so or fails, the check is made at RTOL and ATOL times
+// kZoneCheckFallbackFactor, and where that too does not reach the end, the
+// listing says that the run is not checked.  (A hundredth of the RTOL takes DASSL about twice the steps:
 // the tutorial's engine with Wall 4 takes 471 steps at RTOL 1e-6 and 961 at
 // 1e-8 with one zone, 1255 and 2538 with two; with air 177 and 448.)
 inline constexpr long long kZoneCheckStepFactor = 20;
@@ -145,5 +151,17 @@ inline constexpr double kIgnitionRise = 400.0;          // K
 inline constexpr double kZoneCheckDegrees = 1.0;
 inline constexpr double kZoneCheckIgnitionShare = 0.02;
 inline constexpr double kZoneCheckShare = 0.02;
+// The share of those bounds within which the run and the check's run must
+// agree, at RTOL/100 and at RTOL/10: what is left of the bound takes the
+// error of the check's run itself, so that a run without a warning lies
+// within the bounds of the converged run.  Judged on the whole bounds,
+// runs whose difference from the check's run was just under a bound were
+// 1.01 to 1.05 times it off the converged run (an end gas at V% 0.15 and
+// 314.11 K, RTOL 1e-4: 20.00 degrees, 19.00 in the check's run, 18.98
+// converged).  In the sweep the check's run's own error was up to 0.26
+// times the difference of the two runs where that was a third of a bound
+// or more; no silent run of it fell back to RTOL/10.
+inline constexpr double kZoneCheckAgreement = 0.8;
+inline constexpr double kZoneCheckFallbackAgreement = 0.6;
 
 }  // namespace qelsim

@@ -512,12 +512,29 @@ void check_zone_answer(TimeLoopCall& c, int neqr, int multiz, double start, cons
   ZoneAnswer tight;
   double rtol_check = rtol, atol_check = atol;
   bool ok = false;
-  // At RTOL/100; where that run fails or takes more steps than the check
-  // allows (LIMEX stops after 4000 steps, which a zone at 1000 K needs at
-  // RTOL 1e-10), at RTOL/10.
-  for (const double factor : {kZoneCheckFactor, kZoneCheckFallbackFactor}) {
+  // The check's run is DASSL's at RTOL/100, whatever integrator the run
+  // took: LIMEX stops after 4000 steps, which it needs at a hundredth of the
+  // RTOL in the engine with GRI-Mech 3.0 (two zones at RTOL 1e-6: the check's
+  // run at 1e-8 stopped there and was made again at 1e-7, 7.8 times the
+  // run's time), while DASSL takes the tight tolerances in fewer and cheaper
+  // steps.  Where that run fails or takes more steps than the check allows,
+  // it is made at RTOL/10; where DASSL gives up on a LIMEX run, LIMEX makes
+  // it at RTOL/10.
+  struct Attempt {
+    int integrator;
+    double factor;
+  };
+  std::vector<Attempt> attempts = {{kDassl, kZoneCheckFactor}, {kDassl, kZoneCheckFallbackFactor}};
+  if (c.iint != kDassl) attempts.push_back({c.iint, kZoneCheckFallbackFactor});
+  int integrator = kDassl;
+  double factor = kZoneCheckFactor;
+  for (const Attempt& attempt : attempts) {
+    if (attempt.integrator != kDassl && tight.over_budget) break;
+    integrator = attempt.integrator;
+    factor = attempt.factor;
     rtol_check = std::max(rtol * factor, kZoneCheckLeastRtol);
     atol_check = std::max(atol * factor, kZoneCheckLeastAtol);
+    again.iint = integrator;
     again.time = start;
     again.s = s.data();
     again.sp = sp.data();
@@ -535,23 +552,15 @@ void check_zone_answer(TimeLoopCall& c, int neqr, int multiz, double start, cons
     fio::discard(iun6, false);
     if (ok) break;
   }
-  // The check could not be made: the listing says so (in words that do not
-  // read as a failure of the data set itself).
-  if (!ok) {
-    const std::string why =
-        tight.over_budget
-            ? fio::write_string("('MORE THAN',I8,' STEPS,',I3,' TIMES THOSE OF THIS RUN')",
-                                {most_steps, static_cast<int>(kZoneCheckStepFactor)})
-            : std::string("THE INTEGRATOR GAVE UP");
-    fio::write(iun6,
-               "(' ',5X,'WARNING - ANSWER CHECK: NOT MADE; THE DATA SET RUN AGAIN AT RTOL',1PE9.2,' STOPPED AT T =',"
-               "1PE12.5,' S (',A,')',/,' ',7X,'THE RESULTS OF THIS RUN (RTOL',1PE9.2,') ARE NOT CHECKED')",
-               {rtol_check, again.time, why, rtol});
-    return;
-  }
+  // The integrator of the check's run, named where it is not the run's own.
+  const std::string with = integrator == c.iint ? std::string() : std::string(" WITH DASSL");
+  // The two runs must agree within this share of the bounds: the rest is
+  // left to the error of the tighter run itself, so that a run without a
+  // warning lies within the bounds of the converged answer.
+  const double agreement = factor == kZoneCheckFactor ? kZoneCheckAgreement : kZoneCheckFallbackAgreement;
   const bool engine = spopt1.iengin > 0;
   auto angle = [&](double t) { return std::isnan(t) ? t : engda1.cabeg + 6.0 * engda1.speed * t; };
-  auto within = [](double a, double b, double share) { return std::abs(a - b) <= share * std::abs(b); };
+  auto within = [&](double a, double b, double share) { return std::abs(a - b) <= agreement * share * std::abs(b); };
   // An ignition row: as a crank angle within kZoneCheckDegrees, or as a time
   // within kZoneCheckIgnitionShare of the time from the start of the
   // integration (not from TSTA, the first output time, which moves the
@@ -564,7 +573,7 @@ void check_zone_answer(TimeLoopCall& c, int neqr, int multiz, double start, cons
     if (engine) {
       return CheckRow{what + (zone ? " (DEG)" : ", CRANK ANGLE (DEG)"), name, angle(a), angle(b),
                       fio::write_string("(F5.1,' DEG')", {kZoneCheckDegrees}),
-                      neither || (both && std::abs(angle(a) - angle(b)) <= kZoneCheckDegrees)};
+                      neither || (both && std::abs(angle(a) - angle(b)) <= agreement * kZoneCheckDegrees)};
     }
     return CheckRow{what + (zone ? " (S)" : ", TIME (S)"), name, a, b,
                     fio::write_string("(F5.1,' %')", {100.0 * kZoneCheckIgnitionShare}),
@@ -597,8 +606,8 @@ void check_zone_answer(TimeLoopCall& c, int neqr, int multiz, double start, cons
     }
   }
 
-  fio::write(iun6, "(' ',5X,'ANSWER CHECK - THE DATA SET RUN AGAIN AT RTOL',1PE9.2,', ATOL',1PE9.2,':')",
-             {rtol_check, atol_check});
+  fio::write(iun6, "(' ',5X,'ANSWER CHECK - THE DATA SET RUN AGAIN',A,' AT RTOL',1PE9.2,', ATOL',1PE9.2,':')",
+             {with, rtol_check, atol_check});
   fio::write(iun6, "(' ',7X,A28,2A14,3X,A)", {fio::padded("", 28), "    THIS RUN", " TIGHTER RUN", "BOUND"});
   std::string differ;
   for (const CheckRow& r : rows) {
@@ -614,9 +623,10 @@ void check_zone_answer(TimeLoopCall& c, int neqr, int multiz, double start, cons
     // it is converged: near an ignition limit it may be degrees off itself.
     fio::write(iun6,
                "(' ',5X,'WARNING - ANSWER CHECK: THIS RUN (RTOL',1PE9.2,') IS NOT CONVERGED: ',A,' DIFFER',/,' ',7X,"
-               "'BEYOND THE BOUNDS FROM THE RUN AT RTOL',1PE9.2,'; RUN IT AGAIN WITH RTOL',1PE9.2,' OR BELOW',/,' ',7X,"
+               "'BY MORE THAN',I3,' % OF THE BOUNDS FROM THE RUN',A,' AT RTOL',1PE9.2,'; RUN IT AGAIN WITH RTOL',1PE9.2,"
+               "' OR BELOW',/,' ',7X,"
                "'(THE TIGHTER RUN IS THE NEXT ONE TO TRY, NOT THE CONVERGED ANSWER: ITS OWN CHECK SAYS WHETHER IT IS)')",
-               {rtol, differ, rtol_check, rtol_check});
+               {rtol, differ, static_cast<int>(std::lround(100.0 * agreement)), with, rtol_check, rtol_check});
   }
 }
 

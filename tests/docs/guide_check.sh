@@ -1335,23 +1335,29 @@ if run "$dmt" && run "$dmt-8"; then
     "$(rel_of "$(acol "$dmt" 'PEAK PRESSURE (BAR)' 1)" "$(acol "$dmt-8" 'PEAK PRESSURE (BAR)' 1)")" -0.11 0.005
 fi
 # models.md, what a run without a warning may still be off by: the end gas
-# of the tutorial's engine (zone 2 at V% 0.02 and 309.4 K) at the default
-# RTOL agrees with its check and knocks 0.91 degrees late.  And the steps
-# that a hundredth of the RTOL takes: twice, not hundreds of times.
+# of the tutorial's engine with zone 2 at V% 0.05 and 311.2 K at the
+# default RTOL agrees with its check and knocks 0.77 degrees late; at V%
+# 0.02 and 309.4 K it knocks 0.91 degrees late, more than 80 % of the
+# bound from its check's run, and the check warns.  And the steps that a
+# hundredth of the RTOL takes: twice, not hundreds of times.
 gq() { grep -qF -- "$1" "$src/docs/models.md" && echo "ok: models.md says \"$1\"" || fail "models.md does not say \"$1\""; }
 endgas() {
-  local d=$work/endgas-$1
+  local d=$work/endgas-$1-$2-$3
   mkdir -p "$d" && cp "$ex/tutorial/3-engine/fort.2" "$ex/h2-air/fort.4" "$ex/h2-air/fort.9" "$d/"
-  sed -i 's/^V%      =      0\.1$/V%      =      0.02/; s/^T       =      450\.$/T       =     309.4/' "$d/fort.2"
-  sed -i "$(rtol "$1")" "$d/fort.2"
+  sed -i "s/^V%      =      0\.1\$/$(printf '%-8s=%10s' 'V%' "$1")/; s/^T       =      450\.\$/$(printf '%-8s=%10s' T "$2")/" "$d/fort.2"
+  sed -i "$(rtol "$3")" "$d/fort.2"
   run "$d"
 }
-if endgas 1.0E-3 && endgas 1.0E-8; then
-  verdict "models.md: the end gas at 309.4 K, default RTOL" "$work/endgas-1.0E-3" agrees
+if endgas 0.05 311.2 1.0E-3 && endgas 0.05 311.2 1.0E-8; then
+  verdict "models.md: the end gas at 311.2 K, default RTOL" "$work/endgas-0.05-311.2-1.0E-3" agrees
+  within "models.md: the end gas at 311.2 K, default RTOL, zone 2 late by (degrees)" \
+    "$(diff_of "$(acol "$work/endgas-0.05-311.2-1.0E-3" 'ZONE  2 IGNITION (DEG)' 1)" "$(acol "$work/endgas-0.05-311.2-1.0E-8" 'ZONE  2 IGNITION (DEG)' 1)")" 0.77 0.005
+  gq "were up to 0.77 degrees off in an ignition (the end gas at \`V%\` 0.05 and"
+fi
+if endgas 0.02 309.4 1.0E-3 && endgas 0.02 309.4 1.0E-8; then
+  verdict "models.md: the end gas at 309.4 K, default RTOL" "$work/endgas-0.02-309.4-1.0E-3" warns
   within "models.md: the end gas at 309.4 K, default RTOL, zone 2 late by (degrees)" \
-    "$(diff_of "$(acol "$work/endgas-1.0E-3" 'ZONE  2 IGNITION (DEG)' 1)" "$(acol "$work/endgas-1.0E-8" 'ZONE  2 IGNITION (DEG)' 1)")" 0.91 0.005
-  gq "off in an ignition (the end gas at \`V%\` 0.02 and 309.4 K, default RTOL)"
-  gq "runs without a warning were up to 0.91 degrees"
+    "$(diff_of "$(acol "$work/endgas-0.02-309.4-1.0E-3" 'ZONE  2 IGNITION (DEG)' 1)" "$(acol "$work/endgas-0.02-309.4-1.0E-8" 'ZONE  2 IGNITION (DEG)' 1)")" 0.91 0.005
 fi
 wsteps() {
   local d=$work/wall4-$1-$2

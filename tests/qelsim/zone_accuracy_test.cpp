@@ -280,6 +280,11 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"end_gas_misfire", "tutorial/3-engine", "", {}, {}, nullptr, false, end_gas("0.02", "307.6"),
                   "h2-air"},
         CheckCase{"end_gas_late", "tutorial/3-engine", "", {}, {}, nullptr, false, end_gas("0.05", "309.4"), "h2-air"},
+        // An end gas whose run differs from the check's run by just under a
+        // degree (20.00 against 19.00) and from the converged run by 1.02
+        // (18.98): the check's run's own error carries it past the bound.
+        CheckCase{"end_gas_near_the_bound", "tutorial/3-engine", "", {}, {}, "1.0E-4", false,
+                  end_gas("0.15", "314.11"), "h2-air"},
         // Runs that are right.
         CheckCase{"firing_example", "h2-air-engine-firing", "", {}, {}, nullptr, true},
         CheckCase{"firing_example_rtol_1e_4", "h2-air-engine-firing", "", {}, {}, "1.0E-4", true},
@@ -360,6 +365,26 @@ TEST(AnswerCheck, TheSecondRunWritesNothingButTheCheck) {
   EXPECT_EQ(count(read_file("fort.37"), "WALL HEAT TRANSFER CALCULATION"), 1u);
   EXPECT_EQ(count(listing, "ANSWER CHECK - THE DATA SET RUN AGAIN"), 1u) << listing;
   EXPECT_NE(listing.find(kSuccess), std::string::npos);
+}
+
+// The check of a LIMEX run is made at a hundredth of its RTOL whatever
+// LIMEX's limit of 4000 steps: the two-zone engine of the tutorial at RTOL
+// 1e-6 needs more than those at 1e-8, and the check was made twice, the
+// second time at 1e-7 (12 times the run's time).  Its run is DASSL's, and
+// its verdict is right by the converged run.
+TEST(AnswerCheck, TheCheckOfALimexRunIsMadeAtAHundredthOfItsRtol) {
+  if (!fs::exists(kBin + "/qelsim/qelsim")) GTEST_SKIP() << "programs not built";
+  auto conditions = [](const char* rtol) { return std::vector<std::string>{line("NT", "-1."), line("RTOL", rtol)}; };
+  const Outcome o = run_case("tutorial/3-engine", "MOLE     /ENGI    1/MULZ    2/EXTR    1/", conditions("1.0E-6"), {}, {},
+                             "h2-air");
+  const Outcome ref = run_case("tutorial/3-engine", "", conditions("1.0E-8"), {}, {}, "h2-air");
+  for (const Outcome* x : {&o, &ref}) ASSERT_NE(x->listing.find(kSuccess), std::string::npos) << x->listing;
+  EXPECT_NE(o.listing.find("ANSWER CHECK - THE DATA SET RUN AGAIN WITH DASSL AT RTOL 1.00E-08, ATOL"), std::string::npos)
+      << o.listing;
+  std::string why;
+  const bool right = lands(o, ref, true, why);
+  EXPECT_TRUE(right) << why;
+  EXPECT_EQ(o.listing.find(kAgrees) != std::string::npos, right) << why << "\n" << o.listing;
 }
 
 // ---- A zone at the switch temperature -------------------------------------------
