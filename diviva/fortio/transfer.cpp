@@ -865,6 +865,10 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
         ++pc;
         break;
       case Op::slash:
+        // A record read as written holds nothing after its last field.
+        if (literals_match) {
+          if (Status e = record_end(rec); e.stat != IoStat::ok) return e;
+        }
         for (int i = 0; i < n.w; ++i) {
           if (!rec.advance()) {
             st.stat = IoStat::end;
@@ -884,6 +888,9 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
           st.stat = IoStat::error;
           st.message = "Insufficient data descriptors in format after reversion";
           return st;
+        }
+        if (literals_match) {
+          if (Status e = record_end(rec); e.stat != IoStat::ok) return e;
         }
         if (!rec.advance()) {
           st.stat = IoStat::end;

@@ -90,10 +90,8 @@ inline std::size_t values(std::initializer_list<fortio::InArg> items) {
 // A writer or a reader that does not hand over the values of a record's
 // fields: a fault of the program, never of the file.
 [[noreturn]] inline void values_mismatch(const Record& r, const char* side, std::size_t n) {
-  fortio::write(0, "(A)",
-                {"ERROR - PROBLEM FILE RECORD " + std::string(r.name) + ": THE " + side + " HANDS OVER " +
-                     std::to_string(n) + " VALUES FOR THE " + std::to_string(fields(r)) + " FIELDS OF " +
-                     std::string(r.format)});
+  fortio::write(0, "('ERROR - PROBLEM FILE RECORD ',A,': THE ',A,' HANDS OVER ',I0,' VALUES FOR THE ',I0,' FIELDS OF ',A)",
+                {r.name, side, n, fields(r), r.format});
   fortio::stop(3);
 }
 

@@ -367,19 +367,23 @@ TEST_P(ProblemFileRecords, AnEmptyFieldOrABlankInsideANumberIsRefused) {
   GTEST_SKIP() << "the record holds no number";
 }
 
-// A value after the record's last one (a field added on the writer's side
-// only, or by hand) is refused with the record, its line and columns.
+// A value after the record's last one, or after the last field of any of
+// its lines (a field added on the writer's side only, or by hand), is
+// refused with the record, its line and columns.
 TEST_P(ProblemFileRecords, AValueAfterTheLastIsRefused) {
-  std::string text = written_file();
+  const std::string text = written_file();
   const std::size_t next = text.rfind("NEXT\n");
   ASSERT_NE(next, std::string::npos);
   int lines = 0;
   for (std::size_t i = 0; i < next; ++i) lines += text[i] == '\n' ? 1 : 0;
-  text.insert(next - 1, "  1.0000E+00");
-  EXPECT_EQ(read_back(text), IoStat::error) << text;
-  for (const std::string& part : {std::string(GetParam().record.name), "line = " + std::to_string(lines),
-                                  std::string("E+00' in columns"), std::string("after its last value")})
-    EXPECT_NE(fort3::refusal().find(part), std::string::npos) << part << " in " << fort3::refusal();
+  for (int line = 1; line <= lines; ++line) {
+    std::string spoilt = text;
+    spoilt.insert(line_start(text, line + 1) - 1, "  1.0000E+00");
+    EXPECT_EQ(read_back(spoilt), IoStat::error) << spoilt;
+    for (const std::string& part : {std::string(GetParam().record.name), "line = " + std::to_string(line),
+                                    std::string("E+00' in columns"), std::string("after its last value")})
+      EXPECT_NE(fort3::refusal().find(part), std::string::npos) << part << " in " << fort3::refusal();
+  }
 }
 
 // A writer that passes, or a reader that takes, one value more or fewer
