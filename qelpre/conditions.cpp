@@ -573,24 +573,24 @@ double carried(double v) {
 void write_data_set(int nfile3, int ns, bool wall, const Block& b) {
   const double* const value = b.value;
   const auto c = carried;
-  fortio::write(nfile3, diviva::fort3::kPointCounts, {b.npop, b.npov, b.npot});
+  diviva::fort3::write(nfile3, diviva::fort3::kPointCounts, {b.npop, b.npov, b.npot});
   for (int i = 1; i <= b.npop; ++i)
-    fortio::write(nfile3, diviva::fort3::kPressurePoint,
+    diviva::fort3::write(nfile3, diviva::fort3::kPressurePoint,
                   {b.psi[i - 1], b.tim(1, i), c(b.psi[i - 1]), c(b.tim(1, i))});
   for (int i = 1; i <= b.npov; ++i)
-    fortio::write(nfile3, diviva::fort3::kVolumePoint,
+    diviva::fort3::write(nfile3, diviva::fort3::kVolumePoint,
                   {b.vu[i - 1], b.tim(2, i), c(b.vu[i - 1]), c(b.tim(2, i))});
   for (int i = 1; i <= b.npot; ++i)
-    fortio::write(nfile3, diviva::fort3::kTemperaturePoint,
+    diviva::fort3::write(nfile3, diviva::fort3::kTemperaturePoint,
                   {b.tu[i - 1], b.tim(3, i), c(b.tu[i - 1]), c(b.tim(3, i))});
-  fortio::write(nfile3, diviva::fort3::kMoleFractions, {std::span<const double>(b.xu, static_cast<std::size_t>(ns))});
-  fortio::write(nfile3, diviva::fort3::kTimes,
+  diviva::fort3::write(nfile3, diviva::fort3::kMoleFractions, {std::span<const double>(b.xu, static_cast<std::size_t>(ns))});
+  diviva::fort3::write(nfile3, diviva::fort3::kTimes,
                 {value[TSTA], value[TEND], value[NT], c(value[TSTA]), c(value[TEND]), c(value[NT])});
-  fortio::write(nfile3, diviva::fort3::kTolerances,
+  diviva::fort3::write(nfile3, diviva::fort3::kTolerances,
                 {value[ATOL], value[RTOL], value[STEP], value[ATOS], value[RTOS], c(value[ATOL]), c(value[RTOL]),
                  c(value[STEP]), c(value[ATOS]), c(value[RTOS])});
   if (wall)
-    fortio::write(nfile3, diviva::fort3::kWall,
+    diviva::fort3::write(nfile3, diviva::fort3::kWall,
                   {b.tsurr, b.sv, b.cht1, b.cht2, c(b.tsurr), c(b.sv), c(b.cht1), c(b.cht2)});
 }
 

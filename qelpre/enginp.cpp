@@ -451,12 +451,12 @@ void engou2(int nfile6, const int* nopt) {
 }
 
 void engout(int nfile3, int /*nfile6*/, const int* /*nopt*/) {
-  fortio::write(nfile3, diviva::fort3::kEngineHeading);
-  fortio::write(nfile3, diviva::fort3::kEngineTiming,
+  diviva::fort3::write(nfile3, diviva::fort3::kEngineHeading);
+  diviva::fort3::write(nfile3, diviva::fort3::kEngineTiming,
                 {engdat.nfuel, engdat.speed, engdat.cabeg, engdat.caend});
-  fortio::write(nfile3, diviva::fort3::kEngineGeometry,
+  diviva::fort3::write(nfile3, diviva::fort3::kEngineGeometry,
                 {engdat.disp, engdat.comrat, engdat.rod, engdat.bore});
-  fortio::write(nfile3, diviva::fort3::kEngineStroke, {engdat.stroke, engdat.lambda, engdat.ron, 0.0});
+  diviva::fort3::write(nfile3, diviva::fort3::kEngineStroke, {engdat.stroke, engdat.lambda, engdat.ron, 0.0});
 }
 
 }  // namespace qelpre

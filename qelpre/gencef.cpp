@@ -501,7 +501,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWa
   std::vector<double> row(static_cast<std::size_t>(ns));
   for (int j = 1; j <= nm; ++j) {
     for (int k = 1; k <= ns; ++k) row[static_cast<std::size_t>(k - 1)] = EFF(j, k);
-    fortio::write(punit, diviva::fort3::kEfficiencies, {mech::field(nsymb[ns + j - 1], 0, 4), row});
+    diviva::fort3::write(punit, diviva::fort3::kEfficiencies, {mech::field(nsymb[ns + j - 1], 0, 4), row});
   }
 }
 

@@ -172,7 +172,7 @@ void gencre(int ns, int nr, const std::string* nsymb, MechanismWalk& text, int l
   }
 
   // 2. Count record.
-  fortio::write(punit, diviva::fort3::kComplexCount, {nbrut});
+  diviva::fort3::write(punit, diviva::fort3::kComplexCount, {nbrut});
   if (nbrut == 0) return;
 
   // 3. Capacity.
@@ -295,11 +295,11 @@ void gencre(int ns, int nr, const std::string* nsymb, MechanismWalk& text, int l
       od[static_cast<std::size_t>(k - 1)] = ORD(i, k);
       nu[static_cast<std::size_t>(k - 1)] = NUMS(i, k);
     }
-    fortio::write(punit, diviva::fort3::kComplexStoichiometry, {sto});
-    fortio::write(punit, diviva::fort3::kComplexSpecies, {nu});
-    fortio::write(punit, diviva::fort3::kComplexOrders, {od});
+    diviva::fort3::write(punit, diviva::fort3::kComplexStoichiometry, {sto});
+    diviva::fort3::write(punit, diviva::fort3::kComplexSpecies, {nu});
+    diviva::fort3::write(punit, diviva::fort3::kComplexOrders, {od});
     abr[i - 1] = abr[i - 1] * std::pow(kMicro, ORD(i, 1) + ORD(i, 2) + ORD(i, 3) - 1.0);
-    fortio::write(punit, diviva::fort3::kComplexRate, {abr[i - 1], tbr[i - 1], ebr[i - 1]});
+    diviva::fort3::write(punit, diviva::fort3::kComplexRate, {abr[i - 1], tbr[i - 1], ebr[i - 1]});
   }
 }
 

@@ -507,13 +507,13 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
   }
 
   // 12. Problem file.
-  fortio::write(punit, diviva::fort3::kReactionCount, {nr});
-  fortio::write(punit, diviva::fort3::kThirdBodyCount, {nm});
+  diviva::fort3::write(punit, diviva::fort3::kReactionCount, {nr});
+  diviva::fort3::write(punit, diviva::fort3::kThirdBodyCount, {nm});
   for (int i = 1; i <= nr; ++i) {
-    fortio::write(punit, diviva::fort3::kReaction,
+    diviva::fort3::write(punit, diviva::fort3::kReaction,
                   {srt(1, i), srt(2, i), srt(3, i), srt(4, i), srt(5, i), srt(6, i), a[i - 1], b[i - 1], e[i - 1],
                    iarrh[i - 1], xt(1, i), xt(2, i), xt(3, i)});
-    fortio::write(punit, diviva::fort3::kFallOff,
+    diviva::fort3::write(punit, diviva::fort3::kFallOff,
                   {fo(1, i), fo(2, i), fo(3, i), fo(4, i), fo(5, i), fo(6, i), fo(7, i), fo(8, i)});
   }
   Array2<int> tri(nrvec, 3, std::max(nrimax, 1));
@@ -534,12 +534,12 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
       tri(3, nrins) = d;
     }
   }
-  fortio::write(punit, diviva::fort3::kPointerCount, {nrins});
+  diviva::fort3::write(punit, diviva::fort3::kPointerCount, {nrins});
   // Without triples the write still makes its one (empty) record, which the
   // engine's reader consumes as the triple record.
-  fortio::write(punit, diviva::fort3::kPointers, {std::span<const int>(nrvec, 3 * static_cast<std::size_t>(nrins))});
-  fortio::write(punit, diviva::fort3::kPairFlags, {std::span<const int>(irever, static_cast<std::size_t>(nr))});
-  fortio::write(punit, diviva::fort3::kInertSpecies, {ninert});
+  diviva::fort3::write(punit, diviva::fort3::kPointers, {std::span<const int>(nrvec, 3 * static_cast<std::size_t>(nrins))});
+  diviva::fort3::write(punit, diviva::fort3::kPairFlags, {std::span<const int>(irever, static_cast<std::size_t>(nr))});
+  diviva::fort3::write(punit, diviva::fort3::kInertSpecies, {ninert});
 }
 
 bool elebal(int ns, int nr, int ne, const std::string* nsymb, const std::string* syme, const int* ncompe, int ldc,

@@ -479,14 +479,20 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     }
   }
 
-  // The rates file of the reaction-flow analysis is written by the
-  // single-zone time loop only: the engine refuses the option with zones, a
-  // wall or an engine (the same text), after the whole preprocessing.
-  if (opt::value(nopt, opt::kStoMech) != 0 &&
-      (opt::value(nopt, opt::kMulzon) >= 1 || opt::value(nopt, opt::kWall) != 0 ||
-       opt::value(nopt, opt::kEngine) != 0)) {
-    fortio::write(nfile6, "(1H1,5X,'ERROR - THE REACTION-FLOW ANALYSIS (OPTION STOMECH) IS NOT AVAILABLE FOR',/,6X,"
-                          "'THE MULTI-ZONE, WALL AND ENGINE MODELS')");
+  // Combinations that the engine cannot run (the EULEX integrator with the
+  // zones or the detonation model, the reaction-flow analysis without the
+  // single-zone reactor, the manifold stage without its set-up, ...): the
+  // engine's own table and text, refused here at the line of the option,
+  // before the whole preprocessing.
+  for (const opt::RefusedCombination& c : opt::kRefusedCombinations) {
+    if (!c.applies(nopt)) continue;
+    fortio::write(nfile6, "(1H1,5X,A,/,6X,A)", {c.text, c.more});
+    if (const SetAt& s = set_at[static_cast<std::size_t>(c.option - 1)]; s.item != 0) {
+      fortio::write(nfile6, "(6X,'OPTIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'the value in ',A,"
+                            "' makes the combination named above: ',A)",
+                    {s.at.line, s.at.file, s.line, kind.columns_of("VALUE " + std::to_string(s.item)),
+                     std::string(c.advice)});
+    }
     fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
     lgoon = false;
   }
@@ -508,7 +514,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
   }
 
   // Problem file: the whole vector, twenty values per record.
-  fortio::write(nfile3, diviva::fort3::kOptions, {std::span<const int>(nopt, static_cast<std::size_t>(numopt))});
+  diviva::fort3::write(nfile3, diviva::fort3::kOptions, {std::span<const int>(nopt, static_cast<std::size_t>(numopt))});
 }
 
 }  // namespace qelpre

@@ -241,23 +241,23 @@ void elecom(int ns, const std::string* sele, const int* nele, int nemax, int& ne
 
 void inimoi(int ns, const std::string* nsymb, const double* xmol, int ne, const std::string* syme,
             const double* emol, const double* xe, int /*nfile6*/, int nfile3) {
-  fortio::write(nfile3, diviva::fort3::kSpeciesCount, {ns});
-  fortio::write(nfile3, diviva::fort3::kElementCount, {ne});
+  diviva::fort3::write(nfile3, diviva::fort3::kSpeciesCount, {ns});
+  diviva::fort3::write(nfile3, diviva::fort3::kElementCount, {ne});
   if (ns <= 0) return;
   std::vector<std::string> names(nsymb, nsymb + ns);
   for (auto& n : names) n = fixlen(n, 8);
-  fortio::write(nfile3, diviva::fort3::kSpeciesNames, {names});
-  fortio::write(nfile3, diviva::fort3::kSpeciesMasses, {std::span<const double>(xmol, static_cast<std::size_t>(ns))});
+  diviva::fort3::write(nfile3, diviva::fort3::kSpeciesNames, {names});
+  diviva::fort3::write(nfile3, diviva::fort3::kSpeciesMasses, {std::span<const double>(xmol, static_cast<std::size_t>(ns))});
   std::vector<std::string> syms(syme, syme + (ne > 0 ? ne : 0));
   for (auto& s : syms) s = fixlen(s, 2);
-  fortio::write(nfile3, diviva::fort3::kElementSymbols, {syms});
-  fortio::write(nfile3, diviva::fort3::kElementMasses, {std::span<const double>(emol, static_cast<std::size_t>(ne > 0 ? ne : 0))});
+  diviva::fort3::write(nfile3, diviva::fort3::kElementSymbols, {syms});
+  diviva::fort3::write(nfile3, diviva::fort3::kElementMasses, {std::span<const double>(emol, static_cast<std::size_t>(ne > 0 ? ne : 0))});
   diviva::Array2<const double> XE(xe, NSMAX, NEMAX);
   std::vector<double> flat;
   flat.reserve(static_cast<std::size_t>(ns) * static_cast<std::size_t>(ne > 0 ? ne : 0));
   for (int i = 1; i <= ns; ++i)
     for (int j = 1; j <= ne; ++j) flat.push_back(XE(i, j));
-  fortio::write(nfile3, diviva::fort3::kComposition, {flat});
+  diviva::fort3::write(nfile3, diviva::fort3::kComposition, {flat});
 }
 
 }  // namespace qelpre

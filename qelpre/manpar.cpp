@@ -194,8 +194,8 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
 void write_vectors(int nfile3, int ns, int n, const double* vec, const double* pair) {
   if (n <= 0) return;
   const auto nv = static_cast<std::size_t>(n);
-  fortio::write(nfile3, diviva::fort3::kManifoldValues, {std::span<const double>(vec, nv * static_cast<std::size_t>(ns))});
-  fortio::write(nfile3, diviva::fort3::kManifoldValues, {std::span<const double>(pair, 2 * nv)});
+  diviva::fort3::write(nfile3, diviva::fort3::kManifoldValues, {std::span<const double>(vec, nv * static_cast<std::size_t>(ns))});
+  diviva::fort3::write(nfile3, diviva::fort3::kManifoldValues, {std::span<const double>(pair, 2 * nv)});
 }
 
 }  // namespace
@@ -263,17 +263,17 @@ void manpar(const Run& run, int ncvmax, int nuinp, int nfile3, int nfile6, doubl
                past_end);
 
   // 6. Records.
-  fortio::write(nfile3, diviva::fort3::kManifoldCompositionHeading);
+  diviva::fort3::write(nfile3, diviva::fort3::kManifoldCompositionHeading);
   std::vector<float> comp;
   comp.reserve(static_cast<std::size_t>(ne) * static_cast<std::size_t>(ns));
   for (int j = 1; j <= ne; ++j)
     for (int i = 1; i <= ns; ++i) comp.push_back(static_cast<float>(NCOMPE(i, j)));
-  fortio::write(nfile3, diviva::fort3::kManifoldValues, {comp});
-  fortio::write(nfile3, diviva::fort3::kControllingVectorCount, {ncon});
+  diviva::fort3::write(nfile3, diviva::fort3::kManifoldValues, {comp});
+  diviva::fort3::write(nfile3, diviva::fort3::kControllingVectorCount, {ncon});
   write_vectors(nfile3, ns, ncon, cv, cvp);
-  fortio::write(nfile3, diviva::fort3::kDomainLimitCount, {nli});
+  diviva::fort3::write(nfile3, diviva::fort3::kDomainLimitCount, {nli});
   write_vectors(nfile3, ns, nli, xli, xlip);
-  fortio::write(nfile3, diviva::fort3::kUpdateLimitCount, {nuli, kUpdateLimits[0]});
+  diviva::fort3::write(nfile3, diviva::fort3::kUpdateLimitCount, {nuli, kUpdateLimits[0]});
   write_vectors(nfile3, ns, nuli, uli.data(), ulip.data());
 }
 

@@ -438,18 +438,18 @@ void mulout(const Zones& zones, int ns, const int* nopt, int nfile3) {
   const double* const alpha = zones.alpha.data();
   diviva::Array2<const double> XZ(xz, nzmax, std::max(ns, 1));
   if (opt::value(nopt, opt::kMulzon) > 0) {
-    fortio::write(nfile3, diviva::fort3::kZonesHeading);
+    diviva::fort3::write(nfile3, diviva::fort3::kZonesHeading);
     std::vector<double> row(static_cast<std::size_t>(ns));
     for (int l = 1; l <= nz; ++l) {
-      fortio::write(nfile3, diviva::fort3::kZoneNumber, {l});
-      fortio::write(nfile3, diviva::fort3::kZoneTemperature, {tz[l - 1]});
+      diviva::fort3::write(nfile3, diviva::fort3::kZoneNumber, {l});
+      diviva::fort3::write(nfile3, diviva::fort3::kZoneTemperature, {tz[l - 1]});
       for (int j = 1; j <= ns; ++j) row[j - 1] = XZ(l, j);
-      fortio::write(nfile3, diviva::fort3::kZoneMoleFractions, {row});
+      diviva::fort3::write(nfile3, diviva::fort3::kZoneMoleFractions, {row});
     }
-    fortio::write(nfile3, diviva::fort3::kZoneVolumeShares, {std::span<const double>(vz, static_cast<std::size_t>(nz))});
+    diviva::fort3::write(nfile3, diviva::fort3::kZoneVolumeShares, {std::span<const double>(vz, static_cast<std::size_t>(nz))});
   }
   if (opt::value(nopt, opt::kWall) > 0) {
-    fortio::write(nfile3, diviva::fort3::kZoneHeatTransfer,
+    diviva::fort3::write(nfile3, diviva::fort3::kZoneHeatTransfer,
                   {std::span<const double>(alpha, static_cast<std::size_t>(nz + 1))});
   }
 }

@@ -211,13 +211,13 @@ void redmec(int ns, const std::string* nsymb, const Mechanism& mech, int nuinp, 
 
   // 5. Records.
   namespace fort3 = diviva::fort3;
-  fortio::write(nfile3, fort3::kPartialEquilibriumCount, {npe});
-  if (npe > 0) fortio::write(nfile3, fort3::kReducedList, {all.subspan(static_cast<std::size_t>(base))});
-  fortio::write(nfile3, fort3::kQuasiSteadyCount, {nqs});
-  if (nqs > 0) fortio::write(nfile3, fort3::kReducedList, {all.first(static_cast<std::size_t>(nqs))});
-  fortio::write(nfile3, fort3::kZeroSpeciesCount, {nzc});
+  fort3::write(nfile3, fort3::kPartialEquilibriumCount, {npe});
+  if (npe > 0) fort3::write(nfile3, fort3::kReducedList, {all.subspan(static_cast<std::size_t>(base))});
+  fort3::write(nfile3, fort3::kQuasiSteadyCount, {nqs});
+  if (nqs > 0) fort3::write(nfile3, fort3::kReducedList, {all.first(static_cast<std::size_t>(nqs))});
+  fort3::write(nfile3, fort3::kZeroSpeciesCount, {nzc});
   if (nzc > 0)
-    fortio::write(nfile3, fort3::kReducedList,
+    fort3::write(nfile3, fort3::kReducedList,
                   {all.subspan(static_cast<std::size_t>(nqs), static_cast<std::size_t>(nzc))});
 }
 

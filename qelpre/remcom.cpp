@@ -80,7 +80,7 @@ void prispe(int /*nfile6*/, int nfile3, int /*test*/, int /*elemen*/, int ns, co
             bool& lgoon) {
   for (int i = 0; i < ns; ++i) {
     std::span<const double> lo(thermo.hcpl + 7 * i, 7), hi(thermo.hcph + 7 * i, 7), lim(thermo.hinf + 3 * i, 3);
-    fortio::write(nfile3,
+    diviva::fort3::write(nfile3,
                   diviva::fort3::kThermoFits,
                   {fixlen(nsymb[i], 8), lo, hi, lim});
   }
@@ -88,7 +88,7 @@ void prispe(int /*nfile6*/, int nfile3, int /*test*/, int /*elemen*/, int ns, co
 }
 
 void wrflag(int nfile3, int ns, const int* ifsp) {
-  fortio::write(nfile3, diviva::fort3::kSpeciesFlags, {std::span<const int>(ifsp, static_cast<std::size_t>(ns))});
+  diviva::fort3::write(nfile3, diviva::fort3::kSpeciesFlags, {std::span<const int>(ifsp, static_cast<std::size_t>(ns))});
 }
 
 }  // namespace qelpre

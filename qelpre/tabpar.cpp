@@ -225,7 +225,7 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
     const auto c = static_cast<std::size_t>(k - 1);
     std::vector<double> rec = {h[c], p[c], r[c]};
     rec.insert(rec.end(), v + c * ld, v + c * ld + n);
-    fortio::write(nfile3, diviva::fort3::kManifoldValues, {rec});
+    diviva::fort3::write(nfile3, diviva::fort3::kManifoldValues, {rec});
   };
 
   // 3. Mixing streams, in file order.
@@ -268,11 +268,11 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
       return;
     }
   }
-  fortio::write(nfile3, diviva::fort3::kTableMarker, {1});
-  fortio::write(nfile3, diviva::fort3::kTableCoordinates, {mixfra, ivh, ivp});
-  fortio::write(nfile3, diviva::fort3::kManifoldValues, {crange[0], crange[1], xrange[0], xrange[1]});
-  fortio::write(nfile3, diviva::fort3::kManifoldValues, {hrange[0], hrange[1]});
-  fortio::write(nfile3, diviva::fort3::kManifoldValues, {prange[0], prange[1]});
+  diviva::fort3::write(nfile3, diviva::fort3::kTableMarker, {1});
+  diviva::fort3::write(nfile3, diviva::fort3::kTableCoordinates, {mixfra, ivh, ivp});
+  diviva::fort3::write(nfile3, diviva::fort3::kManifoldValues, {crange[0], crange[1], xrange[0], xrange[1]});
+  diviva::fort3::write(nfile3, diviva::fort3::kManifoldValues, {hrange[0], hrange[1]});
+  diviva::fort3::write(nfile3, diviva::fort3::kManifoldValues, {prange[0], prange[1]});
   for (int k = 1; k <= mixfra + 1; ++k) {
     write_state(k, sp, nsz, lds);
     write_state(k, esp, nez, lde);
@@ -282,7 +282,7 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
   struct Point {
     std::string_view key;
     std::string_view heading;
-    std::string_view record;
+    diviva::fort3::Record record;
   };
   const Point points[2] = {
       {keywords::kMixingPoint, "(18('*'),3X,'Properties of the Mixing point',3X,18('*'))", diviva::fort3::kMixingPoint},
@@ -296,7 +296,7 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
     const int flag = read_state(points[m].key, k) ? 1 : 0;
     fortio::write(nfile6, points[m].heading);
     if (flag == 1) list_state(k, static_cast<double>(mixfra + 1 + m));
-    fortio::write(nfile3, points[m].record, {flag, phi[k - 1]});
+    diviva::fort3::write(nfile3, points[m].record, {flag, phi[k - 1]});
     if (flag == 1) write_state(k, sp, nsz, lds);
   }
 }

@@ -392,27 +392,27 @@ void gentra(const Run& run, double tlow, double thigh, const double* /*ppoi*/, i
 
   diviva::Array3<const double> DJK(fits.djk, 4, ns, ns);
   for (int i = 1; i <= ns; ++i)
-    fortio::write(nfile3, diviva::fort3::kConductivityFit, {i, std::span<const double>(xlam + 4 * (i - 1), 4)});
+    diviva::fort3::write(nfile3, diviva::fort3::kConductivityFit, {i, std::span<const double>(xlam + 4 * (i - 1), 4)});
   for (int i = 1; i <= ns; ++i)
-    fortio::write(nfile3, diviva::fort3::kConductivityFitMono, {i, std::span<const double>(xlmo + 4 * (i - 1), 4)});
+    diviva::fort3::write(nfile3, diviva::fort3::kConductivityFitMono, {i, std::span<const double>(xlmo + 4 * (i - 1), 4)});
   for (int i = 1; i <= ns; ++i)
-    fortio::write(nfile3, diviva::fort3::kViscosityFit, {i, std::span<const double>(eta + 4 * (i - 1), 4)});
+    diviva::fort3::write(nfile3, diviva::fort3::kViscosityFit, {i, std::span<const double>(eta + 4 * (i - 1), 4)});
   for (int i = 1; i <= ns; ++i)
     for (int j = 1; j <= i; ++j)
-      fortio::write(nfile3, diviva::fort3::kDiffusionFit, {i, j, std::span<const double>(DJK.at(1, i, j), 4)});
+      diviva::fort3::write(nfile3, diviva::fort3::kDiffusionFit, {i, j, std::span<const double>(DJK.at(1, i, j), 4)});
   const auto n = static_cast<std::size_t>(ns);
-  fortio::write(nfile3, diviva::fort3::kWellDepths, {std::span<const double>(eps, n)});
-  fortio::write(nfile3, diviva::fort3::kCollisionDiameters, {std::span<const double>(sig, n)});
-  fortio::write(nfile3, diviva::fort3::kDipoleData1, {std::span<const double>(di1, n)});
-  fortio::write(nfile3, diviva::fort3::kDipoleData2, {std::span<const double>(di2, n)});
-  fortio::write(nfile3, diviva::fort3::kDipoleData3, {std::span<const double>(di3, n)});
+  diviva::fort3::write(nfile3, diviva::fort3::kWellDepths, {std::span<const double>(eps, n)});
+  diviva::fort3::write(nfile3, diviva::fort3::kCollisionDiameters, {std::span<const double>(sig, n)});
+  diviva::fort3::write(nfile3, diviva::fort3::kDipoleData1, {std::span<const double>(di1, n)});
+  diviva::fort3::write(nfile3, diviva::fort3::kDipoleData2, {std::span<const double>(di2, n)});
+  diviva::fort3::write(nfile3, diviva::fort3::kDipoleData3, {std::span<const double>(di3, n)});
   std::vector<double> c(14);
   for (int i = 1; i <= ns; ++i) {
     for (int k = 0; k < 7; ++k) {
       c[k] = thermo.hcpl[7 * (i - 1) + k] / xmol[i - 1];
       c[7 + k] = thermo.hcph[7 * (i - 1) + k] / xmol[i - 1];
     }
-    fortio::write(nfile3,
+    diviva::fort3::write(nfile3,
                   diviva::fort3::kMassThermoFits,
                   {i, c, thermo.hinf[3 * (i - 1)], thermo.hinf[3 * (i - 1) + 1], thermo.hinf[3 * (i - 1) + 2]});
   }

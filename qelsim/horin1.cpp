@@ -45,9 +45,9 @@ std::string trimmed(const std::string& name) { return name.substr(0, name.find_l
 void need(IoStat st, int unit6, const char* routine) {
   if (st == IoStat::ok) return;
   if (st == IoStat::end) {
-    fio::write(unit6, "(' ',5X,'ERROR - PROBLEM FILE ENDS INSIDE THE PROBLEM HEADER')");
+    fio::write(unit6, "(' ',5X,'ERROR - PROBLEM FILE ENDS INSIDE THE PROBLEM HEADER',/,6X,A)", {fort3::refusal()});
   } else {
-    fio::write(unit6, "(' ',5X,'ERROR - RECORD OF THE PROBLEM FILE CANNOT BE READ: ',A)", {fio::last_error()});
+    fio::write(unit6, "(' ',5X,'ERROR - RECORD OF THE PROBLEM FILE CANNOT BE READ: ',A)", {fort3::refusal()});
   }
   error_frame(unit6, routine);
 }
@@ -59,7 +59,7 @@ void read_thermo_section(int nspec, const std::string* nsymb, int unit3, int uni
   std::array<double, 17> v{};
   std::string name(8, ' ');
   for (int i = 1; i <= nspec; ++i) {
-    need(fio::read_as_written(unit3, fort3::kThermoFits, {name, v}), unit6, me);
+    need(fort3::read(unit3, fort3::kThermoFits, {name, v}), unit6, me);
     if (const std::string fault = diviva::nasa_fit_fault(v.data(), v.data() + 7, v[14], v[15], v[16], rgas);
         !fault.empty()) {
       fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', THERMODYNAMIC DATA OF SPECIES ',A8,': ',A)",
@@ -135,7 +135,7 @@ void check_species_masses(int nspec, int ne, const std::string* nsymb, int unit3
 // Global (complex) reactions: count, then four records per reaction.
 void read_complex_reactions(int nspec, int unit3, int unit6, bool echo) {
   constexpr const char* me = "HORIN1";
-  need(fio::read_as_written(unit3, fort3::kComplexCount, {bcre.nbrut}), unit6, me);
+  need(fort3::read(unit3, fort3::kComplexCount, {bcre.nbrut}), unit6, me);
   if (echo) fio::write(unit6, "(I5)", {bcre.nbrut});
   if (bcre.nbrut > mncre || bcre.nbrut < 0) {
     fio::write(unit6,
@@ -147,10 +147,10 @@ void read_complex_reactions(int nspec, int unit3, int unit6, bool echo) {
     std::span<double> sto(bcre.stobr[l], 6);
     std::span<int> num(bcre.nums[l], 6);
     std::span<double> ord(bcre.ord[l], 6);
-    need(fio::read_as_written(unit3, fort3::kComplexStoichiometry, {sto}), unit6, me);
-    need(fio::read_as_written(unit3, fort3::kComplexSpecies, {num}), unit6, me);
-    need(fio::read_as_written(unit3, fort3::kComplexOrders, {ord}), unit6, me);
-    need(fio::read_as_written(unit3, fort3::kComplexRate, {bcre.abr[l], bcre.tbr[l], bcre.ebr[l]}), unit6, me);
+    need(fort3::read(unit3, fort3::kComplexStoichiometry, {sto}), unit6, me);
+    need(fort3::read(unit3, fort3::kComplexSpecies, {num}), unit6, me);
+    need(fort3::read(unit3, fort3::kComplexOrders, {ord}), unit6, me);
+    need(fort3::read(unit3, fort3::kComplexRate, {bcre.abr[l], bcre.tbr[l], bcre.ebr[l]}), unit6, me);
     for (int k = 0; k < 6; ++k) {
       if (bcre.nums[l][k] < 0 || bcre.nums[l][k] > nspec) {
         fio::write(unit6, "(' ',5X,'ERROR - COMPLEX REACTION',I3,' NAMES SPECIES NUMBER',I4)",
@@ -265,7 +265,7 @@ void horin1(ProblemHeader& header) {
 
   // 1. Options.
   fio::rewind(unit3);
-  need(fio::read_as_written(unit3, fort3::kOptions, {std::span<int>(nopt, opt::kCount)}), unit6, me);
+  need(fort3::read(unit3, fort3::kOptions, {std::span<int>(nopt, opt::kCount)}), unit6, me);
   derive_model_switches(nopt, tso, multiz);
   const bool echo = opt::value(nopt, opt::kOutput) >= 4;
   if (echo) fio::write(unit6, "(12X,20I3)", {std::span<const int>(nopt, opt::kCount)});
@@ -278,7 +278,7 @@ void horin1(ProblemHeader& header) {
   ipar[kIeq] = ieq;
 
   // 2./3. Species and element counts.
-  need(fio::read_as_written(unit3, fort3::kSpeciesCount, {nspec}), unit6, me);
+  need(fort3::read(unit3, fort3::kSpeciesCount, {nspec}), unit6, me);
   if (echo) fio::write(unit6, "(I5)", {nspec});
   if (nspec > mnspe) {
     fio::write(unit6,
@@ -292,7 +292,7 @@ void horin1(ProblemHeader& header) {
     error_frame(unit6, me);
   }
   int ne = 0;
-  need(fio::read_as_written(unit3, fort3::kElementCount, {ne}), unit6, me);
+  need(fort3::read(unit3, fort3::kElementCount, {ne}), unit6, me);
   if (echo) fio::write(unit6, "(I5)", {ne});
   if (ne > 8 || ne < 0) error_frame(unit6, me);
 
@@ -329,7 +329,7 @@ void horin1(ProblemHeader& header) {
   // 10. Species flags.
   {
     std::vector<int> ifsp(static_cast<std::size_t>(nspec), 0);
-    need(fio::read_as_written(unit3, fort3::kSpeciesFlags, {ifsp}), unit6, me);
+    need(fort3::read(unit3, fort3::kSpeciesFlags, {ifsp}), unit6, me);
     bout.nspe = 0;
     for (int i = 1; i <= nspec; ++i) {
       if (ifsp[static_cast<std::size_t>(i - 1)] != 0) bout.ispe[static_cast<std::size_t>(bout.nspe++)] = i;
@@ -391,9 +391,9 @@ namespace {
 void need2(IoStat st, int unit6) {
   if (st == IoStat::ok) return;
   if (st == IoStat::end) {
-    fio::write(unit6, "(' ',5X,'ERROR - INPUT DATA INCOMPLETE')");
+    fio::write(unit6, "(' ',5X,'ERROR - INPUT DATA INCOMPLETE',/,6X,A)", {fort3::refusal()});
   } else {
-    fio::write(unit6, "(' ',5X,'ERROR - RECORD OF THE PROBLEM FILE CANNOT BE READ: ',A)", {fio::last_error()});
+    fio::write(unit6, "(' ',5X,'ERROR - RECORD OF THE PROBLEM FILE CANNOT BE READ: ',A)", {fort3::refusal()});
   }
   error_frame2(unit6);
 }
@@ -402,52 +402,51 @@ void need2(IoStat st, int unit6) {
 // kTimes, ...): in the short fields that every problem file holds (four or
 // five significant digits) and, in files that carry them, the same values in
 // full in the fields that follow.  The full values are taken when each of
-// them, written as its short field is written, gives that field's text;
-// values that disagree (a short field edited by hand) end the run, as does a
-// full value that is not finite.  Where the fields stand comes from the
-// record's format.
-void read_carried(int unit3, int unit6, std::string_view record, std::span<double> v) {
-  // The short fields through the unit (its own checks and messages), then
-  // the record once more as text for the full values.
-  need2(fio::read_as_written(unit3, record, {v}), unit6);
-  std::string text;
-  fio::backspace(unit3);
-  need2(fio::read_line(unit3, text), unit6);
-  const std::vector<fio::FieldPlace> places = fio::field_places(record);
+// them, rounded as its short field is written, has the value that field
+// holds (however the field spells it: 10.00E+02 is 1.000E+03); values that
+// disagree (a short field edited by hand) end the run.  Where the fields
+// stand comes from the record's format.
+void read_carried(int unit3, int unit6, const fort3::Record& record, std::span<double> v) {
   const std::size_t n = v.size();
-  // The full values begin after the blank that precedes the first of them.
-  const std::size_t tail = static_cast<std::size_t>(places[n].first) - 2;
-  const bool carried = text.size() > tail && text.find_first_not_of(' ', tail) != std::string::npos;
-  if (!carried) return;
-  std::vector<double> full(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    const fio::FieldPlace& at = places[n + k];
-    const auto from = static_cast<std::size_t>(at.first - 1);
-    const std::string field = text.size() > from ? text.substr(from, static_cast<std::size_t>(at.last - at.first + 1))
-                                                 : std::string();
-    if (fio::read_string(field, "(" + at.edit + ")", {full[k]}) != IoStat::ok) {
-      fio::write(unit6, "(' ',5X,'ERROR - RECORD OF THE PROBLEM FILE CANNOT BE READ: ',A,/,6X,A)",
-                 {fio::last_error(), text});
-      error_frame2(unit6);
-    }
+  const std::vector<fio::FieldPlace> places = fio::field_places(record.format);
+  // Whether the record holds the full values: text after the short fields
+  // (the full values begin after the blank that precedes the first of them).
+  std::string text;
+  bool carried = false;
+  if (fio::read_line(unit3, text) == IoStat::ok) {
+    fio::backspace(unit3);
+    const std::size_t tail = static_cast<std::size_t>(places[n].first) - 2;
+    carried = text.size() > tail && text.find_first_not_of(' ', tail) != std::string::npos;
   }
+  if (!carried) {
+    const std::string short_format = fort3::short_part(record);
+    need2(fort3::read(unit3, fort3::Record{record.name, short_format}, {v}), unit6);
+    return;
+  }
+  std::vector<double> both(2 * n);
+  need2(fort3::read(unit3, record, {std::span<double>(both)}), unit6);
   for (std::size_t k = 0; k < n; ++k) {
-    if (!std::isfinite(full[k])) {
+    const double full = both[n + k];
+    if (!std::isfinite(full)) {
       fio::write(unit6, "(' ',5X,'ERROR - RECORD OF THE PROBLEM FILE HOLDS A NUMBER THAT IS NOT FINITE:',/,6X,A)",
                  {text});
       error_frame2(unit6);
     }
     const fio::FieldPlace& at = places[k];
-    const auto from = static_cast<std::size_t>(at.first - 1);
-    const auto width = static_cast<std::size_t>(at.last - at.first + 1);
-    const std::string shown = text.size() >= from + width ? text.substr(from, width) : std::string();
-    if (fio::write_string("(" + at.edit + ")", {full[k]}) != shown) {
+    const std::string edit = "(" + at.edit + ")";
+    double rounded = 0.0;
+    if (fio::read_string(fio::write_string(edit, {full}), edit, {rounded}) != IoStat::ok || rounded != both[k]) {
+      const auto from = static_cast<std::size_t>(at.first - 1);
+      const auto width = static_cast<std::size_t>(at.last - at.first + 1);
+      const std::string shown = text.size() >= from + width ? text.substr(from, width) : std::string();
       fio::write(unit6, "(' ',5X,'ERROR - RECORD OF THE PROBLEM FILE: THE FULL VALUE',1PE25.16,' OF FIELD',I2,"
-                        "' DOES NOT ROUND TO ITS SHORT FIELD ',A,/,6X,A)",
-                 {full[k], static_cast<int>(k + 1), shown, text});
+                        "' DOES NOT ROUND TO ITS SHORT FIELD ',A,/,6X,'(RECORD ',A,', LINE',I8,' OF FILE ',A,"
+                        "', COLUMNS',I4,'-',I4,')',/,6X,A)",
+                 {full, static_cast<int>(k + 1), shown, std::string(record.name), fio::record_number(unit3),
+                  fio::file_name(unit3), at.first, at.last, text});
       error_frame2(unit6);
     }
-    v[k] = full[k];
+    v[k] = full;
   }
 }
 
@@ -457,8 +456,30 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
             bool& /*goon*/, bool& finish, double& time, int /*neq*/, double* s, double* cint, int multiz) {
   // 1. Point counts; the end of the problem file ends the run.
   finish = false;
+  // Empty lines after the last data set end the file as its end does; an
+  // empty line with a further record after it is no part of the file.
+  long long empty = 0;
+  for (std::string line;;) {
+    const IoStat got = fio::read_line(unit3, line);
+    if (got == IoStat::end) {
+      finish = true;
+      return;
+    }
+    if (got != IoStat::ok) break;  // the read of the record below says why
+    if (line.find_first_not_of(' ') != std::string::npos) {
+      fio::backspace(unit3);
+      break;
+    }
+    if (empty == 0) empty = fio::record_number(unit3);
+  }
+  if (empty > 0) {
+    fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', LINE',I8,' IS EMPTY, AND A FURTHER DATA SET FOLLOWS IT: ',"
+                      "'DELETE THE EMPTY LINES')",
+               {fio::file_name(unit3), empty});
+    error_frame2(unit6);
+  }
   std::array<int, 3> np{};
-  const IoStat st = fio::read_as_written(unit3, fort3::kPointCounts, {np});
+  const IoStat st = fort3::read(unit3, fort3::kPointCounts, {np});
   if (st == IoStat::end) {
     finish = true;
     return;
@@ -466,7 +487,7 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
   need2(st, unit6);
 
   // 2. Profile points of pressure, volume and temperature.
-  constexpr std::string_view kPointRecords[3] = {fort3::kPressurePoint, fort3::kVolumePoint, fort3::kTemperaturePoint};
+  constexpr fort3::Record kPointRecords[3] = {fort3::kPressurePoint, fort3::kVolumePoint, fort3::kTemperaturePoint};
   for (int k = 1; k <= 3; ++k) {
     const int n = np[static_cast<std::size_t>(k - 1)];
     if (n > mnpoi) {
@@ -490,7 +511,7 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
   }
 
   // 3.-5. Composition, times and tolerances.
-  need2(fio::read_as_written(unit3, fort3::kMoleFractions, {std::span<double>(binit.xu.data(), static_cast<std::size_t>(nspec))}),
+  need2(fort3::read(unit3, fort3::kMoleFractions, {std::span<double>(binit.xu.data(), static_cast<std::size_t>(nspec))}),
         unit6);
   {
     std::array<double, 3> times{};

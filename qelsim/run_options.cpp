@@ -33,10 +33,10 @@ void refuse_unsupported_options(const int* nopt, int multiz) {
                {upper(r.name), v, upper(r.values)});
     abnormal_end();
   }
-  if (binfo.iint == kEulex && (boptl.ideton != 0 || multiz >= 1)) {
-    fio::write(iun6,
-               "(' ',5X,'ERROR - EXPLICIT INTEGRATOR EULEX (OPTION EXTRAP. = -1) CANNOT ADVANCE',/,6X,"
-               "'THE DETONATION OR MULTI-ZONE MODEL; CHOOSE DASSL OR LIMEX')");
+  // Combinations that no model runs (the preprocessor refuses the same).
+  for (const opt::RefusedCombination& c : opt::kRefusedCombinations) {
+    if (!c.applies(nopt)) continue;
+    fio::write(iun6, "(' ',5X,A,/,6X,A)", {c.text, c.more});
     abnormal_end();
   }
   // The exothermic centre is planar, cylindrical or spherical (a problem
@@ -49,44 +49,11 @@ void refuse_unsupported_options(const int* nopt, int multiz) {
                {spopt1.icent});
     abnormal_end();
   }
-  // The exothermic centre solves the energy equation; with a prescribed
-  // temperature its temperature derivative would land on the last species.
-  if (spopt1.icent > 0 && boptl.itemp != 0) {
-    fio::write(iun6,
-               "(' ',5X,'ERROR - THE EXOTHERMIC CENTRE (OPTION CENTER) CANNOT BE COMBINED WITH A',/,6X,"
-               "'PRESCRIBED TEMPERATURE PROFILE (OPTION TPROFILE = 1)')");
-    abnormal_end();
-  }
-  // The rate store of the flow analysis is formed from the homogeneous
-  // reactor's equations, which do not describe the detonation state.
-  if (boptl.ideton != 0 && bout.kmana != 0) {
-    fio::write(iun6,
-               "(' ',5X,'ERROR - THE REACTION-FLOW ANALYSIS (OPTION STOMECH) IS NOT AVAILABLE FOR',/,6X,"
-               "'THE DETONATION MODEL')");
-    abnormal_end();
-  }
-  // The rates file is written by the single-zone time loop only: with zones,
-  // a wall or an engine the run would end successfully with the file's
-  // header and no analysis.
-  if (multiz >= 1 && bout.kmana != 0) {
-    fio::write(iun6,
-               "(' ',5X,'ERROR - THE REACTION-FLOW ANALYSIS (OPTION STOMECH) IS NOT AVAILABLE FOR',/,6X,"
-               "'THE MULTI-ZONE, WALL AND ENGINE MODELS')");
-    abnormal_end();
-  }
   // Sensitivities are integrated by DASSL and LIMEX for the single zone only.
   if (bsens.npar() > 0 && (binfo.iint == kEulex || multiz >= 1)) {
     fio::write(iun6,
                "(' ',5X,'ERROR - SENSITIVITY ANALYSIS (OPTIONS ISENS., GSENS., LSENS.) NEEDS THE',/,6X,"
                "'SINGLE-ZONE MODEL WITH DASSL OR LIMEX (NOT EULEX, ZONES, WALL OR ENGINE)')");
-    abnormal_end();
-  }
-  // Every manifold stage a data set can enter after its integration works on
-  // the manifold set-up of option State.
-  if (opt::value(nopt, opt::kIldm) != 0 && opt::value(nopt, opt::kState) == 0) {
-    fio::write(iun6,
-               "(' ',5X,'ERROR - THE ILDM MANIFOLD STAGE (OPTION ILDM) NEEDS THE MANIFOLD SET-UP',/,6X,"
-               "'OF OPTION STATE')");
     abnormal_end();
   }
 }

@@ -115,6 +115,16 @@ bool read_real(std::string_view field, const Node& n, const EditState& st, bool 
 // the tests, which hold the two against each other.
 bool read_real_general(std::string_view field, const Node& n, const EditState& st, bool single, double& v);
 bool read_logical(std::string_view field, bool& v);
+// A field of a record read as written (read_as_written): the number its
+// text spells, whatever scale factor or implied decimals the edit has, or
+// false with WHY saying what the field holds instead: nothing, a blank
+// inside the number, or text that is no number.  A real is
+// [sign]digits[.digits][exponent], the exponent a letter E, D or Q with an
+// optional sign, or a sign alone (1.0-150), followed by its digits; the
+// runtime's spellings of a value that is not finite (Infinity, NaN) are
+// taken as they are.  A whole number is [sign]digits.
+bool read_real_as_written(std::string_view field, bool single, double& v, std::string& why);
+bool read_integer_as_written(std::string_view field, long long& v, std::string& why);
 // X written with the edit 1PEw.d and read back with it (D + 1 significant
 // digits), without the text: false, with V untouched, where this does not
 // reach (zero, not finite, a field of other shape or of asterisks, a value

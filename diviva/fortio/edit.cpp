@@ -1167,6 +1167,81 @@ bool read_logical(std::string_view field, bool& v) {
   return false;
 }
 
+namespace {
+
+// The field without its leading and trailing blanks; false (and WHY) when
+// nothing or a blank inside stands there.
+bool written_text(std::string_view field, std::string_view& t, std::string& why) {
+  const std::size_t a = field.find_first_not_of(' ');
+  if (a == std::string_view::npos) {
+    why = "no number";
+    return false;
+  }
+  t = field.substr(a, field.find_last_not_of(' ') - a + 1);
+  if (t.find(' ') != std::string_view::npos) {
+    why = "a blank inside its number";
+    return false;
+  }
+  return true;
+}
+
+bool upper_is(std::string_view t, std::string_view word) {
+  if (t.size() != word.size()) return false;
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(t[i])) != word[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool read_real_as_written(std::string_view field, bool single, double& v, std::string& why) {
+  std::string_view t;
+  if (!written_text(field, t, why)) return false;
+  why = "no number";
+  std::string_view u = t;
+  if (!u.empty() && (u[0] == '+' || u[0] == '-')) u.remove_prefix(1);
+  if (upper_is(u, "INF") || upper_is(u, "INFINITY") || upper_is(u, "NAN")) return read_real_list(t, single, v);
+  std::size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
+  std::size_t digits = 0;
+  while (i < t.size() && is_digit(t[i])) ++i, ++digits;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    while (i < t.size() && is_digit(t[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < t.size()) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(t[i])));
+    if (c == 'E' || c == 'D' || c == 'Q') {
+      ++i;
+      if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    } else if (c == '+' || c == '-') {
+      ++i;
+    } else {
+      return false;
+    }
+    std::size_t e = 0;
+    while (i < t.size() && is_digit(t[i])) ++i, ++e;
+    if (e == 0 || i < t.size()) return false;
+  }
+  // The text as it stands: no scale factor, no implied decimals.
+  if (!convert_real(t, 0, 0, false, single, v)) return false;
+  why.clear();
+  return true;
+}
+
+bool read_integer_as_written(std::string_view field, long long& v, std::string& why) {
+  std::string_view t;
+  if (!written_text(field, t, why)) return false;
+  why = "no whole number";
+  std::size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
+  if (i == t.size()) return false;
+  for (std::size_t j = i; j < t.size(); ++j)
+    if (!is_digit(t[j])) return false;
+  if (!read_integer(t, false, v)) return false;
+  why.clear();
+  return true;
+}
+
 // A list-directed real: [sign] digits [. digits] [exponent], at least one
 // digit in the significand and in an exponent, no blanks; or inf/nan.
 bool read_real_list(std::string_view f, bool single, double& v) {

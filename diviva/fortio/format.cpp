@@ -508,7 +508,8 @@ const char* letters(Op op) {
 // Walks nodes [from, to) of a format once per repeat, placing its data
 // edits from column `col`; false when the record ends (a slash, the end of
 // the format, or an edit whose width the format does not give).
-bool place(const std::vector<Node>& nodes, int from, int to, int& col, int& scale, std::vector<FieldPlace>& out) {
+bool place(const std::vector<Node>& nodes, int from, int to, int& col, int& scale, std::vector<FieldPlace>& out,
+           int* record = nullptr) {
   for (int i = from; i < to; ++i) {
     const Node& n = nodes[static_cast<std::size_t>(i)];
     switch (n.op) {
@@ -519,10 +520,14 @@ bool place(const std::vector<Node>& nodes, int from, int to, int& col, int& scal
       case Op::t: col = n.w; break;
       case Op::scale: scale = n.k; break;
       case Op::slash:
+        if (record == nullptr) return false;
+        *record += std::max(n.w, 1);
+        col = 1;
+        break;
       case Op::format_end: return false;
       case Op::group_begin: {
         for (int r = 0; r < n.repeat; ++r)
-          if (!place(nodes, i + 1, n.jump, col, scale, out)) return false;
+          if (!place(nodes, i + 1, n.jump, col, scale, out, record)) return false;
         i = n.jump;
         break;
       }
@@ -538,7 +543,7 @@ bool place(const std::vector<Node>& nodes, int from, int to, int& col, int& scal
         if (n.d >= 0 && n.op != Op::A && n.op != Op::L) edit += "." + std::to_string(n.d);
         if (n.e >= 0) edit += "E" + std::to_string(n.e);
         for (int r = 0; r < n.repeat; ++r) {
-          out.push_back({col, col + n.w - 1, edit});
+          out.push_back({col, col + n.w - 1, edit, record != nullptr ? *record : 0});
           col += n.w;
         }
       }
@@ -555,6 +560,15 @@ std::vector<FieldPlace> field_places(std::string_view format) {
   if (!f.error.empty() || f.list_directed || f.nodes.empty()) return out;
   int col = 1, scale = 0;
   place(f.nodes, 1, f.nodes[0].jump, col, scale, out);
+  return out;
+}
+
+std::vector<FieldPlace> field_places_all(std::string_view format) {
+  const detail::Format& f = detail::parse_format(format);
+  std::vector<FieldPlace> out;
+  if (!f.error.empty() || f.list_directed || f.nodes.empty()) return out;
+  int col = 1, scale = 0, record = 0;
+  place(f.nodes, 1, f.nodes[0].jump, col, scale, out, &record);
   return out;
 }
 

@@ -147,8 +147,14 @@ IoStat read(int unit, std::string_view format, std::initializer_list<InArg> item
 // format must stand in its columns, as the writer put it there (a record
 // cut short reads as blanks), and is passed over; a record that holds other
 // text there comes back as IoStat::error, last_error() naming the text and
-// its columns.  A file one program writes and another reads is read with
-// the writer's own format this way, so that its layout is written once.
+// its columns.  Every value is read as its text spells it, whatever the
+// edit's scale factor or implied decimals (1200.0 in a 1PE11.4 field is
+// 1200, not a tenth of it); a field that holds no number, a blank inside
+// one or other text, and anything standing after the last value the read
+// takes, come back as IoStat::error as well.  last_error() then names the
+// text, its columns, the file and the line.  A file one program writes and
+// another reads is read with the writer's own format this way, so that its
+// layout is written once.
 IoStat read_as_written(int unit, std::string_view format, std::initializer_list<InArg> items = {});
 
 // Reads one record as it stands (without the line end).
@@ -207,6 +213,10 @@ long long connection(int unit);
 std::string file_name(int unit);
 // Text of the last error of this layer (for messages).
 std::string last_error();
+// The line of a file unit that its last record read or written ends on
+// (the count of records before its present position, from 1); 0 before the
+// first record, and -1 where it is not known (a file opened at its end).
+long long record_number(int unit);
 
 // ---- Records written again in place ----------------------------------------------
 
@@ -262,6 +272,7 @@ bool through_1pe_field(double& x, int w, int d);
 struct FieldPlace {
   int first = 0, last = 0;
   std::string edit;
+  int record = 0;  // field_places_all: the record of the format it stands in, from 0
 };
 // The data edits of the first record of `format`, in order, placed as a
 // read or a write places them (X, T, TL, TR and literal text move the
@@ -270,6 +281,10 @@ struct FieldPlace {
 // (A), whose width comes from its item.  Empty for an invalid or a
 // list-directed format.
 std::vector<FieldPlace> field_places(std::string_view format);
+// The data edits of every record of `format` (its slashes start the next
+// record), in order, each with its record; without format reversion.  Ends
+// at an edit without a width, as field_places() does.
+std::vector<FieldPlace> field_places_all(std::string_view format);
 
 // ---- Files that cannot be written ----------------------------------------------
 

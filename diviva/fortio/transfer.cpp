@@ -717,6 +717,36 @@ std::string bad_value(InArg::Kind kind, std::size_t item) {
          " read (item " + std::to_string(item) + ")";
 }
 
+// A record read as written: what stands in the columns of a field that
+// is not read as it is written, or after the record's last value.
+std::string columns_text(std::size_t from, std::size_t to) {
+  return from == to ? "column " + std::to_string(from) : "columns " + std::to_string(from) + "-" + std::to_string(to);
+}
+
+Status field_refused(const InRecord& rec, std::size_t from, std::size_t w, const char* edit_kind,
+                     const std::string& why) {
+  std::string field = from - 1 < rec.rec.size() ? rec.rec.substr(from - 1, w) : std::string();
+  field.resize(w, ' ');
+  Status st;
+  st.stat = IoStat::error;
+  st.message = "Record holds '" + field + "' in " + columns_text(from, from + w - 1) +
+               ", where its " + edit_kind + " field stands: " + why;
+  return st;
+}
+
+// The end of the values of a record read as written: nothing more may
+// stand in it (a value that the reader does not take).
+Status record_end(const InRecord& rec) {
+  Status st;
+  const std::size_t from = rec.rec.find_first_not_of(' ', rec.pos);
+  if (rec.pos >= rec.rec.size() || from == std::string::npos) return st;
+  const std::size_t to = rec.rec.find_last_not_of(' ');
+  st.stat = IoStat::error;
+  st.message = "Record holds '" + rec.rec.substr(from, to - from + 1) + "' in " + columns_text(from + 1, to + 1) +
+               ", after its last value";
+  return st;
+}
+
 }  // namespace
 
 Status format_read(const Format& f, std::span<const InArg> items, const RecordSource& next, bool internal,
@@ -768,7 +798,7 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
       for (; i < n.repeat; ++i) {
         if (!cur.left()) {
           edits(group + 1, field);
-          return st;
+          return literals_match ? record_end(rec) : st;
         }
         const InArg::Kind kind = cur.next_kind();
         if (kind != InArg::Kind::real && kind != InArg::Kind::single) break;
@@ -778,7 +808,13 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
         budget.renew();
         data_seen = true;
         double v = 0;
-        if (!read_real(rec.take(fd.w, !internal), fd, es, kind == InArg::Kind::single, v)) {
+        if (literals_match) {
+          const std::size_t from = rec.pos + 1;
+          const std::string_view fld = rec.take(fd.w, false);
+          std::string why;
+          if (!read_real_as_written(fld, kind == InArg::Kind::single, v, why))
+            return field_refused(rec, from, static_cast<std::size_t>(fd.w), "number", why);
+        } else if (!read_real(rec.take(fd.w, !internal), fd, es, kind == InArg::Kind::single, v)) {
           st.stat = IoStat::error;
           st.message = bad_value(kind, idx);
           return st;
@@ -829,6 +865,10 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
         ++pc;
         break;
       case Op::slash:
+        // A record read as written holds nothing after its last field.
+        if (literals_match) {
+          if (Status e = record_end(rec); e.stat != IoStat::ok) return e;
+        }
         for (int i = 0; i < n.w; ++i) {
           if (!rec.advance()) {
             st.stat = IoStat::end;
@@ -839,15 +879,18 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
         ++pc;
         break;
       case Op::colon:
-        if (!cur.left()) return st;
+        if (!cur.left()) return literals_match ? record_end(rec) : st;
         ++pc;
         break;
       case Op::format_end:
-        if (!cur.left()) return st;
+        if (!cur.left()) return literals_match ? record_end(rec) : st;
         if (!data_seen) {
           st.stat = IoStat::error;
           st.message = "Insufficient data descriptors in format after reversion";
           return st;
+        }
+        if (literals_match) {
+          if (Status e = record_end(rec); e.stat != IoStat::ok) return e;
         }
         if (!rec.advance()) {
           st.stat = IoStat::end;
@@ -859,7 +902,7 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
         data_seen = false;
         break;
       default: {
-        if (!cur.left()) return st;
+        if (!cur.left()) return literals_match ? record_end(rec) : st;
         std::size_t idx = cur.index() + 1;
         InItem it = cur.next();
         budget.renew();
@@ -885,8 +928,14 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
               break;
             }
             long long v = 0;
-            std::string_view fld = rec.take(n.w, !internal);
-            if (op == Op::I) {
+            const std::size_t from = rec.pos + 1;
+            std::string_view fld = rec.take(n.w, !internal && !literals_match);
+            if (op == Op::I && literals_match) {
+              std::string why;
+              if (!read_integer_as_written(fld, v, why))
+                return field_refused(rec, from, static_cast<std::size_t>(n.w), "whole-number", why);
+              ok = store_integer(it, v);
+            } else if (op == Op::I) {
               ok = read_integer(fld, es.blank_zero, v) && store_integer(it, v);
             } else {
               int base = op == Op::B ? 2 : op == Op::O ? 8 : 16;
@@ -911,7 +960,15 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
               break;
             }
             double v = 0;
-            ok = read_real(rec.take(n.w, !internal), n, es, it.kind == InArg::Kind::single, v);
+            if (literals_match) {
+              const std::size_t from = rec.pos + 1;
+              const std::string_view fld = rec.take(n.w, false);
+              std::string why;
+              if (!read_real_as_written(fld, it.kind == InArg::Kind::single, v, why))
+                return field_refused(rec, from, static_cast<std::size_t>(n.w), "number", why);
+            } else {
+              ok = read_real(rec.take(n.w, !internal), n, es, it.kind == InArg::Kind::single, v);
+            }
             if (ok) store_real(it, v);
             break;
           }

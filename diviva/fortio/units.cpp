@@ -94,6 +94,7 @@ struct Unit {
   bool hold = false;  // records wait in `held` until the unit is flushed
   HeldRecords held;   // records (with their line ends) not yet handed to fp
   long long connection = 0;  // which connection of the unit this is (Table::connections_)
+  long long line = 0;        // records before the present position; -1 not known (opened at the end)
 };
 
 std::string absolute_path(const std::string& name) {
@@ -344,6 +345,7 @@ class Table {
   void seek_end(Unit& u) {
     if (!u.fp || !flush_fp(u)) return;
     std::fseek(u.fp, 0, SEEK_END);
+    u.line = -1;
     u.cut_on_write = false;
     u.last_read = u.last_write = false;
     u.at_eof = false;
@@ -359,6 +361,7 @@ class Table {
     u.cut_on_write = true;
     u.last_read = u.last_write = false;
     u.at_eof = false;
+    u.line = 0;
   }
 
   void backspace(Unit& u) {
@@ -390,6 +393,7 @@ class Table {
       p -= chunk;
     }
     fseeko(u.fp, p, SEEK_SET);
+    if (p < off && u.line > 0) --u.line;
   }
 
   void endfile(Unit& u) {
@@ -442,6 +446,7 @@ class Table {
     u.at_eof = false;
     u.last_write = true;
     u.dirty = true;
+    if (u.line >= 0) ++u.line;
     if (u.hold) {
       u.held.append(r);
       return true;
@@ -551,6 +556,7 @@ class Table {
     }
     if (!r.empty() && r.back() == '\r') r.pop_back();
     if (first && r.compare(0, 3, "\xEF\xBB\xBF") == 0) r.erase(0, 3);
+    if (u.line >= 0) ++u.line;
     return true;
   }
 
@@ -750,11 +756,14 @@ bool all_finite(std::span<const InArg> items, std::string& message) {
   return true;
 }
 
-std::string where_text(int unit) {
+// The unit and its file, with the line of the record last read (`line`).
+std::string where_text(int unit, bool line = false) {
   Table& t = table();
   Unit* u = t.find(unit);
   std::string file = u ? (u->stream == Stream::out ? "stdout" : u->stream == Stream::in ? "stdin" : u->name) : file_name(unit);
-  return "(unit = " + Table::unit_text(unit) + ", file = '" + file + "')";
+  std::string at;
+  if (line && u != nullptr && u->stream == Stream::file && u->line > 0) at = ", line = " + std::to_string(u->line);
+  return "(unit = " + Table::unit_text(unit) + ", file = '" + file + "'" + at + ")";
 }
 
 }  // namespace
@@ -826,7 +835,7 @@ IoStat read_unit(int unit, std::string_view format, std::initializer_list<InArg>
     t.read_failed = false;
     return IoStat::error;
   }
-  if (st.stat == IoStat::error) t.last_error = st.message + " " + where_text(unit);
+  if (st.stat == IoStat::error) t.last_error = st.message + " " + where_text(unit, literals_match);
   if (st.stat == IoStat::ok && finite_only && !all_finite(detail::as_span(items), t.last_error)) {
     record.erase(record.find_last_not_of(' ') + 1);
     t.last_error += " '" + record + "' " + where_text(unit);
@@ -950,6 +959,11 @@ std::string file_name(int unit) {
 }
 
 std::string last_error() { return table().last_error; }
+
+long long record_number(int unit) {
+  const Unit* u = table().find(unit);
+  return u != nullptr && u->stream == Stream::file ? u->line : 0;
+}
 
 // ---- records written again in place ---------------------------------------------
 

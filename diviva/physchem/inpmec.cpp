@@ -50,7 +50,7 @@ bool unreadable(fortio::IoStat st, int nfile6, const char* what, int& ierr) {
   if (st == fortio::IoStat::ok) return false;
   fortio::write(nfile6, "(' ','++++++  CANNOT READ THE ',A,' RECORDS OF THE PROBLEM FILE (',A,')  ++++++')",
                 {what, st == fortio::IoStat::end ? "END OF FILE" : "INVALID RECORD"});
-  if (st == fortio::IoStat::error) fortio::write(nfile6, "(' ',6X,A)", {fortio::last_error()});
+  fortio::write(nfile6, "(' ',6X,A)", {fort3::refusal()});
   ierr = kInpmecUnreadable;
   error_frame(nfile6);
   return true;
@@ -84,9 +84,9 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
   ierr = kInpmecOk;
 
   // Counts.
-  if (unreadable(fortio::read_as_written(nfile3, fort3::kReactionCount, {nr}), nfile6, "REACTION COUNT", ierr)) return;
+  if (unreadable(fort3::read(nfile3, fort3::kReactionCount, {nr}), nfile6, "REACTION COUNT", ierr)) return;
   if (echo) fortio::write(nfile6, kCount, {nr});
-  if (unreadable(fortio::read_as_written(nfile3, fort3::kThirdBodyCount, {nm}), nfile6, "THIRD-BODY COUNT", ierr)) return;
+  if (unreadable(fort3::read(nfile3, fort3::kThirdBodyCount, {nm}), nfile6, "THIRD-BODY COUNT", ierr)) return;
   if (echo) fortio::write(nfile6, kCount, {nm});
   if (nr < 0 || nm < 0) {
     fortio::write(nfile6, "(' ','INVALID COUNTS IN THE MECHANISM SECTION: NR =',I8,'   NM =',I8)", {nr, nm});
@@ -158,11 +158,11 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
     int slots[6] = {};
     double abe[3] = {}, xx[3] = {}, ff[8] = {};
     int code = 0;
-    if (unreadable(fortio::read_as_written(nfile3, fort3::kReaction,
+    if (unreadable(fort3::read(nfile3, fort3::kReaction,
                                 {std::span<int>(slots), std::span<double>(abe), code, std::span<double>(xx)}),
                    nfile6, "REACTION", ierr))
       return;
-    if (unreadable(fortio::read_as_written(nfile3, fort3::kFallOff,
+    if (unreadable(fort3::read(nfile3, fort3::kFallOff,
                                 {std::span<double>(ff)}),
                    nfile6, "FALL-OFF", ierr))
       return;
@@ -233,7 +233,7 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
   }
 
   // Stoichiometric triples.
-  if (unreadable(fortio::read_as_written(nfile3, fort3::kPointerCount, {ng}), nfile6, "POINTER COUNT", ierr)) return;
+  if (unreadable(fort3::read(nfile3, fort3::kPointerCount, {ng}), nfile6, "POINTER COUNT", ierr)) return;
   if (ng < 0) {
     fortio::write(nfile6, "(' ','INVALID NUMBER OF REACTION POINTERS:',I8)", {ng});
     invalid(nfile6, ierr);
@@ -246,7 +246,7 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
   }
   iprev = static_cast<int>(prev_start);
   map_for_writing(ireac + ipsto - 1, sizeof(int) * static_cast<std::size_t>(std::min(3LL * ng + nr, lireac - ipsto + 1LL)));
-  if (unreadable(fortio::read_as_written(nfile3, fort3::kPointers, {std::span<int>(ireac + ipsto - 1, 3 * ng)}), nfile6,
+  if (unreadable(fort3::read(nfile3, fort3::kPointers, {std::span<int>(ireac + ipsto - 1, 3 * ng)}), nfile6,
                  "REACTION POINTER", ierr))
     return;
   for (int g = 0; g < ng; ++g) {
@@ -267,9 +267,9 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
     return;
   }
   std::span<int> irever(ireac + iprev - 1, nr);
-  if (unreadable(fortio::read_as_written(nfile3, fort3::kPairFlags, {irever}), nfile6, "IREVER", ierr)) return;
+  if (unreadable(fort3::read(nfile3, fort3::kPairFlags, {irever}), nfile6, "IREVER", ierr)) return;
   if (echo) fortio::write(nfile6, "(12X,30I2)", {std::span<const int>(irever)});
-  if (unreadable(fortio::read_as_written(nfile3, fort3::kInertSpecies, {ninert}), nfile6, "INERT SPECIES", ierr)) return;
+  if (unreadable(fort3::read(nfile3, fort3::kInertSpecies, {ninert}), nfile6, "INERT SPECIES", ierr)) return;
   if (echo) fortio::write(nfile6, kCount, {ninert});
 
   // Third-body names and efficiencies EFF(NM, NS).
@@ -280,7 +280,7 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
     // The store keeps columns 2-9 of the record as the third body's name:
     // "EFF." and the four characters of the name written there.
     std::string written(4, ' ');
-    if (unreadable(fortio::read_as_written(nfile3, fort3::kEfficiencies, {written, std::span<double>(effk)}), nfile6,
+    if (unreadable(fort3::read(nfile3, fort3::kEfficiencies, {written, std::span<double>(effk)}), nfile6,
                    "EFFICIENCY", ierr))
       return;
     name = "EFF." + written;

@@ -25,7 +25,7 @@ bool unreadable(fortio::IoStat st, int nfile6, const char* what) {
   if (st == fortio::IoStat::ok) return false;
   fortio::write(nfile6, "(' ','++++++  CANNOT READ THE ',A,' RECORDS OF THE PROBLEM FILE (',A,')  ++++++')",
                 {what, st == fortio::IoStat::end ? "END OF FILE" : "INVALID RECORD"});
-  if (st == fortio::IoStat::error) fortio::write(nfile6, "(' ',6X,A)", {fortio::last_error()});
+  fortio::write(nfile6, "(' ',6X,A)", {fort3::refusal()});
   error_frame(nfile6);
   return true;
 }
@@ -77,20 +77,20 @@ void inpspe(int ns, int ne, int nfile3, int nfile6, int iprint, int& ierr, std::
 
   // Names, molar masses, element symbols and masses.
   for (int i = 0; i < ns; ++i) symb[i].assign(8, ' ');
-  if (fail(fortio::read_as_written(nfile3, fort3::kSpeciesNames, {std::span<std::string>(symb, ns)}), "SPECIES NAME")) return;
+  if (fail(fort3::read(nfile3, fort3::kSpeciesNames, {std::span<std::string>(symb, ns)}), "SPECIES NAME")) return;
   if (test) fortio::write(nfile6, kEchoNames, {std::span<const std::string>(symb, ns)});
-  if (fail(fortio::read_as_written(nfile3, fort3::kSpeciesMasses, {std::span<double>(xmol, ns)}), "MOLAR MASS")) return;
+  if (fail(fort3::read(nfile3, fort3::kSpeciesMasses, {std::span<double>(xmol, ns)}), "MOLAR MASS")) return;
   echo_reals({xmol, static_cast<std::size_t>(ns)});
   const int nel = ne > 0 ? ne : 0;
   for (int j = 0; j < nel; ++j) esymb[j].assign(8, ' ');
-  if (fail(fortio::read_as_written(nfile3, fort3::kElementSymbols, {std::span<std::string>(esymb, nel)}), "ELEMENT SYMBOL")) return;
+  if (fail(fort3::read(nfile3, fort3::kElementSymbols, {std::span<std::string>(esymb, nel)}), "ELEMENT SYMBOL")) return;
   if (test) fortio::write(nfile6, kEchoNames, {std::span<const std::string>(esymb, nel)});
-  if (fail(fortio::read_as_written(nfile3, fort3::kElementMasses, {std::span<double>(emol, nel)}), "ELEMENT MASS")) return;
+  if (fail(fort3::read(nfile3, fort3::kElementMasses, {std::span<double>(emol, nel)}), "ELEMENT MASS")) return;
   echo_reals({emol, static_cast<std::size_t>(nel)});
 
   // Composition, species by species in the file, leading dimension NS in store.
   std::vector<double> comp(static_cast<std::size_t>(ns) * nel);
-  if (fail(fortio::read_as_written(nfile3, fort3::kComposition, {std::span<double>(comp)}), "COMPOSITION")) return;
+  if (fail(fort3::read(nfile3, fort3::kComposition, {std::span<double>(comp)}), "COMPOSITION")) return;
   echo_reals(comp);
   for (int i = 0; i < ns; ++i)
     for (int j = 0; j < nel; ++j) xe[static_cast<std::size_t>(j) * ns + i] = comp[static_cast<std::size_t>(i) * nel + j];
@@ -100,10 +100,10 @@ void inpspe(int ns, int ne, int nfile3, int nfile6, int iprint, int& ierr, std::
   // Transport fits.
   // Each fit record names its species by number.
   int number = 0;
-  const auto per_species = [&](std::string_view record, int start, const char* what) {
+  const auto per_species = [&](const fort3::Record& record, int start, const char* what) {
     for (int i = 1; i <= ns; ++i) {
       std::span<double> v(rspec + start - 1 + 4 * (i - 1), 4);
-      if (fail(fortio::read_as_written(nfile3, record, {number, v}), what)) return false;
+      if (fail(fort3::read(nfile3, record, {number, v}), what)) return false;
       echo_reals(v);
     }
     return true;
@@ -117,21 +117,21 @@ void inpspe(int ns, int ne, int nfile3, int nfile6, int iprint, int& ierr, std::
       double* pji = rspec + ipsp9 - 1 + 4 * (j - 1) + 4 * static_cast<std::ptrdiff_t>(ns) * (i - 1);
       std::span<double> v(pij, 4);
       int first = 0, second = 0;
-      if (fail(fortio::read_as_written(nfile3, fort3::kDiffusionFit, {first, second, v}), "DIFFUSION FIT")) return;
+      if (fail(fort3::read(nfile3, fort3::kDiffusionFit, {first, second, v}), "DIFFUSION FIT")) return;
       echo_reals(v);
       for (int k = 0; k < 4; ++k) pji[k] = pij[k];
     }
   }
   std::span<double> eps(rspec + ipsp1 - 1, ns);
-  if (fail(fortio::read_as_written(nfile3, fort3::kWellDepths, {eps}), "EPS/K")) return;
+  if (fail(fort3::read(nfile3, fort3::kWellDepths, {eps}), "EPS/K")) return;
   echo_reals(eps);
   std::span<double> sigma(rspec + ipsp2 - 1, ns);
-  if (fail(fortio::read_as_written(nfile3, fort3::kCollisionDiameters, {sigma}), "SIGMA")) return;
+  if (fail(fort3::read(nfile3, fort3::kCollisionDiameters, {sigma}), "SIGMA")) return;
   echo_reals(sigma);
   std::vector<double> di(ns);
-  constexpr std::string_view kDipoleRecords[3] = {fort3::kDipoleData1, fort3::kDipoleData2, fort3::kDipoleData3};
+  constexpr fort3::Record kDipoleRecords[3] = {fort3::kDipoleData1, fort3::kDipoleData2, fort3::kDipoleData3};
   for (int m = 0; m < 3; ++m) {
-    if (fail(fortio::read_as_written(nfile3, kDipoleRecords[m], {std::span<double>(di)}), "DIPOLE DATA")) return;
+    if (fail(fort3::read(nfile3, kDipoleRecords[m], {std::span<double>(di)}), "DIPOLE DATA")) return;
     echo_reals(di);
     for (int i = 0; i < ns; ++i) rspec[ipsp8 - 1 + 3 * i + m] = di[i];
   }
@@ -139,7 +139,7 @@ void inpspe(int ns, int ne, int nfile3, int nfile6, int iprint, int& ierr, std::
     std::span<double> low(rspec + ipsp3 - 1 + 7 * (i - 1), 7);
     std::span<double> high(rspec + nhh - 1 + 7 * (i - 1), 7);
     std::span<double> lim(rspec + ipsp4 - 1 + 3 * (i - 1), 3);
-    if (fail(fortio::read_as_written(nfile3, fort3::kMassThermoFits, {number, low, high, lim}),
+    if (fail(fort3::read(nfile3, fort3::kMassThermoFits, {number, low, high, lim}),
              "HL,HH"))
       return;
     if (test)

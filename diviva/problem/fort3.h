@@ -1,11 +1,27 @@
 #pragma once
-// The records of the problem file fort.3, each named once.
-// qelpre writes every record with the format below, and qelsim reads it with
-// the same format through fortio::read_as_written, which passes over the
-// texts the writer put into the record and refuses a record where other text
-// stands.  A change of the layout is therefore one change here, and the
-// writer and the reader cannot drift apart (tests/problem writes and reads
-// back every record kind).
+// The records of the problem file fort.3, each described once: its name in
+// messages, its format, and whether it is a list.
+// qelpre writes every record through fort3::write and qelsim reads it
+// through fort3::read, both with the format below.  The read passes over
+// the texts the writer put into the record and refuses a record where other
+// text stands, takes every value as its text spells it (a number without
+// its exponent in a 1PE field is not scaled), and refuses a field that
+// holds no number and anything after the last value (fortio's
+// read_as_written); fort3::refusal() then names the record, the file, its
+// line and columns and what stood there.  A change of the layout is
+// therefore one change here, and the writer and the reader cannot drift
+// apart.
+//
+// A record that is no list passes, and takes, exactly as many values as its
+// format has fields (on all its lines): a writer or a reader that hands
+// over another number ends the program with a message naming the record,
+// so that a field added to the format without its value on both sides, or
+// a value added on one side only, fails every run that writes or reads it
+// (tests/problem writes and reads back every record kind, with the values
+// its fields ask for).  A list (kList) holds as many values as a count of
+// the file says, the format taken again from its repeated group; writer
+// and reader pass the same count, and a missing or an extra value in the
+// file is refused by the read.
 //
 // The file, in order:
 //   header     options, species and elements, thermodynamic fits, mechanism,
@@ -13,60 +29,151 @@
 //   data sets  one after the other, each: profile points, composition, time
 //              and tolerance control, wall data (option Wall), zones (option
 //              Mulzon or Wall), engine (option Engine).
+//   Empty lines after the last data set end the file as its end does.
 
+#include <cstddef>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
+#include "diviva/fortio/fortio.h"
+
 namespace diviva::fort3 {
+
+struct Record {
+  std::string_view name;    // as messages name it
+  std::string_view format;  // as the record is written and read
+  bool list = false;        // kList: a list of values (see above)
+};
+inline constexpr bool kList = true;
+
+// The fields of a record's format, on all its lines (repeats expanded).
+inline std::size_t fields(const Record& r) { return fortio::field_places_all(r.format).size(); }
+
+// A record that carries its values twice (kPressurePoint, kTimes, ...):
+// the short fields before its T edit, the full ones from it on.  The format
+// of the short part alone, for problem files without the full values.
+inline std::string short_part(const Record& r) {
+  const std::string_view f = r.format;
+  bool quoted = false;
+  for (std::size_t i = 0; i + 2 < f.size(); ++i) {
+    if (f[i] == '\'') quoted = !quoted;
+    if (!quoted && f[i] == ',' && (f[i + 1] == 'T' || f[i + 1] == 't') && f[i + 2] >= '0' && f[i + 2] <= '9')
+      return std::string(f.substr(0, i)) + ")";
+  }
+  return std::string(f);
+}
+
+namespace detail {
+
+inline std::size_t values(std::initializer_list<fortio::OutArg> items) {
+  std::size_t n = 0;
+  for (const fortio::OutArg& a : items) {
+    switch (a.kind()) {
+      case fortio::OutArg::Kind::integers:
+      case fortio::OutArg::Kind::reals:
+      case fortio::OutArg::Kind::singles:
+      case fortio::OutArg::Kind::logicals:
+      case fortio::OutArg::Kind::texts: n += a.count(); break;
+      default: ++n; break;
+    }
+  }
+  return n;
+}
+
+inline std::size_t values(std::initializer_list<fortio::InArg> items) {
+  std::size_t n = 0;
+  for (const fortio::InArg& a : items) n += a.count();
+  return n;
+}
+
+// A writer or a reader that does not hand over the values of a record's
+// fields: a fault of the program, never of the file.
+[[noreturn]] inline void values_mismatch(const Record& r, const char* side, std::size_t n) {
+  fortio::write(0, "('ERROR - PROBLEM FILE RECORD ',A,': THE ',A,' HANDS OVER ',I0,' VALUES FOR THE ',I0,' FIELDS OF ',A)",
+                {r.name, side, n, fields(r), r.format});
+  fortio::stop(3);
+}
+
+inline std::string& refusal_text() {
+  static std::string text;
+  return text;
+}
+
+}  // namespace detail
+
+// Writes one record (a list: as many values as are given).
+inline void write(int unit, const Record& r, std::initializer_list<fortio::OutArg> items = {}) {
+  if (!r.list && detail::values(items) != fields(r)) detail::values_mismatch(r, "WRITER", detail::values(items));
+  fortio::write(unit, r.format, items);
+}
+
+// Reads one record as written.  ok, end (the file ends before it) or error;
+// refusal() then says which record, where and why.
+inline fortio::IoStat read(int unit, const Record& r, std::initializer_list<fortio::InArg> items = {}) {
+  if (!r.list && detail::values(items) != fields(r)) detail::values_mismatch(r, "READER", detail::values(items));
+  const fortio::IoStat st = fortio::read_as_written(unit, r.format, items);
+  if (st == fortio::IoStat::error) {
+    detail::refusal_text() = "RECORD " + std::string(r.name) + ": " + fortio::last_error();
+  } else if (st == fortio::IoStat::end) {
+    detail::refusal_text() = "RECORD " + std::string(r.name) + ": THE FILE " + fortio::file_name(unit) +
+                             " ENDS AFTER ITS LINE " + std::to_string(fortio::record_number(unit)) +
+                             ", WHERE THIS RECORD SHOULD STAND";
+  }
+  return st;
+}
+
+// What the last refused read of a record found.
+inline const std::string& refusal() { return detail::refusal_text(); }
+
 
 // ---- Header ----------------------------------------------------------------
 
 // The option vector, 20 words to a record.
-inline constexpr std::string_view kOptions = "(1(' OPTIONS :',2X,20I3))";
+inline constexpr Record kOptions{"OPTIONS", "(1(' OPTIONS :',2X,20I3))", kList};
 // Counts of species and elements.
-inline constexpr std::string_view kSpeciesCount = "(I5,' SPECIES ')";
-inline constexpr std::string_view kElementCount = "(I5,'  Elements')";
+inline constexpr Record kSpeciesCount{"SPECIES COUNT", "(I5,' SPECIES ')"};
+inline constexpr Record kElementCount{"ELEMENT COUNT", "(I5,'  Elements')"};
 // Species names and molar masses (kg/mol); element symbols and molar
 // masses; the composition (atoms of every element, species by species).
-inline constexpr std::string_view kSpeciesNames = "(' NSYMB',6X,5(A8,2X))";
-inline constexpr std::string_view kSpeciesMasses = "(' XMOL',7X,5(1PE20.13,1X))";
-inline constexpr std::string_view kElementSymbols = "(' SYME ',6X,5(A2,6X,2X))";
-inline constexpr std::string_view kElementMasses = "(' EMOL',7X,5(1PE20.13,1X))";
-inline constexpr std::string_view kComposition = "(' XE  ',7X,5(1PE20.13,1X))";
+inline constexpr Record kSpeciesNames{"NSYMB (SPECIES NAMES)", "(' NSYMB',6X,5(A8,2X))", kList};
+inline constexpr Record kSpeciesMasses{"XMOL (MOLAR MASSES)", "(' XMOL',7X,5(1PE20.13,1X))", kList};
+inline constexpr Record kElementSymbols{"SYME (ELEMENT SYMBOLS)", "(' SYME ',6X,5(A2,6X,2X))", kList};
+inline constexpr Record kElementMasses{"EMOL (MOLAR MASSES OF THE ELEMENTS)", "(' EMOL',7X,5(1PE20.13,1X))", kList};
+inline constexpr Record kComposition{"XE (COMPOSITION)", "(' XE  ',7X,5(1PE20.13,1X))", kList};
 
 // Transport data (option Transp.): per species the fits of the conductivity
 // (two) and of the viscosity, per pair of species the diffusion fit, then
 // the Lennard-Jones and dipole data of all species, and the thermodynamic
 // fits per unit mass with the species number in place of the name.
-inline constexpr std::string_view kConductivityFit = "(' XLAM(',I4,')',1X,5(1PE11.4,1X))";
-inline constexpr std::string_view kConductivityFitMono = "(' XLMO(',I4,')',1X,5(1PE11.4,1X))";
-inline constexpr std::string_view kViscosityFit = "(' ETA (',I4,')',1X,5(1PE11.4,1X))";
-inline constexpr std::string_view kDiffusionFit = "(' D(',2I4,')',5(1PE11.4,1X))";
-inline constexpr std::string_view kWellDepths = "(' EPS/K',6X,5(1PE11.4,1X))";
-inline constexpr std::string_view kCollisionDiameters = "(' SIGMA  ',4X,5(1PE11.4,1X))";
-inline constexpr std::string_view kDipoleData1 = "(' DI1    ',4X,5(1PE11.4,1X))";
-inline constexpr std::string_view kDipoleData2 = "(' DI2    ',4X,5(1PE11.4,1X))";
-inline constexpr std::string_view kDipoleData3 = "(' DI3    ',4X,5(1PE11.4,1X))";
-inline constexpr std::string_view kMassThermoFits =
-    "(' HL,HH(',I4,')',5(1PE11.4,1X),/,5(1PE11.4,1X),/,4(1PE11.4,1X),1PE10.3,1X,1PE10.3,1X,1PE10.3)";
+inline constexpr Record kConductivityFit{"XLAM (CONDUCTIVITY FIT)", "(' XLAM(',I4,')',1X,4(1PE11.4,1X))"};
+inline constexpr Record kConductivityFitMono{"XLMO (CONDUCTIVITY FIT)", "(' XLMO(',I4,')',1X,4(1PE11.4,1X))"};
+inline constexpr Record kViscosityFit{"ETA (VISCOSITY FIT)", "(' ETA (',I4,')',1X,4(1PE11.4,1X))"};
+inline constexpr Record kDiffusionFit{"D (DIFFUSION FIT)", "(' D(',2I4,')',4(1PE11.4,1X))"};
+inline constexpr Record kWellDepths{"EPS/K", "(' EPS/K',6X,5(1PE11.4,1X))", kList};
+inline constexpr Record kCollisionDiameters{"SIGMA", "(' SIGMA  ',4X,5(1PE11.4,1X))", kList};
+inline constexpr Record kDipoleData1{"DI1 (DIPOLE DATA)", "(' DI1    ',4X,5(1PE11.4,1X))", kList};
+inline constexpr Record kDipoleData2{"DI2 (DIPOLE DATA)", "(' DI2    ',4X,5(1PE11.4,1X))", kList};
+inline constexpr Record kDipoleData3{"DI3 (DIPOLE DATA)", "(' DI3    ',4X,5(1PE11.4,1X))", kList};
+inline constexpr Record kMassThermoFits{"HL,HH (THERMODYNAMIC FITS PER UNIT MASS)", "(' HL,HH(',I4,')',5(1PE11.4,1X),/,5(1PE11.4,1X),/,4(1PE11.4,1X),1PE10.3,1X,1PE10.3,1X,1PE10.3)"};
 
 // Thermodynamic fits of one species, three records: the seven low and the
 // seven high coefficients, then the lower limit, the upper limit and the
 // switch temperature.
-inline constexpr std::string_view kThermoFits =
-    "(' HL,HH(',A8,')',5(1PE11.4,1X),/,5(1PE11.4,1X),/,4(1PE11.4,1X),2X,3(1X,1PE9.2))";
+inline constexpr Record kThermoFits{"HL,HH (THERMODYNAMIC FITS)", "(' HL,HH(',A8,')',5(1PE11.4,1X),/,5(1PE11.4,1X),/,4(1PE11.4,1X),2X,3(1X,1PE9.2))"};
 
 // Mechanism: counts, two records per reaction (slots, A, b, E, type code and
 // three extra values; then fall-off data), the pointer triples, the pair
 // flags, the inert species and the third-body efficiencies.
-inline constexpr std::string_view kReactionCount = "(I5,' ELEMENTARY REACTIONS')";
-inline constexpr std::string_view kThirdBodyCount = "(I5,' THIRD BODIES ')";
-inline constexpr std::string_view kReaction = "(6(1X,I5),3X,3(1PE11.4,1X),/,1X,I5,33X,3(1PE11.3,1X))";
-inline constexpr std::string_view kFallOff = "(25X,3(1PE11.4,1X),/,25X,3(1PE9.2,1X),1X,1PE9.2,1X,1PE9.2)";
-inline constexpr std::string_view kPointerCount = "(I5,' REACTION POINTERS   ')";
-inline constexpr std::string_view kPointers = "(4(2X,3I5))";
-inline constexpr std::string_view kPairFlags = "(' IREVER',5X,30I2)";
-inline constexpr std::string_view kInertSpecies = "(I5,' INERT SPECIES :   ',5(A8,1X))";
-inline constexpr std::string_view kEfficiencies = "(' EFF.',A4,3X,5(1PE11.4,1X))";
+inline constexpr Record kReactionCount{"REACTION COUNT", "(I5,' ELEMENTARY REACTIONS')"};
+inline constexpr Record kThirdBodyCount{"THIRD-BODY COUNT", "(I5,' THIRD BODIES ')"};
+inline constexpr Record kReaction{"REACTION", "(6(1X,I5),3X,3(1PE11.4,1X),/,1X,I5,33X,3(1PE11.3,1X))"};
+inline constexpr Record kFallOff{"FALL-OFF DATA", "(25X,3(1PE11.4,1X),/,25X,3(1PE9.2,1X),1X,1PE9.2,1X,1PE9.2)"};
+inline constexpr Record kPointerCount{"POINTER COUNT", "(I5,' REACTION POINTERS   ')"};
+inline constexpr Record kPointers{"REACTION POINTERS", "(4(2X,3I5))", kList};
+inline constexpr Record kPairFlags{"IREVER (PAIR FLAGS)", "(' IREVER',5X,30I2)", kList};
+inline constexpr Record kInertSpecies{"INERT SPECIES", "(I5,' INERT SPECIES :   ')"};
+inline constexpr Record kEfficiencies{"EFF. (THIRD-BODY EFFICIENCIES)", "(' EFF.',A4,3X,5(1PE11.4,1X))", kList};
 
 // Manifold set-up (option State): the element composition, the controlling
 // vectors, the domain limits and the update limits (each a count, the
@@ -74,60 +181,57 @@ inline constexpr std::string_view kEfficiencies = "(' EFF.',A4,3X,5(1PE11.4,1X))
 // coordinates, their ranges, the streams, the mixing and the additional
 // point); the lists of the reduced mechanism.  Vectors, ranges and states
 // are records of values, five to a record.
-inline constexpr std::string_view kManifoldCompositionHeading = "('ELEMENT COMPOSITION OF THE SPECIES')";
-inline constexpr std::string_view kManifoldValues = "(5(1PE16.9))";
-inline constexpr std::string_view kControllingVectorCount = "(I3,' controlling vectors')";
-inline constexpr std::string_view kDomainLimitCount = "(I3,' domain limits      ')";
-inline constexpr std::string_view kUpdateLimitCount = "(I3,1X,A20)";  // the count and the block's heading
-inline constexpr std::string_view kTableMarker = "(20I3)";
-inline constexpr std::string_view kTableCoordinates = "(I3,' MIX ',I3,' H   ',I3,' P   ')";
-inline constexpr std::string_view kMixingPoint = "(I3,' Mixing points      ',1PE10.3)";
-inline constexpr std::string_view kAdditionalPoint = "(I3,' Additional points  ',1PE10.3)";
-inline constexpr std::string_view kPartialEquilibriumCount = "(I3,' R. IN P.E. :')";
-inline constexpr std::string_view kQuasiSteadyCount = "(I3,' QSS. SPEC. :')";
-inline constexpr std::string_view kZeroSpeciesCount = "(I3,' ZERO SPEC. :')";
-inline constexpr std::string_view kReducedList = "(15(I3))";
+inline constexpr Record kManifoldCompositionHeading{"ELEMENT COMPOSITION HEADING", "('ELEMENT COMPOSITION OF THE SPECIES')"};
+inline constexpr Record kManifoldValues{"MANIFOLD SET-UP VALUES", "(5(1PE16.9))", kList};
+inline constexpr Record kControllingVectorCount{"CONTROLLING VECTOR COUNT", "(I3,' controlling vectors')"};
+inline constexpr Record kDomainLimitCount{"DOMAIN LIMIT COUNT", "(I3,' domain limits      ')"};
+inline constexpr Record kUpdateLimitCount{"UPDATE LIMIT COUNT", "(I3,1X,A20)"};  // the count and the block's heading
+inline constexpr Record kTableMarker{"TABLE MARKER", "(I3)"};
+inline constexpr Record kTableCoordinates{"TABLE COORDINATES", "(I3,' MIX ',I3,' H   ',I3,' P   ')"};
+inline constexpr Record kMixingPoint{"MIXING POINT", "(I3,' Mixing points      ',1PE10.3)"};
+inline constexpr Record kAdditionalPoint{"ADDITIONAL POINT", "(I3,' Additional points  ',1PE10.3)"};
+inline constexpr Record kPartialEquilibriumCount{"R. IN P.E. COUNT", "(I3,' R. IN P.E. :')"};
+inline constexpr Record kQuasiSteadyCount{"QSS. SPEC. COUNT", "(I3,' QSS. SPEC. :')"};
+inline constexpr Record kZeroSpeciesCount{"ZERO SPEC. COUNT", "(I3,' ZERO SPEC. :')"};
+inline constexpr Record kReducedList{"REDUCED-MECHANISM LIST", "(15(I3))", kList};
 
 // Global (complex) reactions: the count, then four records per reaction.
-inline constexpr std::string_view kComplexCount = "(I5,' COMPLEX REACTIONS')";
-inline constexpr std::string_view kComplexStoichiometry = "(' STOBR',6X,8(F6.3,1X))";
-inline constexpr std::string_view kComplexSpecies = "(' NUMS ',6X,8(2X,I2,3X))";
-inline constexpr std::string_view kComplexOrders = "(' ORD  ',6X,8(F6.3,1X))";
-inline constexpr std::string_view kComplexRate = "(' ABR,TBR,EBR',5(1PE11.4,1X))";
+inline constexpr Record kComplexCount{"COMPLEX REACTION COUNT", "(I5,' COMPLEX REACTIONS')"};
+inline constexpr Record kComplexStoichiometry{"STOBR (COMPLEX REACTION)", "(' STOBR',6X,6(F6.3,1X))"};
+inline constexpr Record kComplexSpecies{"NUMS (COMPLEX REACTION)", "(' NUMS ',6X,6(2X,I2,3X))"};
+inline constexpr Record kComplexOrders{"ORD (COMPLEX REACTION)", "(' ORD  ',6X,6(F6.3,1X))"};
+inline constexpr Record kComplexRate{"ABR,TBR,EBR (COMPLEX REACTION)", "(' ABR,TBR,EBR',3(1PE11.4,1X))"};
 
 // The species flags (species of the output and of the sensitivities).
-inline constexpr std::string_view kSpeciesFlags = "(' SPEC. Flags',3x,20I3)";
+inline constexpr Record kSpeciesFlags{"SPEC. FLAGS", "(' SPEC. Flags',3x,20I3)", kList};
 
 // ---- Data sets -------------------------------------------------------------
 // Records that carry values the engine computes with hold them twice: in
 // the short fields of the listing form, and in full (1PE24.16) from the T
 // column on, so that the engine computes with the values given.
 
-inline constexpr std::string_view kPointCounts = "(1X,I4,1X,I4,1X,I4,' (NPRESS,NVOL,NTEMP)')";
-inline constexpr std::string_view kPressurePoint =
-    "(1X,'P(PA)   :  ',1PE9.3,3X,'AT TIME = ',1PE9.3,T45,2(1X,1PE24.16))";
-inline constexpr std::string_view kVolumePoint =
-    "(1X,'V(REL.) :  ',1PE9.3,3X,'AT TIME = ',1PE9.3,T45,2(1X,1PE24.16))";
-inline constexpr std::string_view kTemperaturePoint =
-    "(1X,'T(K)    :  ',1PE9.3,3X,'AT TIME = ',1PE9.3,T45,2(1X,1PE24.16))";
-inline constexpr std::string_view kMoleFractions = "(' XU  ',7X,5(1PE20.13,1X))";
-inline constexpr std::string_view kTimes = "(' TB,TE,NT   ',3(1PE11.4,1X),T73,3(1X,1PE24.16))";
-inline constexpr std::string_view kTolerances = "(' AT,RT,ST',3X,5(1PE11.4,1X),T73,5(1X,1PE24.16))";
-inline constexpr std::string_view kWall = "(' TS,SV,CH',3X,4(1PE11.4,1X),T73,4(1X,1PE24.16))";
+inline constexpr Record kPointCounts{"NPRESS,NVOL,NTEMP", "(1X,I4,1X,I4,1X,I4,' (NPRESS,NVOL,NTEMP)')"};
+inline constexpr Record kPressurePoint{"P(PA) (PRESSURE POINT)", "(1X,'P(PA)   :  ',1PE9.3,3X,'AT TIME = ',1PE9.3,T45,2(1X,1PE24.16))"};
+inline constexpr Record kVolumePoint{"V(REL.) (VOLUME POINT)", "(1X,'V(REL.) :  ',1PE9.3,3X,'AT TIME = ',1PE9.3,T45,2(1X,1PE24.16))"};
+inline constexpr Record kTemperaturePoint{"T(K) (TEMPERATURE POINT)", "(1X,'T(K)    :  ',1PE9.3,3X,'AT TIME = ',1PE9.3,T45,2(1X,1PE24.16))"};
+inline constexpr Record kMoleFractions{"XU (MOLE FRACTIONS)", "(' XU  ',7X,5(1PE20.13,1X))", kList};
+inline constexpr Record kTimes{"TB,TE,NT", "(' TB,TE,NT   ',3(1PE11.4,1X),T73,3(1X,1PE24.16))"};
+inline constexpr Record kTolerances{"AT,RT,ST", "(' AT,RT,ST',3X,5(1PE11.4,1X),T73,5(1X,1PE24.16))"};
+inline constexpr Record kWall{"TS,SV,CH (WALL)", "(' TS,SV,CH',3X,4(1PE11.4,1X),T73,4(1X,1PE24.16))"};
 
 // Zones: a heading, per zone its number, temperature and mole fractions,
 // then the volume shares; with a wall the heat-transfer coefficients.
-inline constexpr std::string_view kZonesHeading = "(1X,'MULTIZONE')";
-inline constexpr std::string_view kZoneNumber = "(1X,'REACTOR',I2,':')";
-inline constexpr std::string_view kZoneTemperature = "(1X,'T(K)     : ',1PE11.4)";
-inline constexpr std::string_view kZoneMoleFractions = "(1X,'XU  ',7X,5(1PE11.4,1X))";
-inline constexpr std::string_view kZoneVolumeShares = "(1X,'V(%)',7X,5(1PE11.4,1X))";
-inline constexpr std::string_view kZoneHeatTransfer = "(1X,'ALPHA',6X,5(1PE11.4,1X))";
+inline constexpr Record kZonesHeading{"MULTIZONE", "(1X,'MULTIZONE')"};
+inline constexpr Record kZoneNumber{"REACTOR (ZONE NUMBER)", "(1X,'REACTOR',I2,':')"};
+inline constexpr Record kZoneTemperature{"T(K) (ZONE TEMPERATURE)", "(1X,'T(K)     : ',1PE11.4)"};
+inline constexpr Record kZoneMoleFractions{"XU (ZONE MOLE FRACTIONS)", "(1X,'XU  ',7X,5(1PE11.4,1X))", kList};
+inline constexpr Record kZoneVolumeShares{"V(%) (ZONE VOLUME SHARES)", "(1X,'V(%)',7X,5(1PE11.4,1X))", kList};
+inline constexpr Record kZoneHeatTransfer{"ALPHA (ZONE HEAT TRANSFER)", "(1X,'ALPHA',6X,5(1PE11.4,1X))", kList};
 
 // Engine: a heading and three records of data.
-inline constexpr std::string_view kEngineHeading = "(1X,'ENGINE')";
-inline constexpr std::string_view kEngineTiming = "(1X,'NFUEL,SPEED,CABEG,CAEND',8X,I3,1X,3(1PE11.4,1X))";
-inline constexpr std::string_view kEngineGeometry = "(1X,'DISP,COMRAT,ROD,BORE',3X,4(1PE11.4,1X))";
-inline constexpr std::string_view kEngineStroke = "(1X,'STROKE,LAMBDA,RON',6X,4(1PE11.4,1X))";
+inline constexpr Record kEngineHeading{"ENGINE", "(1X,'ENGINE')"};
+inline constexpr Record kEngineTiming{"NFUEL,SPEED,CABEG,CAEND", "(1X,'NFUEL,SPEED,CABEG,CAEND',8X,I3,1X,3(1PE11.4,1X))"};
+inline constexpr Record kEngineGeometry{"DISP,COMRAT,ROD,BORE", "(1X,'DISP,COMRAT,ROD,BORE',3X,4(1PE11.4,1X))"};
+inline constexpr Record kEngineStroke{"STROKE,LAMBDA,RON", "(1X,'STROKE,LAMBDA,RON',6X,4(1PE11.4,1X))"};
 
 }  // namespace diviva::fort3

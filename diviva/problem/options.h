@@ -116,4 +116,59 @@ inline constexpr std::array<ValueRange, 34> kValueRanges = {{
 // Whether option value v is one that range r gives a meaning to.
 constexpr bool accepts(const ValueRange& r, int v) { return (v >= r.low && v <= r.high) || v == r.also; }
 
+// Whether the options choose a zone model (zones, a wall or an engine):
+// the engine then runs the multi-zone driver.
+constexpr bool zone_model(const int* nopt) {
+  return value(nopt, kMulzon) > 0 || value(nopt, kWall) != 0 || value(nopt, kEngine) != 0;
+}
+
+// Combinations of options that the engine cannot run.  qelpre refuses each
+// at the line of fort.2 that holds `option`, qelsim in a problem file it
+// did not make, both from this table and with its two lines of text; the
+// one never passes what the other refuses.
+struct RefusedCombination {
+  Number option;                      // the option whose line is named
+  bool (*applies)(const int* nopt);   // the combination
+  std::string_view text, more;        // the message, two lines
+  std::string_view advice;            // what to write in fort.2 instead
+};
+inline constexpr std::array<RefusedCombination, 6> kRefusedCombinations = {{
+    // EULEX takes neither the algebraic rows of the zones nor the detonation
+    // state.
+    {kExtrap,
+     [](const int* n) { return value(n, kExtrap) == -1 && (value(n, kTProfile) == 2 || zone_model(n)); },
+     "ERROR - EXPLICIT INTEGRATOR EULEX (OPTION EXTRAP. = -1) CANNOT ADVANCE",
+     "THE DETONATION OR MULTI-ZONE MODEL; CHOOSE DASSL OR LIMEX",
+     "leave out Extrap. (DASSL) or write 1 (LIMEX)"},
+    // The exothermic centre solves the energy equation; with a prescribed
+    // temperature its temperature derivative would land on the last species.
+    {kCenter,
+     [](const int* n) { return value(n, kCenter) > 0 && value(n, kTProfile) != 0 && value(n, kTProfile) != 2; },
+     "ERROR - THE EXOTHERMIC CENTRE (OPTION CENTER) CANNOT BE COMBINED WITH A",
+     "PRESCRIBED TEMPERATURE PROFILE (OPTION TPROFILE = 1)", "leave out Center or TProfile"},
+    // The rate store of the flow analysis is formed from the homogeneous
+    // reactor's equations, which do not describe the detonation state; and
+    // the rates file is written by the single-zone time loop only.
+    {kStoMech, [](const int* n) { return value(n, kStoMech) != 0 && value(n, kTProfile) == 2; },
+     "ERROR - THE REACTION-FLOW ANALYSIS (OPTION STOMECH) IS NOT AVAILABLE FOR", "THE DETONATION MODEL",
+     "leave out STOMech or TProfile 2"},
+    {kStoMech, [](const int* n) { return value(n, kStoMech) != 0 && zone_model(n); },
+     "ERROR - THE REACTION-FLOW ANALYSIS (OPTION STOMECH) IS NOT AVAILABLE FOR",
+     "THE MULTI-ZONE, WALL AND ENGINE MODELS", "leave out STOMech, or Mulzon, Wall and Engine"},
+    // Every manifold stage a data set can enter works on the set-up of State.
+    {kIldm, [](const int* n) { return value(n, kIldm) != 0 && value(n, kState) == 0; },
+     "ERROR - THE ILDM MANIFOLD STAGE (OPTION ILDM) NEEDS THE MANIFOLD SET-UP", "OF OPTION STATE",
+     "write State 1 with its set-up blocks, or leave out ILDM"},
+    // Sensitivities are integrated by DASSL and LIMEX only (with zones the
+    // preprocessor refuses them with a message of its own, the engine when
+    // it builds their parameters).
+    {kExtrap,
+     [](const int* n) {
+       return value(n, kExtrap) == -1 && (value(n, kISens) != 0 || value(n, kGSens) != 0 || value(n, kLSens) != 0);
+     },
+     "ERROR - SENSITIVITY ANALYSIS (OPTIONS ISENS., GSENS., LSENS.) NEEDS THE",
+     "SINGLE-ZONE MODEL WITH DASSL OR LIMEX (NOT EULEX, ZONES, WALL OR ENGINE)",
+     "leave out Extrap. (DASSL) or write 1 (LIMEX)"},
+}};
+
 }  // namespace diviva::opt

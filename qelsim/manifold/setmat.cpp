@@ -41,8 +41,8 @@ namespace fort3 = diviva::fort3;
 std::span<double> part(double* p, int n) { return std::span<double>(p, static_cast<std::size_t>(std::max(n, 0))); }
 
 // Reads one count record; a negative count is taken as none.
-bool read_count(int unit, std::string_view record, int& k) {
-  if (fio::read_as_written(unit, record, {k}) != IoStat::ok) return false;
+bool read_count(int unit, const diviva::fort3::Record& record, int& k) {
+  if (diviva::fort3::read(unit, record, {k}) != IoStat::ok) return false;
   if (k < 0) k = 0;
   return true;
 }
@@ -63,25 +63,29 @@ void genpma(int unit, int n, int ne, SetupVectors& v, double* ecva, int mndm, do
     fio::write(iun6, "(' ','Too many ',A,' in the manifold set-up: ',I5,' > ',I5)", {what, k, kmax});
     ierr = 3;
   };
-  if (fio::read_as_written(unit, diviva::fort3::kManifoldCompositionHeading) != IoStat::ok) goto fail;
-  if (fio::read_as_written(unit, fort3::kManifoldValues, {part(rve, n * ne)}) != IoStat::ok) goto fail;
+  if (diviva::fort3::read(unit, diviva::fort3::kManifoldCompositionHeading) != IoStat::ok) goto fail;
+  if (fort3::read(unit, fort3::kManifoldValues, {part(rve, n * ne)}) != IoStat::ok) goto fail;
   if (!read_count(unit, diviva::fort3::kControllingVectorCount, ngve)) goto fail;
   if (ngve > mndm) return too_many("controlling vectors", ngve, mndm);
   if (ngve > 0) {
-    if (fio::read_as_written(unit, fort3::kManifoldValues, {part(gve, n * ngve)}) != IoStat::ok) goto fail;
-    if (fio::read_as_written(unit, fort3::kManifoldValues, {part(ecva, 2 * ngve)}) != IoStat::ok) goto fail;
+    if (fort3::read(unit, fort3::kManifoldValues, {part(gve, n * ngve)}) != IoStat::ok) goto fail;
+    if (fort3::read(unit, fort3::kManifoldValues, {part(ecva, 2 * ngve)}) != IoStat::ok) goto fail;
   }
   if (!read_count(unit, diviva::fort3::kDomainLimitCount, nls)) goto fail;
   if (nls > mnlit) return too_many("domain limits", nls, mnlit);
   if (nls > 0) {
-    if (fio::read_as_written(unit, fort3::kManifoldValues, {part(xlim, n * nls)}) != IoStat::ok) goto fail;
-    if (fio::read_as_written(unit, fort3::kManifoldValues, {part(blim, 2 * nls)}) != IoStat::ok) goto fail;
+    if (fort3::read(unit, fort3::kManifoldValues, {part(xlim, n * nls)}) != IoStat::ok) goto fail;
+    if (fort3::read(unit, fort3::kManifoldValues, {part(blim, 2 * nls)}) != IoStat::ok) goto fail;
   }
-  if (!read_count(unit, diviva::fort3::kUpdateLimitCount, nuls)) goto fail;
+  {
+    std::string heading(20, ' ');  // the heading of the block the limits come from
+    if (diviva::fort3::read(unit, diviva::fort3::kUpdateLimitCount, {nuls, heading}) != IoStat::ok) goto fail;
+    if (nuls < 0) nuls = 0;
+  }
   if (nuls > mnlit) return too_many("user domain limits", nuls, mnlit);
   if (nuls > 0) {
-    if (fio::read_as_written(unit, fort3::kManifoldValues, {part(uxlim, n * nuls)}) != IoStat::ok) goto fail;
-    if (fio::read_as_written(unit, fort3::kManifoldValues, {part(bulim, 2 * nuls)}) != IoStat::ok) goto fail;
+    if (fort3::read(unit, fort3::kManifoldValues, {part(uxlim, n * nuls)}) != IoStat::ok) goto fail;
+    if (fort3::read(unit, fort3::kManifoldValues, {part(bulim, 2 * nuls)}) != IoStat::ok) goto fail;
   }
   return;
 fail:
@@ -302,7 +306,8 @@ namespace {
 
 void need(IoStat st, int unit6, const char* what) {
   if (st == IoStat::ok) return;
-  setup_error(unit6, std::string(st == IoStat::end ? "FILE ENDS IN " : "RECORD CANNOT BE READ IN ") + what);
+  setup_error(unit6, std::string(st == IoStat::end ? "FILE ENDS IN " : "RECORD CANNOT BE READ IN ") + what + ": " +
+                         fort3::refusal());
 }
 
 // A state group of the table set-up: three leading values (first state
@@ -310,7 +315,7 @@ void need(IoStat st, int unit6, const char* what) {
 // item 1, the density (IEQ 2) or else the pressure to item 2.
 void read_state_group(int unit3, int unit6, int ieq, int m, double* dest, const char* what) {
   std::vector<double> v(static_cast<std::size_t>(m + 3));
-  need(fio::read_as_written(unit3, fort3::kManifoldValues, {v}), unit6, what);
+  need(fort3::read(unit3, fort3::kManifoldValues, {v}), unit6, what);
   dest[0] = v[0];
   dest[1] = ieq == kVolume ? v[2] : v[1];
   std::copy(v.begin() + 3, v.end(), dest + 2);
@@ -329,7 +334,8 @@ void read_manifold_setup(int unit3, int unit6, int nspec, int ne, int ieq, int* 
   SetupVectors vectors{.rve = rve.data(), .gve = gve.data(), .xlim = xlim.data(), .uxlim = uxlim.data()};
   int ierr = 0;
   genpma(unit3, n, ne, vectors, &becva.at(1, 3), mndm, &blimit.b(1, 3), &bulimi.b(1, 3), mnlit, ierr);
-  if (ierr == 2) setup_error(unit6, "SET-UP RECORDS (ELEMENT, CONTROLLING AND LIMIT VECTORS) INCOMPLETE");
+  if (ierr == 2)
+    setup_error(unit6, "SET-UP RECORDS (ELEMENT, CONTROLLING AND LIMIT VECTORS) INCOMPLETE: " + fort3::refusal());
   if (ierr != 0) setup_error(unit6, "TOO MANY VECTORS");
 
   // b. Bounds of the two unit rows.
@@ -352,8 +358,8 @@ void read_manifold_setup(int unit3, int unit6, int nspec, int ne, int ieq, int* 
   bulimi.nulim = matrices.nulim;
 
   // d./e. Table set-up marker and coordinates.
-  need(fio::read_as_written(unit3, diviva::fort3::kTableMarker, {ipar[kTableMarker]}), unit6, "TABLE SET-UP");
-  need(fio::read_as_written(unit3, diviva::fort3::kTableCoordinates, {bchis.mixfra, bchis.ivh, bchis.ivp}), unit6,
+  need(diviva::fort3::read(unit3, diviva::fort3::kTableMarker, {ipar[kTableMarker]}), unit6, "TABLE SET-UP");
+  need(diviva::fort3::read(unit3, diviva::fort3::kTableCoordinates, {bchis.mixfra, bchis.ivh, bchis.ivp}), unit6,
        "TABLE SET-UP");
   if (bchis.mixfra > 6) {
     fio::write(fio::star, "*", {" MIXFRA(", bchis.mixfra, ") > 6"});
@@ -362,10 +368,10 @@ void read_manifold_setup(int unit3, int unit6, int nspec, int ne, int ieq, int* 
   if (bchis.mixfra < 0) setup_error(unit6, "NEGATIVE NUMBER OF MIXTURE FRACTIONS");
 
   // f. Coordinate ranges.
-  need(fio::read_as_written(unit3, fort3::kManifoldValues, {bchis.rg(1, 1), bchis.rg(2, 1), bchis.rg(1, 2), bchis.rg(2, 2)}), unit6,
+  need(fort3::read(unit3, fort3::kManifoldValues, {bchis.rg(1, 1), bchis.rg(2, 1), bchis.rg(1, 2), bchis.rg(2, 2)}), unit6,
        "COORDINATE RANGES");
-  need(fio::read_as_written(unit3, fort3::kManifoldValues, {bchis.rg(3, 1), bchis.rg(4, 1)}), unit6, "COORDINATE RANGES");
-  need(fio::read_as_written(unit3, fort3::kManifoldValues, {bchis.rg(5, 1), bchis.rg(6, 1)}), unit6, "COORDINATE RANGES");
+  need(fort3::read(unit3, fort3::kManifoldValues, {bchis.rg(3, 1), bchis.rg(4, 1)}), unit6, "COORDINATE RANGES");
+  need(fort3::read(unit3, fort3::kManifoldValues, {bchis.rg(5, 1), bchis.rg(6, 1)}), unit6, "COORDINATE RANGES");
 
   // g./h. Streams.
   for (int j = 1; j <= bchis.mixfra + 1; ++j) {
@@ -379,12 +385,12 @@ void read_manifold_setup(int unit3, int unit6, int nspec, int ne, int ieq, int* 
 
   // i./j. Mixing point and additional point.
   std::fill(bmix.xmixp.begin(), bmix.xmixp.begin() + n + 2, 0.0);
-  need(fio::read_as_written(unit3, diviva::fort3::kMixingPoint, {bimixp.ipmix, bmix.omega}), unit6, "MIXING POINT");
+  need(diviva::fort3::read(unit3, diviva::fort3::kMixingPoint, {bimixp.ipmix, bmix.omega}), unit6, "MIXING POINT");
   if (bimixp.ipmix != 0) read_state_group(unit3, unit6, ieq, n, bmix.xmixp.data(), "MIXING POINT");
   {
     int ipadd = 0;
     double skip = 0;
-    need(fio::read_as_written(unit3, diviva::fort3::kAdditionalPoint, {ipadd, skip}), unit6, "ADDITIONAL POINT");
+    need(diviva::fort3::read(unit3, diviva::fort3::kAdditionalPoint, {ipadd, skip}), unit6, "ADDITIONAL POINT");
     if (ipadd != 0) read_state_group(unit3, unit6, ieq, n, bmix.xaddp.data(), "ADDITIONAL POINT");
   }
 
@@ -428,17 +434,17 @@ void read_manifold_setup(int unit3, int unit6, int nspec, int ne, int ieq, int* 
   //    species, zero-rate species), 15 numbers per record as written.
   breduc = Breduc{};
   int* counts[3] = {&breduc.npe, &breduc.nqs, &breduc.nzc};
-  constexpr std::string_view kCountRecords[3] = {diviva::fort3::kPartialEquilibriumCount,
+  constexpr diviva::fort3::Record kCountRecords[3] = {diviva::fort3::kPartialEquilibriumCount,
                                                  diviva::fort3::kQuasiSteadyCount, diviva::fort3::kZeroSpeciesCount};
   for (int l = 0; l < 3; ++l) {
     int k = 0;
-    need(fio::read_as_written(unit3, kCountRecords[l], {k}), unit6, "REDUCED-MECHANISM LISTS");
+    need(diviva::fort3::read(unit3, kCountRecords[l], {k}), unit6, "REDUCED-MECHANISM LISTS");
     if (k < 0) setup_error(unit6, "NEGATIVE LENGTH OF A REDUCED-MECHANISM LIST");
     *counts[l] = k;
     breduc.start[static_cast<std::size_t>(l)] = static_cast<int>(breduc.list.size()) + 1;
     if (k > 0) {
       std::vector<int> v(static_cast<std::size_t>(k));
-      need(fio::read_as_written(unit3, diviva::fort3::kReducedList, {v}), unit6, "REDUCED-MECHANISM LISTS");
+      need(diviva::fort3::read(unit3, diviva::fort3::kReducedList, {v}), unit6, "REDUCED-MECHANISM LISTS");
       breduc.list.insert(breduc.list.end(), v.begin(), v.end());
     }
   }

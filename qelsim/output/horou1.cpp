@@ -160,9 +160,9 @@ void horio2(int ndim, int ifirst, int ilast, int unit8, int npt, double* time, d
   const int nw = ilast - ifirst + 1;
   for (int l = 1; l <= npt; ++l) {
     double v4[4] = {0, 0, 0, 0};
-    IoStat st = fio::read(unit8, fmt_point_in, {std::span<double>(v4, 4)});
+    IoStat st = fio::read_as_written(unit8, fmt_point_in, {std::span<double>(v4, 4)});
     if (st == IoStat::ok) {
-      st = fio::read(unit8, fmt_values, {std::span<double>(vals.data(), static_cast<std::size_t>(ndim))});
+      st = fio::read_as_written(unit8, fmt_values, {std::span<double>(vals.data(), static_cast<std::size_t>(ndim))});
     }
     if (st != IoStat::ok) {
       fio::write(fio::star, "*", {" error in reading NFILE8 at point", l});

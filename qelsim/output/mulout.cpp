@@ -342,8 +342,8 @@ void speary(int ndim, int ifirst, int ilast, int nfile8, int nta, int nzone, dou
   for (int n = 1; n <= nta; ++n) {
     IoStat st = fio::read(nfile8, "(A4)", {tag});
     for (int l = 1; l <= nzone && st == IoStat::ok; ++l) {
-      st = fio::read(nfile8, fmt_values, {six});
-      if (st == IoStat::ok) st = fio::read(nfile8, fmt_values, {zv});
+      st = fio::read_as_written(nfile8, fmt_values, {six});
+      if (st == IoStat::ok) st = fio::read_as_written(nfile8, fmt_values, {zv});
       if (st != IoStat::ok) break;
       TIMES(n) = six[0];
       T(n, l) = six[1];

@@ -28,9 +28,12 @@ constexpr const char* frame = "(15('+'),4X,A38,4X,15('+'))";
   abnormal_end();
 }
 
+// A record of the engine block that is missing or cannot be read: the
+// message names the record, the line and what stands there.
 void need(IoStat st, int msgunit) {
   if (st == IoStat::ok) return;
-  fio::write(msgunit, "(6X,'ERROR - INPUT DATA INCOMPLETE')");
+  if (st == IoStat::end) fio::write(msgunit, "(6X,'ERROR - INPUT DATA INCOMPLETE')");
+  fio::write(msgunit, "(6X,'ERROR - ENGINE BLOCK OF THE PROBLEM FILE: ',A)", {diviva::fort3::refusal()});
   engin1_fail(msgunit, "          ERROR in -ENGIN1-           ", "  CANNOT READ FROM FORT.3, CHECK IT   ");
 }
 
@@ -54,15 +57,11 @@ double clearance() { return engda1.disp / (engda1.comrat - 1.0); }
 void engin1(int /*ieng*/, const double* /*xu*/, int /*nspec*/, const std::string* /*nsymb*/, double& tbeg, double& tend,
             int unit, int msgunit) {
   auto& e = engda1;
-  const IoStat heading = fio::read_as_written(unit, diviva::fort3::kEngineHeading);
-  if (heading == IoStat::end) need(heading, msgunit);
-  if (heading != IoStat::ok) {
-    engin1_fail(msgunit, "          ERROR in -ENGIN1-           ", "  CANNOT READ FROM FORT.3, CHECK IT   ");
-  }
-  need(fio::read_as_written(unit, diviva::fort3::kEngineTiming, {e.nfuel, e.speed, e.cabeg, e.caend}), msgunit);
-  need(fio::read_as_written(unit, diviva::fort3::kEngineGeometry, {e.disp, e.comrat, e.rod, e.bore}), msgunit);
+  need(diviva::fort3::read(unit, diviva::fort3::kEngineHeading), msgunit);
+  need(diviva::fort3::read(unit, diviva::fort3::kEngineTiming, {e.nfuel, e.speed, e.cabeg, e.caend}), msgunit);
+  need(diviva::fort3::read(unit, diviva::fort3::kEngineGeometry, {e.disp, e.comrat, e.rod, e.bore}), msgunit);
   double dummy = 0.0;
-  need(fio::read_as_written(unit, diviva::fort3::kEngineStroke, {e.stroke, e.lambda, e.ron, dummy}), msgunit);
+  need(diviva::fort3::read(unit, diviva::fort3::kEngineStroke, {e.stroke, e.lambda, e.ron, dummy}), msgunit);
   // A geometry or speed that gives no finite time window or volume.
   if (!(e.speed > 0.0)) {
     engin1_fail(msgunit, "          ERROR in -ENGIN1-           ", "ENGINE SPEED NOT POSITIVE - CHECK IT  ");

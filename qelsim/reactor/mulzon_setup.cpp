@@ -42,16 +42,19 @@ constexpr double kFractionSumTolerance = 1.0e-3;
 }
 
 // A zone record that is missing or cannot be read.
+// The message names the record, the line and what stands there.
 void need(IoStat st, int nfile6) {
   if (st == IoStat::ok) return;
   if (st == IoStat::end) fio::write(nfile6, "(6X,'ERROR - INPUT DATA INCOMPLETE')");
+  fio::write(nfile6, "(6X,'ERROR - ZONE BLOCK OF THE PROBLEM FILE: ',A)", {diviva::fort3::refusal()});
   mulin1_error();
 }
 
 // A heading record of the zone block: a record with other text in its place
 // is no zone block.
-void expect_heading(int nfile3, int nfile6, std::string_view record, std::initializer_list<fio::InArg> items = {}) {
-  need(fio::read_as_written(nfile3, record, items), nfile6);
+void expect_heading(int nfile3, int nfile6, const diviva::fort3::Record& record,
+                    std::initializer_list<fio::InArg> items = {}) {
+  need(diviva::fort3::read(nfile3, record, items), nfile6);
 }
 
 [[noreturn]] void hormuc_end(int nfile6) {
@@ -76,8 +79,8 @@ void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* /*nsymb*
       int number = 0;
       expect_heading(nfile3, nfile6, diviva::fort3::kZoneNumber, {number});
       double tz = 0.0;
-      need(fio::read_as_written(nfile3, diviva::fort3::kZoneTemperature, {tz}), nfile6);
-      need(fio::read_as_written(nfile3, diviva::fort3::kZoneMoleFractions,
+      need(diviva::fort3::read(nfile3, diviva::fort3::kZoneTemperature, {tz}), nfile6);
+      need(diviva::fort3::read(nfile3, diviva::fort3::kZoneMoleFractions,
                                 {std::span<double>(buf.data(), static_cast<std::size_t>(nspec))}),
            nfile6);
       if (l <= nz) {
@@ -85,13 +88,13 @@ void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* /*nsymb*
         for (int j = 1; j <= nspec; ++j) mulint.x(l, j) = buf[static_cast<std::size_t>(j - 1)];
       }
     }
-    need(fio::read_as_written(nfile3, diviva::fort3::kZoneVolumeShares,
+    need(diviva::fort3::read(nfile3, diviva::fort3::kZoneVolumeShares,
                               {std::span<double>(buf.data(), static_cast<std::size_t>(nzone))}),
          nfile6);
     for (int l = 1; l <= nz; ++l) mulint.vf[static_cast<std::size_t>(l - 1)] = buf[static_cast<std::size_t>(l - 1)];
   }
   if (opt::value(nopt, opt::kWall) > 0) {
-    need(fio::read_as_written(nfile3, diviva::fort3::kZoneHeatTransfer,
+    need(diviva::fort3::read(nfile3, diviva::fort3::kZoneHeatTransfer,
                               {std::span<double>(buf.data(), static_cast<std::size_t>(nzone + 1))}),
          nfile6);
     for (int l = 1; l <= nz + 1; ++l) mulint.alpha(l) = buf[static_cast<std::size_t>(l - 1)];

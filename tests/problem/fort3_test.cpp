@@ -1,10 +1,16 @@
 // The records of the problem file: each one, written by its format as qelpre
 // writes it, is read back by the same format as qelsim reads it, and gives
-// the values written; a record whose texts were changed is refused.
+// the values written; a record whose texts were changed is refused, a number
+// written otherwise than the writer writes it is read as written or refused
+// with its record, line and columns, and a writer or a reader that hands
+// over another number of values than the record's fields fails.  The rows
+// of every record come from its format's field places.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -35,13 +41,48 @@ struct Group {
   int width = 8;  // of a name
 };
 
-struct Record {
+// Seven species, so that the records of five or twenty values run over;
+// a list holds 33 values (past its longest line, of 30).
+constexpr int kNs = 7;
+constexpr int kListValues = 33;
+
+char kind_of(const fio::FieldPlace& p) {
+  const char c = p.edit[p.edit.find_first_not_of("0123456789P")];
+  return c == 'A' ? 'A' : c == 'I' ? 'I' : 'R';
+}
+
+// The rows of a record, from its field places: a record passes one value
+// per field; a list the fields before its repeated group and then
+// kListValues of the repeated kind.
+std::vector<Group> groups_of(const fort3::Record& r) {
+  const std::vector<fio::FieldPlace> places = fio::field_places_all(r.format);
+  std::vector<Group> g;
+  auto add = [&](const fio::FieldPlace& p, int n) {
+    const char k = kind_of(p);
+    const int width = p.last - p.first + 1;
+    if (!g.empty() && g.back().kind == k && (k != 'A' || g.back().width == width)) {
+      g.back().count += n;
+    } else {
+      g.push_back({k, n, width});
+    }
+  };
+  if (!r.list) {
+    for (const fio::FieldPlace& p : places) add(p, 1);
+    return g;
+  }
+  const char repeated = kind_of(places.back());
+  std::size_t i = 0;
+  for (; i < places.size() && kind_of(places[i]) != repeated; ++i) add(places[i], 1);
+  add(places.back(), kListValues);
+  return g;
+}
+
+struct Row {
   const char* name;
-  std::string_view format;
-  std::vector<Group> items;
+  fort3::Record record;
 };
 
-std::ostream& operator<<(std::ostream& os, const Record& r) { return os << r.name; }
+std::ostream& operator<<(std::ostream& os, const Row& r) { return os << r.name; }
 
 // Values that every field of the file keeps exactly: short names, small whole
 // numbers, and positive reals with three significant digits that also fit
@@ -85,118 +126,166 @@ fio::OutArg out_arg(const Values& v, const std::vector<Group>& groups, std::size
   return fio::OutArg(std::span<const double>(v.reals[i]));
 }
 
-void write_record(int unit, const Record& r, const Values& v) {
-  const auto& g = r.items;
+void write_record(int unit, const fort3::Record& r, const std::vector<Group>& g, const Values& v) {
   switch (g.size()) {
-    case 0: fio::write(unit, r.format); break;
-    case 1: fio::write(unit, r.format, {out_arg(v, g, 0)}); break;
-    case 2: fio::write(unit, r.format, {out_arg(v, g, 0), out_arg(v, g, 1)}); break;
-    case 3: fio::write(unit, r.format, {out_arg(v, g, 0), out_arg(v, g, 1), out_arg(v, g, 2)}); break;
+    case 0: fort3::write(unit, r); break;
+    case 1: fort3::write(unit, r, {out_arg(v, g, 0)}); break;
+    case 2: fort3::write(unit, r, {out_arg(v, g, 0), out_arg(v, g, 1)}); break;
+    case 3: fort3::write(unit, r, {out_arg(v, g, 0), out_arg(v, g, 1), out_arg(v, g, 2)}); break;
     case 4:
-      fio::write(unit, r.format, {out_arg(v, g, 0), out_arg(v, g, 1), out_arg(v, g, 2), out_arg(v, g, 3)});
+      fort3::write(unit, r, {out_arg(v, g, 0), out_arg(v, g, 1), out_arg(v, g, 2), out_arg(v, g, 3)});
       break;
     default: FAIL() << "more groups than the test handles";
   }
 }
 
-IoStat read_record(int unit, const Record& r, Values& v) {
-  const auto& g = r.items;
+IoStat read_record(int unit, const fort3::Record& r, const std::vector<Group>& g, Values& v) {
   switch (g.size()) {
-    case 0: return fio::read_as_written(unit, r.format);
-    case 1: return fio::read_as_written(unit, r.format, {in_arg(v, g, 0)});
-    case 2: return fio::read_as_written(unit, r.format, {in_arg(v, g, 0), in_arg(v, g, 1)});
-    case 3: return fio::read_as_written(unit, r.format, {in_arg(v, g, 0), in_arg(v, g, 1), in_arg(v, g, 2)});
+    case 0: return fort3::read(unit, r);
+    case 1: return fort3::read(unit, r, {in_arg(v, g, 0)});
+    case 2: return fort3::read(unit, r, {in_arg(v, g, 0), in_arg(v, g, 1)});
+    case 3: return fort3::read(unit, r, {in_arg(v, g, 0), in_arg(v, g, 1), in_arg(v, g, 2)});
     case 4:
-      return fio::read_as_written(unit, r.format,
-                                  {in_arg(v, g, 0), in_arg(v, g, 1), in_arg(v, g, 2), in_arg(v, g, 3)});
+      return fort3::read(unit, r, {in_arg(v, g, 0), in_arg(v, g, 1), in_arg(v, g, 2), in_arg(v, g, 3)});
     default: return IoStat::error;
   }
 }
 
-// Seven species, so that the records of five or twenty values run over.
-constexpr int kNs = 7;
-
-const Record kRecords[] = {
-    {"Options", fort3::kOptions, {{'I', 40}}},
-    {"SpeciesCount", fort3::kSpeciesCount, {{'I', 1}}},
-    {"ElementCount", fort3::kElementCount, {{'I', 1}}},
-    {"SpeciesNames", fort3::kSpeciesNames, {{'A', kNs}}},
-    {"SpeciesMasses", fort3::kSpeciesMasses, {{'R', kNs}}},
-    {"ElementSymbols", fort3::kElementSymbols, {{'A', 3, 2}}},
-    {"ElementMasses", fort3::kElementMasses, {{'R', 3}}},
-    {"Composition", fort3::kComposition, {{'R', 3 * kNs}}},
-    {"ConductivityFit", fort3::kConductivityFit, {{'I', 1}, {'R', 4}}},
-    {"ConductivityFitMono", fort3::kConductivityFitMono, {{'I', 1}, {'R', 4}}},
-    {"ViscosityFit", fort3::kViscosityFit, {{'I', 1}, {'R', 4}}},
-    {"DiffusionFit", fort3::kDiffusionFit, {{'I', 2}, {'R', 4}}},
-    {"WellDepths", fort3::kWellDepths, {{'R', kNs}}},
-    {"CollisionDiameters", fort3::kCollisionDiameters, {{'R', kNs}}},
-    {"DipoleData1", fort3::kDipoleData1, {{'R', kNs}}},
-    {"DipoleData2", fort3::kDipoleData2, {{'R', kNs}}},
-    {"DipoleData3", fort3::kDipoleData3, {{'R', kNs}}},
-    {"MassThermoFits", fort3::kMassThermoFits, {{'I', 1}, {'R', 17}}},
-    {"ThermoFits", fort3::kThermoFits, {{'A', 1}, {'R', 17}}},
-    {"ReactionCount", fort3::kReactionCount, {{'I', 1}}},
-    {"ThirdBodyCount", fort3::kThirdBodyCount, {{'I', 1}}},
-    {"Reaction", fort3::kReaction, {{'I', 6}, {'R', 3}, {'I', 1}, {'R', 3}}},
-    {"FallOff", fort3::kFallOff, {{'R', 8}}},
-    {"PointerCount", fort3::kPointerCount, {{'I', 1}}},
-    {"Pointers", fort3::kPointers, {{'I', 15}}},
-    {"PairFlags", fort3::kPairFlags, {{'I', 35}}},
-    {"InertSpecies", fort3::kInertSpecies, {{'I', 1}}},
-    {"Efficiencies", fort3::kEfficiencies, {{'A', 1, 4}, {'R', kNs}}},
-    {"ManifoldCompositionHeading", fort3::kManifoldCompositionHeading, {}},
-    {"ManifoldValues", fort3::kManifoldValues, {{'R', 3 * kNs}}},
-    {"ControllingVectorCount", fort3::kControllingVectorCount, {{'I', 1}}},
-    {"DomainLimitCount", fort3::kDomainLimitCount, {{'I', 1}}},
-    {"UpdateLimitCount", fort3::kUpdateLimitCount, {{'I', 1}, {'A', 1, 20}}},
-    {"TableMarker", fort3::kTableMarker, {{'I', 25}}},
-    {"TableCoordinates", fort3::kTableCoordinates, {{'I', 3}}},
-    {"MixingPoint", fort3::kMixingPoint, {{'I', 1}, {'R', 1}}},
-    {"AdditionalPoint", fort3::kAdditionalPoint, {{'I', 1}, {'R', 1}}},
-    {"PartialEquilibriumCount", fort3::kPartialEquilibriumCount, {{'I', 1}}},
-    {"QuasiSteadyCount", fort3::kQuasiSteadyCount, {{'I', 1}}},
-    {"ZeroSpeciesCount", fort3::kZeroSpeciesCount, {{'I', 1}}},
-    {"ReducedList", fort3::kReducedList, {{'I', 20}}},
-    {"ComplexCount", fort3::kComplexCount, {{'I', 1}}},
-    {"ComplexStoichiometry", fort3::kComplexStoichiometry, {{'R', 6}}},
-    {"ComplexSpecies", fort3::kComplexSpecies, {{'I', 6}}},
-    {"ComplexOrders", fort3::kComplexOrders, {{'R', 6}}},
-    {"ComplexRate", fort3::kComplexRate, {{'R', 3}}},
-    {"SpeciesFlags", fort3::kSpeciesFlags, {{'I', 25}}},
-    {"PointCounts", fort3::kPointCounts, {{'I', 3}}},
-    {"PressurePoint", fort3::kPressurePoint, {{'R', 4}}},
-    {"VolumePoint", fort3::kVolumePoint, {{'R', 4}}},
-    {"TemperaturePoint", fort3::kTemperaturePoint, {{'R', 4}}},
-    {"MoleFractions", fort3::kMoleFractions, {{'R', kNs}}},
-    {"Times", fort3::kTimes, {{'R', 6}}},
-    {"Tolerances", fort3::kTolerances, {{'R', 10}}},
-    {"Wall", fort3::kWall, {{'R', 8}}},
-    {"ZonesHeading", fort3::kZonesHeading, {}},
-    {"ZoneNumber", fort3::kZoneNumber, {{'I', 1}}},
-    {"ZoneTemperature", fort3::kZoneTemperature, {{'R', 1}}},
-    {"ZoneMoleFractions", fort3::kZoneMoleFractions, {{'R', kNs}}},
-    {"ZoneVolumeShares", fort3::kZoneVolumeShares, {{'R', 3}}},
-    {"ZoneHeatTransfer", fort3::kZoneHeatTransfer, {{'R', 4}}},
-    {"EngineHeading", fort3::kEngineHeading, {}},
-    {"EngineTiming", fort3::kEngineTiming, {{'I', 1}, {'R', 3}}},
-    {"EngineGeometry", fort3::kEngineGeometry, {{'R', 4}}},
-    {"EngineStroke", fort3::kEngineStroke, {{'R', 4}}},
+const Row kRecords[] = {
+    {"Options", fort3::kOptions},
+    {"SpeciesCount", fort3::kSpeciesCount},
+    {"ElementCount", fort3::kElementCount},
+    {"SpeciesNames", fort3::kSpeciesNames},
+    {"SpeciesMasses", fort3::kSpeciesMasses},
+    {"ElementSymbols", fort3::kElementSymbols},
+    {"ElementMasses", fort3::kElementMasses},
+    {"Composition", fort3::kComposition},
+    {"ConductivityFit", fort3::kConductivityFit},
+    {"ConductivityFitMono", fort3::kConductivityFitMono},
+    {"ViscosityFit", fort3::kViscosityFit},
+    {"DiffusionFit", fort3::kDiffusionFit},
+    {"WellDepths", fort3::kWellDepths},
+    {"CollisionDiameters", fort3::kCollisionDiameters},
+    {"DipoleData1", fort3::kDipoleData1},
+    {"DipoleData2", fort3::kDipoleData2},
+    {"DipoleData3", fort3::kDipoleData3},
+    {"MassThermoFits", fort3::kMassThermoFits},
+    {"ThermoFits", fort3::kThermoFits},
+    {"ReactionCount", fort3::kReactionCount},
+    {"ThirdBodyCount", fort3::kThirdBodyCount},
+    {"Reaction", fort3::kReaction},
+    {"FallOff", fort3::kFallOff},
+    {"PointerCount", fort3::kPointerCount},
+    {"Pointers", fort3::kPointers},
+    {"PairFlags", fort3::kPairFlags},
+    {"InertSpecies", fort3::kInertSpecies},
+    {"Efficiencies", fort3::kEfficiencies},
+    {"ManifoldCompositionHeading", fort3::kManifoldCompositionHeading},
+    {"ManifoldValues", fort3::kManifoldValues},
+    {"ControllingVectorCount", fort3::kControllingVectorCount},
+    {"DomainLimitCount", fort3::kDomainLimitCount},
+    {"UpdateLimitCount", fort3::kUpdateLimitCount},
+    {"TableMarker", fort3::kTableMarker},
+    {"TableCoordinates", fort3::kTableCoordinates},
+    {"MixingPoint", fort3::kMixingPoint},
+    {"AdditionalPoint", fort3::kAdditionalPoint},
+    {"PartialEquilibriumCount", fort3::kPartialEquilibriumCount},
+    {"QuasiSteadyCount", fort3::kQuasiSteadyCount},
+    {"ZeroSpeciesCount", fort3::kZeroSpeciesCount},
+    {"ReducedList", fort3::kReducedList},
+    {"ComplexCount", fort3::kComplexCount},
+    {"ComplexStoichiometry", fort3::kComplexStoichiometry},
+    {"ComplexSpecies", fort3::kComplexSpecies},
+    {"ComplexOrders", fort3::kComplexOrders},
+    {"ComplexRate", fort3::kComplexRate},
+    {"SpeciesFlags", fort3::kSpeciesFlags},
+    {"PointCounts", fort3::kPointCounts},
+    {"PressurePoint", fort3::kPressurePoint},
+    {"VolumePoint", fort3::kVolumePoint},
+    {"TemperaturePoint", fort3::kTemperaturePoint},
+    {"MoleFractions", fort3::kMoleFractions},
+    {"Times", fort3::kTimes},
+    {"Tolerances", fort3::kTolerances},
+    {"Wall", fort3::kWall},
+    {"ZonesHeading", fort3::kZonesHeading},
+    {"ZoneNumber", fort3::kZoneNumber},
+    {"ZoneTemperature", fort3::kZoneTemperature},
+    {"ZoneMoleFractions", fort3::kZoneMoleFractions},
+    {"ZoneVolumeShares", fort3::kZoneVolumeShares},
+    {"ZoneHeatTransfer", fort3::kZoneHeatTransfer},
+    {"EngineHeading", fort3::kEngineHeading},
+    {"EngineTiming", fort3::kEngineTiming},
+    {"EngineGeometry", fort3::kEngineGeometry},
+    {"EngineStroke", fort3::kEngineStroke},
 };
 
-class ProblemFileRecords : public InWorkDir, public ::testing::WithParamInterface<Record> {
+class ProblemFileRecords : public InWorkDir, public ::testing::WithParamInterface<Row> {
  protected:
   void TearDown() override { fio::close(3); }
+
+  // The record written with its values, a line "NEXT" after it; the file's
+  // text.
+  std::string written_file() {
+    const Row& r = GetParam();
+    const std::vector<Group> g = groups_of(r.record);
+    write_record(3, r.record, g, Values(g, false));
+    fio::write(3, "(A)", {"NEXT"});
+    fio::close(3);
+    return read_file("fort.3");
+  }
+
+  // Reads the record back from `text` (as fort.3).
+  IoStat read_back(const std::string& text, Values* into = nullptr) {
+    fio::close(3);
+    write_file("fort.3", text);
+    const std::vector<Group> g = groups_of(GetParam().record);
+    Values read(g, true);
+    const IoStat st = read_record(3, GetParam().record, g, read);
+    if (into != nullptr) *into = read;
+    return st;
+  }
 };
 
+// The start of line `n` (from 1) of `text`.
+std::size_t line_start(const std::string& text, int n) {
+  std::size_t at = 0;
+  for (int i = 1; i < n; ++i) at = text.find('\n', at) + 1;
+  return at;
+}
+
+// The text of the field `p` of the record, in its line (from 1).
+std::string field_text(const std::string& text, const fio::FieldPlace& p) {
+  const std::size_t at = line_start(text, p.record + 1);
+  const std::string line = text.substr(at, text.find('\n', at) - at);
+  const auto from = static_cast<std::size_t>(p.first - 1);
+  std::string f = line.size() > from ? line.substr(from, static_cast<std::size_t>(p.last - p.first + 1)) : "";
+  f.resize(static_cast<std::size_t>(p.last - p.first + 1), ' ');
+  return f;
+}
+
+// `text` with the field `p` replaced by `f` (of the field's width).
+std::string with_field(std::string text, const fio::FieldPlace& p, const std::string& f) {
+  const std::size_t at = line_start(text, p.record + 1) + static_cast<std::size_t>(p.first - 1);
+  std::size_t end = text.find('\n', line_start(text, p.record + 1));
+  if (end < at + f.size()) text.insert(end, at + f.size() - end, ' ');
+  text.replace(at, f.size(), f);
+  return text;
+}
+
+std::string right_justified(const std::string& v, const fio::FieldPlace& p) {
+  const auto w = static_cast<std::size_t>(p.last - p.first + 1);
+  return std::string(w > v.size() ? w - v.size() : 0, ' ') + v;
+}
+
 TEST_P(ProblemFileRecords, ReadBackByTheirOwnFormatGiveTheValuesWritten) {
-  const Record& r = GetParam();
-  const Values written(r.items, false);
-  write_record(3, r, written);
+  const fort3::Record& r = GetParam().record;
+  const std::vector<Group> g = groups_of(r);
+  const Values written(g, false);
+  write_record(3, r, g, written);
   fio::write(3, "(A)", {"NEXT"});
   fio::rewind(3);
-  Values read(r.items, true);
-  ASSERT_EQ(read_record(3, r, read), IoStat::ok) << fio::last_error() << "\n" << read_file("fort.3");
+  Values read(g, true);
+  ASSERT_EQ(read_record(3, r, g, read), IoStat::ok) << fort3::refusal() << "\n" << read_file("fort.3");
   EXPECT_EQ(read.names, written.names);
   EXPECT_EQ(read.ints, written.ints);
   EXPECT_EQ(read.reals, written.reals);
@@ -210,13 +299,10 @@ TEST_P(ProblemFileRecords, ReadBackByTheirOwnFormatGiveTheValuesWritten) {
 // that stands there turned to lower case, or to '#' where it has none) is
 // no record of its kind.
 TEST_P(ProblemFileRecords, WithAChangedTextAreRefused) {
-  const Record& r = GetParam();
+  const fort3::Record& r = GetParam().record;
   const std::size_t quote = r.format.find('\'');
   if (quote == std::string_view::npos) GTEST_SKIP() << "the record holds no text";
-  const Values written(r.items, false);
-  write_record(3, r, written);
-  fio::close(3);
-  std::string text = read_file("fort.3");
+  std::string text = written_file();
   // The first text of the format stands in the record as written.
   const std::size_t end = r.format.find('\'', quote + 1);
   const std::string literal(r.format.substr(quote + 1, end - quote - 1));
@@ -226,14 +312,117 @@ TEST_P(ProblemFileRecords, WithAChangedTextAreRefused) {
   ASSERT_LT(letter, at + literal.size());
   text[letter] = std::isupper(static_cast<unsigned char>(text[letter])) ? static_cast<char>(std::tolower(text[letter]))
                                                                           : '#';
-  write_file("fort.3", text);
-  Values read(r.items, true);
-  EXPECT_EQ(read_record(3, r, read), IoStat::error) << text;
-  EXPECT_NE(fio::last_error().find(literal), std::string::npos) << fio::last_error();
+  EXPECT_EQ(read_back(text), IoStat::error) << text;
+  EXPECT_NE(fort3::refusal().find(literal), std::string::npos) << fort3::refusal();
+  EXPECT_NE(fort3::refusal().find(std::string(r.name)), std::string::npos) << fort3::refusal();
+}
+
+// A number written without its exponent in a field of the record (1PE
+// fields scale such a number by a tenth on a plain read) is read as its
+// text spells it: the record gives the values written.
+TEST_P(ProblemFileRecords, ANumberWithoutItsExponentIsReadAsWritten) {
+  const std::string text = written_file();
+  for (const fio::FieldPlace& p : fio::field_places_all(GetParam().record.format)) {
+    if (kind_of(p) != 'R') continue;
+    const double x = std::strtod(field_text(text, p).c_str(), nullptr);
+    if (x == 0.0) continue;
+    std::ostringstream plain;
+    plain << x;  // 1.25, 12.5, 0.375: no exponent
+    ASSERT_EQ(plain.str().find('e'), std::string::npos);
+    Values read(groups_of(GetParam().record), true);
+    const std::string spelt = with_field(text, p, right_justified(plain.str(), p));
+    ASSERT_EQ(read_back(spelt, &read), IoStat::ok) << fort3::refusal() << "\n" << spelt;
+    const Values written(groups_of(GetParam().record), false);
+    EXPECT_EQ(read.reals, written.reals) << spelt;
+    return;
+  }
+  GTEST_SKIP() << "the record holds no number other than 0";
+}
+
+// A field that holds nothing, or a number with a blank inside, is refused
+// with the record, its line and the field's columns (a plain read takes
+// the one for 0 and the other for the digits run together).
+TEST_P(ProblemFileRecords, AnEmptyFieldOrABlankInsideANumberIsRefused) {
+  const std::string text = written_file();
+  for (const fio::FieldPlace& p : fio::field_places_all(GetParam().record.format)) {
+    if (kind_of(p) == 'A') continue;
+    const std::string columns = "columns " + std::to_string(p.first) + "-" + std::to_string(p.last);
+    const std::string line = "line = " + std::to_string(p.record + 1);
+    const std::string empty = with_field(text, p, std::string(static_cast<std::size_t>(p.last - p.first + 1), ' '));
+    EXPECT_EQ(read_back(empty), IoStat::error) << empty;
+    for (const std::string& part : {std::string(GetParam().record.name), columns, line, std::string("no ")})
+      EXPECT_NE(fort3::refusal().find(part), std::string::npos) << part << " in " << fort3::refusal();
+    // A blank in place of the last digit but one of the number.
+    std::string f = field_text(text, p);
+    const std::size_t last = f.find_last_of("0123456789");
+    const std::size_t before = f.find_last_of("0123456789", last - 1);
+    if (before == std::string::npos || before == 0 || f[before - 1] == ' ') return;
+    f[before] = ' ';
+    const std::string inner = with_field(text, p, f);
+    EXPECT_EQ(read_back(inner), IoStat::error) << inner;
+    EXPECT_NE(fort3::refusal().find("a blank inside its number"), std::string::npos) << fort3::refusal();
+    EXPECT_NE(fort3::refusal().find(columns), std::string::npos) << fort3::refusal();
+    return;
+  }
+  GTEST_SKIP() << "the record holds no number";
+}
+
+// A value after the record's last one, or after the last field of any of
+// its lines (a field added on the writer's side only, or by hand), is
+// refused with the record, its line and columns.
+TEST_P(ProblemFileRecords, AValueAfterTheLastIsRefused) {
+  const std::string text = written_file();
+  const std::size_t next = text.rfind("NEXT\n");
+  ASSERT_NE(next, std::string::npos);
+  int lines = 0;
+  for (std::size_t i = 0; i < next; ++i) lines += text[i] == '\n' ? 1 : 0;
+  for (int line = 1; line <= lines; ++line) {
+    std::string spoilt = text;
+    spoilt.insert(line_start(text, line + 1) - 1, "  1.0000E+00");
+    EXPECT_EQ(read_back(spoilt), IoStat::error) << spoilt;
+    for (const std::string& part : {std::string(GetParam().record.name), "line = " + std::to_string(line),
+                                    std::string("E+00' in columns"), std::string("after its last value")})
+      EXPECT_NE(fort3::refusal().find(part), std::string::npos) << part << " in " << fort3::refusal();
+  }
+}
+
+// A writer that passes, or a reader that takes, one value more or fewer
+// than a record's fields ends the program naming the record: a field added
+// on one side only fails the first run that writes or reads it.
+TEST_P(ProblemFileRecords, AWriterOrAReaderWithAnotherNumberOfValuesFails) {
+  const fort3::Record& r = GetParam().record;
+  if (r.list) GTEST_SKIP() << "a list holds as many values as its count says";
+  std::vector<Group> more = groups_of(r);
+  if (more.empty()) more.push_back({'R', 0});
+  ++more.back().count;
+  const std::string names = std::string(r.name);
+  EXPECT_EXIT(
+      {
+        write_record(3, r, more, Values(more, false));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(3), "THE WRITER HANDS OVER");
+  EXPECT_EXIT(
+      {
+        write_file("fort.3", "\n\n\n\n");
+        Values v(more, true);
+        (void)read_record(3, r, more, v);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(3), "RECORD " + names.substr(0, names.find('(')));
+  if (more.back().count < 2) return;
+  std::vector<Group> fewer = groups_of(r);
+  --fewer.back().count;
+  EXPECT_EXIT(
+      {
+        write_record(3, r, fewer, Values(fewer, false));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(3), "THE WRITER HANDS OVER");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ProblemFileRecords, ::testing::ValuesIn(kRecords),
-                         [](const ::testing::TestParamInfo<Record>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<Row>& p) { return std::string(p.param.name); });
 
 // The table above holds every record that fort3.h names.
 TEST(ProblemFileDescription, EveryRecordIsInTheTest) {
@@ -242,13 +431,44 @@ TEST(ProblemFileDescription, EveryRecordIsInTheTest) {
   text << in.rdbuf();
   const std::string s = text.str();
   std::set<std::string> named;
-  const std::regex constant(R"(std::string_view k(\w+) =)");
+  const std::regex constant(R"(constexpr Record k(\w+)\{)");
   for (auto it = std::sregex_iterator(s.begin(), s.end(), constant); it != std::sregex_iterator(); ++it)
     named.insert((*it)[1]);
   std::set<std::string> tested;
-  for (const Record& r : kRecords) tested.insert(r.name);
+  for (const Row& r : kRecords) tested.insert(r.name);
   EXPECT_FALSE(named.empty());
   EXPECT_EQ(named, tested);
+}
+
+// Adding a field, as docs/development.md says: the format gets the field,
+// the writer its value and the reader its place.  Done on one side only, the
+// first run fails; done on both, the record carries the value.
+TEST(ProblemFileDescription, AFieldAddedToARecordTravelsOnlyWhenBothSidesHandItOver) {
+  qelkin::testing::WorkDir dir;
+  constexpr fort3::Record widened{"STROKE,LAMBDA,RON", "(1X,'STROKE,LAMBDA,RON',6X,5(1PE11.4,1X))"};
+  const std::array<double, 4> old_values{0.1, 1.0, 95.0, 0.0};
+  const std::array<double, 5> new_values{0.1, 1.0, 95.0, 0.0, 2.5};
+  const auto old_writer = [&] {
+    fort3::write(3, widened, {old_values});
+    std::exit(0);
+  };
+  EXPECT_EXIT(old_writer(), ::testing::ExitedWithCode(3), "THE WRITER HANDS OVER 4 VALUES FOR THE 5 FIELDS");
+  fort3::write(3, widened, {new_values});
+  fio::rewind(3);
+  const auto old_reader = [&] {
+    std::array<double, 4> four{};
+    (void)fort3::read(3, widened, {four});
+    std::exit(0);
+  };
+  EXPECT_EXIT(old_reader(), ::testing::ExitedWithCode(3), "THE READER HANDS OVER 4 VALUES FOR THE 5 FIELDS");
+  // The old reader on the new record: the value it does not take is refused.
+  double a = 0, b = 0, c = 0, d = 0, e = 0;
+  EXPECT_EQ(fort3::read(3, fort3::kEngineStroke, {a, b, c, d}), IoStat::error);
+  EXPECT_NE(fort3::refusal().find("after its last value"), std::string::npos) << fort3::refusal();
+  fio::rewind(3);
+  ASSERT_EQ(fort3::read(3, widened, {a, b, c, d, e}), IoStat::ok) << fort3::refusal();
+  EXPECT_EQ(e, 2.5);
+  fio::close(3);
 }
 
 }  // namespace

@@ -121,7 +121,13 @@ TEST_P(NamedOptions, NameSetsTheWordOfItsNumber) {
   std::array<int, diviva::opt::kCount> nopt{};
   bool ok = true;
   qelpre::genopt(diviva::opt::kCount, 10, kList, 3, names.data(), nopt.data(), ok);
-  ASSERT_TRUE(ok);
+  // An option the engine cannot run alone (ILDM without State) is refused,
+  // its word set all the same.
+  bool refused = false;
+  for (const diviva::opt::RefusedCombination& r : diviva::opt::kRefusedCombinations)
+    refused = refused || r.applies(nopt.data());
+  EXPECT_EQ(ok, !refused);
+  EXPECT_EQ(refused, c.number == diviva::opt::kIldm);
   EXPECT_EQ(diviva::opt::value(nopt.data(), c.number), c.value);
   EXPECT_EQ(std::count(nopt.begin(), nopt.end(), 0), diviva::opt::kCount - 1);
 }
@@ -198,7 +204,8 @@ TEST_F(ReaderTest, OptionListingFiveEntriesPerLine) {
 
 // The exothermic centre with the detonation model of TProfile 2 is refused
 // with the options, naming both (the engine would stop in its rate routine
-// with a message about third-body efficiencies); TProfile 1 stays allowed.
+// with a message about third-body efficiencies); with TProfile 1 it is
+// refused as the engine refuses it (the centre solves the energy equation).
 TEST_F(ReaderTest, CenterWithTProfileTwoIsRefused) {
   for (const int tprofile : {2, 1}) {
     write_file("fort.10", text({"OPTIONS", "TPRO    " + std::to_string(tprofile) + "/CENT    1/", "END"}));
@@ -207,9 +214,11 @@ TEST_F(ReaderTest, CenterWithTProfileTwoIsRefused) {
     bool ok = true;
     qelpre::genopt(40, 10, kList, 3, names.data(), nopt.data(), ok);
     const std::string message = "1     ERROR - Option Center cannot be combined with TProfile 2 (detonation model)\n";
-    EXPECT_EQ(ok, tprofile != 2);
+    EXPECT_FALSE(ok);
     const std::string out = listing();
     EXPECT_EQ(out.find(message) != std::string::npos, tprofile == 2) << out;
+    const std::string profile = "ERROR - THE EXOTHERMIC CENTRE (OPTION CENTER) CANNOT BE COMBINED WITH A\n";
+    EXPECT_EQ(out.find(profile) != std::string::npos, tprofile == 1) << out;
     for (int u : {3, 10}) fortio::close(u);
   }
 }

@@ -135,16 +135,27 @@ TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
               " OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  1  0  0  0  0");
        },
        "ERROR - FILE fort.3, OPTIONS: CENTER CANNOT BE COMBINED WITH TPROFILE 2 (DETONATION)"},
-      // A reaction record shifted one column (species slot 0, an exponent
-      // cut short): DASSL crawls with ever smaller steps, which would take
-      // hours for one output interval of 1e-5 s.  The first 100000 steps
-      // still move at about 4e-11 s; at the mean step of the next 100000
-      // (2e-14 s) the end of the data set would need more than a million
-      // steps, which the check of the whole data set sees first.
+      // A reaction record shifted one column: its first species field is
+      // empty.  It was read as species slot 0 with an exponent cut short,
+      // and DASSL crawled until the check of the whole data set stopped it
+      // after 200000 steps; the record is now refused where it is read.
       {"reaction record shifted one column",
        [] {
          edit("     7     3     0     2     1     0    4.4800E+07  0.0000E+00  4.4685E+03",
               "      7     3     0     2     1     0    4.4800E+07  0.0000E+00  4.4685E+0");
+       },
+       "RECORD REACTION: Record holds '     ' in columns 2-6, where its whole-number field stands: no number"},
+      // The values that shifted record was read as, written in their
+      // columns (a reaction without species, A = 4.48): DASSL crawls with
+      // ever smaller steps, which would take hours for one output interval
+      // of 1e-5 s.  The first 100000 steps still move at about 4e-11 s; at
+      // the mean step of the next 100000 (2e-14 s) the end of the data set
+      // would need more than a million steps, which the check of the whole
+      // data set sees first.
+      {"reaction without species",
+       [] {
+         edit("     7     3     0     2     1     0    4.4800E+07  0.0000E+00  4.4685E+03",
+              "     0     0     0     0     0     0    4.4800E+00  0.0000E+00  4.4685E+00");
        },
        "ERROR - MORE THAN   200000 INTEGRATION STEPS IN THE DATA SET: T = "},
       // A negative pre-exponential factor of a reaction whose fitted reverse

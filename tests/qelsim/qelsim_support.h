@@ -63,8 +63,8 @@ inline std::string data_set(const std::vector<Point>& p, const std::vector<Point
   namespace fio = diviva::fortio;
   namespace fort3 = diviva::fort3;
   std::string o;
-  auto record = [&](std::string_view format, std::initializer_list<fio::OutArg> items) {
-    o += fio::write_string(format, items) + "\n";
+  auto record = [&](const fort3::Record& r, std::initializer_list<fio::OutArg> items) {
+    o += fio::write_string(r.format, items) + "\n";
   };
   record(fort3::kPointCounts, {p.size(), v.size(), t.size()});
   for (auto x : p) record(fort3::kPressurePoint, {x.v, x.t});
