@@ -294,17 +294,19 @@ TEST_F(StudyEdges, BytesOfOtherSystemsAreNamedBeforeTheReadersMessage) {
 
 // The copy of a text keeps 80 columns.  A line of third-body efficiencies
 // with nine names reaches column 89: the ninth name (HO2 with 3.0 here) was
-// dropped without a word and HO2 kept the default efficiency.  The run goes
-// on as before, with a note that names the line and the text dropped.
+// dropped and HO2 kept the default efficiency, with a note alone.  The note
+// stays, and the line of third bodies is refused.
 TEST_F(StudyEdges, TextAfterColumnEightyIsWarnedAbout) {
   h2_air_inputs();
   edit("fort.4", "M'       AR       H2       H2O\n            0.830    2.400   15.400\n",
        "M'       AR       H2       H2O      O2       N2       O        H        OH       HO2\n"
        "            0.830    2.400   15.400    1.000    1.000    1.000    1.000    1.000    3.000\n");
   ProgramRun r = run_qelpre();
-  EXPECT_EQ(r.status, 0) << r.listing;
+  EXPECT_EQ(r.status, 1) << r.listing;
   EXPECT_TRUE(contains(r.listing, "0     WARNING - line    40 of fort.4 is longer than 80 columns; the text after "
                                   "column 80 is not read:\n      \" HO2\"\n"))
+      << r.listing;
+  EXPECT_TRUE(contains(r.listing, "ERROR - fort.4, line 40: A LINE OF THIRD BODIES HOLDS \"HO2\" PAST COLUMN 80"))
       << r.listing;
 }
 
