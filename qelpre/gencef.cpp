@@ -68,13 +68,13 @@ bool efficiencies_not_negative(int lunit, std::string_view at, std::string_view 
 // columns 15-18 is HCO), and a field holding two names a blank apart as one
 // name that no species has: the line is refused, naming the column or the
 // field, by the rule of every list of names (qelpre/input/namecols.h).
-bool names_in_their_fields(int lunit, std::string_view line) {
+bool names_in_their_fields(int lunit, const MechanismWalk& text, std::string_view line) {
   if (const names::OffName off = names::name_off_its_field(line, names::third_bodies()); off.column != 0) {
     const std::size_t end = line.find_last_not_of(' ');
     fortio::write(lunit,
-                  "('0',5X,'ERROR - COLUMN',I4,' OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS ',"
-                  "A,', ...)',/,6X,'LINE: ',A)",
-                  {off.column, first_name_columns(), line.substr(0, end + 1)});
+                  "('0',5X,'ERROR - ',A,': COLUMN',I4,' OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN ',"
+                  "'COLUMNS ',A,', ...)',/,6X,'LINE: ',A)",
+                  {text.where(), off.column, first_name_columns(), line.substr(0, end + 1)});
     fortio::write(lunit,
                   "(6X,'\"',A1,'\" THERE WOULD BE LEFT OUT OF A NAME; NAMES ARE SEPARATED BY BLANKS, \",\" OR \"/\"')",
                   {std::string(1, off.written)});
@@ -83,9 +83,9 @@ bool names_in_their_fields(int lunit, std::string_view line) {
   if (const names::TwoNames two = names::two_names_in_a_field(line, names::third_bodies()); two.first != 0) {
     const std::size_t end = line.find_last_not_of(' ');
     fortio::write(lunit,
-                  "('0',5X,'ERROR - COLUMNS ',A,' OF A LINE OF THIRD BODIES HOLD TWO NAMES (NAMES IN COLUMNS ',"
-                  "A,', ...)',/,6X,'LINE: ',A)",
-                  {std::to_string(two.first) + "-" + std::to_string(two.last),
+                  "('0',5X,'ERROR - ',A,': COLUMNS ',A,' OF A LINE OF THIRD BODIES HOLD TWO NAMES (NAMES IN ',"
+                  "'COLUMNS ',A,', ...)',/,6X,'LINE: ',A)",
+                  {text.where(), std::to_string(two.first) + "-" + std::to_string(two.last),
                    first_name_columns(), line.substr(0, end + 1)});
     fortio::write(lunit, "(6X,'\"',A,'\" WOULD BE READ AS ONE NAME; EACH NAME STANDS IN ITS OWN COLUMNS')",
                   {two.names});
@@ -279,7 +279,7 @@ Entry read_entry(MechanismWalk& text, int lunit, const std::string* symbols, int
       return Entry::kLost;
     }
     if (!bytes_of_names(lunit, text, line) || !nothing_past_the_line(lunit, text, "LINE OF THIRD BODIES") ||
-        !names_in_their_fields(lunit, line) || !names_once(lunit, text, line, nl)) {
+        !names_in_their_fields(lunit, text, line) || !names_once(lunit, text, line, nl)) {
       names_read = false;
       ++named;
     }
@@ -379,6 +379,10 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWa
     }
     if (!found) {
       fortio::write(lunit, "('1','ERROR: heading for collision efficiencies missing ')");
+      fortio::write(lunit,
+                    "(6X,'ERROR - neither ',A,' nor ',A,' holds a line beginning with COLL: write the block after the ',"
+                    "'mechanism (COLL, then END on a line of its own when no third body but M is used)')",
+                    {text.file(), conf.file().empty() ? std::string("fort.2") : conf.file()});
       goon = false;
       return;
     }
@@ -387,6 +391,9 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWa
     if (in == &conf) {
       // A heading on the last line of the configuration: nothing follows it.
       fortio::write(lunit, "('1','ERROR: heading for collision efficiencies is the last line of the input')");
+      fortio::write(lunit, "(6X,'ERROR - ',A,': the heading COLL, with nothing after it; write the entries and END ',"
+                           "'after it')",
+                    {conf.where()});
       goon = false;
       return;
     }

@@ -328,6 +328,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
   }
   const std::string at = text.where();  // of the line that holds A, b and E
   reaction_at = at;
+  r.at = at;
   // After STIC the line gives A only: b and E are set by the sticking form.
   const mech::MechLineKind& kind = sticking ? mech::sticking() : mech::reaction();
   if (!kind.numbers_hold(lunit, numbers, at)) return refuse();

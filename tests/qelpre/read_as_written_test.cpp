@@ -46,17 +46,24 @@ void inputs(const std::string& folder) {
 }
 
 // One change of an input: line `line` (from 1) of `file` replaced by
-// `text` (which may hold several lines); line 0: `text` appended.
+// `text` (which may hold several lines); line 0: `text` appended.  With
+// `through`, lines `line` to `through` are taken out (and `text` put in
+// their place when it is not empty).
 struct Change {
   const char* file;
   std::size_t line;
   std::string text;
+  std::size_t through = 0;
 };
 
 void apply(const Change& c) {
   std::vector<std::string> lines = lines_of(read_file(c.file));
   if (c.line == 0) {
     lines.push_back(c.text);
+  } else if (c.through >= c.line) {
+    ASSERT_LE(c.through, lines.size()) << c.file;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(c.line - 1), lines.begin() + static_cast<std::ptrdiff_t>(c.through));
+    if (!c.text.empty()) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(c.line - 1), c.text);
   } else {
     ASSERT_LE(c.line, lines.size()) << c.file;
     lines[c.line - 1] = c.text;
@@ -196,6 +203,28 @@ INSTANTIATE_TEST_SUITE_P(
                 {"fort.4", 8, "O       +H2      =H       +OH              *  3.870E+04 2.7000   26.1918"},
                 {"ERROR - fort.4, line 8: COLUMN 44 HOLDS \"*\", THE LAST OF SPECIES FIELD 5 (COLUMNS 37-44)",
                  "THE MARK OF OPTION LSENS BELONGS IN COLUMN 45"}}),
+    qelkin::testing::CaseName());
+
+// Refusals that named neither the file nor the line: each now says where,
+// and what to write.
+INSTANTIATE_TEST_SUITE_P(
+    MessagesNameTheLine, SlipRefused,
+    ::testing::Values(
+        Refused{"no MECH heading", "h2-air",
+                {"fort.4", 5, "REACTIONS"},
+                {" no mechanism available (string \"MECH\" not found)\n"
+                 "      ERROR - fort.4 holds no line beginning with MECH: write the heading MECHANISM"}},
+        Refused{"elements not balanced", "h2-air",
+                {"fort.4", 8, "O       +H2      =H       +H                  3.870E+04 2.7000   26.1918"},
+                {"ERROR - ELEMENTS NOT BALANCED IN REACTION     5 : O + H2 -> H + H",
+                 "\n      fort.4, line 8: the reaction; correct a species or the reaction"}},
+        Refused{"no COLL heading", "h2-air",
+                {"fort.4", 38, "", 50},
+                {"ERROR: heading for collision efficiencies missing \n"
+                 "      ERROR - neither fort.4 nor fort.2 holds a line beginning with COLL"}},
+        Refused{"a name off its field in a COLL line", "h2-air",
+                {"fort.4", 40, "M'       AR       H2   HO2+"},
+                {"ERROR - fort.4, line 40: COLUMN  27 OF A LINE OF THIRD BODIES IS NO PART OF A NAME"}}),
     qelkin::testing::CaseName());
 
 // ---- Read as written ---------------------------------------------------------
