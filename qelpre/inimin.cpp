@@ -143,6 +143,16 @@ bool read_falloff_lines(const std::string& cont, MechanismWalk& text, int lunit,
   fall[1] = v.number("B");
   fall[2] = v.number("E") * 1000.0;
   if (!mech::finite_values(lunit, "MECHANISM", cont, {fall[0], fall[1], fall[2]}, at)) return false;
+  // The low-pressure rate constant enters the fall-off form through its
+  // logarithm: a negative A would pass here and end the engine's rate set-up.
+  if (fall[0] < 0.0) {
+    fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
+    fortio::write(lunit,
+                  "(6X,'ERROR - ',A,': THE LOW-PRESSURE A IN COLUMNS ',A,' OF THE FIRST FALL-OFF LINE (#) IS',1PE11.3,"
+                  "/,6X,'A RATE CONSTANT IS NOT NEGATIVE: WRITE A IN CM, MOL, S, 0 OR ABOVE')",
+                  {at, mech::fall_off_1().columns_of("A"), fall[0]});
+    return false;
+  }
   std::string cont2;
   if (!text.next(cont2)) {
     mech::end_of_block(lunit, "MECHANISM", "SECOND FALL-OFF LINE (#)", text.where());

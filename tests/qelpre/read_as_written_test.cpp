@@ -222,6 +222,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"fort.4", 38, "", 50},
                 {"ERROR: heading for collision efficiencies missing \n"
                  "      ERROR - neither fort.4 nor fort.2 holds a line beginning with COLL"}},
+        Refused{"a negative low-pressure A on a fall-off line", "h2-air",
+                {"fort.4", 28, "#     -7.400E+13  -0.370      0.0000"},
+                {"ERROR - fort.4, line 28: THE LOW-PRESSURE A IN COLUMNS 7-16 OF THE FIRST FALL-OFF LINE (#) IS "
+                 "-7.400E+13\n      A RATE CONSTANT IS NOT NEGATIVE"}},
         Refused{"a name off its field in a COLL line", "h2-air",
                 {"fort.4", 40, "M'       AR       H2   HO2+"},
                 {"ERROR - fort.4, line 40: COLUMN  27 OF A LINE OF THIRD BODIES IS NO PART OF A NAME"}}),
