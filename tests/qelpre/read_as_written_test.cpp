@@ -226,6 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"fort.4", 28, "#     -7.400E+13  -0.370      0.0000"},
                 {"ERROR - fort.4, line 28: THE LOW-PRESSURE A IN COLUMNS 7-16 OF THE FIRST FALL-OFF LINE (#) IS "
                  "-7.400E+13\n      A RATE CONSTANT IS NOT NEGATIVE"}},
+        Refused{"a key that begins with FOUR-STROKE", "h2-air-engine-firing",
+                {"fort.2", 26, "FOUR-STROKES       1.000000E+00"},
+                {"UNKNOWN INPUT DATA  FOUR-STROKES",
+                 "ENGINESIMULATION block, line 26 of fort.2: \"FOUR-STROKES       1.000000E+00\""}},
         Refused{"a name off its field in a COLL line", "h2-air",
                 {"fort.4", 40, "M'       AR       H2   HO2+"},
                 {"ERROR - fort.4, line 40: COLUMN  27 OF A LINE OF THIRD BODIES IS NO PART OF A NAME"}}),
