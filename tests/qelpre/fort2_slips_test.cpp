@@ -255,7 +255,7 @@ std::vector<Slip> slips() {
       // Within the ranges every mixture starts from (as in CONDITIONS).
       {"a FUEL pressure of 1E-300 bar", "h2-air-tgilm/fort.2", "P       =   1.01325", "P       =  1.0E-300",
        "1     ERROR - FUEL block, line \"P       =  1.0E-300\": the pressure must be at least 1.000E-100 bar: the "
-       "rates of a thinner gas cannot be computed (read  1.000-300 bar)",
+       "rates of a thinner gas cannot be computed (read  1.000E-300 bar)",
        true},
       {"a FUEL temperature of 1E+5 K", "h2-air-tgilm/fort.2", "T       =     1000.", "T       =    1.0E+5",
        "1     ERROR - FUEL block, line \"T       =    1.0E+5\": the temperature must lie from 20 K to 10000 K: "

@@ -286,7 +286,7 @@ std::vector<Failure> failures() {
        true},
       {"pressure of 1E-300 bar", with_conditions({te, nt, v, t, x, "P       =  1.0E-300 "}),
        "1     ERROR - CONDITIONS block, line \"P       =  1.0E-300\": the pressure must be at least 1.000E-100 bar: "
-       "the rates of a thinner gas cannot be computed (read  1.000-300 bar)\n",
+       "the rates of a thinner gas cannot be computed (read  1.000E-300 bar)\n",
        true},
       {"negative volume", with_conditions({te, nt, p, t, x, "V       =      -2.5 "}),
        "1     ERROR - CONDITIONS block, line \"V       =      -2.5\": the volume must be positive "

@@ -234,6 +234,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {"fort.2", 19, "TEND    =       -1. "},
                 {"ERROR - TEND = -1.000E+00 s is not after TSTA =  0.000E+00 s: nothing to integrate\n"
                  "      CONDITIONS block of line 17 of fort.2: write TEND later than TSTA"}},
+        Refused{"a pressure below the range, its exponent of three digits", "h2-air",
+                {"fort.2", 22, "P       =  9.0E-101"},
+                {"the pressure must be at least 1.000E-100 bar", "(read  9.000E-101 bar)"}},
         Refused{"a name off its field in a COLL line", "h2-air",
                 {"fort.4", 40, "M'       AR       H2   HO2+"},
                 {"ERROR - fort.4, line 40: COLUMN  27 OF A LINE OF THIRD BODIES IS NO PART OF A NAME"}}),
