@@ -196,7 +196,7 @@ bool values_under_names(int lunit, const MechanismWalk& text, int names_line, st
 // refused.  A remark there ("!" first) is not read, and passes.
 bool nothing_past_the_line(int lunit, const MechanismWalk& text, std::string_view what) {
   const std::string& past = text.beyond_last();
-  const std::size_t b = past.find_first_not_of(" \t");
+  const std::size_t b = past.find_first_not_of(" \t\r");
   if (b == std::string::npos || past[b] == '!') return true;
   const mech::MechLineKind& k = mech::third_bodies();
   int names = 0;

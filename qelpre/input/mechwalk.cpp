@@ -19,7 +19,7 @@ std::string card(std::string_view text) {
 std::string past_the_card(const WalkedRecord& r) {
   std::string t = r.text.size() > kColumns ? r.text.substr(kColumns) : std::string();
   t += r.beyond;
-  t.erase(t.find_last_not_of(" \t") == std::string::npos ? 0 : t.find_last_not_of(" \t") + 1);
+  t.erase(t.find_last_not_of(" \t\r") == std::string::npos ? 0 : t.find_last_not_of(" \t\r") + 1);
   return t;
 }
 
