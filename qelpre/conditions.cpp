@@ -185,6 +185,10 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
     fortio::write(nfile6, "(1H1,5X,'ERROR - TSTA = ',1PE10.3,' s, TEND = ',1PE10.3,' s: times beyond ',1PE8.1,"
                           "' s cannot be integrated')",
                   {value[TSTA], value[TEND], diviva::kMaxTime});
+    const SourceLine at = source_of_record(NUCONF, b.heading_record);
+    fortio::write(nfile6, "(6X,'CONDITIONS block of line ',I0,' of ',A,': write TSTA and TEND in s, each within ',"
+                          "1PE8.1,' s')",
+                  {at.line, at.file, diviva::kMaxTime});
     return false;
   }
   // An end time not after the start time leaves nothing to integrate: the
@@ -194,6 +198,10 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
     fortio::write(nfile6, "(1H1,5X,'ERROR - TEND = ',1PE10.3,' s is not after TSTA = ',1PE10.3,"
                           "' s: nothing to integrate')",
                   {value[TEND], value[TSTA]});
+    const SourceLine at = source_of_record(NUCONF, b.heading_record);
+    fortio::write(nfile6, "(6X,'CONDITIONS block of line ',I0,' of ',A,': write TEND later than TSTA (TSTA is 0 ',"
+                          "'when it is not given)')",
+                  {at.line, at.file});
     return false;
   }
   if (!(std::abs(value[NT]) <= diviva::kMaxOutputTimes)) {

@@ -292,7 +292,13 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     val = 0.0;
     // The values of the END line and of FOUR-STROKE, which is skipped, are
     // not used.
-    const bool skipped = equsym(11, line, keywords::kEngineItems[1]), end = keywords::ends_block(line);
+    // FOUR-STROKE is compared on as many characters as the block table
+    // says of it (all 17 columns of a key), not on its own length: a key
+    // that begins with it and goes on ("FOUR-STROKES") is no FOUR-STROKE.
+    static const keywords::Key& four_stroke = *std::find_if(
+        keywords::structure::kEngineKeys.begin(), keywords::structure::kEngineKeys.end(),
+        [](const keywords::Key& k) { return k.word == keywords::kEngineItems[1]; });
+    const bool skipped = equsym(four_stroke.compare, line, four_stroke.word), end = keywords::ends_block(line);
     if (end) break;  // nothing after END is read
     LineValues read;
     if (const auto m = kinds::engine().read(nuinp, "ENGINESIMULATION", line,

@@ -9,6 +9,7 @@
 #include "diviva/problem/fort3.h"
 #include "diviva/util/array.h"
 #include "qelpre/conditions.h"
+#include "qelpre/input/datacols.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/mechkinds.h"
 #include "qelpre/input/mechwalk.h"
@@ -67,13 +68,13 @@ bool efficiencies_not_negative(int lunit, std::string_view at, std::string_view 
 // columns 15-18 is HCO), and a field holding two names a blank apart as one
 // name that no species has: the line is refused, naming the column or the
 // field, by the rule of every list of names (qelpre/input/namecols.h).
-bool names_in_their_fields(int lunit, std::string_view line) {
+bool names_in_their_fields(int lunit, const MechanismWalk& text, std::string_view line) {
   if (const names::OffName off = names::name_off_its_field(line, names::third_bodies()); off.column != 0) {
     const std::size_t end = line.find_last_not_of(' ');
     fortio::write(lunit,
-                  "('0',5X,'ERROR - COLUMN',I4,' OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS ',"
-                  "A,', ...)',/,6X,'LINE: ',A)",
-                  {off.column, first_name_columns(), line.substr(0, end + 1)});
+                  "('0',5X,'ERROR - ',A,': COLUMN',I4,' OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN ',"
+                  "'COLUMNS ',A,', ...)',/,6X,'LINE: ',A)",
+                  {text.where(), off.column, first_name_columns(), line.substr(0, end + 1)});
     fortio::write(lunit,
                   "(6X,'\"',A1,'\" THERE WOULD BE LEFT OUT OF A NAME; NAMES ARE SEPARATED BY BLANKS, \",\" OR \"/\"')",
                   {std::string(1, off.written)});
@@ -82,9 +83,9 @@ bool names_in_their_fields(int lunit, std::string_view line) {
   if (const names::TwoNames two = names::two_names_in_a_field(line, names::third_bodies()); two.first != 0) {
     const std::size_t end = line.find_last_not_of(' ');
     fortio::write(lunit,
-                  "('0',5X,'ERROR - COLUMNS ',A,' OF A LINE OF THIRD BODIES HOLD TWO NAMES (NAMES IN COLUMNS ',"
-                  "A,', ...)',/,6X,'LINE: ',A)",
-                  {std::to_string(two.first) + "-" + std::to_string(two.last),
+                  "('0',5X,'ERROR - ',A,': COLUMNS ',A,' OF A LINE OF THIRD BODIES HOLD TWO NAMES (NAMES IN ',"
+                  "'COLUMNS ',A,', ...)',/,6X,'LINE: ',A)",
+                  {text.where(), std::to_string(two.first) + "-" + std::to_string(two.last),
                    first_name_columns(), line.substr(0, end + 1)});
     fortio::write(lunit, "(6X,'\"',A,'\" WOULD BE READ AS ONE NAME; EACH NAME STANDS IN ITS OWN COLUMNS')",
                   {two.names});
@@ -188,6 +189,33 @@ bool values_under_names(int lunit, const MechanismWalk& text, int names_line, st
   return true;
 }
 
+// A line of the block is read to column 80: the symbol and up to 8 names
+// (the name fields that end by then), and their efficiencies under them.
+// What a line holds past column 80 (a ninth name and its efficiency) would
+// be dropped, and the species would keep the default: the line is
+// refused.  A remark there ("!" first) is not read, and passes.
+bool nothing_past_the_line(int lunit, const MechanismWalk& text, std::string_view what) {
+  const std::string& past = text.beyond_last();
+  const std::size_t b = past.find_first_not_of(" \t\r");
+  if (b == std::string::npos || past[b] == '!') return true;
+  const mech::MechLineKind& k = mech::third_bodies();
+  int names = 0;
+  int last = 0;
+  for (std::size_t n = 1; n <= kNamesPerLine; ++n) {
+    if (k.place(name_role(n)).last > keywords::last_column()) break;
+    ++names;
+    last = k.place(name_role(n)).last;
+  }
+  fortio::write(lunit,
+                "('0',5X,'ERROR - ',A,': A ',A,' HOLDS \"',A,'\" PAST COLUMN ',I0,', WHERE NOTHING IS READ',/,6X,"
+                "'A LINE OF THIRD BODIES HOLDS THE SYMBOL AND UP TO ',I0,' NAMES (COLUMNS ',A,', ... ',I0,'-',I0,'), ',"
+                "'THE LINE UNDER IT THEIR EFFICIENCIES:',/,6X,'GIVE A THIRD BODY AT MOST ',I0,' SPECIES OF ITS OWN ',"
+                "'(THE OTHERS TAKE ITS DEFAULT)')",
+                {text.where(), std::string(what), past.substr(b), keywords::last_column(), names,
+                 k.columns_of(name_role(1)) + ", " + k.columns_of(name_role(2)), last - 7, last, names});
+  return false;
+}
+
 struct EffEntry {
   int slot = 0;
   int line = 0;  // of its line of third bodies
@@ -250,8 +278,8 @@ Entry read_entry(MechanismWalk& text, int lunit, const std::string* symbols, int
       ++named;
       return Entry::kLost;
     }
-    if (!bytes_of_names(lunit, text, line) ||
-        !names_in_their_fields(lunit, line) || !names_once(lunit, text, line, nl)) {
+    if (!bytes_of_names(lunit, text, line) || !nothing_past_the_line(lunit, text, "LINE OF THIRD BODIES") ||
+        !names_in_their_fields(lunit, text, line) || !names_once(lunit, text, line, nl)) {
       names_read = false;
       ++named;
     }
@@ -268,7 +296,9 @@ Entry read_entry(MechanismWalk& text, int lunit, const std::string* symbols, int
   }
   const std::string at = text.where();
   mech::MechValues v;
-  if (!mech::efficiencies().read(lunit, vline, at, v)) {
+  if (!nothing_past_the_line(lunit, text, "LINE OF EFFICIENCIES")) {
+    ++named;
+  } else if (!mech::efficiencies().read(lunit, vline, at, v)) {
     ++named;
   } else {
     for (int k = 1; k <= kNamesPerLine; ++k) en.values[static_cast<std::size_t>(k - 1)] = v.number(efficiency_role(k));
@@ -349,6 +379,10 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWa
     }
     if (!found) {
       fortio::write(lunit, "('1','ERROR: heading for collision efficiencies missing ')");
+      fortio::write(lunit,
+                    "(6X,'ERROR - neither ',A,' nor ',A,' holds a line beginning with COLL: write the block after the ',"
+                    "'mechanism (COLL, then END on a line of its own when no third body but M is used)')",
+                    {text.file(), conf.file().empty() ? std::string("fort.2") : conf.file()});
       goon = false;
       return;
     }
@@ -357,6 +391,9 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWa
     if (in == &conf) {
       // A heading on the last line of the configuration: nothing follows it.
       fortio::write(lunit, "('1','ERROR: heading for collision efficiencies is the last line of the input')");
+      fortio::write(lunit, "(6X,'ERROR - ',A,': the heading COLL, with nothing after it; write the entries and END ',"
+                           "'after it')",
+                    {conf.where()});
       goon = false;
       return;
     }
@@ -433,7 +470,10 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWa
     }
   }
 
-  // 5. Efficiencies of the entries.
+  // 5. Efficiencies of the entries.  A name that no species of the run
+  // has is refused: its efficiency would be dropped, and the species meant
+  // (a name misspelt, "N'" for N2) would keep the default without a word.
+  int unknown = 0;
   for (const EffEntry& en : entries) {
     for (int n = 0; n < kNamesPerLine; ++n) {
       const std::string& name = en.names[static_cast<std::size_t>(n)];
@@ -447,8 +487,21 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWa
           any = true;
         }
       }
-      if (!any) fortio::write(lunit, "(' ',5X,'Warning: Third body ',A8,' not found in species',' list')", {name});
+      if (any || unknown >= mech::kMostRefusedLines) continue;
+      ++unknown;
+      const std::string shown_name = name.substr(0, name.find_last_not_of(' ') + 1);
+      fortio::write(lunit,
+                    "('0',5X,'ERROR - ',A,', line ',I0,', columns ',A,': THIRD BODY ',A,' NAMES \"',A,'\", ',"
+                    "'WHICH IS NO SPECIES OF THE RUN',/,6X,'ITS EFFICIENCY (',A,') WOULD BE DROPPED: WRITE THE NAME ',"
+                    "'AS THE SPECIES BLOCK SPELLS IT, OR DELETE THE NAME AND ITS EFFICIENCY')",
+                    {in->file(), en.line, mech::third_bodies().columns_of(name_role(static_cast<std::size_t>(n + 1))),
+                     symbols[en.slot - 1].substr(0, symbols[en.slot - 1].find_last_not_of(' ') + 1), shown_name,
+                     data::shortest(v)});
     }
+  }
+  if (unknown > 0) {
+    goon = false;
+    return;
   }
 
   // 6. Checks against the mechanism.

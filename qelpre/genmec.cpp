@@ -292,6 +292,10 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
   for (;;) {
     if (!text.next(line)) {
       fortio::write(lunit, "('1',5X,' no mechanism available (string \"MECH\" not found)')");
+      fortio::write(lunit,
+                    "(6X,'ERROR - ',A,' holds no line beginning with MECH: write the heading MECHANISM on a line of ',"
+                    "'its own before the first reaction')",
+                    {text.file()});
       goon = false;
       return;
     }
@@ -343,6 +347,9 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
     for (int k = 1; k <= 8; ++k) fo(k, n) = r.fall[static_cast<std::size_t>(k - 1)];
     istick[n - 1] = r.istick;
     ivtsp[n - 1] = r.ivtsp;
+    if (m.where.size() < static_cast<std::size_t>(n + 1)) m.where.resize(static_cast<std::size_t>(n + 1));
+    m.where[static_cast<std::size_t>(n - 1)] = r.at;
+    m.where[static_cast<std::size_t>(n)] = r.at;  // its reverse, when one is made
   };
   auto list = [&](int n) {
     bool ok = true;
@@ -437,8 +444,10 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
         fortio::write(lunit,
                       "(1H0,5X,'ERROR - REVERSE REACTION',I6,' OF REACTION',I6,' CANNOT BE FITTED: THE FORWARD RATE',"
                       "' OVER THE EQUILIBRIUM CONSTANT IS 0 OR BEYOND THE RANGE OF NUMBERS',/,6X,"
-                      "'IN THE FIT WINDOW (A =',1PE10.3,' CM,MOL,S   E =',0PF10.2,' KJ/MOL)')",
-                      {m, n, a[n - 1], e[n - 1] / 1000.0});
+                      "'IN THE FIT WINDOW (A =',1PE10.3,' CM,MOL,S   E =',1PE10.3,' KJ/MOL)',/,6X,"
+                      "A,': the reaction; write A and E in the ranges of a rate (A in cm, mol, s; E in kJ/mol), or ',"
+                      "'write > for = and the reverse as a reaction of its own')",
+                      {m, n, a[n - 1], e[n - 1] / 1000.0, r.at});
         goon = false;
         return;
       }
@@ -543,7 +552,8 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
 }
 
 bool elebal(int ns, int nr, int ne, const std::string* nsymb, const std::string* syme, const int* ncompe, int ldc,
-            const int* ireac, const int* g, const int* h, const int* irever, int lunit) {
+            const int* ireac, const int* g, const int* h, const int* irever, int lunit,
+            const std::vector<std::string>* where) {
   if (nr < 1) return true;
   const diviva::Array2<const int> NCOMPE(ncompe, ldc, std::max(ne, 1));
   const diviva::Array2<const int> G(g, nr, std::max(ns, 1));
@@ -589,6 +599,9 @@ bool elebal(int ns, int nr, int ne, const std::string* nsymb, const std::string*
     fortio::write(lunit, "(1H0,5X,'ERROR - ELEMENTS NOT BALANCED IN REACTION',I6,' :',A,'   (ATOMS OF EDUCTS ',"
                          "'-> PRODUCTS:',A,')')",
                   {m, eq, atoms});
+    if (where != nullptr && static_cast<std::size_t>(m) <= where->size() && !(*where)[static_cast<std::size_t>(m - 1)].empty())
+      fortio::write(lunit, "(6X,A,': the reaction; correct a species or the reaction so that each element keeps its atoms')",
+                    {(*where)[static_cast<std::size_t>(m - 1)]});
   }
   if (nbad > kListed)
     fortio::write(lunit, "(1H ,5X,'ERROR - ',I10,' FURTHER REACTIONS NOT BALANCED')", {nbad - kListed});

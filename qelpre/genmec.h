@@ -58,6 +58,10 @@ struct Mechanism {
   int nm = 0;                   // third bodies in use (2..27)
   int ninert = 0;               // inert species
   bool falloff = false;         // a reversible fall-off reaction exists
+  // The line of the text of each reaction that holds its A, b and E
+  // ("fort.4, line 8"; a generated reverse has its forward's), for the
+  // messages of the later checks.
+  std::vector<std::string> where;
 };
 
 // Mechanism step: fills M.
@@ -85,8 +89,10 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
 //             dimension
 //   ireac     reaction records as written (for the equation in the message)
 //   g, h      educt and product matrices of genmec (leading dimension nr)
+//   where     the line of each reaction (Mechanism::where); nullptr: none
 bool elebal(int ns, int nr, int ne, const std::string* nsymb, const std::string* syme, const int* ncompe, int ldc,
-            const int* ireac, const int* g, const int* h, const int* irever, int lunit);
+            const int* ireac, const int* g, const int* h, const int* irever, int lunit,
+            const std::vector<std::string>* where = nullptr);
 
 // Third-body step: efficiencies of every third body in use for every
 // species, from the "COLL" block of the mechanism text (or of the
@@ -163,6 +169,7 @@ struct Reaction {
   int ivtsp = 0;                 // VT-species index
   int isens = 0;                 // flagged for sensitivity analysis
   bool irev = false;             // reversible: a reverse reaction is generated
+  std::string at;                // the line that holds A, b and E ("fort.4, line 8")
 };
 
 // Reads one reaction (or the end of the mechanism) from the mechanism text,

@@ -237,12 +237,22 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
         const std::string as_written =
             item_as_written(columns, name_at.last - name_at.first + 1, value_at.last - value_at.first + 1);
         const SourceLine where = source_of_last_read(nuinp);
+        // The advice is a line that the next checks take: a value that its
+        // option refuses is named with the option's values instead.
+        std::string advice = as_written.empty() ? std::string() : ": write \"" + as_written + "\"";
+        if (!as_written.empty()) {
+          const int v = std::stoi(as_written.substr(as_written.size() - 4, 3));
+          for (const opt::ValueRange& r : opt::kValueRanges) {
+            if (!equsym(4, as_written.substr(0, 6), ntopt[r.option - 1]) || opt::accepts(r, v == 0 ? 1 : v)) continue;
+            advice = "; the value " + std::to_string(v) + " is no value of option " + std::string(r.name) + " (" +
+                     std::string(r.values) + "): write one of those values there";
+          }
+        }
         fortio::write(nfile6,
                       "(6X,'OPTIONS block, line ',I0,' of ',A,': the item in ',A,' holds its name in ',A,"
-                      "' and its value right-justified in ',A,A)",
+                      "' and its value in ',A,A)",
                       {where.line, where.file, written::columns(item_first, separator),
-                       kind.columns_of("NAME " + item), kind.columns_of("VALUE " + item).substr(8),
-                       as_written.empty() ? std::string() : ": write \"" + as_written + "\""});
+                       kind.columns_of("NAME " + item), kind.columns_of("VALUE " + item).substr(8), advice});
         lgoon = false;
         refused[static_cast<std::size_t>(k)] = true;
         shifted = true;

@@ -50,6 +50,7 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
   std::array<std::string, 7> name;
   std::array<std::string, 7> flag;
   bool heading = false;
+  int heading_line = 0;
   std::vector<SourceLine> where;  // the line of every species
   std::string record;
   for (;;) {
@@ -69,22 +70,36 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
     }
     if (st == fortio::IoStat::end) {
       fortio::write(nfile6, "(1H1,5X,'ERROR - In species input: No heading, ','no end card, or missing data')");
+      const SourceLine last = source_of_last_read(nuinp);
+      if (!heading)
+        fortio::write(nfile6,
+                      "(6X,'ERROR - ',A,' holds no line beginning with ',A,': write the block, its heading on a line ',"
+                      "'of its own, the names and END')",
+                      {last.file, std::string(head.substr(0, head.find_last_not_of(' ') + 1))});
+      else
+        fortio::write(nfile6,
+                      "(6X,'ERROR - ',A,': the ',A,' block, from line ',I0,', has no END line: write END on a line of ',"
+                      "'its own after the last names')",
+                      {last.file, std::string(head.substr(0, head.find_last_not_of(' ') + 1)), heading_line});
       ierr = 1;
       return;
     }
     if (!heading) {
       heading = keywords::opens(name[0], head);
+      if (heading) heading_line = source_of_last_read(nuinp).line;
       continue;
     }
     if (keywords::ends_block(name[0])) break;
     // An eighth name written after the seventh would be lost without a word.
     const int beyond = kinds::species_list().after_fields();
     if (std::string line; text_beyond(nuinp, static_cast<std::size_t>(beyond - 1), line)) {
+      const SourceLine at = source_of_last_read(nuinp);
       fortio::write(nfile6,
                     "(1H1,5X,'ERROR - In species input: line \"',A,'\" holds text in ',A,', beyond ',"
-                    "'the ',A,' names of a line; it is not read')",
+                    "'the ',A,' names of a line; it is not read',/,6X,A,', line ',I0,': write the further names ',"
+                    "'on a line of their own')",
                     {line, written::columns(beyond, keywords::last_column()),
-                     written::count_word(names::species_block().count)});
+                     written::count_word(names::species_block().count), at.file, at.line});
       ierr = 1;
       return;
     }

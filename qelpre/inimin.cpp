@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <tuple>
 
 #include "qelpre/input/fields.h"
 #include "qelpre/input/mechkinds.h"
@@ -141,6 +143,16 @@ bool read_falloff_lines(const std::string& cont, MechanismWalk& text, int lunit,
   fall[1] = v.number("B");
   fall[2] = v.number("E") * 1000.0;
   if (!mech::finite_values(lunit, "MECHANISM", cont, {fall[0], fall[1], fall[2]}, at)) return false;
+  // The low-pressure rate constant enters the fall-off form through its
+  // logarithm: a negative A would pass here and end the engine's rate set-up.
+  if (fall[0] < 0.0) {
+    fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
+    fortio::write(lunit,
+                  "(6X,'ERROR - ',A,': THE LOW-PRESSURE A IN COLUMNS ',A,' OF THE FIRST FALL-OFF LINE (#) IS',1PE11.3,"
+                  "/,6X,'A RATE CONSTANT IS NOT NEGATIVE: WRITE A IN CM, MOL, S, 0 OR ABOVE')",
+                  {at, mech::fall_off_1().columns_of("A"), fall[0]});
+    return false;
+  }
   std::string cont2;
   if (!text.next(cont2)) {
     mech::end_of_block(lunit, "MECHANISM", "SECOND FALL-OFF LINE (#)", text.where());
@@ -275,10 +287,11 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
 
   const std::string key = l.f[0];
   std::string numbers = line;  // the line that holds A, b and E
+  std::string first_at;        // the line of the first of the two of the two-line form
   if (mech::opens_two_line_form(key)) {
     std::string l1, l2;
     bool both = text.next(l1);
-    const std::string first_at = text.where();  // the line of the first of the two
+    first_at = text.where();
     both = both && text.next(l2);
     if (!both) {
       mech::end_of_block(lunit, "MECHANISM", "SECOND LINE OF A TWO-LINE REACTION (MAXI)", text.where());
@@ -325,10 +338,28 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
   }
   const std::string at = text.where();  // of the line that holds A, b and E
   reaction_at = at;
+  r.at = at;
   // After STIC the line gives A only: b and E are set by the sticking form.
   const mech::MechLineKind& kind = sticking ? mech::sticking() : mech::reaction();
   if (!kind.numbers_hold(lunit, numbers, at)) return refuse();
   if (!mech::finite_values(lunit, "MECHANISM", numbers, {a, b, e}, at)) return refuse();
+  // After STIC the line gives A, the sticking coefficient; b and E are set
+  // (0.5 and 0).  Another value written there would be dropped.
+  if (sticking) {
+    for (const auto& [role, value, set] : {std::tuple<const char*, double, double>{"B", b, 0.5}, {"E", e, 0.0}}) {
+      const std::string w = mech::reaction().written_in(numbers, role);
+      if (mech::blank(w) || value == set) continue;
+      fortio::write(lunit,
+                    "('0',5X,'ERROR - ',A,': COLUMNS ',A,' (',A,') HOLD \"',A,'\" AFTER A STIC LINE, WHERE ',A,"
+                    "' IS SET TO ',A,' AND NOTHING IS READ',/,6X,'THE REACTION LINE AFTER STIC GIVES THE STICKING ',"
+                    "'COEFFICIENT IN COLUMNS ',A,' ONLY: LEAVE COLUMNS ',A,' BLANK')",
+                    {at, mech::reaction().columns_of(role), std::string(role),
+                     w.substr(w.find_first_not_of(' '), w.find_last_not_of(' ') - w.find_first_not_of(' ') + 1),
+                     std::string(role), std::string(set == 0.0 ? "0" : "0.5"), mech::reaction().columns_of("A"),
+                     mech::reaction().columns_of("B") + " AND " + mech::reaction().columns_of("E")});
+      return refuse();
+    }
+  }
 
   // The continuation line decides the type code.
   std::string cont;
@@ -372,6 +403,22 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
     }
   }
 
+  // Separators: "=" (reversible) or ">" (one way) starts the products, "+"
+  // or a blank only separates; any other character would be read as "+".
+  // The last separator of the line is the mark of option LSens.
+  for (int k = 0; k + 1 < nfield; ++k) {
+    const char c = l.s[k][0];
+    if (c == ' ' || c == '+' || c == '=' || c == '>') continue;
+    const mech::MechLineKind& sk = two && k < 5 ? mech::two_line_first() : mech::reaction();
+    fortio::write(lunit,
+                  "('0',5X,'ERROR - ',A,': COLUMN ',A,' (SEPARATOR ',I0,') HOLDS \"',A1,'\"',/,6X,"
+                  "'A SEPARATOR IS + (OR A BLANK) BETWEEN SPECIES, = BEFORE THE PRODUCTS OF A REVERSIBLE REACTION, ',"
+                  "'> BEFORE THOSE OF A ONE-WAY REACTION')",
+                  {two && k < 5 ? first_at : at, std::to_string(sk.place(separator_role(k % 5)).first), k + 1,
+                   std::string(1, c)});
+    return refuse();
+  }
+
   // Species fields: indices and sides.
   std::array<int, 10> idx{};
   std::array<bool, 10> product{};
@@ -388,6 +435,33 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
       }
     }
     if (idx[k] == 0) {
+      const mech::MechLineKind& nk = two && k < 5 ? mech::two_line_first() : mech::reaction();
+      const std::string& where_k = two && k < 5 ? first_at : at;
+      const fortio::FieldPlace& place = nk.place(name_role(k % 5));
+      const std::string& f = l.f[k];
+      const std::size_t b0 = f.find_first_not_of(' ');
+      const std::size_t e0 = f.find_last_not_of(' ');
+      if (std::string_view("=>+<").find(f[b0]) != std::string_view::npos) {
+        // A separator typed into the species columns (">=", "<=>"): the
+        // name would take it as its first character.
+        fortio::write(lunit,
+                      "('0',5X,'ERROR - ',A,': SPECIES FIELD ',I0,' (COLUMNS ',I0,'-',I0,') BEGINS WITH \"',A1,"
+                      "'\" IN COLUMN ',I0,', A SEPARATOR',/,6X,'A SEPARATOR STANDS ALONE IN THE COLUMN BEFORE THE ',"
+                      "'FIELD',A,' (=, > OR +); THE NAME STANDS FROM COLUMN ',I0)",
+                      {where_k, k + 1, place.first, place.last, std::string(1, f[b0]),
+                       place.first + static_cast<int>(b0),
+                       k % 5 == 0 ? std::string() : " (COLUMN " + std::to_string(place.first - 1) + ")", place.first});
+        return refuse();
+      }
+      if (k == nfield - 1 && e0 + 1 == f.size() && f[e0] == '*' && (e0 == b0 || f[e0 - 1] == ' ')) {
+        // The sensitivity mark one column left of its own.
+        const int mark = nk.place(separator_role(4)).first;
+        fortio::write(lunit,
+                      "('0',5X,'ERROR - ',A,': COLUMN ',I0,' HOLDS \"*\", THE LAST OF SPECIES FIELD ',I0,"
+                      "' (COLUMNS ',I0,'-',I0,')',/,6X,'THE MARK OF OPTION LSENS BELONGS IN COLUMN ',I0,', ONE COLUMN RIGHT')",
+                      {where_k, place.first + static_cast<int>(e0), k + 1, place.first, place.last, mark});
+        return refuse();
+      }
       fortio::write(lunit, "('0',5X,'UNKNOWN SPECIES -',A8,'-IN THE FOLLOWING REACTION')", {l.f[k]});
       return refuse();
     }

@@ -155,7 +155,7 @@ int program() {
   if (!lgoon) anormal_end();
   // Every reaction keeps the atoms of every element.
   if (!elebal(ns, nr, run.ne, run.nsymb.data(), run.syme.data(), run.ncompe.data(), NSMAX, mech.ireac.data(),
-              mech.g.data(), mech.h.data(), mech.irever.data(), NFILE6))
+              mech.g.data(), mech.h.data(), mech.irever.data(), NFILE6, &mech.where))
     anormal_end();
   // The sensitivities asked for have reactions or species to be computed
   // with respect to.

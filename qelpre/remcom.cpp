@@ -71,7 +71,10 @@ void remcom(int nfile6, int nuin, int nuout) {
     fortio::write(nuout, kCopyRecord, {rec});
     std::string record;
     for (const auto& r : rec) record += r;
-    copy_holds(nuout, line_no, record);
+    // What the line holds past the copy's columns: no reader reads it, and
+    // one whose lines would lose a value there (a ninth name of a line of
+    // third bodies) refuses it.
+    copy_holds(nuout, line_no, record, line.size() > columns ? std::string_view(line).substr(columns) : std::string_view());
   }
 }
 

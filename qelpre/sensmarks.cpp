@@ -7,6 +7,7 @@
 #include <string>
 
 #include "diviva/fortio/fortio.h"
+#include "qelpre/input/mechkinds.h"
 #include "qelpre/input/numcols.h"
 #include "qelpre/qelpre.h"
 
@@ -33,7 +34,7 @@ bool sensitivities_have_parameters(const Run& run, int nr, const int* isens, int
   // sensitivity and lists none.
   if (lsens != 0 && std::none_of(isens, isens + std::max(nr, 0), [](int s) { return s != 0; })) {
     // The mark stands in the one-column field after the fifth species name.
-    const int column = fortio::field_places(mech::kReactionFormat).at(9).first;
+    const int column = mech::reaction().place("SENSITIVITY MARK").first;
     fortio::write(nfile6,
                   "(1H1,5X,'ERROR - Option ',A,' computes the sensitivities with respect to the reactions marked ',"
                   "'with * in column ',I0,' of fort.4,',/,6X,'and no reaction of fort.4 is marked: write * in ',"

@@ -109,6 +109,12 @@ std::size_t record_lines() {
   return n;
 }
 
+// A number as the messages print it, with its exponent letter ("2.0055376E-14").
+std::string upper(std::string t) {
+  for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return t;
+}
+
 // A field's width as the messages say it ("three columns").
 std::string in_words(int n) {
   static constexpr std::array<const char*, 10> kWords = {"no",  "one", "two",   "three", "four",
@@ -169,6 +175,22 @@ int coefficients_with_points(int nfile6, const TextWalk& walk, const std::string
                       {species, where(walk, n), static_cast<int>(k + 1), std::to_string(first) + "-" + std::to_string(last),
                        std::to_string(last + 1) + "-" + std::to_string(last + (last - first + 1)), f.edit,
                        shown(line)});
+      } else if (f.kind == Fault::blank_inside) {
+        fortio::write(nfile6,
+                      "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient has a blank ',"
+                      "'inside it',/,6X,'(line ',I1,' of the record, columns ',A,', ',A,'): \"',A,'\" would be read as ',"
+                      "A,'; write the number without blanks',/,6X,'Line: ',A)",
+                      {species, where(walk, n), static_cast<int>(k + 1), std::to_string(first) + "-" + std::to_string(last),
+                       f.edit, f.written, upper(f.read), shown(line)});
+      } else if (f.kind == Fault::outside) {
+        fortio::write(nfile6,
+                      "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': \"',A,'\" in columns ',A,"
+                      "' is a number that no field reads',/,6X,'(line ',I1,' of the record holds ',I1,' coefficients, ',"
+                      "'in columns 1-',I0,'; it would be dropped): write each coefficient in its own field',/,"
+                      "6X,'Line: ',A)",
+                      {species, where(walk, n), f.written, std::to_string(first) + "-" + std::to_string(last),
+                       static_cast<int>(k + 1), static_cast<int>(kind_of(kinds, n).kind().places().size()),
+                       kind_of(kinds, n).kind().places().back().last, shown(line)});
       } else if (f.kind == Fault::left_out) {
         fortio::write(nfile6,
                       "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a coefficient is left out:',"
@@ -292,6 +314,26 @@ std::size_t written_lines(const std::vector<std::string>& lines) {
   return n;
 }
 
+// Whether the record beginning at line n of the data file does not read
+// only because of a decimal comma: every number field of its four lines
+// that its edit cannot read holds a comma, and one does.
+bool unread_for_a_comma(const std::vector<std::string>& lines, const std::vector<std::string>& kinds, std::size_t n) {
+  if (n + record_lines() > lines.size()) return false;
+  bool comma = false;
+  for (std::size_t at = n; at < n + record_lines(); ++at) {
+    if (at >= kinds.size() || data::data_line_named(kinds[at]) == nullptr) return false;
+    for (const fortio::FieldPlace& f : kind_of(kinds, at).kind().places()) {
+      if (f.edit[0] == 'A') continue;
+      const std::string text =
+          lines[at].substr(static_cast<std::size_t>(f.first - 1), static_cast<std::size_t>(f.last - f.first + 1));
+      if (written::read(text, *written::edit(f.edit))) continue;
+      if (text.find(',') == std::string::npos) return false;
+      comma = true;
+    }
+  }
+  return comma;
+}
+
 // Why the record beginning at line n of the data file does not read: the
 // first field that its edit cannot read, or the end of the file within it;
 // and the line (from 0) that shows it.
@@ -363,6 +405,10 @@ struct Record {
   std::array<double, 14> c{};  // the high range 1..7, then the low range 1..7
   Named named = Named::in_columns_1_to_8;
   bool read = true;  // false: the record does not read, and gives no species data
+  // The record does not read for a decimal comma alone, and names no
+  // species of the run: its values feed no result, and it is passed over
+  // with a warning.
+  bool unused_comma = false;
   bool same_data(const Record& o) const {
     return tlow == o.tlow && thigh == o.thigh && tsw == o.tsw && c == o.c && sym == o.sym && cnt == o.cnt;
   }
@@ -566,7 +612,15 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
       continue;
     }
     rec.read = false;
+    if (unread_for_a_comma(lines, kinds, n)) {
+      const std::string w = first_word(lines[n]);
+      bool used = false;
+      for (int j = 0; j < ns && !used; ++j) used = w.size() <= 8 && equsym(8, fixlen(w, 8), fixlen(nsymb[j], 8));
+      rec.unused_comma = !used;
+    }
+    const bool passed_over = rec.unused_comma;
     recs.push_back(std::move(rec));
+    if (passed_over) continue;
     ++refused;
     if (n + record_lines() >= written || refused >= mech::kMostRefusedLines) {
       stopped = true;
@@ -724,6 +778,16 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
       } else {
         checked[static_cast<std::size_t>(j)] = true;
       }
+      continue;
+    }
+    if (recs[r].unused_comma) {
+      const std::size_t at = record_lines() * r;
+      const Unreadable u = why_unreadable(walk, lines, kinds, at);
+      fortio::write(nfile6,
+                    "(1H0,5X,'WARNING - Thermodynamic data: the record of ',A,' beginning in line ',I0,"
+                    "' is not read, and no species of the run takes it:',/,6X,A,/,6X,'Line: ',A,/,"
+                    "6X,'(its values feed no result; write the number with a decimal point before the record is used)')",
+                    {file_of(walk), line_of(walk, at), u.why, shown(lines[u.line])});
       continue;
     }
     lgoon = false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -196,6 +197,24 @@ bool name_of_printable_characters(const TextWalk& walk, int nfile6, int line_no,
   return true;
 }
 
+// Whether `line` of the database does not read only because of a decimal
+// comma (every number field its edit cannot read holds one): the sentence
+// of the number rule, nothing otherwise.
+std::optional<std::string> comma_alone(const data::DataLine& kind, const std::string& line) {
+  bool comma = false;
+  for (const fortio::FieldPlace& f : kind.kind().places()) {
+    if (f.edit[0] == 'A') continue;
+    std::string text;
+    for (int c = f.first; c <= f.last; ++c)
+      text += c <= static_cast<int>(line.size()) ? line[static_cast<std::size_t>(c - 1)] : ' ';
+    if (written::read(text, *written::edit(f.edit))) continue;
+    if (text.find(',') == std::string::npos) return std::nullopt;
+    comma = true;
+  }
+  if (!comma) return std::nullopt;
+  return kind.misread(line);
+}
+
 // genspe on the walk of the database on unit `nudb` (nullptr: the database
 // cannot be opened, and its message is written).
 void read_database(int ns, const TextWalk* database, int nudb, int nfile6, const std::string* nsymb,
@@ -253,6 +272,21 @@ void read_database(int ns, const TextWalk* database, int nudb, int nfile6, const
         // number across a field's edge or as the field that holds no number.
         std::string species = line.substr(0, std::min<std::size_t>(kind.place("NAME").last, line.size()));
         species.erase(species.find_last_not_of(' ') + 1);
+        // A decimal comma alone in the line of a species that the run does
+        // not take: its values feed no result, and the line is passed over
+        // with a warning.
+        if (const auto comma = comma_alone(kind, line)) {
+          bool used = false;
+          for (int j = 0; j < ns && !used; ++j) used = equsym(8, fixlen(species, 8), fixlen(nsymb[j], 8));
+          if (!used) {
+            fortio::write(nfile6,
+                          "(1H0,5X,'WARNING - Transport database ',A,', line ',I0,' (species ',A,') is not read, and no ',"
+                          "'species of the run takes it:',/,6X,A,/,6X,'Line: ',A,/,6X,'(its values feed no result; ',"
+                          "'write the number with a decimal point before the line is used)')",
+                          {walk.file, line_no, species, *comma, line.substr(0, line.find_last_not_of(' ') + 1)});
+            continue;
+          }
+        }
         if (numbers_in_their_fields(walk, nfile6, line_no, species, line))
           unreadable_field(walk, nfile6, line_no, line);
         lgoon = false;

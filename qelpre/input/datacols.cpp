@@ -74,20 +74,23 @@ const mech::Stretch* stretch_at(const mech::LineLayout& layout, int col) {
 }  // namespace
 
 // The name, then four element slots of a symbol and a count: text.
+// A remark may begin after the last field of each line (layout::
+// remark_column: "!" wherever it stands, or a word that is no number), as
+// on the lines of fort.2: "2.00255376E-14!H2" is the number and a remark.
 const mech::LineLayout kThermoFirstLine =
     mech::from_format("", kThermoRecordFormat,
                       {"", "", "", "", "", "", "", "", "", "lower temperature limit", "upper temperature limit",
                        "switch temperature"},
-                      0);
+                      0, false, 75);
 const mech::LineLayout kThermoFiveCoefficientsLine =
-    mech::from_format("", kThermoFiveCoefficients, {"1", "2", "3", "4", "5"}, 76);
+    mech::from_format("", kThermoFiveCoefficients, {"1", "2", "3", "4", "5"}, 76, false, 76);
 const mech::LineLayout kThermoFourCoefficientsLine =
-    mech::from_format("", kThermoFourCoefficients, {"1", "2", "3", "4"}, 61);
+    mech::from_format("", kThermoFourCoefficients, {"1", "2", "3", "4"}, 61, false, 61);
 const mech::LineLayout kTransportLine =
     mech::from_format("", kTransportFormat,
                       {"", "geometry index", "molar mass", "well depth", "collision diameter", "dipole moment",
                        "polarisability", "rotational relaxation number"},
-                      kTransportCard);
+                      kTransportCard, false, 71);
 
 std::string shortest(double v) {
   // The shortest digits that give the value back, without an exponent
@@ -168,7 +171,7 @@ std::optional<Misplaced> DataLine::misplaced(std::string_view line, bool strays)
 std::optional<std::string> DataLine::misread(std::string_view line) const {
   // The card number of a data line stands apart from the fields (the
   // record's line number in column 80 of fort.9).
-  return number_read_whole(line, LineLayout{.columns = &layout_, .card_apart = true});
+  return number_read_whole(mech::as_read(line, layout_), LineLayout{.columns = &layout_, .card_apart = true});
 }
 
 std::optional<DataLine::SlotFault> DataLine::slot_fault(std::string_view line) const {
@@ -217,18 +220,54 @@ std::optional<DataLine::SlotFault> DataLine::slot_fault(std::string_view line) c
 
 std::vector<DataLine::FieldFault> DataLine::field_faults(std::string_view line) const {
   std::vector<FieldFault> out;
-  const std::string l(line);
+  // The line as read: its remark blanked.
+  const std::string l = mech::as_read(line, layout_);
   // A number across the edge of its field, by the number rule of every
   // fixed-column line: the field left of the boundary is named.
   const int across = mech::number_across(l, layout_).column;
+  // A blank inside the number of the field right of that boundary is what
+  // the boundary check saw there: the field is named for its blank alone.
+  bool across_blank = false;
+  for (const mech::Stretch& field : layout_.stretches) {
+    if (field.kind != K::kNumber || across < field.first || across > field.last) continue;
+    const std::string t = text_of(l, field.first, field.last);
+    const std::size_t b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
+    across_blank = b != std::string::npos && t.substr(b, e - b + 1).find(' ') != std::string::npos;
+  }
+  int last_field = 0;
   for (const mech::Stretch& field : layout_.stretches) {
     if (field.kind != K::kNumber) continue;
+    last_field = std::max(last_field, field.last);
     FieldFault f;
     f.first = field.first;
     f.last = field.last;
     f.name = std::string(field.name);
     f.edit = std::string(field.edit);
-    if (across != 0 && across - 1 >= f.first && across - 1 <= f.last) {
+    // A blank between the characters of the field's number: the edit
+    // passes over it ("3.28 53784E+00" is read as 3.2853784).
+    const std::string text = text_of(l, f.first, f.last);
+    if (const std::size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
+        b != std::string::npos && text.substr(b, e - b + 1).find(' ') != std::string::npos) {
+      f.kind = FieldFault::blank_inside;
+      f.written = text.substr(b, e - b + 1);
+      // The value with its exponent, as the messages print numbers.
+      if (const auto ed = written::edit(field.edit)) {
+        if (const auto x = written::read(text, *ed); x && std::isfinite(*x)) {
+          std::array<char, 64> buf{};
+          const auto put = std::to_chars(buf.data(), buf.data() + buf.size(), *x, std::chars_format::scientific);
+          f.read.assign(buf.data(), put.ptr);
+          if (const std::size_t ex = f.read.find('e'); ex != std::string::npos) {
+            f.read[ex] = 'E';
+            if (f.read.size() - ex == 3) f.read.insert(ex + 2, "0");  // two exponent digits, as E edits write them
+          }
+          if (f.read.find('.') == std::string::npos) f.read.insert(f.read.find('E'), ".0");
+        }
+      }
+      if (f.read.empty()) f.read = "unreadable";
+      out.push_back(f);
+      continue;
+    }
+    if (across != 0 && !across_blank && across - 1 >= f.first && across - 1 <= f.last) {
       f.kind = FieldFault::across;
       out.push_back(f);
       continue;
@@ -243,6 +282,24 @@ std::vector<DataLine::FieldFault> DataLine::field_faults(std::string_view line) 
     if (f.point.first == 0) continue;
     f.kind = FieldFault::without_point;
     out.push_back(f);
+  }
+  // A number after the last field, in columns that no field reads: it
+  // would be dropped.  Digits alone ending in column 80 are the record's
+  // line number.
+  for (int c = last_field + 1; c <= static_cast<int>(l.size()) && c <= 80; ++c) {
+    if (at(l, c) == ' ' || at(l, c - 1) != ' ') continue;
+    int e = c;
+    while (e < 80 && at(l, e + 1) != ' ') ++e;
+    const std::string t = text_of(l, c, e);
+    const bool line_number = e == 80 && t.find_first_not_of("0123456789") == std::string::npos;
+    if (line_number || !has_digit(t) || !written::parse(t)) continue;
+    FieldFault f;
+    f.kind = FieldFault::outside;
+    f.first = c;
+    f.last = e;
+    f.written = t;
+    out.push_back(f);
+    break;
   }
   return out;
 }
@@ -493,9 +550,12 @@ std::optional<Misplaced> misplaced_number(std::string_view line, const mech::Lin
       int with_digits = 0;
       for (const Run& r : runs)
         if (has_digit(text_of(line, r.first, r.last))) ++with_digits;
-      if (with_digits < 2) continue;
+      // A sign or a point apart from the digits of its number ("- 200.0")
+      // is a blank inside one number, which the edit passes over as well.
+      if (with_digits == 0 || runs.size() < 2) continue;
       Misplaced m;
-      m.fault = "stands in one field with another number, and the two are read as one";
+      m.fault = with_digits >= 2 ? "stands in one field with another number, and the two are read as one"
+                                 : "has a blank inside it, and is read as one number without it";
       m.first = runs.front().first;
       m.last = runs.back().last;
       m.written = text_of(line, m.first, m.last);

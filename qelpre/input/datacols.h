@@ -151,12 +151,23 @@ class DataLine {
   // across the edge of its field (the number rule; the field left of the
   // boundary), a field left blank (read as 0), a number without a decimal
   // point read with implied decimals.
+  //
+  // Two more faults of the number rule are named here, after those of the
+  // fields: a blank inside the number of a field ("3.28 53784E+00" is read
+  // as 3.2853784: kind blank_inside, `written` the number as written and
+  // `read` its value as the edit reads it), and a number after the last
+  // field, in columns that no field reads (a fifth coefficient in columns
+  // 61-75 of the fourth line of a record would be dropped: kind outside,
+  // `first`-`last` its columns).  Digits alone that end in column 80 are the
+  // record's line number; a remark (from "!", or a word that is no number)
+  // is not looked at.
   struct FieldFault {
-    enum Kind { across, left_out, without_point } kind = across;
-    int first = 0, last = 0;  // the field's columns
+    enum Kind { across, left_out, without_point, blank_inside, outside } kind = across;
+    int first = 0, last = 0;  // the field's columns (outside: the number's)
     std::string name;         // its name in messages ("molar mass")
     std::string edit;         // its edit ("E15.8")
     written::WithoutPoint point;  // without_point: what was written and how it is read
+    std::string written, read;    // blank_inside, outside: the number as written; blank_inside: its value as read
   };
   std::vector<FieldFault> field_faults(std::string_view line) const;
   // The real number fields of a line of the kind that hold a number without

@@ -36,6 +36,7 @@ struct Copy {
   int source = 0;
   std::vector<int> lines;    // line of the source text of every record
   long long connection = 0;  // the connection of the copy's unit it was written through
+  std::vector<std::string> beyond = {};  // what each line held past the copy's columns
 };
 
 std::map<int, Copy>& copies() {
@@ -119,7 +120,11 @@ void track_copy_begins(int copy_unit, int source_unit) {
   copies()[copy_unit] = Copy{source_unit, {}, fortio::connection(copy_unit)};
 }
 
-void track_copy_holds(int copy_unit, int line) { copies()[copy_unit].lines.push_back(line); }
+void track_copy_holds(int copy_unit, int line, std::string_view beyond) {
+  Copy& c = copies()[copy_unit];
+  c.lines.push_back(line);
+  c.beyond.emplace_back(beyond);
+}
 
 namespace {
 
@@ -162,7 +167,8 @@ SourceLine source_of_record(int unit, int record) {
   return {fortio::file_name(c.source), c.lines[static_cast<std::size_t>(record - 1)]};
 }
 
-bool copy_lines(int copy_unit, int records, std::string& source_file, std::vector<int>& lines) {
+bool copy_lines(int copy_unit, int records, std::string& source_file, std::vector<int>& lines,
+                std::vector<std::string>* beyond) {
   // `records` are the records the file holds (the caller has just read
   // them all): the copy holds when it was written through the unit's
   // connection and holds as many, without reading the file again.
@@ -176,6 +182,7 @@ bool copy_lines(int copy_unit, int records, std::string& source_file, std::vecto
   if (static_cast<int>(it->second.lines.size()) != records) return false;
   source_file = fortio::file_name(it->second.source);
   lines = it->second.lines;
+  if (beyond != nullptr) *beyond = it->second.beyond;
   return true;
 }
 
@@ -951,6 +958,11 @@ std::optional<Misread> misread_whatever_the_key_in(int unit, std::string_view bl
 
 std::string refused_value(std::string_view block, const std::string& line, std::string_view rule, double value,
                           std::string_view unit) {
+  // An exponent of three digits keeps its letter (9.000E-101, not 9.000-101).
+  const double a = std::fabs(value);
+  if (std::isfinite(value) && a != 0.0 && (a < 1e-99 || a >= 1e100))
+    return fortio::write_string("('ERROR - ',A,' block, line \"',A,'\": ',A,' (read',1PE12.3E3,A,')')",
+                                {block, line, rule, value, unit});
   return fortio::write_string("('ERROR - ',A,' block, line \"',A,'\": ',A,' (read',1PE11.3,A,')')",
                               {block, line, rule, value, unit});
 }

@@ -32,7 +32,7 @@ namespace qelpre {
 // `source_unit`; each record written to it is line `line` of that text
 // (copy_begins and copy_holds of walk.h call these).
 void track_copy_begins(int copy_unit, int source_unit);
-void track_copy_holds(int copy_unit, int line);
+void track_copy_holds(int copy_unit, int line, std::string_view beyond = {});
 
 // A line of a text the user wrote.
 struct SourceLine {
@@ -47,7 +47,9 @@ SourceLine source_of_record(int unit, int record);
 // record.  False for a unit that holds no copy, or one written otherwise
 // since.  `records` are the records the file holds, as the caller has just
 // read them (walk_text): the file is not read again.
-bool copy_lines(int copy_unit, int records, std::string& source_file, std::vector<int>& lines);
+// With `beyond`, also what each line held past the columns the copy takes.
+bool copy_lines(int copy_unit, int records, std::string& source_file, std::vector<int>& lines,
+                std::vector<std::string>* beyond = nullptr);
 // The same for the record last read from `unit` (or the last record of
 // the file after an end of file).
 SourceLine source_of_last_read(int unit);

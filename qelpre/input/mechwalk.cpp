@@ -14,7 +14,22 @@ std::string card(std::string_view text) {
   return line;
 }
 
+// What the line of `r` held past column 80: what the copy left out, or the
+// record's own columns past 80 (a file of its own).
+std::string past_the_card(const WalkedRecord& r) {
+  std::string t = r.text.size() > kColumns ? r.text.substr(kColumns) : std::string();
+  t += r.beyond;
+  t.erase(t.find_last_not_of(" \t\r") == std::string::npos ? 0 : t.find_last_not_of(" \t\r") + 1);
+  return t;
+}
+
 }  // namespace
+
+const std::string& MechanismWalk::beyond_last() const {
+  static const std::string kNone;
+  const int r = cursor_ > size() ? size() : cursor_;
+  return r >= 1 && static_cast<std::size_t>(r) <= beyond_.size() ? beyond_[static_cast<std::size_t>(r - 1)] : kNone;
+}
 
 MechanismWalk::MechanismWalk(const TextWalk& text) : file_(text.file) {
   lines_.reserve(text.records.size());
@@ -22,6 +37,7 @@ MechanismWalk::MechanismWalk(const TextWalk& text) : file_(text.file) {
   for (const WalkedRecord& r : text.records) {
     lines_.push_back(card(r.text));
     numbers_.push_back(r.line);
+    beyond_.push_back(past_the_card(r));
   }
   if (text.unreadable != 0) {
     unreadable_ = text.unreadable;
@@ -39,6 +55,7 @@ MechanismWalk MechanismWalk::of_config(int unit) {
   for (const WalkedRecord& r : c->records) {
     w.lines_.push_back(card(r.text));
     w.numbers_.push_back(r.line);
+    w.beyond_.push_back(past_the_card(r));
   }
   w.cursor_ = c->cursor;
   return w;

@@ -54,6 +54,9 @@ class MechanismWalk {
   // "fort.4, line 40" for the record last read.
   std::string where() const;
   const std::string& file() const { return file_; }
+  // What the line of the record last read held past column 80 (blanks
+  // after it left out): nothing of it is read.
+  const std::string& beyond_last() const;
 
   // The record that the record layer could not read (0: none), and the
   // sentence that names it (TextWalk::unread_text).
@@ -64,6 +67,7 @@ class MechanismWalk {
   std::string file_;
   std::vector<std::string> lines_;
   std::vector<int> numbers_;  // the line of the text the user wrote of every record
+  std::vector<std::string> beyond_;  // what each line held past column 80
   int cursor_ = 0;
   int unreadable_ = 0;
   std::string unread_text_;

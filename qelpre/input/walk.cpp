@@ -128,11 +128,11 @@ void copy_begins(int copy_unit, int source_unit) {
   w.connection = fortio::connection(copy_unit);
 }
 
-void copy_holds(int copy_unit, int line, std::string_view text) {
-  if (copy_unit != NUCONF) return track_copy_holds(copy_unit, line);
+void copy_holds(int copy_unit, int line, std::string_view text, std::string_view beyond) {
+  if (copy_unit != NUCONF) return track_copy_holds(copy_unit, line, beyond);
   ConfigWalk& w = walks()[copy_unit];
   w.offsets.push_back(w.offsets.empty() ? 0 : w.offsets.back() + static_cast<long long>(w.records.back().text.size()) + 1);
-  w.records.push_back({std::string(text), line});
+  w.records.push_back({std::string(text), line, std::string(beyond)});
 }
 
 int walk_last_read(const ConfigWalk& walk, int unit) {
@@ -204,8 +204,10 @@ TextWalk walk_text(int unit) {
   }
   fortio::rewind(unit);
   std::vector<int> lines;
-  if (w.unreadable == 0 && copy_lines(unit, w.size(), w.file, lines)) {
+  std::vector<std::string> beyond;
+  if (w.unreadable == 0 && copy_lines(unit, w.size(), w.file, lines, &beyond)) {
     for (std::size_t k = 0; k < lines.size(); ++k) w.records[k].line = lines[k];
+    for (std::size_t k = 0; k < beyond.size() && k < w.records.size(); ++k) w.records[k].beyond = beyond[k];
   } else {
     w.file = fortio::file_name(unit);
     for (std::size_t k = 0; k < w.records.size(); ++k) w.records[k].line = static_cast<int>(k) + 1;

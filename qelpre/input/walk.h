@@ -30,6 +30,9 @@ namespace qelpre {
 struct WalkedRecord {
   std::string text;  // as the copy holds it (80 columns for the copy remcom writes)
   int line = 0;      // the line of the text the user wrote (fort.2), from 1
+  // What that line held past the columns the copy takes (remcom), blanks
+  // after it left out; empty for a line that ends within them.
+  std::string beyond = {};
 };
 
 class ConfigWalk {
@@ -68,7 +71,8 @@ ConfigWalk* walk_of(int unit);
 // `source_unit`; each record written to it is `text`, made from line `line`
 // of that text.
 void copy_begins(int copy_unit, int source_unit);
-void copy_holds(int copy_unit, int line, std::string_view text);
+// `beyond`: what the line held past the columns the copy takes.
+void copy_holds(int copy_unit, int line, std::string_view text, std::string_view beyond = {});
 
 // The record of the walk last read from `unit`: the walk's reading
 // position, or, while another reader reads the unit through the record

@@ -250,8 +250,8 @@ fi
 dcr=$work/cr && mkdir -p "$dcr" && cp "$ex/h2-air/"fort.[49] "$dcr/"
 tr '\n' '\r' < "$ex/h2-air/fort.2" > "$dcr/fort.2"
 expect "$dcr" 1 "holds a carriage return inside the line" "a fort.2 with carriage returns alone is warned about"
-# 3: every species of the mechanism must be listed; an efficiency of a
-# species not in the list is left out with a warning.
+# 3: every species of the mechanism must be listed; a name of the COLL
+# block that is not in the list is refused, naming its line and columns.
 dsp=$work/species && mkdir -p "$dsp" && cp "$ex/h2-air/"fort.[49] "$dsp/"
 sed 's/^H2O2    ,N2      ,AR      ,/H2O2    ,N2      ,        ,/' "$ex/h2-air/fort.2" > "$dsp/fort.2"
 expect "$dsp" 1 "UNKNOWN SPECIES -AR      -IN THE FOLLOWING REACTION" "a mechanism species missing from SPECIES is refused"
@@ -264,7 +264,7 @@ old = "M'       AR       H2       H2O\n            0.830    2.400   15.400\n"
 assert old in t
 open(p, "w").write(t.replace(old, "M'       AR       H2       H2O      CO\n            0.830    2.400   15.400    1.900\n"))
 PY
-expect "$dsp" 0 "Warning: Third body CO       not found in species list" "an efficiency of a species not in SPECIES is left out"
+expect "$dsp" 1 "ERROR - fort.4, line 40, columns 37-44: THIRD BODY M' NAMES \"CO\", WHICH IS NO SPECIES OF THE RUN" "a COLL name not in SPECIES is refused with its line"
 
 # ---- Numbers of configuration.md and models.md ------------------------------------
 # configuration.md 4.1: rows at integrator steps. The hydrogen-air example

@@ -20,7 +20,9 @@ namespace mech = qelpre::mech;
 namespace data = qelpre::data;
 using K = mech::Stretch::Kind;
 
-void expect_stretches(const mech::LineLayout& layout, const std::vector<mech::Stretch>& expected) {
+// `remark_from`: the first column where a remark may begin, right after
+// the line's last field (as on the lines of fort.2).
+void expect_stretches(const mech::LineLayout& layout, const std::vector<mech::Stretch>& expected, int remark_from) {
   ASSERT_EQ(layout.stretches.size(), expected.size());
   for (std::size_t k = 0; k < expected.size(); ++k) {
     SCOPED_TRACE(k);
@@ -31,7 +33,7 @@ void expect_stretches(const mech::LineLayout& layout, const std::vector<mech::St
     EXPECT_EQ(layout.stretches[k].edit, expected[k].edit);
   }
   EXPECT_FALSE(layout.digits_unread);
-  EXPECT_EQ(layout.remark_from, 81);
+  EXPECT_EQ(layout.remark_from, remark_from);
 }
 
 // The line of a species in the transport database, "(A8,I2,6F10.3)", as it
@@ -64,7 +66,7 @@ const std::vector<mech::Stretch> kFirstLineByHand = {
 
 TEST(DataLayouts, TheTransportLineIsItsReadersFormat) {
   EXPECT_EQ(data::kTransportFormat, "(A8,I2,6F10.3)");
-  expect_stretches(data::kTransportLine, kDatabaseLineByHand);
+  expect_stretches(data::kTransportLine, kDatabaseLineByHand, 71);
 }
 
 // The format reads columns 9-24 with 16X: they are "not read" where the
@@ -76,7 +78,7 @@ TEST(DataLayouts, TheFirstLineOfAThermodynamicRecordIsItsReadersFormat) {
   std::vector<mech::Stretch> expected = kFirstLineByHand;
   expected[0] = {K::kText, 1, 8};
   expected.insert(expected.begin() + 1, {K::kUnread, 9, 24});
-  expect_stretches(data::kThermoFirstLine, expected);
+  expect_stretches(data::kThermoFirstLine, expected, 75);
 }
 
 // Every field of the first line as the record's format places it (the
@@ -98,13 +100,15 @@ TEST(DataLayouts, TheCoefficientLinesAreTheirFormats) {
                     {K::kNumber, 31, 45, "3", "E15.8"},
                     {K::kNumber, 46, 60, "4", "E15.8"},
                     {K::kNumber, 61, 75, "5", "E15.8"},
-                    {K::kCard, 76, 80}});
+                    {K::kCard, 76, 80}},
+                   76);
   expect_stretches(data::kThermoFourCoefficientsLine,
                    {{K::kNumber, 1, 15, "1", "E15.8"},
                     {K::kNumber, 16, 30, "2", "E15.8"},
                     {K::kNumber, 31, 45, "3", "E15.8"},
                     {K::kNumber, 46, 60, "4", "E15.8"},
-                    {K::kCard, 61, 80}});
+                    {K::kCard, 61, 80}},
+                   61);
 }
 
 // The same verdict from the layout and from the hand table, for lines read

@@ -255,7 +255,7 @@ std::vector<Slip> slips() {
       // Within the ranges every mixture starts from (as in CONDITIONS).
       {"a FUEL pressure of 1E-300 bar", "h2-air-tgilm/fort.2", "P       =   1.01325", "P       =  1.0E-300",
        "1     ERROR - FUEL block, line \"P       =  1.0E-300\": the pressure must be at least 1.000E-100 bar: the "
-       "rates of a thinner gas cannot be computed (read  1.000-300 bar)",
+       "rates of a thinner gas cannot be computed (read  1.000E-300 bar)",
        true},
       {"a FUEL temperature of 1E+5 K", "h2-air-tgilm/fort.2", "T       =     1000.", "T       =    1.0E+5",
        "1     ERROR - FUEL block, line \"T       =    1.0E+5\": the temperature must lie from 20 K to 10000 K: "
@@ -375,7 +375,7 @@ std::vector<Slip> slips() {
        "TIGN    99/MOLE     /         /",
        "1     ERROR - Option line \"TIGN    99/MOLE     /         /\": the digit in column 10 lies outside the value "
        "columns 7-9 of its item\n      OPTIONS block, line 11 of fort.2: the item in columns 1-10 holds its name in "
-       "columns 1-6 and its value right-justified in 7-9: write \"TIGN   99/\"\n   Options : \n\n"
+       "columns 1-6 and its value in 7-9: write \"TIGN   99/\"\n   Options : \n\n"
        "      *******************************Anormal End",
        true},
       // The front end writes empty item slots after an END item: they
@@ -401,12 +401,19 @@ std::vector<Slip> slips() {
       {"an option value two columns left, the line named", "h2-air/fort.2", "TIGN", "TIGN 99/  ",
        "1     ERROR - Option line \"TIGN 99/\": the digit in column 6 lies outside the value columns 7-9 of its item\n"
        "      OPTIONS block, line 11 of fort.2: the item in columns 1-10 holds its name in columns 1-6 and its value "
-       "right-justified in 7-9: write \"TIGN   99/\"",
+       "in 7-9: write \"TIGN   99/\"",
        true},
+      // The advice is a line that the next check takes: STAT -1 is no value
+      // of the option, and "STAT   -1/" would be refused by its range.
       {"a negative option value left of its columns", "h2-air/fort.2", "TIGN", "TIGN   99/STAT -1  /",
        "1     ERROR - Option line \"TIGN   99/STAT -1  /\": the sign in column 16 lies outside the value columns 17-19 "
        "of its item\n      OPTIONS block, line 11 of fort.2: the item in columns 11-20 holds its name in columns 11-16 "
-       "and its value right-justified in 17-19: write \"STAT   -1/\"",
+       "and its value in 17-19; the value -1 is no value of option State (1 manifold set-up): write one of those "
+       "values there",
+       true},
+      {"a negative option value left of its columns that the option takes", "h2-air/fort.2", "TIGN",
+       "TIGN   99/EXTR -1  /",
+       "its value in 17-19: write \"EXTR   -1/\"",
        true},
       {"a value that no value of its option is, the line named", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE    5/",
        "1     ERROR - Option Mole   5 is no value of the option (1 mole fractions, 2 mass fractions)\n      OPTIONS "

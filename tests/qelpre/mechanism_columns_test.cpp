@@ -1063,18 +1063,18 @@ TEST_F(MechanismColumns, NamesOfThirdBodiesStandInTheirFields) {
       {"names separated by slashes", "M'      /AR      /H2      /H2O", ""},
       {"a plus sign after blank columns", "M'       AR      +H2      +H2O", ""},
       {"HO2+ over column 27", "M'       AR       H2   HO2+",
-       "0     ERROR - COLUMN  27 OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS 1-8, 10-17, "
+       "0     ERROR - fort.11, line 5: COLUMN  27 OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS 1-8, 10-17, "
        "19-26, ...)\n      LINE: M'       AR       H2   HO2+\n      \"+\" THERE WOULD BE LEFT OUT OF A NAME; NAMES "
        "ARE SEPARATED BY BLANKS, \",\" OR \"/\"\n"},
       {"H2 two columns left, its 2 in column 18", "M'       AR      2H        H2O",
-       "0     ERROR - COLUMN  18 OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS 1-8, 10-17, "
+       "0     ERROR - fort.11, line 5: COLUMN  18 OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS 1-8, 10-17, "
        "19-26, ...)\n      LINE: M'       AR      2H        H2O\n"},
       {"H2 three columns left, into the field of AR", "M'       AR    H2          H2O",
-       "0     ERROR - COLUMNS 10-17 OF A LINE OF THIRD BODIES HOLD TWO NAMES (NAMES IN COLUMNS 1-8, 10-17, "
+       "0     ERROR - fort.11, line 5: COLUMNS 10-17 OF A LINE OF THIRD BODIES HOLD TWO NAMES (NAMES IN COLUMNS 1-8, 10-17, "
        "19-26, ...)\n      LINE: M'       AR    H2          H2O\n      \"AR    H2\" WOULD BE READ AS ONE NAME; EACH "
        "NAME STANDS IN ITS OWN COLUMNS\n"},
       {"H2O over column 27", "M'       AR       H2     H2O",
-       "0     ERROR - COLUMN  27 OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS 1-8, 10-17, "
+       "0     ERROR - fort.11, line 5: COLUMN  27 OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS 1-8, 10-17, "
        "19-26, ...)\n      LINE: M'       AR       H2     H2O\n"},
   };
   for (const Case& c : cases) {

@@ -252,7 +252,7 @@ TEST_F(ThirdBody, EntriesInAnyOrderAndVibrationalGroups) {
   const std::vector<std::string> species = {"H2", "O2", "H", "O", "HO2", "N2(V1)", "n2(v2)", "N2", "AR"};
   const std::string uses2 = rline({"H", "O2", "M''", "HO2", "M''"}, "++>+", "1.0", "0.0", "0.0");
   CefRun r = run_gencef({"MECH", kUsesMPrime, uses2, "END", "COLL", names({"M''", "AR", "N2(V"}),
-                         values({"0.5", "2.0"}), names({"M'", "H2", "CH4"}), values({"3.0", "9.0"}), "end"},
+                         values({"0.5", "2.0"}), names({"M'", "H2"}), values({"3.0"}), "end"},
                         {}, species);
   ASSERT_TRUE(r.goon) << r.listing;
   EXPECT_EQ(r.nm, 3);
@@ -262,8 +262,21 @@ TEST_F(ThirdBody, EntriesInAnyOrderAndVibrationalGroups) {
   EXPECT_EQ(r.at(3, 8), 0.0);  // N2 itself is not in the group
   EXPECT_EQ(r.at(2, 1), 3.0);
   EXPECT_EQ(r.at(2, 9), 0.0);
-  EXPECT_TRUE(contains(r.listing, "      Warning: Third body CH4      not found in species list"));
   EXPECT_TRUE(contains(r.listing, "        M''  =    0.50 AR      +  2.00 N2(V    "));
+}
+
+// A name that no species of the run has would have its efficiency dropped,
+// and a species misspelt there ("N'" for N2) would keep the default: the
+// run ends, naming the line and the columns.  Before, a warning without a
+// line was all.
+TEST_F(ThirdBody, ANameOfNoSpeciesIsRefusedWithItsLineAndColumns) {
+  const std::vector<std::string> species = {"H2", "O2", "H", "O", "HO2", "N2", "AR"};
+  CefRun r = run_gencef({"MECH", kUsesMPrime, "END", "COLL", names({"M'", "H2", "CH4"}), values({"3.0", "9.0"}), "end"},
+                        {}, species);
+  EXPECT_FALSE(r.goon);
+  EXPECT_TRUE(contains(r.listing, "fort.11, line 5, columns 19-26: THIRD BODY M' NAMES \"CH4\", WHICH IS NO SPECIES OF THE RUN\n"
+                                  "      ITS EFFICIENCY (9) WOULD BE DROPPED"))
+      << r.listing;
 }
 
 TEST_F(ThirdBody, HeadingInTheConfigurationOnly) {

@@ -163,8 +163,10 @@ TEST_F(ReactionLine, SpecialFormContinuationTakesValuesAsRead) {
   EXPECT_DOUBLE_EQ(p.ext[2], 12.5);
 }
 
+// After STIC the line gives A only (b and E written there are refused,
+// tests/qelpre/read_as_written_test.cpp).
 TEST_F(ReactionLine, StickingForm) {
-  Parsed p = parse({"STIC", rline({"O2", "O", "O", "", ""}, ">+", "0.1", "1.0", "5.0"), "END"});
+  Parsed p = parse({"STIC", rline({"O2", "O", "O", "", ""}, ">+", "0.1", "", ""), "END"});
   ASSERT_TRUE(p.goon);
   EXPECT_DOUBLE_EQ(p.a, 0.1 / 0.95);
   EXPECT_DOUBLE_EQ(p.b, 0.5);

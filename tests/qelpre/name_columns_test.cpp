@@ -91,7 +91,7 @@ std::string refusal(List l, int column) {
     case List::kPart:
       return "ERROR - PART block, line 55 of fort.2: ";
     case List::kColl:
-      return std::string("ERROR - COLUMN") + std::string(4 - col.size(), ' ') + col +
+      return std::string("ERROR - fort.4, line 40: COLUMN") + std::string(4 - col.size(), ' ') + col +
              " OF A LINE OF THIRD BODIES IS NO PART OF A NAME (NAMES IN COLUMNS 1-8, 10-17, 19-26, ...)";
   }
   return {};

@@ -213,9 +213,13 @@ std::vector<Failure> failures() {
        true},
       // An end time not after the start time leaves nothing to integrate.
       {"zero end time", with_conditions({"TEND    =        0. ", nt, p, v, t, x}),
-       "1     ERROR - TEND =  0.000E+00 s is not after TSTA =  0.000E+00 s: nothing to integrate\n", true},
+       "1     ERROR - TEND =  0.000E+00 s is not after TSTA =  0.000E+00 s: nothing to integrate\n"
+       "      CONDITIONS block of line 10 of fort.2: write TEND later than TSTA (TSTA is 0 when it is not given)\n",
+       true},
       {"end time before the start time", with_conditions({te, "TSTA    =    2.0E-3 ", nt, p, v, t, x}),
-       "1     ERROR - TEND =  1.000E-03 s is not after TSTA =  2.000E-03 s: nothing to integrate\n", true},
+       "1     ERROR - TEND =  1.000E-03 s is not after TSTA =  2.000E-03 s: nothing to integrate\n"
+       "      CONDITIONS block of line 10 of fort.2: write TEND later than TSTA (TSTA is 0 when it is not given)\n",
+       true},
       {"missing P", with_conditions({te, nt, v, t, x}),
        "1     ERROR - Initial P or V not specified\n      CONDITIONS block of line 10 of fort.2: give the initial pressure (a P line) "
        "and the relative volume (a V line)\n",
@@ -282,7 +286,7 @@ std::vector<Failure> failures() {
        true},
       {"pressure of 1E-300 bar", with_conditions({te, nt, v, t, x, "P       =  1.0E-300 "}),
        "1     ERROR - CONDITIONS block, line \"P       =  1.0E-300\": the pressure must be at least 1.000E-100 bar: "
-       "the rates of a thinner gas cannot be computed (read  1.000-300 bar)\n",
+       "the rates of a thinner gas cannot be computed (read  1.000E-300 bar)\n",
        true},
       {"negative volume", with_conditions({te, nt, p, t, x, "V       =      -2.5 "}),
        "1     ERROR - CONDITIONS block, line \"V       =      -2.5\": the volume must be positive "

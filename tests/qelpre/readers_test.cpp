@@ -291,7 +291,10 @@ TEST_F(ReaderTest, SpeciesWithoutEndLineIsAnError) {
   int ns = 0, ierr = 0;
   qelpre::gensym("Species ", 10, kList, ns, NSMAX, nsymb.data(), ifsp.data(), ierr);
   EXPECT_EQ(ierr, 1);
-  EXPECT_EQ(listing(), "1     ERROR - In species input: No heading, no end card, or missing data\n");
+  EXPECT_EQ(listing(),
+            "1     ERROR - In species input: No heading, no end card, or missing data\n"
+            "      ERROR - fort.10: the Species block, from line 1, has no END line: write END on a line of its own "
+            "after the last names\n");
 }
 
 TEST_F(ReaderTest, SpeciesLimit) {

@@ -126,8 +126,8 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
               "OH      +H2O2    =HO2     +H2O                1.00E-300 0.0000  400.0000");
        },
        "ERROR - REVERSE REACTION    52 OF REACTION    51 CANNOT BE FITTED: THE FORWARD RATE OVER THE EQUILIBRIUM "
-       "CONSTANT IS 0 OR BEYOND THE RANGE OF NUMBERS\n      IN THE FIT WINDOW (A = 1.000-300 CM,MOL,S   E =    400.00 "
-       "KJ/MOL)"},
+       "CONSTANT IS 0 OR BEYOND THE RANGE OF NUMBERS\n      IN THE FIT WINDOW (A = 1.000-300 CM,MOL,S   E = 4.000E+02 "
+       "KJ/MOL)\n      fort.4, line 33: the reaction;"},
       // Fall-off data without broadening (the zeros a user writes for the
       // Lindemann form): every term of Fcent is left out, the rate routine
       // floors Fcent at 1E-15, and H2O2 formation at 1000 K and 1 atm
@@ -294,17 +294,19 @@ TEST_F(StudyEdges, BytesOfOtherSystemsAreNamedBeforeTheReadersMessage) {
 
 // The copy of a text keeps 80 columns.  A line of third-body efficiencies
 // with nine names reaches column 89: the ninth name (HO2 with 3.0 here) was
-// dropped without a word and HO2 kept the default efficiency.  The run goes
-// on as before, with a note that names the line and the text dropped.
+// dropped and HO2 kept the default efficiency, with a note alone.  The note
+// stays, and the line of third bodies is refused.
 TEST_F(StudyEdges, TextAfterColumnEightyIsWarnedAbout) {
   h2_air_inputs();
   edit("fort.4", "M'       AR       H2       H2O\n            0.830    2.400   15.400\n",
        "M'       AR       H2       H2O      O2       N2       O        H        OH       HO2\n"
        "            0.830    2.400   15.400    1.000    1.000    1.000    1.000    1.000    3.000\n");
   ProgramRun r = run_qelpre();
-  EXPECT_EQ(r.status, 0) << r.listing;
+  EXPECT_EQ(r.status, 1) << r.listing;
   EXPECT_TRUE(contains(r.listing, "0     WARNING - line    40 of fort.4 is longer than 80 columns; the text after "
                                   "column 80 is not read:\n      \" HO2\"\n"))
+      << r.listing;
+  EXPECT_TRUE(contains(r.listing, "ERROR - fort.4, line 40: A LINE OF THIRD BODIES HOLDS \"HO2\" PAST COLUMN 80"))
       << r.listing;
 }
 
