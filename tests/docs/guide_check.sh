@@ -20,7 +20,7 @@
 # A check that reads the run of another check belongs to that check's part
 # and comes after it.
 set -u
-parts="studies configuration statements firing zones engines ildm-2d ildm-2d-from-1d table methane"
+parts="studies configuration statements firing zones engines ildm-2d ildm-2d-from-1d table methane messages"
 if [ "${1:-}" = --parts ]; then
   echo "$parts"
   exit 0
@@ -1563,7 +1563,7 @@ fi  # firing
 if in_part configuration; then
 [ -s "$work/lsens-default/qelsim.log" ] && intline "examples/h2-air with LSens. on H + O2 = O + OH" "$work/lsens-default/qelsim.log" "33 23 33"
 fi  # configuration
-if in_part methane; then
+if in_part messages; then
 dmi=$work/messages-methane
 mkdir -p "$dmi" && cp "$ex/gri30-methane/"fort.[249] "$dmi/"
 if run "$dmi"; then intline "examples/gri30-methane" "$dmi/qelsim.log" "54 1 54"; fi
@@ -1593,7 +1593,7 @@ dq2=$(h2case bang-messages 's/^P       =   1.01325 /P       =   1.0!325 /')
 quoted_message "messages.md: 1.0!325" docs/messages.md 'ERROR - CONDITIONS block, line 22 of fort.2: "P       =   1.0!325"' "$dq2" 1
 quoted_message "messages.md: O2 given twice" docs/messages.md "ERROR - CONDITIONS block: O2 is given twice" "$(h2case twice-o2-messages 's/^N2      =      3.76 $/&\nO2      =       1.0 /')" 1
 
-fi  # methane
+fi  # messages
 if in_part statements; then
 # outputs.md, fort.8 of the zone models, and models.md, where the total
 # volume is read: examples/h2-air-multizone (two zones, ten species) as the
