@@ -85,36 +85,4 @@ void write_pairs(int nfile6, std::string_view format, const std::vector<std::str
   if (names.size() - i > 0 || trailing_empty) line(names.size() - i);
 }
 
-void ForeignText::look_at(int nfile6, int unit, int line_no, const std::string& line) {
-  if (line.find('\r') != std::string::npos && !return_told_) {
-    return_told_ = true;
-    fortio::write(nfile6,
-                  "(1H0,5X,'WARNING - line',I6,' of ',A,' holds a carriage return inside the line (line ends of ',"
-                  "'another system?);',/,6X,'only a line feed ends a line, and the carriage return is read as a "
-                  "character of the line')",
-                  {line_no, fortio::file_name(unit)});
-  }
-}
-
-void ForeignText::look_for_tab(int nfile6, int unit, int line_no, const std::string& line, std::size_t columns) {
-  if (tab_told_ || line.substr(0, columns).find('\t') == std::string::npos) return;
-  tab_told_ = true;
-  fortio::write(nfile6,
-                "(1H0,5X,'WARNING - line',I6,' of ',A,' holds a tab character; the fixed columns of the ',"
-                "'input count it',/,6X,'as one character, not as the blanks it stands for in an editor')",
-                {line_no, fortio::file_name(unit)});
-}
-
-void ForeignText::look_for_long(int nfile6, int unit, int line_no, const std::string& line, std::size_t columns) {
-  const std::size_t last = line.find_last_not_of(" \t");
-  if (long_told_ || last == std::string::npos || last < columns) return;
-  long_told_ = true;
-  std::string rest = line.substr(columns, last + 1 - columns);
-  if (rest.size() > 60) rest = rest.substr(0, 57) + "...";
-  fortio::write(nfile6,
-                "(1H0,5X,'WARNING - line',I6,' of ',A,' is longer than ',I2,' columns; the text after column ',I2,"
-                "' is not read:',/,6X,'\"',A,'\"')",
-                {line_no, fortio::file_name(unit), static_cast<int>(columns), static_cast<int>(columns), rest});
-}
-
 }  // namespace qelpre

@@ -130,25 +130,4 @@ bool read_item_line(int nuinp, int nfile6, std::string_view block, bool second_u
 void write_pairs(int nfile6, std::string_view format, const std::vector<std::string>& names,
                  const std::vector<double>& vals, std::size_t per_line, bool trailing_empty);
 
-// Bytes of a text written on another system that the readers take as they
-// are (as a Fortran runtime reads them): carriage returns inside a line
-// (a text whose lines end in carriage returns alone is one line here), tabs
-// that an editor wrote for blanks (the fixed columns count a tab as one
-// character) and text after the columns a layout reads.  The readers then
-// meet a heading, a name or a number they do not know, or lose the text
-// without a word; a note on the listing names the cause, once per file.
-class ForeignText {
- public:
-  // Carriage returns.  (The byte-order mark of a UTF-8 text is skipped when
-  // the first line is read: fortio::skip_byte_order_mark.)
-  void look_at(int nfile6, int unit, int line_no, const std::string& line);
-  // Tabs within the first `columns` characters.
-  void look_for_tab(int nfile6, int unit, int line_no, const std::string& line, std::size_t columns);
-  // Text after column `columns`, which is not read.
-  void look_for_long(int nfile6, int unit, int line_no, const std::string& line, std::size_t columns);
-
- private:
-  bool return_told_ = false, tab_told_ = false, long_told_ = false;
-};
-
 }  // namespace qelpre

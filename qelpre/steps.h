@@ -1,5 +1,5 @@
 #pragma once
-// The preprocessor's own steps: the comment-free copies, the option block,
+// The preprocessor's own steps (the comment-free copies are in input/copy.h): the option block,
 // the species and element steps, the thermodynamic data and its evaluation
 // routines, the per-species thermodynamic records and the species flags.
 // Two-dimensional arrays are column-major with the leading dimensions of the
@@ -11,6 +11,8 @@
 #include <vector>
 #include <string_view>
 #include <vector>
+
+#include "qelpre/input/copy.h"
 
 namespace qelpre {
 
@@ -27,11 +29,6 @@ struct Thermo {
   const double* hinf = nullptr;
 };
 
-// Copies the input unit to the output unit without the lines that begin
-// with "****" or "----"; every copied line is 80 characters long.  The output
-// unit is rewound at the end of the input.  A read error is reported and the
-// partial copy is kept.
-void remcom(int nfile6, int nuin, int nuout);
 
 // The option-name table, 8 characters each, in option order.
 extern const std::array<std::string_view, 40> kOptionNames;

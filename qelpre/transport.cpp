@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diviva/problem/fort3.h"
+#include "qelpre/input/copy.h"
 #include "qelpre/input/datacols.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/transport.h"

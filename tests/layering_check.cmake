@@ -37,8 +37,9 @@ forbid(FILES diviva/physchem/* INCLUDES "\"diviva/problem/[^\"]*\"" EXCEPT "\"di
 # The programs use the library, not each other.
 forbid(FILES qelpre/* qelpre/*/* INCLUDES "\"(qelsim|gui)/")
 forbid(FILES qelsim/* qelsim/*/* INCLUDES "\"(qelpre|gui)/")
-# The reading layer of the preprocessor uses none of the steps that use it.
-forbid(FILES qelpre/input/* INCLUDES "\"qelpre/(qelpre|steps|conditions|engine|manifold|transport|fiteval)\\.h")
+# The reading layer of the preprocessor uses none of the steps that use it:
+# no header of qelpre/ outside qelpre/input/, whatever its name.
+forbid(FILES qelpre/input/* INCLUDES "\"qelpre/[^/\"]+\"")
 # The engine: the common part uses none of the folders; the models use only
 # the common part, the output only the models, the time loops both; the
 # manifold stages use neither the models, the output nor the time loops.

@@ -41,9 +41,12 @@ void tangent(int n, int n1, const int* iwork, const double* v, const double* d, 
   t[iwork[n1 - 1] - 1] = 1 / d[n1 - 1];
 }
 
-// The texts of a search for a special point.
+// The texts of a search for a special point.  Each search writes its trial
+// points in a record of its own: five values on the first line, then four
+// per line (turn) or five (bifurc).
 struct SearchTexts {
   const char* detected;
+  const char* trial;
   const char* itmax;
   const char* corrector_failed;
   const char* strategy_failed;
@@ -51,19 +54,26 @@ struct SearchTexts {
 };
 constexpr SearchTexts kTurnTexts{
     "(' POSSIBLY TURNING POINT DETECTED')",
+    "(18X,'   Y=',5(D14.6,6X)/9(23X,4(D14.6,6X)/))",
     "(/' TURN TERMINATED AFTER ITMAX ITERATIONS')",
     "(/' TURN TERMINATED SINCE GAUSS-NEWTON METHOD FAILED')",
     "(/' TURN TERMINATED SINCE ITERATION STRATEGY FAILED')",
     "(/' TURN REQUIRED',I3,' GAUSS-NEWTON-CALLS'/)"};
 constexpr SearchTexts kBifurcTexts{
     "(' POSSIBLY BIFURCATION POINT DETECTED')",
+    "(18X,'   Y=',5(D14.6,6X)/9(23X,5(D14.6,6X)/))",
     "(/' BIFURC TERMINATED AFTER ITMAX ITERATIONS')",
     "(/' BIFURC TERMINATED SINCE GAUSS-NEWTON METHOD FAILED')",
     "(/' BIFURC TERMINATED SINCE ITERATION STRATEGY FAILED')",
     "(/' BIFURC REQUIRED',I3,' GAUSS-NEWTON-CALLS'/)"};
 
+// What became of a trial point of a search: corrected onto the curve with a
+// tangent in W, or the step of the correction that failed.
+enum class Trial { corrected, corrector_failed, corrector_rank, rank_deficient, outside };
+
 // What the searches for turning and bifurcation points share: the opening
-// lines, the point found, and the end of the search with its result in
+// lines, the correction of a trial point, the point found, and the end of
+// the search with its result in
 // INFO(9): 0 found, -1 not searched or no tangent, 1 iteration limit,
 // 2 corrector failed, 3 iteration strategy failed.  The corrector calls of a
 // search are silent (print level 0 until finish).
@@ -79,11 +89,38 @@ class SpecialPointSearch {
   int kprint() const { return kprint_; }
   int unit() const { return lu_; }
   void silence_corrector() { info_[kAlcPrint] = 0; }
+  // One iteration's correction of the trial point YH: written before and
+  // after it (above print level 2), corrected with all N1 values free
+  // (mode 2), decomposed there, kept inside the bracket of W1 and YD (width
+  // DEL in the scaled coordinate P), and its tangent put into WORK.w.
+  Trial correct(const AlconProblem& problem, const AlconWork& work, int& icgn, double* yh, int p, double del,
+                const double* w1, const double* yd, double& det) const {
+    const int n = problem.n, n1 = n + 1;
+    const double* yw = work.yw;
+    if (kprint_ > 2) write_trial(n1, yh);
+    info_[kAlcMode] = 2;
+    double sumy = 0, sumyq = 0;
+    gnqel(problem, work, icgn, yh, info_, sumy, sumyq);
+    if (info_[kAlcLastResult] == 3) return Trial::corrector_rank;
+    if (info_[kAlcLastResult] != 0) return Trial::corrector_failed;
+    double cond = 0;
+    int irank = 0;
+    tandet(problem, work, icgn, yh, cond, det, info_, irank);
+    if (irank < n) return Trial::rank_deficient;
+    if (kprint_ > 2) write_trial(n1, yh);
+    if (std::fabs(yh[p - 1] - w1[p - 1]) > del * yw[p - 1] || std::fabs(yh[p - 1] - yd[p - 1]) > del * yw[p - 1])
+      return Trial::outside;
+    tangent(n, n1, work.iwork, work.v, work.d, work.w);
+    return Trial::corrected;
+  }
   void report(int iter, int n, const double* yh) const {
     if (kprint_ > 0) {
       fortio::write(lu_, texts_.required, {iter});
       found_record(n, yh);
     }
+  }
+  void write_trial(int n1, const double* yh) const {
+    fortio::write(lu_, texts_.trial, {std::span<const double>(yh, static_cast<std::size_t>(n1))});
   }
   void finish(int code) {
     if (kprint_ > 0) {
@@ -170,31 +207,16 @@ void turn(const AlconProblem& problem, const AlconWork& work, int& icgn, int ipi
       finish(1);
       return;
     }
-    if (kprint > 2)
-      fortio::write(lu, "(18X,'   Y=',5(D14.6,6X)/9(23X,4(D14.6,6X)/))",
-                    {std::span<const double>(yh, static_cast<std::size_t>(n1))});
-    info[kAlcMode] = 2;
-    double sumy = 0, sumyq = 0;
-    gnqel(problem, work, icgn, yh, info, sumy, sumyq);
-    if (info[kAlcLastResult] != 0) {
-      finish(2);
-      return;
-    }
-    double cond = 0, det = 0;
-    int irank = 0;
-    tandet(problem, work, icgn, yh, cond, det, info, irank);
-    if (irank < n) {
-      finish(2);
-      return;
-    }
-    if (kprint > 2)
-      fortio::write(lu, "(18X,'   Y=',5(D14.6,6X)/9(23X,4(D14.6,6X)/))",
-                    {std::span<const double>(yh, static_cast<std::size_t>(n1))});
-    if (std::fabs(yh[p - 1] - w1[p - 1]) > del * yw[p - 1] || std::fabs(yh[p - 1] - yd[p - 1]) > del * yw[p - 1]) {
+    double det = 0;
+    const Trial trial = search.correct(problem, work, icgn, yh, p, del, w1, yd, det);
+    if (trial == Trial::outside) {
       finish(3);
       return;
     }
-    tangent(n, n1, iwork, work.v, work.d, w);
+    if (trial != Trial::corrected) {
+      finish(2);
+      return;
+    }
     if (w[p - 1] == 0) {
       finish(3);
       return;
@@ -234,7 +256,6 @@ void bifurc(const AlconProblem& problem, const AlconWork& work, int& icgn, int i
   const double eps = problem.eps;
   const int* iwork = work.iwork;
   const double* yw = work.yw;
-  double* const w = work.w;
   SpecialPointSearch search(kBifurcTexts, info);
   const int kprint = search.kprint();
   const int lu = search.unit();
@@ -311,38 +332,27 @@ void bifurc(const AlconProblem& problem, const AlconWork& work, int& icgn, int i
         finish(1);
         return;
       }
-      if (kprint > 2)
-        fortio::write(lu, "(18X,'   Y=',5(D14.6,6X)/9(23X,5(D14.6,6X)/))",
-                      {std::span<const double>(yh, static_cast<std::size_t>(n1))});
-      info[kAlcMode] = 2;
-      double sumy = 0, sumyq = 0;
-      gnqel(problem, work, icgn, yh, info, sumy, sumyq);
-      if (info[kAlcLastResult] == 3) {
+      double dt = 0;
+      const Trial trial = search.correct(problem, work, icgn, yh, p, del, w1, yd, dt);
+      if (trial == Trial::corrector_rank) {
         report(iter);
         finish(-1);
         return;
       }
-      if (info[kAlcLastResult] != 0) {
+      if (trial == Trial::corrector_failed) {
         finish(2);
         return;
       }
-      double cond = 0, dt = 0;
-      int irank = 0;
-      tandet(problem, work, icgn, yh, cond, dt, info, irank);
-      if (irank < n) {
+      if (trial == Trial::rank_deficient) {
         report(iter);
         if (kprint > 0) fortio::write(lu, "(/' NO TANGENT AT SOLUTION AVAILABLE')");
         finish(-1);
         return;
       }
-      if (kprint > 2)
-        fortio::write(lu, "(18X,'   Y=',5(D14.6,6X)/9(23X,5(D14.6,6X)/))",
-                      {std::span<const double>(yh, static_cast<std::size_t>(n1))});
-      if (std::fabs(yh[p - 1] - w1[p - 1]) > del * yw[p - 1] || std::fabs(yh[p - 1] - yd[p - 1]) > del * yw[p - 1]) {
+      if (trial == Trial::outside) {
         finish(3);
         return;
       }
-      tangent(n, n1, iwork, work.v, work.d, w);
       if (iwork[n1 - 1] != p) dethes(n, n1, work.a, work.ah, work.d, p, iwork, dt);
       if (dt * da <= 0) {
         db = dt;

@@ -241,6 +241,13 @@ RecordMark next_record(int unit);
 // that fails on the device is a write failure like any other.
 IoStat rewrite_record(const RecordMark& mark, std::string_view format, std::initializer_list<OutArg> items = {});
 
+// Writes one record in place of the record that begins at `mark`, of any
+// length: what follows the old record moves by the difference (the rest of
+// the file is written again, so this is for a rare change of length, such
+// as a count that has outgrown its field), and so does the unit's position
+// when it lies beyond the record.  Errors as rewrite_record.
+IoStat replace_record(const RecordMark& mark, std::string_view format, std::initializer_list<OutArg> items = {});
+
 // ---- Internal files ---------------------------------------------------------
 
 // Writes into a string: records are separated by '\n' (no trailing '\n').

@@ -630,6 +630,49 @@ class Table {
     return IoStat::ok;
   }
 
+  // Writes `rec` in place of the record at the mark, whatever its length:
+  // what follows the old record moves with the difference, and so does the
+  // unit's position when it lies beyond the record.
+  IoStat replace(const RecordMark& m, std::string_view rec) {
+    Unit* u = find(m.unit);
+    if (!u || u->stream != Stream::file || !u->fp || u->scratch || m.offset < 0 || u->path != m.path) {
+      last_error = "No record to replace on unit " + unit_text(m.unit);
+      return IoStat::error;
+    }
+    if (u->read_only != 0) {
+      fail_unit(*u, reason_text(u->read_only));
+      return IoStat::error;
+    }
+    if (!flush_fp(*u)) return IoStat::error;
+    const int fd = fileno(u->fp);
+    const off_t pos = ftello(u->fp);
+    struct stat sb {};
+    if (pos < 0 || fstat(fd, &sb) != 0 || sb.st_size <= m.offset) {
+      last_error = "No record to replace at offset " + std::to_string(m.offset) + " of file '" + u->name + "'";
+      return IoStat::error;
+    }
+    // The old record and everything after it.
+    std::string rest(static_cast<std::size_t>(sb.st_size - m.offset), '\0');
+    const auto at = static_cast<off_t>(m.offset);
+    const std::size_t end = rest.size();
+    if (pread(fd, rest.data(), end, at) != static_cast<ssize_t>(end) || rest.find('\n') == std::string::npos) {
+      last_error = "No record to replace at offset " + std::to_string(m.offset) + " of file '" + u->name + "'";
+      return IoStat::error;
+    }
+    const std::size_t old_len = rest.find('\n');
+    std::string out(rec);
+    out.append(rest, old_len, std::string::npos);
+    errno = 0;
+    if (pwrite(fd, out.data(), out.size(), at) != static_cast<ssize_t>(out.size()) ||
+        (out.size() < rest.size() && ftruncate(fd, at + static_cast<off_t>(out.size())) != 0)) {
+      fail_unit(*u, reason_text(errno));
+      return IoStat::error;
+    }
+    const auto delta = static_cast<off_t>(rec.size()) - static_cast<off_t>(old_len);
+    fseeko(u->fp, pos > at ? pos + delta : pos, SEEK_SET);
+    return IoStat::ok;
+  }
+
   void flush_unit(Unit& u) {
     if (u.stream == Stream::out) flush_out();
     if (u.fp && flush_fp(u)) u.dirty = false;
@@ -994,6 +1037,25 @@ IoStat rewrite_record(const RecordMark& mark, std::string_view format, std::init
     return IoStat::error;
   }
   const IoStat s = t.rewrite(mark, rec);
+  check_failures();
+  return s;
+}
+
+IoStat replace_record(const RecordMark& mark, std::string_view format, std::initializer_list<OutArg> items) {
+  const Format& f = detail::parse_format(format);
+  if (!f.error.empty()) fatal(format, f, where_text(mark.unit));
+  Table& t = table();
+  int count = 0;
+  std::string rec;
+  Status st = detail::format_write(f, detail::as_span(items), [&](std::string_view r) {
+    if (++count == 1) rec = r;
+  });
+  if (st.stat != IoStat::ok) fatal_transfer(where_text(mark.unit), st.message);
+  if (count != 1) {
+    t.last_error = "A record written in place of another must be one record " + where_text(mark.unit);
+    return IoStat::error;
+  }
+  const IoStat s = t.replace(mark, rec);
   check_failures();
   return s;
 }

@@ -177,8 +177,14 @@ void dpitsl(const LineGrid& grid, const double* a, double* b, const double* c, d
         }
       }
     }
+    // Converged when the change fell below RTOL; a change (or an RTOL) that
+    // is not a number never converges: the sweeps have failed.
     const double err = std::sqrt(sumsq / n);
-    if (!(rtol <= err)) break;
+    if (err < rtol) break;
+    if (!(rtol <= err)) {
+      ifail = 2;
+      return;
+    }
   }
   ifail = -niter;
   std::copy(w, w + n, rhs);

@@ -36,7 +36,9 @@ struct LineGrid {
 // w holds the iterate, x the new iterate.  ijgs: lines factored unless ijgs = +-3;
 // w kept as start when |ijgs| = 2; ijgs < 1 Jacobi, >= 1 Gauss-Seidel sweeps.
 // ifail: -(sweeps) on success, unchanged after the direct solve of a single line,
-// 1 singular line, 2 sweep limit exceeded, 9 fewer than one line.  atol not used.
+// 1 singular line, 2 sweep limit exceeded or a change that is not a number (a
+// NaN in the matrix or the right-hand side, or RTOL not a number), 9 fewer
+// than one line.  atol not used.
 void dpitsl(const LineGrid& grid, const double* a, double* b, const double* c, double* rhs, double* x, double* w,
             double rtol, double atol, int maxit, int ijgs, int& ifail);
 // Line relaxation of the nine-point line form (lines factored for -2 <= ijgs <= 2,

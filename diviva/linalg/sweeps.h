@@ -17,8 +17,11 @@ struct SweepChange {
   std::ptrdiff_t imax = 0;  // position of the largest (0-based)
   void add(std::ptrdiff_t i, double d) {
     sumsq += d * d;
-    if (std::abs(d) > absmax) {
-      absmax = std::abs(d);
+    // A change that is not a number counts as the largest (the first one
+    // kept), so that the sweep line and the dump of a failure show it.
+    const double a = std::abs(d);
+    if (a > absmax || (std::isnan(a) && !std::isnan(absmax))) {
+      absmax = a;
       imax = i;
     }
   }
@@ -41,13 +44,15 @@ class SweepProgress {
  public:
   // After sweep NITER with the largest change ABSMAX and the root mean square
   // ABSEUK: 2 when the largest change has grown beyond 1000 times that of
-  // the first sweep, -NITER when both fell below RTOL times those of the
-  // first sweep or, from the second sweep on, below ATOL; else 0.
+  // the first sweep or is not a number (the sweeps cannot recover from a
+  // NaN), -NITER when both fell below RTOL times those of the first sweep
+  // or, from the second sweep on, below ATOL; else 0.
   int after(int niter, double absmax, double abseuk, double rtol, double atol) {
     if (niter == 1) {
       absma0_ = absmax;
       abseu0_ = abseuk;
     }
+    if (std::isnan(absmax) || std::isnan(abseuk)) return 2;
     if (absmax > 1000.0 * absma0_) return 2;
     if ((absmax < rtol * absma0_ && abseuk < rtol * abseu0_) || (absmax < atol && abseuk < atol && niter >= 2))
       return -niter;

@@ -196,9 +196,13 @@ bool Project::_readOutData(QIODevice& device, bool final) {
     if (skipZone) continue;
     if (first == '<') continue;
     if (first == '>') {
-      // ">DATA", the data set's number and what the species columns hold.
-      if (length > 10 && std::memcmp(line, ">DATA", 5) == 0) {
-        const QString what = QString::fromLatin1(line + 10, length - 10).trimmed();
+      // ">DATA", the count of its rows (five digits, or ten in a block of
+      // more rows) and what the species columns hold.
+      if (length > 5 && std::memcmp(line, ">DATA", 5) == 0) {
+        qsizetype at = 5;
+        while (at < length && line[at] == ' ') ++at;
+        while (at < length && ((line[at] >= '0' && line[at] <= '9') || line[at] == '*')) ++at;
+        const QString what = QString::fromLatin1(line + at, length - at).trimmed();
         if (!what.isEmpty()) speciesValues = what;
       }
       afterDataMark = true;

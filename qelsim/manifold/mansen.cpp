@@ -18,6 +18,7 @@
 #include "diviva/physchem/physchem.h"
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
+#include "qelsim/counted.h"
 #include "qelsim/program.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
@@ -301,13 +302,7 @@ void senout(int iunit, const TableView& table, int npropp, const std::string* sy
     names.push_back(fio::padded(symo[k], 8));
   }
   fio::write(iunit, "('VARIABLES =',/,7('\"',A8,'\"',:','))", {names});
-  if (ndim <= 2) {
-    fio::write(iunit, "('ZONE N=',I5,', E=',I5,', ET= QUADRILATERAL, F=FEPOINT')", {nvert, ncell});
-  } else if (ndim == 3) {
-    fio::write(iunit, "('ZONE N=',I5,', E=',I5,', ET= BRICK, F=FEPOINT')", {nvert, ncell});
-  } else {
-    fio::write(iunit, "('ZONE N=',I6,', E=',I6)", {nvert, ncell});
-  }
+  fio::write(iunit, cell_zone_format(ndim, nvert, ncell), {nvert, ncell});
   const Array3<const double> PROPS(props, nprop2, npar + 1, nvert);
   const Array2<const int> ICORD(icord, ndim, nvert);
   std::vector<double> rec;

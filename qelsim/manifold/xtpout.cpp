@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/counted.h"
 #include "qelsim/program.h"
 #include "diviva/grovix/grovix.h"
 #include "qelsim/manifold/dircel.h"
@@ -45,12 +46,7 @@ void xtpout(int unit, int nprop, const std::string* symprp, int nvert, int ldpro
   axis_names(names, "('Tabco',I3)", ndim);
   add_names(names, symprp, nprop);
   fio::write(unit, kVariables, {names});
-  if (ndim <= 2)
-    fio::write(unit, "('ZONE N=',I5,', E=',I5,', ET= QUADRILATERAL, F=FEPOINT')", {nvert, ncell});
-  else if (ndim == 3)
-    fio::write(unit, "('ZONE N=',I5,', E=',I5,', ET= BRICK, F=FEPOINT')", {nvert, ncell});
-  else
-    fio::write(unit, "('ZONE N=',I6,', E=',I6)", {nvert, ncell});
+  fio::write(unit, cell_zone_format(ndim, nvert, ncell), {nvert, ncell});
   std::vector<float> co(sz(ndim));
   for (int i = 1; i <= nvert; ++i) {
     for (int k = 0; k < ndim; ++k) co[sz(k)] = static_cast<float>(icord[sz(k) + sz(ndim) * sz(i - 1)]);
@@ -86,7 +82,7 @@ void ttpout(int nca, int unit, int nprop, const std::string* symprp, int nvert, 
     add_names(names, symprp, nprop);
     fio::write(unit, kVariables, {names});
   }
-  fio::write(unit, "('ZONE I=',I4,', J=1, F=POINT')", {nvert});
+  fio::write(unit, kZoneLine.format(nvert), {nvert});
   const std::vector<double> zeros(2 * sz(ndim), 0.0);
   for (int i = 1; i <= nvert; ++i)
     fio::write(unit, "(7(1PE10.3,1X))",

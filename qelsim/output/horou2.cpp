@@ -8,6 +8,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
+#include "qelsim/counted.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/output/output.h"
 #include "qelsim/output/result_columns.h"
@@ -71,7 +72,7 @@ void stoplo(int nca, int neq, int npt, const std::string& header, const std::str
     for (int i = 1; i <= neq - 1; ++i) vars.push_back(fio::padded(names[i - 1], 8));
     fio::write(unit28, "('VARIABLES =',/,7('\"',A8,'\"',',':))", {vars});
   }
-  fio::write(unit28, "('ZONE I=',I4,', J=1, F=POINT')", {npt});
+  fio::write(unit28, kZoneLine.format(npt), {npt});
   std::vector<double> row;
   for (int j = 1; j <= npt; ++j) {
     const ResultLead lead = result_lead(t[j - 1], temp[j - 1], c3[j - 1], p[j - 1]);

@@ -15,6 +15,7 @@
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
+#include "qelsim/counted.h"
 #include "qelsim/files.h"
 #include "qelsim/output/output.h"
 #include "qelsim/output/result_columns.h"
@@ -84,7 +85,6 @@ constexpr const char* fmt_point_wide = "('>TIM',I9)";
 constexpr const char* fmt_values = "(6(1X,1PE12.5))";
 
 // Records of a block of the result table fort.29.
-constexpr const char* fmt_heading = "('%>DATA',I5,A28)";
 constexpr const char* fmt_blank = "(3X,A8,6X,1PE25.18)";
 constexpr const char* fmt_names = "(1('%',1X,2X,A8,1X,63(2X,A8,1X)))";
 constexpr const char* fmt_row = "(1(1X,64(1PE10.2E3,1X)))";
@@ -243,8 +243,8 @@ void result_table_zones(int nta, int nspec, const std::string* nsymb, int neqr, 
 
   const std::string header = result_header();
   if (nta == 1) {
-    result_block_begin(fmt_heading, fmt_closing, header);
-    fio::write(iun29, fmt_heading, {0, header});
+    result_block_begin(kZoneDataHeading, fmt_closing, header);
+    fio::write(iun29, kZoneDataHeading.format(0), {0, header});
     fio::write(iun29, fmt_blank);
     fio::write(iun29, fmt_names, {average_names(nspec, nsymb)});
     result_block_started();
@@ -391,7 +391,7 @@ void write_average_points(int unit, const std::string& header, const std::vector
                           const std::function<std::vector<double>(int)>& row) {
   fio::write(unit, "('TITLE= \"Output from MULZON -Average Values-',A28,'\"')", {header});
   fio::write(unit, "('VARIABLES =',/,7('\"',A8,'\"',',':))", {names});
-  fio::write(unit, "('ZONE I=',I4,', J=1, F=POINT')", {nta});
+  fio::write(unit, kZoneLine.format(nta), {nta});
   for (int n = 1; n <= nta; ++n) fio::write(unit, "(1(3X,7(1PE10.3,1X)))", {in_exponent_range(row(n))});
   fio::flush(unit);
 }
@@ -403,11 +403,11 @@ void write_zone_points(const std::string& header, const std::vector<std::string>
     fio::write(u, "('VARIABLES =',/,7('\"',A8,'\"',',':))", {names});
   }
   for (int n = 1; n <= nta; ++n) {
-    fio::write(iun48, "('ZONE I=',I4,', J=1, F=POINT')", {nzone});
+    fio::write(iun48, kZoneLine.format(nzone), {nzone});
     for (int l = 1; l <= nzone; ++l) fio::write(iun48, "(1(3X,7(1PE10.3,1X)))", {in_exponent_range(row(n, l))});
   }
   for (int l = 1; l <= nzone; ++l) {
-    fio::write(iun49, "('ZONE I=',I4,', J=1, F=POINT')", {nta});
+    fio::write(iun49, kZoneLine.format(nta), {nta});
     for (int n = 1; n <= nta; ++n) fio::write(iun49, "(1(3X,7(1PE10.3,1X)))", {in_exponent_range(row(n, l))});
   }
   fio::flush(iun48);
@@ -457,8 +457,8 @@ void listou(int nspec, const std::string& header, const std::string* nsymb, cons
 
   // The block of the result table was written while the data set ran, or
   // is written now.
-  if (!result_block_close(fmt_heading, nta, header)) {
-    fio::write(iun29, fmt_heading, {nta, header});
+  if (!result_block_close(kZoneDataHeading, nta, header)) {
+    fio::write(iun29, kZoneDataHeading.format(nta), {nta, header});
     fio::write(iun29, fmt_blank);
     fio::write(iun29, fmt_names, {names28});
     for (int n = 1; n <= nta; ++n) fio::write(iun29, fmt_row, {avrow(n)});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/counted.h"
 
 namespace qelsim {
 
@@ -108,18 +109,20 @@ void result_table_point(int npt, int nspec, int neq, const std::string* names, d
 bool result_table_close(int npt, const std::string& header);
 
 // The growing block of fort.29 as such, for any layout of its records: the
-// heading format (an I5 count and the A28 header) and the closing format.
+// heading (a count and the A28 header, see qelsim/counted.h) and the
+// closing format.
 // result_block_begin closes a block still open and marks where the next
 // record begins; the caller then writes the heading (count 0) and the lines
 // before the rows, and result_block_started opens the block (a run that
 // stops closes it).
-void result_block_begin(const char* fmt_heading, const char* fmt_closing, const std::string& header);
+void result_block_begin(const CountedRecord& heading, const char* fmt_closing, const std::string& header);
 void result_block_started();
 // Whether output point NPT is the next row of the open block (a point that
 // does not follow the rows written so far has no place in it).
 bool result_block_takes(int npt);
 // Writes a row with its format.  The rows reach the file, with their count
-// in the heading, at the first row and then once the sync interval has
+// in the heading (written again, wider, when the count outgrows the
+// heading's usual field, the rows after it moving), at the first row and then once the sync interval has
 // passed since they last did (a write per row would cost more than the
 // formatting); the end of the block and a run that stops write the rest.
 // Between, the file holds what it held at the last sync: whole rows under
@@ -129,8 +132,8 @@ void result_block_row(const char* fmt_row, const std::vector<double>& row);
 // interval); zero makes every row reach the file at once.
 void result_block_sync_interval(std::chrono::milliseconds interval);
 // End of the data set: closes the open block.  True when it is a block of
-// this heading format with NPT rows under this header; otherwise the caller
+// this heading with NPT rows under this header; otherwise the caller
 // writes the block whole.
-bool result_block_close(const char* fmt_heading, int npt, const std::string& header);
+bool result_block_close(const CountedRecord& heading, int npt, const std::string& header);
 
 }  // namespace qelsim

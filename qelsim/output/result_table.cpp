@@ -27,7 +27,6 @@ namespace fio = diviva::fortio;
 
 namespace {
 
-constexpr const char* fmt_heading = "('>DATA',I5,A28)";
 constexpr const char* fmt_blank = "(3X,A8,6X,1PE25.18)";
 constexpr const char* fmt_titles = "(1(1X,2X,A14,2X,1003(2X,A14,2X)))";
 constexpr const char* fmt_row = "(1(1X,1004(E17.9E3,1X)))";
@@ -39,7 +38,8 @@ using Clock = std::chrono::steady_clock;
 struct OpenBlock {
   bool open = false;
   fio::RecordMark heading;  // where its heading line begins
-  const char* heading_format = nullptr;
+  const CountedRecord* heading_format = nullptr;
+  bool heading_wide = false;  // the heading has its wide count field
   const char* closing_format = nullptr;
   std::string header;
   int rows = 0;
@@ -71,10 +71,23 @@ void write_block_closing(int unit, const char* fmt_closing) {
   fio::write(unit, fmt, {failure_note});
 }
 
+// Writes the count of rows into the heading: in place, or once the count
+// has outgrown the heading's usual field the heading with the wide field in
+// place of the old one (the rows after it move; later counts then fit in
+// place again).  The write hands the held rows on first.
+fio::IoStat write_heading_count() {
+  const CountedRecord& h = *block.heading_format;
+  if (!block.heading_wide && h.format(block.rows) == h.wide) {
+    block.heading_wide = true;
+    return fio::replace_record(block.heading, h.wide, {block.rows, block.header});
+  }
+  return fio::rewrite_record(block.heading, block.heading_wide ? h.wide : h.narrow, {block.rows, block.header});
+}
+
 // Brings the rows written so far to the file and their count into the
-// heading (the rewrite hands the held rows on first).
+// heading.
 void sync_block() {
-  fio::rewrite_record(block.heading, block.heading_format, {block.rows, block.header});
+  write_heading_count();
   fio::flush(iun29);
   block.synced = true;
   block.last_sync = Clock::now();
@@ -89,7 +102,7 @@ bool close_open_block() {
   if (!block.open) return false;
   block.open = false;
   fio::at_stop(nullptr);
-  if (fio::rewrite_record(block.heading, block.heading_format, {block.rows, block.header}) != fio::IoStat::ok) {
+  if (write_heading_count() != fio::IoStat::ok) {
     fio::hold(iun29, false);
     return false;
   }
@@ -140,7 +153,7 @@ void point_table_quantities(int nspec, double t, double& third, double* y, doubl
 
 void write_result_heading(int unit, int npt, const std::string& header, const std::string* titles,
                           const std::string* names, int ncol) {
-  fio::write(unit, fmt_heading, {npt, header});
+  fio::write(unit, kDataHeading.format(npt), {npt, header});
   fio::write(unit, fmt_blank);
   std::vector<std::string> tit;
   for (int k = 0; k < kResultLeadColumns; ++k) tit.push_back(fio::padded(titles[k], 8));
@@ -190,7 +203,7 @@ void result_table_point(int npt, int nspec, int neq, const std::string* names, d
   const TableQuantity q = result_table_quantity();
   const int ncol = std::min(neq, 1000);
   if (npt == 1) {
-    result_block_begin(fmt_heading, fmt_closing, q.header);
+    result_block_begin(kDataHeading, fmt_closing, q.header);
     write_result_heading(iun29, 0, q.header, result_lead_titles(q.third).data(), names, ncol);
     result_block_started();
   }
@@ -206,13 +219,14 @@ void result_table_point(int npt, int nspec, int neq, const std::string* names, d
   result_block_row(fmt_row, row);
 }
 
-bool result_table_close(int npt, const std::string& header) { return result_block_close(fmt_heading, npt, header); }
+bool result_table_close(int npt, const std::string& header) { return result_block_close(kDataHeading, npt, header); }
 
-void result_block_begin(const char* heading, const char* closing, const std::string& header) {
+void result_block_begin(const CountedRecord& heading, const char* closing, const std::string& header) {
   close_open_block();
   failure_note.clear();
   block.heading = fio::next_record(iun29);
-  block.heading_format = heading;
+  block.heading_format = &heading;
+  block.heading_wide = false;
   block.closing_format = closing;
   block.header = header;
   block.rows = 0;
@@ -236,8 +250,8 @@ void result_block_row(const char* fmt, const std::vector<double>& row) {
 
 void result_block_sync_interval(std::chrono::milliseconds interval) { sync_interval = interval; }
 
-bool result_block_close(const char* heading, int npt, const std::string& header) {
-  const bool whole = block.open && std::string_view(block.heading_format) == heading && block.rows == npt &&
+bool result_block_close(const CountedRecord& heading, int npt, const std::string& header) {
+  const bool whole = block.open && block.heading_format == &heading && block.rows == npt &&
                      block.header == header;
   return close_open_block() && whole;
 }

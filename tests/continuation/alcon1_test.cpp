@@ -139,6 +139,67 @@ TEST(Alcon1, SpecialPointModeZeroSearchesNothing) {
   EXPECT_NE(out.find(" POSSIBLY TURNING POINT DETECTED"), std::string::npos);
 }
 
+// Nine unknowns: a fold (cubic) or a pitchfork in x1, the others following
+// tau linearly, so that the trial points of the searches fill continuation
+// lines of their records.
+void cubic9(int n, const double* x, double tau, double* f, double*, int*, int&) {
+  f[0] = x[0] * x[0] * x[0] - 3 * x[0] - tau;
+  for (int k = 1; k < n; ++k) f[k] = x[k] - 0.1 * k * tau;
+}
+void pitchfork9(int n, const double* x, double tau, double* f, double*, int*, int&) {
+  f[0] = x[0] * x[0] * x[0] - tau * x[0];
+  for (int k = 1; k < n; ++k) f[k] = x[k] - 0.1 * k * tau;
+}
+
+// The numbers on each line of the first trial-point record (" Y=") after HEADING.
+std::vector<int> trial_record_widths(const std::string& out, const std::string& heading) {
+  std::vector<int> widths;
+  std::size_t at = out.find(heading);
+  if (at == std::string::npos) return widths;
+  at = out.find("   Y=", at);
+  if (at == std::string::npos) return widths;
+  at = out.rfind('\n', at) + 1;
+  for (bool first = true;; first = false) {
+    const std::size_t end = out.find('\n', at);
+    const std::string line = out.substr(at, end - at);
+    if (!first && line.find_first_not_of(' ') < 23) break;  // the record's continuation lines begin after 23 blanks
+    int count = 0;
+    for (std::size_t d = line.find('D'); d != std::string::npos; d = line.find('D', d + 1)) ++count;
+    if (count == 0) break;
+    widths.push_back(count);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return widths;
+}
+
+// At print level 3 both searches write their trial points before and after
+// each correction, through the one correction step they share, each in its
+// own record: five values, then four per line (turn) or five (bifurc).
+TEST(Alcon1, TrialPointRecordsOfTheSearches) {
+  {
+    Alc a(9, -18.0, std::vector<double>(9, 0.0));
+    a.x[0] = -3.0;
+    for (int k = 1; k < 9; ++k) a.x[k] = 0.1 * k * -18.0;
+    a.info[0] = 3;
+    const std::string out = a.run(cubic9, -20.0, 18.0, 1e-6);
+    EXPECT_EQ(a.info[4], 0);
+    EXPECT_EQ(trial_record_widths(out, "POSSIBLY TURNING POINT DETECTED"), (std::vector<int>{5, 4, 1})) << out;
+    EXPECT_EQ(taus_after(out, "TURN REQUIRED").size(), 2u);
+  }
+  {
+    Alc a(9, -1.0, std::vector<double>(9, 0.0));
+    for (int k = 1; k < 9; ++k) a.x[k] = 0.1 * k * -1.0;
+    a.info[0] = 3;
+    const std::string out = a.run(pitchfork9, -1.0, 1.0, 1e-6);
+    EXPECT_EQ(a.info[4], 0);
+    EXPECT_EQ(trial_record_widths(out, "POSSIBLY BIFURCATION POINT DETECTED"), (std::vector<int>{5, 5})) << out;
+    const auto t = taus_after(out, "BIFURC REQUIRED");
+    ASSERT_FALSE(t.empty());
+    EXPECT_NEAR(t[0], 0.0, 1e-4);
+  }
+}
+
 TEST(Alcon1, EndsAndMessages) {
   {
     Alc a(1, 0.0, {1.0});

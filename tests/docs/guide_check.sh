@@ -1,15 +1,35 @@
 #!/usr/bin/env bash
-# guide_check.sh BUILD SOURCE: runs the four studies of docs/tutorial.md the
-# way the guide shows them and checks the numbers the guide quotes, each
-# within the tolerance stated beside it; then checks that every file that
-# docs/outputs.md names is written by the example its index names (or is
-# marked there as written only in a named situation).
+# guide_check.sh BUILD SOURCE [PART]: runs the four studies of
+# docs/tutorial.md the way the guide shows them and checks the numbers the
+# guide quotes, each within the tolerance stated beside it; then checks that
+# every file that docs/outputs.md names is written by the example its index
+# names (or is marked there as written only in a named situation).
+# guide_check.sh --parts: the names of the parts.
 #
 # The tolerances are wider than the rounding of the quoted numbers: the
 # quoted values come from runs with the default tolerances, and a change of
 # the integrators' error control may move them by a few per cent without
 # making the guide wrong in what it teaches.
+#
+# The checks fall into parts that run side by side as tests of their own
+# (tests/CMakeLists.txt makes a test guide_studies_PART of every part that
+# --parts names); without PART all of them run, one after the other.  A
+# part runs this script from the top: the definitions between the checks
+# (functions, and settings that several parts use) always, and of the
+# checks, each within "if in_part NAME; then ... fi", those of its own.
+# A check that reads the run of another check belongs to that check's part
+# and comes after it.
 set -u
+parts="studies configuration statements firing zones engines ildm-2d ildm-2d-from-1d table methane messages"
+if [ "${1:-}" = --parts ]; then
+  echo "$parts"
+  exit 0
+fi
+part=${3:-all}
+case " $parts all " in
+  *" $part "*) ;;
+  *) echo "guide_check: no part \"$part\" (the parts: $parts)"; exit 2 ;;
+esac
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 pre=$build/qelpre/qelpre
@@ -20,6 +40,15 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# in_part NAME: whether the checks of part NAME run now.  A name that is no
+# part fails, so that no check is left out by a slip of its guard.
+in_part() {
+  case " $parts " in
+    *" $1 "*) ;;
+    *) fail "guide_check.sh guards checks with \"$1\", which is no part"; return 1 ;;
+  esac
+  [ "$part" = all ] || [ "$part" = "$1" ]
+}
 # near WHAT VALUE EXPECTED RELATIVE-TOLERANCE
 near() {
   if awk -v v="$2" -v e="$3" -v r="$4" 'BEGIN { d = v - e; if (d < 0) d = -d; exit !(v == v + 0 && d <= r * (e < 0 ? -e : e)) }'; then
@@ -45,6 +74,7 @@ study() {
 # Ignition delays of fort.777 (second line on).
 delays() { awk 'NR > 1 { print $1 }' "$1/fort.777"; }
 
+if in_part studies; then
 # ---- 1. Ignition-delay scan -------------------------------------------------------
 d1=$(study 1-ignition-scan)
 if run "$d1"; then
@@ -228,6 +258,7 @@ if [ -s "$d3/fort.29" ]; then
     || fail "zone fort.29: $data rows without %, heading says $want, $other other lines"
 fi
 
+fi  # studies
 # ---- Statements of configuration.md -------------------------------------------------
 # qelpre: expect FOLDER STATUS TEXT WHAT: the listing holds TEXT, the exit status is STATUS.
 expect() {
@@ -235,6 +266,7 @@ expect() {
   (cd "$1" && "$pre" < /dev/null > qelpre.log 2>&1) || st=$?
   if [ "$st" = "$2" ] && grep -qF -- "$3" "$1/qelpre.log"; then echo "ok: $4"; else fail "$4 (exit $st)"; tail -5 "$1/qelpre.log"; fi
 }
+if in_part configuration; then
 # 1: CR LF line ends are read as line ends, without a warning, and give the
 # problem file of the LF text; carriage returns alone draw the warning.
 dclean=$work/lf && mkdir -p "$dclean" && cp "$ex/h2-air/"fort.[249] "$dclean/"
@@ -299,6 +331,8 @@ grep -q ' 2.6500E+10 -6.7070E-01  7.1300E+04$' "$dp/fort.3" && echo "ok: E 71.29
 grep -q '^#      9.400E+01   1.756E+03   5.182E+03' "$ex/h2-air/fort.4" || fail "configuration.md 9: no T** 5.182E+03 in examples/h2-air/fort.4"
 grep -q '^ *9.40E+01  1.76E+03  5.18E+03 ' "$dp/fort.3" && echo "ok: T** 5.182E+03 is carried as 5.18E+03" \
   || fail "configuration.md 9: fort.3 does not carry T** 5.182E+03 as 5.18E+03"
+fi  # configuration
+if in_part studies; then
 # configuration.md 7 and tutorial 3: TEND has no effect on an engine run.
 if [ -s "$d3/fort.39" ]; then
   de=$work/engine-tend
@@ -314,6 +348,8 @@ if [ -s "$d3/fort.39" ]; then
     fi
   done
 fi
+fi  # studies
+if in_part configuration; then
 # models.md: LIMEX's 4000 steps, reached by the firing engine with LIMEX,
 # RTOL 1e-8 and ATOL 1e-14 at 1.76e-2 s; the run ends as failed.
 dl=$work/limex-limit
@@ -389,6 +425,8 @@ if blocks < 4:
 sys.exit(1 if bad else 0)
 PY
 
+fi  # configuration
+if in_part studies; then
 # ---- Files of docs/outputs.md ------------------------------------------------------
 guide=$src/docs/outputs.md
 # Every file name the page mentions must have a row in its index.
@@ -429,6 +467,7 @@ while IFS='|' read -r _ file by _; do
   [ -e "$dir/$file" ] && echo "ok: $file written by examples/$folder" || fail "$file not written by examples/$folder"
 done < <(echo "$index" | grep '^| `')
 
+fi  # studies
 # ---- Numbers the guide quotes from runs ------------------------------------------
 # A fresh copy of the hydrogen-air example in FOLDER, with sed EXPRESSION applied to fort.2.
 h2case() {
@@ -437,6 +476,7 @@ h2case() {
   [ -n "${2:-}" ] && sed -i "$2" "$d/fort.2"
   echo "$d"
 }
+if in_part statements; then
 # README and outputs.md: the example's listing ends with the banner and the
 # end-of-file line; fort.29's first row is the one outputs.md shows.
 dx=$(h2case example)
@@ -484,6 +524,8 @@ if run "$dd"; then
     || fail "detonation fort.29's first column is not x(m)"
   near "models.md: the detonation run ends at TEND (m)" "$(awk '$1 + 0 == $1 { x = $1 } END { print x }' "$dd/fort.29")" 3.0e-4 1e-6
 fi
+fi  # statements
+if in_part studies; then
 # outputs.md: the m% column of fort.48 is a fraction (the shares of one time
 # add up to 1); fort.39's heading is %DATA; V(m^3) follows the V of the
 # CONDITIONS block.
@@ -492,9 +534,11 @@ if [ -s "$d3/fort.48" ]; then
     "$(awk '/^ZONE/ { z++; c = 0; next } z == 1 && NF == 7 && $2 + 0 == $2 { if (!c) { s += $3; c = 1 } else c = 0 } NF == 4 { c = 0 } END { print s }' "$d3/fort.48")" 1.0 1e-3
   head -1 "$d3/fort.39" | grep -q '^%DATA ' && echo "ok: fort.39 heading %DATA" || fail "fort.39's heading is not %DATA"
 fi
+fi  # studies
 # outputs.md: the first column of fort.48 and fort.49 is t(CA) in an engine
 # run (study 3), t(s) in the other zone runs (the multizone example, below).
 first_title() { sed -n 3p "$1" | cut -d, -f1; }
+if in_part studies; then
 for f in fort.48 fort.49; do
   [ "$(first_title "$d3/$f")" = '" t(CA)  "' ] && echo "ok: $f of the engine begins with t(CA)" \
     || fail "outputs.md: $f of the engine study begins with $(first_title "$d3/$f"), not t(CA)"
@@ -513,6 +557,8 @@ if [ -s "$d3/fort.39" ]; then
     "$(awk '$1 + 0 == $1 && NF > 3 { if (p != "") { d = $1 - p; if (d > m) m = d }; p = $1 } END { print m }' "$d3/fort.39")" 8 0
 fi
 
+fi  # studies
+if in_part statements; then
 # models.md, reverse reactions: at 1000 K the fitted reverse HO2 + H2 ->
 # H2O2 + H runs 17.6 % fast, H2O + OH -> H2O2 + H 37.2 % (the listing's warnings).
 for w in "17.6:HO2 + H2 -> H2O2 + H" "37.2:H2O + OH -> H2O2 + H"; do
@@ -626,9 +672,13 @@ print(abs(100 * (delay(t29, T29) / delay(t18, T18) - 1)))
 PY
 )" 0.03 0.2
 fi
+fi  # statements
+if in_part studies; then
 # models.md, exothermic centre: the radius at 1 ms, the last line of Extcenter.dat.
 [ -s "$dc/Extcenter.dat" ] && near "models.md: radius of the centre at 1 ms (m)" \
   "$(awk '$1 + 0 == $1 && NF == 7 { r = $2 } END { print r }' "$dc/Extcenter.dat")" 1.2613 1e-4
+fi  # studies
+if in_part statements; then
 # models.md, detonation: the post-shock state and the end temperature.
 if [ -s "$dd/fort.29" ]; then
   read -r t0 p0 < <(awk '$1 + 0 == $1 && NF > 4 { print $2, $4; exit }' "$dd/fort.29")
@@ -636,6 +686,8 @@ if [ -s "$dd/fort.29" ]; then
   near "models.md: pressure behind the shock (bar)" "$p0" 29 0.02
   near "models.md: end temperature of the detonation run (K)" "$(awk '$1 + 0 == $1 && NF > 4 { t = $2 } END { print t }' "$dd/fort.29")" 2670 0.005
 fi
+fi  # statements
+if in_part studies; then
 # outputs.md, fort.37: the engine study with two zones, one block for the
 # data set whatever the integrator, and the S/V its law uses.
 for case in 2:dassl 2:limex 4:dassl 1:dassl; do
@@ -653,6 +705,8 @@ for case in 2:dassl 2:limex 4:dassl 1:dassl; do
       || { fail "outputs.md: fort.37 of the engine study with Wall $w ($integ) is not one block with \"$sv\""; head -12 "$dw/fort.37"; }
   fi
 done
+fi  # studies
+if in_part statements; then
 # tutorial 4 names bench/ildm_accuracy.py: without the programs it runs it
 # says so and what to do, not with a Python traceback.
 out=$(python3 "$src/bench/ildm_accuracy.py" "$work/no-build" 2>&1); st=$?
@@ -716,6 +770,8 @@ if run "$dmz"; then
   [ "$m1" = 5.238E-01 ] && echo "ok: m% of zone 1 is $m1" || fail "outputs.md: m% of zone 1 of h2-air-multizone is $m1, not 5.238E-01"
 fi
 
+fi  # statements
+if in_part firing; then
 # examples/h2-air-engine-firing/README.md: the table of the two reverse-rate
 # choices, measured with a row at every step (NT -1), the ignition where the
 # mean temperature passes 1500 K; the README's numbers are read from it.
@@ -762,6 +818,7 @@ PY
   fi
 done
 
+fi  # firing
 # models.md (zone models, the answer check) and the READMEs of the engine
 # examples: the accuracy at RTOL 1e-3 and 1e-6 against converged runs, from
 # fort.48 (a row at every step), and what the answer check says.
@@ -850,6 +907,7 @@ if __name__ == "__main__":
         print("%.6g" % at(rows(sys.argv[2], engine=True), 0.0))
 PY
 f8() { python3 "$work/f8.py" "$@"; }
+if in_part firing; then
 limit='s/^T       = .*/T       =      381. /;s/^H2      = .*/H2      =     0.872 /'
 if zrun limit3 h2-air-engine-firing "$limit" && zrun limit6 h2-air-engine-firing "$limit" "$(rtol 1.0E-6)" \
   && zrun limit8 h2-air-engine-firing "$limit" "$(rtol 1.0E-8)"; then
@@ -903,6 +961,8 @@ if zrun mot3 h2-air-engine-motored && zrun mot6 h2-air-engine-motored "$(rtol 1.
   near "models.md: converged pressure at top dead centre from fort.8 (bar)" "$(f8 ptdc "$work/mot8")" 44.44 0.0003
   verdict "motored README: the example at RTOL 1e-6" "$work/mot6" agrees
 fi
+fi  # firing
+if in_part zones; then
 if zrun mz3 h2-air-multizone && zrun mz6 h2-air-multizone "$(rtol 1.0E-6)" && zrun mz12 h2-air-multizone "$(rtol 1.0E-12)"; then
   verdict "models.md: the two-zone example" "$work/mz3" agrees
   for z in 2:8.638e-5:-0.07:0.00 1:1.3236e-4:-0.06:0.00; do
@@ -923,7 +983,9 @@ fi
 # The firing README at a compression ratio of 14.57: the end temperatures
 # (T(egr), the state at +60 degrees) of both choices at the default RTOL
 # and converged (RTOL 1e-8), and the major species to three digits.
+fi  # zones
 tegr() { awk '/^T\(egr\)/ { print $3 }' "$1/fort.32"; }
+if in_part zones; then
 if [ -s "$work/cr-fit/fort.32" ] && [ -s "$work/cr-rev/fort.32" ]; then
   near "firing README: end temperature at compression ratio 14.57, fits (K)" "$(tegr "$work/cr-fit")" 1691.6 3e-5
   near "firing README: end temperature at compression ratio 14.57, RevSim (K)" "$(tegr "$work/cr-rev")" 1700.2 3e-5
@@ -940,6 +1002,8 @@ if zrun cr-fit8 h2-air-engine-firing "$cr" "$(rtol 1.0E-8)" \
   near "firing README: converged end temperature at compression ratio 14.57, RevSim (K)" "$(tegr "$work/cr-rev8")" 1698.7 3e-5
   within "firing README: the two converged end temperatures apart (K)" "$(diff_of "$(tegr "$work/cr-rev8")" "$(tegr "$work/cr-fit8")")" 7.6 0.05
 fi
+fi  # zones
+if in_part configuration; then
 # The firing README and models.md: where the fitted reverse rate, as the
 # problem file carries it, meets k_f / K_c (K_c from fort.9, p° = 1 bar):
 # near 580 and 2500 K, and near 680 K (686 K) for the N2 and AR pairs.
@@ -990,6 +1054,8 @@ print(f"fit temperatures: {found} reactions, {bad} temperature(s) not found")
 sys.exit(1 if bad or found != 3 else 0)
 PY
 
+fi  # configuration
+if in_part zones; then
 # models.md, the engine: argon compressed at the default RTOL against its
 # isentrope p V^gamma (cp = 2.0786E+01 J/(mol K) as fort.3 carries it).
 if zrun argon3 h2-air-engine-motored 's/^O2      =      0.21 /AR      =       1.0 /' '/^N2      =      0.79 /d'; then
@@ -1010,10 +1076,12 @@ PY
   within "models.md: argon at RTOL 1e-3, the row nearest top dead centre (%)" "$tdc" -0.08 0.005
 fi
 
+fi  # zones
 # The firing README's table against RTOL 1e-8: ignitions earlier by 0.14
 # (fits) and 0.15 degrees (RevSim), end temperatures 1.1 K (fits) and 0.7 K
 # (RevSim) higher.
 rev='s|^MOLE     /ENGI    1/|MOLE     /ENGI    1/REVS     /|'
+if in_part firing; then
 if [ -s "$work/fire3/fort.32" ] && [ -s "$work/fire8/fort.32" ] && zrun rev3 h2-air-engine-firing "$rev" \
   && zrun rev8 h2-air-engine-firing "$rev" "$(rtol 1.0E-8)"; then
   for o in fire:0.14:1.1 rev:0.15:0.7; do
@@ -1024,6 +1092,8 @@ if [ -s "$work/fire3/fort.32" ] && [ -s "$work/fire8/fort.32" ] && zrun rev3 h2-
   done
 fi
 
+fi  # firing
+if in_part engines; then
 # models.md: stoichiometric methane-air (GRI-Mech 3.0 of examples/gri30-methane)
 # from 500 K in the engine of the firing example, at the default RTOL and at
 # 1e-8: where the temperature passes 1500 K.
@@ -1051,7 +1121,9 @@ near "models.md: methane engine, ignition at RTOL 1e-8 (degrees)" "$m8" 3.73 0.0
 within "models.md: methane engine, late at RTOL 1e-3 by (degrees)" "$(diff_of "$m3" "$m8")" 0.95 0.005
 
 # models.md: the steps (rows with NT -1) of the firing engine, LIMEX and DASSL.
+fi  # engines
 lx='s|^MOLE     /ENGI    1/|MOLE     /ENGI    1/EXTR    1/|'
+if in_part engines; then
 for case in 1.0E-3:109:261 1.0E-6:405:830 1.0E-7:1065:1163 1.0E-8:3275:1620; do
   IFS=: read -r r nl nd <<< "$case"
   if zrun steps-l$r h2-air-engine-firing "$lx" "$(rtol "$r")" && zrun steps-d$r h2-air-engine-firing "$(rtol "$r")"; then
@@ -1199,6 +1271,7 @@ PY
   within "models.md: T at 1 ms from one fifth digit of A to the next (K)" "$step" 0.001 0.0007
 fi
 
+fi  # engines
 # The ILDM README: the lowest temperature of the solved vertices of the 2-d
 # table and of the 2-d table grown from the 1-d one.
 ildm_low() {
@@ -1217,6 +1290,7 @@ PY
 }
 for case in 2d:853 2d-from-1d:760; do
   IFS=: read -r dim low <<< "$case"
+  in_part "ildm-$dim" || continue
   dd2=$work/ildm-top
   rm -rf "$dd2" && mkdir -p "$dd2/examples" && cp -r "$ex/h2-air" "$ex/h2-air-ildm" "$dd2/examples/"
   if "$dd2/examples/h2-air-ildm/run.sh" "$dim" "$build" > "$work/ildm-$dim.log" 2>&1; then
@@ -1226,6 +1300,7 @@ for case in 2d:853 2d-from-1d:760; do
   fi
 done
 
+if in_part studies; then
 # The tutorial: ENGI 3 on the hydrogen engine names the four keywords it lacks.
 de3=$work/engine-mode3
 mkdir -p "$de3" && cp "$d3/fort.2" "$d3/fort.4" "$d3/fort.9" "$d3/fort.32" "$de3/" 2>/dev/null
@@ -1235,6 +1310,8 @@ for k in "NOT COMPLETE ---  MISSING   4" "MISSING  -->   LAMBDA" "MISSING  -->  
   expect "$de3" 1 "$k" "tutorial: ENGI 3 on the hydrogen engine says \"$k\""
 done
 
+fi  # studies
+if in_part table; then
 # configuration.md: Tables 3 gives the listing of Tables 2; Tables without a
 # value that of Tables 1.
 for v in 1 2 3 none; do
@@ -1377,6 +1454,7 @@ grep -q "some 300 times" "$src/docs/models.md" "$src/qelsim/reactor/mulzon.h" \
   && fail "models.md or mulzon.h still says that a hundredth of the RTOL takes some 300 times the steps" \
   || echo "ok: no stale count of the steps at RTOL 1e-8"
 
+fi  # table
 # ---- Messages and numbers quoted in the running text ----------------------------
 # quote PAGE BEGINNING: the text between backticks on PAGE that begins with
 # BEGINNING (whitespace inside a quote taken as the page writes it).
@@ -1395,6 +1473,7 @@ quoted_message() {
   [ -n "$q" ] || { fail "$1: $2 quotes nothing that begins with \"$3\""; return; }
   expect "$4" "$5" "$q" "$1: the listing says \"$q\""
 }
+if in_part table; then
 # configuration.md: a key given twice in the CONDITIONS block.
 dq2=$(h2case twice-o2 's/^N2      =      3.76 $/&\nO2      =       1.0 /')
 quoted_message "configuration.md: O2 given twice" docs/configuration.md "ERROR - CONDITIONS block: O2 is given twice" "$dq2" 1
@@ -1419,6 +1498,8 @@ done
 grep -q "ignites after 0.380 ms (its temperature passes 1500 K then; 0.381 ms when" "$ex/h2-air-wall/README.md" \
   || fail "wall README: the ignition is no longer quoted as this check measures it"
 
+fi  # table
+if in_part methane; then
 # models.md, LIMEX's step limit: examples/gri30-methane with EXTR 1 and REVS
 # at 10 bar, a row at every step. The mean step of those ending between
 # 0.9e-5 and 1.1e-5 s (and the shortest and longest at 1e-9), the rows to
@@ -1464,21 +1545,31 @@ near "models.md: methane, ignition without REVS (s)" "$(delays "$dmth")" 5.08e-4
 dmth=$(methane dassl-1e-10 1.0E-10 'REVS     /         /')
 near "models.md: methane, DASSL at RTOL 1e-10, rows of fort.29" "$(rows29 "$dmth")" 1379 0
 
+fi  # methane
+if in_part table; then
 # models.md: with LIMEX the listing names no sensitivities below an error floor.
 if [ -s "$work/rtos-line-limex/qelsim.log" ]; then
   grep -q "BELOW THEIR ERROR FLOOR" "$work/rtos-line-limex/qelsim.log" \
     && fail "models.md: a LIMEX run names sensitivities below an error floor" || echo "ok: LIMEX names no error floor"
 fi
 
+fi  # table
 # messages.md: the lines of bare integers it quotes, as the runs it names
 # print them (a line of those integers alone).
 intline() {  # WHAT LISTING INTEGERS
   awk -v w="$3" '{ $1 = $1 } $0 == w { f = 1 } END { exit !f }' "$2" && echo "ok: messages.md: $1 prints \"$3\"" \
     || fail "messages.md: $1 prints no line \"$3\""
 }
+if in_part statements; then
 [ -s "$dx/qelsim.log" ] && intline "examples/h2-air" "$dx/qelsim.log" "0 1 0 1 0 1"
+fi  # statements
+if in_part firing; then
 [ -s "$work/fire3/qelsim.log" ] && intline "examples/h2-air-engine-firing" "$work/fire3/qelsim.log" "15 1 15"
+fi  # firing
+if in_part configuration; then
 [ -s "$work/lsens-default/qelsim.log" ] && intline "examples/h2-air with LSens. on H + O2 = O + OH" "$work/lsens-default/qelsim.log" "33 23 33"
+fi  # configuration
+if in_part messages; then
 dmi=$work/messages-methane
 mkdir -p "$dmi" && cp "$ex/gri30-methane/"fort.[249] "$dmi/"
 if run "$dmi"; then intline "examples/gri30-methane" "$dmi/qelsim.log" "54 1 54"; fi
@@ -1508,6 +1599,8 @@ dq2=$(h2case bang-messages 's/^P       =   1.01325 /P       =   1.0!325 /')
 quoted_message "messages.md: 1.0!325" docs/messages.md 'ERROR - CONDITIONS block, line 22 of fort.2: "P       =   1.0!325"' "$dq2" 1
 quoted_message "messages.md: O2 given twice" docs/messages.md "ERROR - CONDITIONS block: O2 is given twice" "$(h2case twice-o2-messages 's/^N2      =      3.76 $/&\nO2      =       1.0 /')" 1
 
+fi  # messages
+if in_part statements; then
 # outputs.md, fort.8 of the zone models, and models.md, where the total
 # volume is read: examples/h2-air-multizone (two zones, ten species) as the
 # layout gives it; the zone volumes add up to 1.0 m3 at every point, the G
@@ -1550,6 +1643,7 @@ PY
   grep -q " Results at t = 1.00E-03 s, overall volume =  1.00E+00, mass fractions used" "$dmz/qelsim.log" \
     || fail "models.md: no listing line \"Results at t = 1.00E-03 s, overall volume =  1.00E+00, mass fractions used\""
 fi
+fi  # statements
 
-echo "guide_check: $failures failure(s)"
+echo "guide_check$([ "$part" = all ] || echo " ($part)"): $failures failure(s)"
 [ "$failures" -eq 0 ]

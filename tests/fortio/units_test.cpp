@@ -622,6 +622,35 @@ TEST_F(Units, ARecordIsWrittenAgainInPlaceWithoutMovingTheRest) {
   EXPECT_EQ(read_file("fort.29"), ">DATA    2  ab\n  1.50\n  9.50\n<\n");
 }
 
+// A count that has outgrown its field: the heading is replaced by a longer
+// one, the records after it move, and the unit writes on at the new end
+// (and in place of a mark beyond it, where that record now is).
+TEST_F(Units, ARecordIsReplacedByALongerOneMovingTheRest) {
+  const fio::RecordMark head = fio::next_record(29);
+  fio::write(29, "('>DATA',I5,A4)", {0, "  ab"});
+  fio::write(29, "(F6.2)", {1.5});
+  fio::hold(29);
+  fio::write(29, "(F6.2)", {2.5});  // still held: replace hands it on first
+  ASSERT_EQ(fio::replace_record(head, "('>DATA',I10,A4)", {123456, "  ab"}), IoStat::ok);
+  EXPECT_EQ(read_file("fort.29"), ">DATA    123456  ab\n  1.50\n  2.50\n");
+  fio::write(29, "(F6.2)", {3.5});
+  // In place from then on, at the width of the new record.
+  ASSERT_EQ(fio::rewrite_record(head, "('>DATA',I10,A4)", {1234567, "  ab"}), IoStat::ok);
+  fio::hold(29, false);
+  fio::write(29, "('<')");
+  fio::close(29);
+  EXPECT_EQ(read_file("fort.29"), ">DATA   1234567  ab\n  1.50\n  2.50\n  3.50\n<\n");
+  // A shorter record: the rest moves back and the file ends where it now ends.
+  const fio::RecordMark again = fio::next_record(30);
+  fio::write(30, "(A)", {"a long first record"});
+  fio::write(30, "(A)", {"second"});
+  ASSERT_EQ(fio::replace_record(again, "(A)", {"short"}), IoStat::ok);
+  fio::write(30, "(A)", {"third"});
+  fio::close(30);
+  EXPECT_EQ(read_file("fort.30"), "short\nsecond\nthird\n");
+  EXPECT_EQ(fio::replace_record(again, "(A)", {"gone"}), IoStat::error);  // the unit is closed
+}
+
 // Held records reach the file only when the unit itself is flushed: another
 // reader finds the file as it was then, with every record whole, also when a
 // record is longer than the C library's buffer.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -245,6 +247,48 @@ TEST_F(LinewiseFiles, NinePointFailureDumpsTheRowOfTheLargestChange) {
   EXPECT_NE(dump.find(" A("), std::string::npos);
   EXPECT_NE(dump.find(" B("), std::string::npos);
   EXPECT_NE(dump.find(" C("), std::string::npos);
+}
+
+// A NaN in the right-hand side (or an RTOL that is not a number) makes every
+// change NaN: the five-point solve fails with IFAIL 2, never counting the
+// sweep as converged; the nine-point solve fails at the sweep that meets it.
+TEST_F(LinewiseFiles, ChangeThatIsNotANumberFails) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Grid g{2, 3, 3};
+  const Dense m = structured_test::grid_matrix(g.nd0, g.nd1, g.nd2, false, 37u);
+  struct Case {
+    const char* what;
+    int nan_at;  // component of the right-hand side set to NaN, or -1
+    double rtol;
+  };
+  for (const Case c : {Case{"NaN in the right-hand side", 4, 1e-10}, Case{"RTOL not a number", -1, nan}}) {
+    for (int ijgs : {1, 0}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", ijgs " << ijgs);
+      FivePoint f(m, g);
+      std::vector<double> rhs = linalg_test::random_vector(g.n(), 10), x(sz(g.n())), w(sz(g.n()));
+      if (c.nan_at >= 0) rhs[sz(c.nan_at)] = nan;
+      int ifail = 0;
+      diviva::dpitsl(g.lines(), f.a, f.b, f.c, rhs.data(), x.data(), w.data(), c.rtol, 0.0, 50, ijgs, ifail);
+      EXPECT_EQ(ifail, 2);
+    }
+  }
+  const Dense m9 = structured_test::grid_matrix(g.nd0, g.nd1, g.nd2, true, 41u);
+  for (int ijgs : {1, 0}) {
+    SCOPED_TRACE(testing::Message() << "nine-point, ijgs " << ijgs);
+    structured_test::LineForm l = structured_test::pack_nine_lines(m9, g.nd0, g.nd1, g.nd2);
+    std::vector<double> rhs = linalg_test::random_vector(g.n(), 11), x(sz(g.n())), w(sz(g.n()));
+    rhs[5] = nan;
+    int ifail = 0;
+    const std::string out = capture([&] {
+      diviva::dnitsl(g.lines(), l.a.data(), l.b.data(), l.c.data(), rhs.data(), x.data(), w.data(), 1e-10, 1e-14, 50,
+                     ijgs, ifail);
+    });
+    diviva::fortio::close(80);
+    EXPECT_EQ(ifail, 2);
+    // One sweep, whose line shows the NaN, not fifty.
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("NaN"), std::string::npos) << out;
+  }
 }
 
 }  // namespace

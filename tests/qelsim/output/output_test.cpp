@@ -209,6 +209,40 @@ TEST_F(OutputFiles, PointStoreKeepsItsColumnsBeyond999Points) {
   }
 }
 
+// Counts beyond their usual fields: fort.28's "ZONE I=" beyond 9,999
+// points and fort.29's ">DATA" beyond 99,999 rows are written in full
+// (never as asterisks), and the files of smaller counts keep their layout.
+TEST_F(OutputFiles, CountsBeyondTheirUsualFieldsAreWrittenInFull) {
+  diviva::bsspv.sspv[0] = 0.002;
+  const std::string names[2] = {"A       ", " T (K)  "};
+  const std::string titles[4] = {"  t(s)  ", "  T(K)  ", " conc.  ", " P(BAR) "};
+  struct Case {
+    int npt;
+    const char* zone;  // the ZONE line of fort.28
+    const char* data;  // the first line of fort.29
+  };
+  for (const Case& c : {Case{9999, "ZONE I=9999, J=1, F=POINT", ">DATA 9999      Mole fractions"},
+                        Case{10000, "ZONE I=10000, J=1, F=POINT", ">DATA10000      Mole fractions"},
+                        Case{100000, "ZONE I=100000, J=1, F=POINT", ">DATA    100000      Mole fractions"}}) {
+    SCOPED_TRACE(c.npt);
+    const auto n = static_cast<std::size_t>(c.npt);
+    std::vector<double> t(n, 0.0), temp(n, 1000.0), c3(n, 1.0), p(n, 1.0), y(2 * n, 1.0);
+    qelsim::stoplo(1, 2, c.npt, "      Mole fractions        ", titles, names, t.data(), temp.data(), c3.data(),
+                   p.data(), y.data(), 28, 29);
+    fio::close(28);
+    fio::close(29);
+    const auto f28 = qt::lines_of(qelkin::testing::read_file("fort.28"));
+    const auto f29 = qt::lines_of(qelkin::testing::read_file("fort.29"));
+    ASSERT_GE(f28.size(), 3u);
+    ASSERT_GE(f29.size(), 1u);
+    EXPECT_EQ(f28[2], c.zone);
+    EXPECT_EQ(rstrip_lines(f29[0] + "\n"), std::string(c.data) + "\n");
+    EXPECT_EQ(f29.size(), n + 4);  // heading, blank and title lines, the rows, the closing line
+    std::remove("fort.28");
+    std::remove("fort.29");
+  }
+}
+
 TEST_F(OutputFiles, OutputTimeListingFourEntriesPerLine) {
   qelsim::boptl.itemp = 0;
   qelsim::bsens.words.fill(0);
@@ -316,6 +350,26 @@ TEST_F(GrowingResultTable, EveryOutputPointIsARowAtOnceAndTheEndLeavesTheWholeBl
   end_of_data_set(2, 1);
   fio::close(29);
   EXPECT_EQ(seen(), first + mole + "<\n");
+}
+
+// A block that outgrows the five digits of its heading's count: the heading
+// is written again with a field of ten, the rows after it moving, and the
+// block ends whole with its count.
+TEST_F(GrowingResultTable, ABlockBeyond99999RowsCountsThemInFull) {
+  qelsim::result_block_sync_interval(std::chrono::hours(1));
+  const std::string header = "      Mole fractions        ";
+  qelsim::result_block_begin(qelsim::kDataHeading, "('<    ',75X)", header);
+  fio::write(29, qelsim::kDataHeading.format(0), {0, header});
+  qelsim::result_block_started();
+  const int rows = 100001;
+  for (int k = 1; k <= rows; ++k) qelsim::result_block_row("(1X,F8.0)", {static_cast<double>(k)});
+  ASSERT_TRUE(qelsim::result_block_close(qelsim::kDataHeading, rows, header));
+  fio::close(29);
+  const auto lines = qt::lines_of(qelkin::testing::read_file("fort.29"));
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(rows) + 2);
+  EXPECT_EQ(lines[0], ">DATA    100001" + header);
+  EXPECT_EQ(lines[1].substr(0, 1), " ");
+  EXPECT_EQ(lines.back().substr(0, 1), "<");
 }
 
 TEST_F(GrowingResultTable, ARunThatEndsInTheMiddleOfADataSetLeavesAClosedBlock) {
