@@ -554,6 +554,20 @@ void check_zone_answer(TimeLoopCall& c, int neqr, int multiz, double start, cons
   }
   // The integrator of the check's run, named where it is not the run's own.
   const std::string with = integrator == c.iint ? std::string() : std::string(" WITH DASSL");
+  // The check could not be made: the listing says so (in words that do not
+  // read as a failure of the data set itself).
+  if (!ok) {
+    const std::string why =
+        tight.over_budget
+            ? fio::write_string("('MORE THAN',I8,' STEPS,',I3,' TIMES THOSE OF THIS RUN')",
+                                {most_steps, static_cast<int>(kZoneCheckStepFactor)})
+            : std::string("THE INTEGRATOR GAVE UP");
+    fio::write(iun6,
+               "(' ',5X,'WARNING - ANSWER CHECK: NOT MADE; THE DATA SET RUN AGAIN',A,' AT RTOL',1PE9.2,' STOPPED AT T =',"
+               "1PE12.5,' S (',A,')',/,' ',7X,'THE RESULTS OF THIS RUN (RTOL',1PE9.2,') ARE NOT CHECKED')",
+               {with, rtol_check, again.time, why, rtol});
+    return;
+  }
   // The two runs must agree within this share of the bounds: the rest is
   // left to the error of the tighter run itself, so that a run without a
   // warning lies within the bounds of the converged answer.

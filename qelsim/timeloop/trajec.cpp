@@ -498,9 +498,16 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   // The message comes before the output of the data set: its tables, plots
   // and analyses cover the integrated part only, and read as such.
   if (!ok) {
-    fio::write(iun6,
-               "(' ',5X,'ERROR - INTEGRATION FAILED IN DATA SET NO.',I4,' AT T =',1PE12.5,' S (CODE',I5,')')",
-               {nca, time, code});
+    // The detonation model integrates over the distance behind the shock:
+    // its failure is placed in m, not in s.
+    if (deton)
+      fio::write(iun6,
+                 "(' ',5X,'ERROR - INTEGRATION FAILED IN DATA SET NO.',I4,' AT X =',1PE12.5,' M (CODE',I5,')')",
+                 {nca, time, code});
+    else
+      fio::write(iun6,
+                 "(' ',5X,'ERROR - INTEGRATION FAILED IN DATA SET NO.',I4,' AT T =',1PE12.5,' S (CODE',I5,')')",
+                 {nca, time, code});
     if (integrator->sensitivities_failed()) report_sensitivity_failure(iun6, rtols, atols);
   }
   // LIMEX chooses its steps and judges their error by the state alone; its

@@ -1128,6 +1128,13 @@ TEST_F(Models, DetonationWhoseFlowComesToRestFails) {
   const double xstop = std::stod(listing.substr(at + 54, 12));
   EXPECT_GT(xstop, 0.0);
   EXPECT_LT(xstop, 10.0);
+  // The failure of the data set is placed at the same distance, in m (it
+  // said "AT T = ... S").
+  EXPECT_NE(listing.find("ERROR - INTEGRATION FAILED IN DATA SET NO.   1 AT X =" + listing.substr(at + 54, 12) +
+                         " M (CODE  -97)"),
+            std::string::npos)
+      << listing.substr(at, 600);
+  EXPECT_EQ(listing.find("INTEGRATION FAILED IN DATA SET NO.   1 AT T ="), std::string::npos);
   EXPECT_NE(listing.find(" ABNORMAL END "), std::string::npos);
   EXPECT_EQ(listing.find("CONGRATULATION"), std::string::npos);
 }
