@@ -96,8 +96,9 @@ void sensit(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* 
             int& ires);
 
 // Right-hand sides of the sensitivity systems into DELTA(., 2..NPAR+1).
+// DGDP (NEQ*NPAR words), when given, takes dG/dp alone.
 void drhss(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* yprime, double cj, double uround,
-           int& ires);
+           int& ires, double* dgdp = nullptr);
 
 // DFDP(1..NEQ) = dG/dp_IPARM by a forward difference (DELTA: the base
 // residual), over the increment STEPS gives for the parameter, else over
