@@ -247,7 +247,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   if (boptl.ideton == 0) atol = concentration_atol(atol, rtol, iun6);
 
   const int npar = bsens.npar();
-  if (boptl.ideton == 0) list_sensitivity_tolerances(npar, rtols, atols, iint, iun6);
+  if (boptl.ideton == 0) list_sensitivity_tolerances(npar, rtols, atols, sensitivity_hold_of(iint), iun6);
   const std::string* names = state_names(nsymb, nspec, neq);
   const int kinte = bout.kinte;
   const int kgsen = bout.kgsen;
