@@ -254,9 +254,9 @@ def one(build, case, rtos, work, jobs, peak):
     with cf.ProcessPoolExecutor(jobs) as ex:
         truths = list(ex.map(truth_at, [(build, case, rtimes[k], reactions, work) for k in rows]))
     truth = dict(zip(rows, truths))
-    # names of fort.18's variables: the listing's concentration table order, then T.
-    head = re.search(r'--- Concentrations \(mol/m\*\*3\)  ---\s*\n\s*\n(    t\(s\)   \|.*)\n', listing)
-    order = [c.strip() for c in head.group(1).split('|')[1:-1]] + ['T (K)'] if head else species
+    # fort.18's variables in the order of the tables of a parameter: the
+    # species, then T.
+    order = species
     stats = dict(case=case, rtos=rtos, ok=True, compared=0, silent=0, named_right=0, bound_low=0, named=0,
                  worst=0.0, secs=secs, plain=secs_plain, silent_list=[], right_list=[], low_list=[])
     for (r, n), vals in tab.items():
