@@ -91,7 +91,9 @@ void solve_many(int neq, int nrhs, double* delta, const double* wm, const int* i
 
 // Staggered sensitivity update after the corrector of the state converged
 // (WK.DELTA holds the residual at the converged point, WK.WM the factored
-// matrix there; the sensitivity parts of WK.E take their corrections).
+// matrix there; the sensitivity parts of WK.E take their corrections): a
+// solve with WM, then corrections against the residual of the sensitivity
+// equations with dG/dy s_j as a central difference of G along s_j.
 void sensit(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* yprime, double cj, double uround,
             int& ires);
 

@@ -1,7 +1,11 @@
 // Staggered direct sensitivity update of the DASSL integrator: after the
 // state's corrector has converged, each sensitivity s_j = dy/dp_j solves
 //   PD * s_j = -(dG/dp_j + dG/dy' * (s_j'(pred) - CJ * s_j(pred)))
-// with the factors of the state's iteration matrix PD = dG/dy + CJ*dG/dy'.
+// with the factors of the state's iteration matrix PD = dG/dy + CJ*dG/dy',
+// and is then corrected against the residual of the sensitivity equations
+// with dG/dy s_j formed along s_j itself (sensit below), so that the
+// difference Jacobian in PD decides how fast the correction converges, not
+// what it converges to.
 
 #include <algorithm>
 #include <cmath>
