@@ -673,6 +673,42 @@ TEST_F(SensitivityRun, SensitivitiesFollowRtosWithoutAFloor) {
   EXPECT_NEAR(d.sens(p21, d.neq) + d.sens(p22, d.neq), 0.00113, 0.25 * 0.00113);
 }
 
+// Right values are not named.  Lean hydrogen-air (H2:O2:N2 = 1:1:3.76) at
+// 40 bar and 1100 K, H + O2 + M = HO2 + M marked (reactions 11 and 12), at
+// RTOS 1e-7: dH2/dln k of reaction 11 at 2 ms, some 5e-7 of H2's peak, is
+// right within 0.3 % of central differences of whole runs (A times e^+-0.005,
+// RTOL 1e-10), and the listing named it (with the floor of the difference
+// Jacobian, "NO RTOS RESOLVES THEM").
+TEST_F(SensitivityRun, ARightValueFarBelowItsPeakIsNotNamed) {
+  auto write_40bar = [](const Tolerances& tol) {
+    write_case("TIGN   99/LSEN    1/TABL    2/", {11}, 2.0e-3, 10, false, tol);
+    std::string cfg = read_file("fort.2");
+    cfg = std::regex_replace(cfg, std::regex("\nT       =[^\n]*\n"), "\nT       =     1100. \n");
+    cfg = std::regex_replace(cfg, std::regex("\nP       =[^\n]*\n"), "\nP       =      40.0 \n");
+    cfg = std::regex_replace(cfg, std::regex("\nH2      =[^\n]*\n"), "\nH2      =       1.0 \n");
+    write_file("fort.2", cfg);
+    ASSERT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+  };
+  const int ih2 = 1;
+  write_40bar(Tolerances{"1.0E-10", "1.0E-20", nullptr, nullptr});
+  const std::string base = read_file("fort.3");
+  const double up = std::log(scale_rate(11, std::exp(0.005)));
+  const double hi = integrate().y(ih2);
+  write_file("fort.3", base);
+  const double down = std::log(scale_rate(11, std::exp(-0.005)));
+  const double lo = integrate().y(ih2);
+  const double truth = (hi - lo) / (up - down);
+  write_40bar(Tolerances{nullptr, nullptr, "1.0E-7", nullptr});
+  const Final d = integrate();
+  ASSERT_NEAR(d.time, 2.0e-3, 1e-12);
+  const int p11 = parameter_of(11, d.npar);
+  ASSERT_GT(p11, 0);
+  ASSERT_NEAR(d.sens(p11, ih2), truth, 0.025 * std::abs(truth)) << "right within 2.5 %";
+  ASSERT_EQ(qt::run_engine(), 0);
+  const std::string listing = read_file("listing.txt");
+  EXPECT_EQ(listing.find("      REACTION 11, H2      :"), std::string::npos) << listing;
+}
+
 // A run that fails because its sensitivity tolerances ask too much says so,
 // and names the tolerances to write.  Lean hydrogen-air at 10 atm and 1200
 // K, H + O2 = O + OH marked, RTOS 1e-12 and ATOS 1e-20, near the rounding
