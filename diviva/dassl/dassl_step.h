@@ -91,13 +91,16 @@ void solve_many(int neq, int nrhs, double* delta, const double* wm, const int* i
 
 // Staggered sensitivity update after the corrector of the state converged
 // (WK.DELTA holds the residual at the converged point, WK.WM the factored
-// matrix there; the sensitivity parts of WK.E take their corrections).
+// matrix there; the sensitivity parts of WK.E take their corrections): a
+// solve with WM, then corrections against the residual of the sensitivity
+// equations with dG/dy s_j as a central difference of G along s_j.
 void sensit(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* yprime, double cj, double uround,
             int& ires);
 
 // Right-hand sides of the sensitivity systems into DELTA(., 2..NPAR+1).
+// DGDP (NEQ*NPAR words), when given, takes dG/dp alone.
 void drhss(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* yprime, double cj, double uround,
-           int& ires);
+           int& ires, double* dgdp = nullptr);
 
 // DFDP(1..NEQ) = dG/dp_IPARM by a forward difference (DELTA: the base
 // residual), over the increment STEPS gives for the parameter, else over

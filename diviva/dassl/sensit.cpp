@@ -1,9 +1,15 @@
 // Staggered direct sensitivity update of the DASSL integrator: after the
 // state's corrector has converged, each sensitivity s_j = dy/dp_j solves
 //   PD * s_j = -(dG/dp_j + dG/dy' * (s_j'(pred) - CJ * s_j(pred)))
-// with the factors of the state's iteration matrix PD = dG/dy + CJ*dG/dy'.
+// with the factors of the state's iteration matrix PD = dG/dy + CJ*dG/dy',
+// and is then corrected against the residual of the sensitivity equations
+// with dG/dy s_j formed along s_j itself (sensit below), so that the
+// difference Jacobian in PD decides how fast the correction converges, not
+// what it converges to.
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "diviva/dassl/dassl_step.h"
 #include "diviva/util/array.h"
@@ -29,7 +35,7 @@ void dfdpj(double x, const double* y, const double* yprime, int neq, double* dte
 }
 
 void drhss(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* yprime, double cj, double uround,
-           int& ires) {
+           int& ires, double* dgdp) {
   const int neq = pb.neq;
   const int neqt = pb.neqt;
   const int npar = neqt / neq - 1;
@@ -45,6 +51,7 @@ void drhss(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* y
           pb.steps);
     if (ires < 0) return;
   }
+  if (dgdp != nullptr) std::copy(dl.at(1, 2), dl.at(1, 2) + static_cast<std::ptrdiff_t>(neq) * npar, dgdp);
 
   if (bsena.mode <= 1) {
     // dG/dy' is the identity on the rows after the leading algebraic ones.
@@ -70,12 +77,55 @@ void drhss(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* y
   }
 }
 
+namespace {
+
+// OUT += dG/dy' * V, in the form ISENS(2) gives dG/dy' (for mode 2 the
+// values that drhss had the installed routine store in EMAT).
+void add_dgdyp_times(const DasslWork& wk, int neq, const double* v, double* out) {
+  if (bsena.mode <= 1) {
+    const int nalg = bsena.nalg < 0 ? 0 : bsena.nalg;
+    for (int i = nalg; i < neq; ++i) out[i] += v[i];
+  } else {
+    for (int k = 1; k <= bsena.nnz; ++k) {
+      const int r = wk.iswork[2 * k - 2];
+      const int c = wk.iswork[2 * k - 1];
+      if (r < 1 || r > neq || c < 1 || c > neq) continue;
+      out[r - 1] += wk.emat[k - 1] * v[c - 1];
+    }
+  }
+}
+
+// Relative increment of the directional differences: the cube root of the
+// rounding unit, where the central difference's truncation (the square of
+// the increment) and its rounding (the rounding unit over the increment)
+// balance.
+double directional_increment(double uround) { return std::cbrt(uround); }
+
+// Components whose ratio |s_i| / size_i lies within this factor of the
+// largest one still left are moved together; the others get an increment
+// of their own, so that no component is moved by less than this factor
+// times the relative increment of its size (a smaller move is lost in the
+// rounding of y_i + sigma * s_i: in Robertson's problem dy1/dk1 of some
+// 1e-9 against y1 = 1 came out 10 % off, and the algebraic row with it).
+constexpr double kGroupRange = 1.0e-2;
+constexpr int kMostGroups = 12;
+
+// Corrections of a sensitivity beyond this fraction of its error weights
+// are iterated again; at most kMostCorrections in all.
+constexpr double kCorrectionConverged = 1.0e-2;
+constexpr int kMostCorrections = 4;
+
+}  // namespace
+
 void sensit(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* yprime, double cj, double uround,
             int& ires) {
-  drhss(pb, wk, x, y, yprime, cj, uround, ires);
-  if (ires < 0) return;  // the step fails; nothing of this attempt is kept
   const int neq = pb.neq;
   const int npar = pb.neqt / neq - 1;
+  thread_local std::vector<double> dgdp, size, ratio, yt, gplus, gminus, dv;
+  const auto n = static_cast<std::size_t>(neq);
+  dgdp.resize(n * static_cast<std::size_t>(npar));
+  drhss(pb, wk, x, y, yprime, cj, uround, ires, dgdp.data());
+  if (ires < 0) return;  // the step fails; nothing of this attempt is kept
   Array2<double> dl(wk.delta, neq, npar + 1);
   Array2<double> yy(y, neq, npar + 1);
   Array2<double> yp(yprime, neq, npar + 1);
@@ -89,6 +139,77 @@ void sensit(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* 
       ee(i, j + 1) -= dl(i, j + 1);
       yp(i, j + 1) -= cj * dl(i, j + 1);
     }
+  }
+
+  // The solve above takes dG/dy from the iteration matrix, a difference
+  // Jacobian made for the state, and its error stays in the sensitivities
+  // whatever RTOS asks (in lean hydrogen-air some 1e-8 of their peak).  The
+  // residual of the sensitivity equations,
+  //   R_j = dG/dp_j + dG/dy s_j + dG/dy' s_j',
+  // is therefore formed with dG/dy s_j as a central difference of G along
+  // s_j itself (dG/dy' s_j' exactly), and the matrix only corrects:
+  // s_j -= PD^-1 R_j until the correction is small against the error
+  // weights of s_j.
+  const double* const wt = wk.wt;
+  const double* const sizes = pb.sizes;
+  const double rel = directional_increment(uround);
+  size.resize(n);
+  ratio.resize(n);
+  yt.resize(n);
+  gplus.resize(n);
+  gminus.resize(n);
+  dv.resize(n);
+  for (int i = 0; i < neq; ++i) {
+    size[i] = std::max({std::abs(y[i]), wt[i], sizes != nullptr ? sizes[i] : 0.0});
+  }
+  for (int it = 0; it < kMostCorrections; ++it) {
+    for (int j = 1; j <= npar; ++j) {
+      double* r = dl.at(1, j + 1);
+      const double* gp = dgdp.data() + static_cast<std::ptrdiff_t>(neq) * (j - 1);
+      std::copy(gp, gp + neq, r);
+      add_dgdyp_times(wk, neq, yp.at(1, j + 1), r);
+      const double* sj = yy.at(1, j + 1);
+      double left = 0.0;
+      for (int i = 0; i < neq; ++i) {
+        ratio[i] = size[i] > 0.0 ? std::abs(sj[i]) / size[i] : 0.0;
+        left = std::max(left, ratio[i]);
+      }
+      for (int group = 1; left > 0.0; ++group) {
+        // The components of this group: ratio within kGroupRange of the
+        // largest left (every one left in the last group).
+        const double q = left;
+        const double lowest = group < kMostGroups ? kGroupRange * q : 0.0;
+        const double sigma = rel / q;
+        left = 0.0;
+        for (int i = 0; i < neq; ++i) {
+          const bool in = ratio[i] > lowest && ratio[i] <= q;
+          dv[i] = in ? sigma * sj[i] : 0.0;
+          if (!in && ratio[i] <= lowest) left = std::max(left, ratio[i]);
+        }
+        for (int i = 0; i < neq; ++i) yt[i] = y[i] + dv[i];
+        ires = 0;
+        pb.res(x, yt.data(), yprime, gplus.data(), ires, pb.rpar, pb.ipar);
+        if (ires < 0) return;
+        for (int i = 0; i < neq; ++i) yt[i] = y[i] - dv[i];
+        ires = 0;
+        pb.res(x, yt.data(), yprime, gminus.data(), ires, pb.rpar, pb.ipar);
+        if (ires < 0) return;
+        const double half = 0.5 / sigma;
+        for (int i = 0; i < neq; ++i) r[i] += (gplus[i] - gminus[i]) * half;
+      }
+    }
+    solve_many(neq, npar, dl.at(1, 2), wk.wm, wk.iwm);
+    double worst = 0.0;
+    for (int j = 1; j <= npar; ++j) {
+      for (int i = 1; i <= neq; ++i) {
+        const double c = -dl(i, j + 1);
+        yy(i, j + 1) += c;
+        ee(i, j + 1) += c;
+        yp(i, j + 1) += cj * c;
+        worst = std::max(worst, std::abs(c) / wt[static_cast<std::ptrdiff_t>(neq) * j + i - 1]);
+      }
+    }
+    if (worst <= kCorrectionConverged) break;
   }
 }
 

@@ -3,9 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "diviva/limex/limex.h"
-#include "diviva/util/blas.h"
 
 namespace diviva {
 
@@ -65,53 +66,68 @@ void parameter_part(const limex::System& sys, int nsens, double t, double* y, do
   }
 }
 
+// The Jacobian products of the variational equations, F(k·N+i) += (df/dy
+// s_k)_i, as central differences of f along s_k itself.  Columns of a
+// difference Jacobian carry an error that no tolerance moves (with them, in
+// lean hydrogen-air at RTOL 1e-8, sensitivities after the ignition came out
+// up to 183 % off central differences of whole runs; along s_k, 0.13 %).
+// The increment moves no component by more than the cube root of the
+// rounding unit times its scale; components whose |s_i| / scale_i lies
+// more than a factor 100 below the largest still left are moved in a
+// difference of their own, so that no move is lost in the rounding of
+// y_i + sig * s_i.
+void directional_part(const limex::System& sys, int nsens, double t, const double* y, double* f, double* w1,
+                      double* w2, double* bv, const double* scal, const int* konvs) {
+  constexpr double kGroupRange = 1.0e-2;
+  constexpr int kMostGroups = 12;
+  const int n = sys.n;
+  const auto nn = static_cast<std::size_t>(n);
+  thread_local std::vector<double> yt, ratio, dv;
+  yt.resize(nn);
+  ratio.resize(nn);
+  dv.resize(nn);
+  const double rel = std::cbrt(std::numeric_limits<double>::epsilon());
+  for (int k = 1; k <= nsens; ++k) {
+    if (konvs[k - 1] != 0) continue;
+    const double* sk = y + static_cast<std::ptrdiff_t>(k) * n;
+    double* fk = f + static_cast<std::ptrdiff_t>(k) * n;
+    double left = 0.0;
+    for (int i = 0; i < n; ++i) {
+      ratio[i] = scal[i] > 0.0 ? std::abs(sk[i]) / scal[i] : 0.0;
+      left = std::max(left, ratio[i]);
+    }
+    for (int group = 1; left > 0.0; ++group) {
+      const double q = left;
+      const double lowest = group < kMostGroups ? kGroupRange * q : 0.0;
+      const double sig = rel / q;
+      left = 0.0;
+      for (int i = 0; i < n; ++i) {
+        const bool in = ratio[i] > lowest && ratio[i] <= q;
+        dv[i] = in ? sig * sk[i] : 0.0;
+        if (!in && ratio[i] <= lowest) left = std::max(left, ratio[i]);
+      }
+      for (int i = 0; i < n; ++i) yt[i] = y[i] + dv[i];
+      sys.call_right(t, yt.data(), w1, bv);
+      for (int i = 0; i < n; ++i) yt[i] = y[i] - dv[i];
+      sys.call_right(t, yt.data(), w2, bv);
+      const double half = 0.5 / sig;
+      for (int i = 0; i < n; ++i) fk[i] += (w1[i] - w2[i]) * half;
+    }
+  }
+}
+
 }  // namespace
 
 void rhsvg(const limex::System& sys, const int* imat, int ny, int nsens, int nsensd, double t, double* y, double* f,
            double* w1, double* w2, double* bv, const double* scal, const double* eta, const int* konvs) {
   (void)ny;
   (void)nsensd;
+  (void)eta;
   const int n = sys.n;
   std::fill(f + n, f + static_cast<std::ptrdiff_t>(n) * (nsens + 1), 0.0);
-  if (imat[imat_type - 1] == kStorageDense) {
-    for (int j = 0; j < n; ++j) {
-      const double ysave = y[j];
-      const double del = scal[j] * eta[j];
-      y[j] = ysave + del;
-      sys.call_right(t, y, w1, bv);
-      y[j] = ysave;
-      for (int i = 0; i < n; ++i) w2[i] = (w1[i] - f[i]) / del;
-      for (int k = 1; k <= nsens; ++k) {
-        if (konvs[k - 1] != 0) continue;
-        const double a = y[static_cast<std::ptrdiff_t>(k) * n + j];
-        blas::daxpy(n, a, w2, 1, f + static_cast<std::ptrdiff_t>(k) * n, 1);
-      }
-    }
-  } else if (imat[imat_type - 1] == kStorageBand) {
-    const int ml = imat[imat_size1 - 1], mu = imat[imat_size2 - 1];
-    const int mba = ml + mu + 1;
-    for (int g = 1; g <= mba; ++g) {
-      for (int i = 0; i < n; ++i) {
-        w1[i] = y[i];
-        sys.iwu[i] = 0;
-      }
-      for (int j = g; j <= n; j += mba) w1[j - 1] = y[j - 1] + scal[j - 1] * eta[j - 1];
-      sys.call_right(t, w1, w2, bv);
-      for (int k = 1; k <= nsens; ++k) {
-        if (konvs[k - 1] != 0) continue;
-        double* fk = f + static_cast<std::ptrdiff_t>(k) * n;
-        const double* sk = y + static_cast<std::ptrdiff_t>(k) * n;
-        for (int j = g; j <= n; j += mba) {
-          const double q = sk[j - 1] / (w1[j - 1] - y[j - 1]);
-          const int ilo = std::max(1, j - mu), ihi = std::min(n, j + ml);
-          for (int i = ilo; i <= ihi; ++i) fk[i - 1] += (w2[i - 1] - f[i - 1]) * q;
-        }
-      }
-    }
-  } else {
-    // Other storage types are refused when the integration starts.
-    return;
-  }
+  // Other storage types are refused when the integration starts.
+  if (imat[imat_type - 1] != kStorageDense && imat[imat_type - 1] != kStorageBand) return;
+  directional_part(sys, nsens, t, y, f, w1, w2, bv, scal, konvs);
   parameter_part(sys, nsens, t, y, f, w1, bv, konvs);
 }
 
@@ -120,22 +136,10 @@ void orhsvg(const limex::System& sys, const int* imat, int ny, int nsens, int ns
   (void)ny;
   (void)nsensd;
   (void)imat;
+  (void)eta;
   const int n = sys.n;
   std::fill(f + n, f + static_cast<std::ptrdiff_t>(n) * (nsens + 1), 0.0);
-  for (int j = 0; j < n; ++j) {
-    const double ysave = y[j];
-    const double del = scal[j] * eta[j];
-    y[j] = ysave + del;
-    sys.call_right(t, y, w1, bv);
-    y[j] = ysave;
-    for (int i = 0; i < n; ++i) w2[i] = (w1[i] - f[i]) / del;
-    for (int k = 1; k <= nsens; ++k) {
-      if (konvs[k - 1] != 0) continue;
-      const double a = y[static_cast<std::ptrdiff_t>(k) * n + j];
-      double* fk = f + static_cast<std::ptrdiff_t>(k) * n;
-      for (int i = 0; i < n; ++i) fk[i] += a * w2[i];
-    }
-  }
+  directional_part(sys, nsens, t, y, f, w1, w2, bv, scal, konvs);
   parameter_part(sys, nsens, t, y, f, w1, bv, konvs);
 }
 

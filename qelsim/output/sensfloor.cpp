@@ -46,7 +46,7 @@ bool reverse_of(int n, int m) {
 SensitivityFloor::SensitivityFloor(int neq, int npar, double rtos)
     : neq_(neq),
       rtos_(rtos),
-      relative_floor_(std::max(rtos, kJacobianFloor)),
+      relative_floor_(kErrorPerRtos * rtos),
       peak_(static_cast<std::size_t>(std::max(neq, 0)) * std::max(npar, 0), 0.0) {
   // With GSens. the point store holds the state only, and no table shows a sensitivity.
   const int mode = bout.kgsen != 0 ? 0 : std::max(bout.ktabl, bout.kfino);
@@ -96,7 +96,7 @@ std::vector<double> SensitivityFloor::check_times() const {
   std::vector<double> times;
   for (const Judged& j : judged_) {
     for (const Row& r : j.below) {
-      if (r.measurable()) times.push_back(r.t);
+      times.push_back(r.t);
     }
   }
   std::sort(times.begin(), times.end());
@@ -107,7 +107,7 @@ std::vector<double> SensitivityFloor::check_times() const {
 void SensitivityFloor::checked(double t, const double* s) {
   for (Judged& j : judged_) {
     for (Row& r : j.below) {
-      if (r.t == t && r.measurable()) r.tight = value_of(j, s);
+      if (r.t == t) r.tight = value_of(j, s);
     }
   }
 }
@@ -148,21 +148,15 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
   if (lines.empty()) return;
   fio::write(unit,
              "('0',5X,'WARNING - SENSITIVITIES BELOW THEIR ERROR FLOOR (RTOS',1PE8.1,')',/,"
-             "' ',5X,'THE ERROR OF A SENSITIVITY IS ABOUT RTOS TIMES ITS LARGEST MAGNITUDE SO',/,"
-             "' ',5X,'FAR.  THESE VALUES OF THE TABLES LIE BELOW 20 TIMES THAT FLOOR: THEY MAY',/,"
+             "' ',5X,'THE ERROR OF A SENSITIVITY REACHES',0PF4.1,' TIMES RTOS TIMES ITS LARGEST MAGNITUDE',/,"
+             "' ',5X,'SO FAR.  THESE VALUES OF THE TABLES LIE BELOW 20 TIMES THAT FLOOR: THEY MAY',/,"
              "' ',5X,'BE OFF BY MORE THAN 5 %, OR HAVE THE WRONG SIGN (THE SUM OF A REACTION',/,"
              "' ',5X,'AND ITS REVERSE AGAINST THE SUM OF THEIR FLOORS)')",
-             {rtos_});
-  // No RTOS brings the floor below what the difference Jacobian allows.
-  fio::write(unit,
-             "(' ',5X,'THE FLOOR IS NEVER BELOW',1PE8.1,' TIMES THE LARGEST MAGNITUDE, THE ERROR',/,"
-             "' ',5X,'THAT THE DIFFERENCE JACOBIAN LEAVES WHATEVER RTOS ASKS')",
-             {kJacobianFloor});
+             {rtos_, kErrorPerRtos});
   if (check_.made && measured > 0) {
     fio::write(unit,
-               "(' ',5X,'THOSE ABOVE 20 TIMES THE FLOOR OF THE DIFFERENCE JACOBIAN ARE NAMED ONLY WHEN THE',/,"
-               "' ',5X,'TIGHTER RUN SAYS THEY MAY BE OFF BY MORE THAN 5 %: THEIR BOUND IS',0PF4.1,' TIMES',/,"
-               "' ',5X,'THEIR DIFFERENCE FROM IT')",
+               "(' ',5X,'THEY ARE NAMED ONLY WHEN THE TIGHTER RUN SAYS THEY MAY BE OFF BY MORE THAN 5 %:',/,"
+               "' ',5X,'THEIR BOUND IS',0PF4.1,' TIMES THEIR DIFFERENCE FROM IT')",
                {kCheckBoundFactor});
   } else if (check_.stopped) {
     // The check could not be made: the screen alone names the values.
@@ -207,6 +201,19 @@ void SensitivityFloor::report_rows(int unit, const std::string& what, const std:
   }
 }
 
+double SensitivityFloor::resolving_rtos(double ratio) {
+  const double needed = std::pow(10.0, std::floor(std::log10(kResolved * ratio / kErrorPerRtos)));
+  return needed >= kLeastRtosNamed * (1.0 - 1e-9) ? needed : 0.0;
+}
+
+// Values that no RTOS the listing names resolves.
+void SensitivityFloor::report_unresolved(int unit, double bound, bool checked) const {
+  fio::write(unit,
+             "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %',A,'; NOT RESOLVED: EVEN RTOS',1PE8.1,' LEAVES',/,"
+             "' ',9X,'THEM MORE THAN 5 % OFF (TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED)')",
+             {bound, checked ? " (CHECKED)" : "", kLeastRtosNamed});
+}
+
 // Values judged by the screen alone: the floor bounds their error.
 void SensitivityFloor::report_screened(int unit, const std::vector<const Row*>& rows) const {
   double worst = 0.0;        // largest ratio of the floor to the value
@@ -223,34 +230,28 @@ void SensitivityFloor::report_screened(int unit, const std::vector<const Row*>& 
     return;
   }
   // The RTOS that brings the smallest of those values to 5 %, a power of
-  // ten; none below the least RTOS the error test holds.
-  const double needed = std::pow(10.0, std::floor(std::log10(kResolved * least_ratio)));
-  const bool resolvable = needed >= floor_rtos();
+  // ten.
+  const double needed = resolving_rtos(least_ratio);
   const double bound = std::min(100.0 * worst, 9999999.0);
-  if (worst > 1.0 && resolvable) {
+  if (needed == 0.0) {
+    report_unresolved(unit, bound, false);
+  } else if (worst > 1.0) {
     // The floor lies above a value: its size, even its sign, is not
     // known, and the RTOS that resolves it cannot be told from it.
     fio::write(unit,
                "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %, EVEN IN SIGN: THEIR SIZE IS NOT KNOWN; RUN',/,"
                "' ',9X,'AGAIN WITH RTOS',1PE8.1,' TO LEARN IT')",
-               {bound, std::max(needed, floor_rtos())});
-  } else if (resolvable) {
-    fio::write(unit, "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %; RTOS',1PE8.1,' RESOLVES THEM')", {bound, needed});
+               {bound, needed});
   } else {
-    fio::write(unit,
-               "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %; NO RTOS RESOLVES THEM: THEY LIE BELOW THE FLOOR OF',/,"
-               "' ',9X,'THE DIFFERENCE JACOBIAN (TAKE THEM FROM WHOLE RUNS WITH THE RATE CHANGED)')",
-               {bound});
+    fio::write(unit, "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %; RTOS',1PE8.1,' RESOLVES THEM')", {bound, needed});
   }
 }
 
 // Values the check names: twice their difference from the tighter run
 // bounds their error.  The error follows RTOS about in proportion, so the
 // RTOS that brings the largest bound to 5 % is RTOS times 5 % over it, a
-// power of ten; none below the floor of the difference Jacobian.  A bound
-// above the value leaves its size, even its sign, unknown: the tighter
-// run's value is then the best guess of it, and where that lies below 20
-// times the Jacobian's floor no RTOS resolves it.
+// power of ten.  A bound above the value leaves its size, even its sign,
+// unknown: the tighter run's value is then the best guess of it.
 void SensitivityFloor::report_checked(int unit, const std::vector<const Row*>& rows) const {
   double worst = 0.0;        // largest bound relative to the value
   double least_tight = 0.0;  // smallest |tighter value| / peak
@@ -262,31 +263,18 @@ void SensitivityFloor::report_checked(int unit, const std::vector<const Row*>& r
   }
   const double bound = std::min(100.0 * worst, 9999999.0);
   if (worst > 1.0) {
-    if (std::pow(10.0, std::floor(std::log10(kResolved * least_tight))) < floor_rtos()) {
-      fio::write(unit,
-                 "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED), EVEN IN SIGN; NO RTOS RESOLVES THEM: THE',/,"
-                 "' ',9X,'TIGHTER RUN PUTS THEM BELOW THE FLOOR OF THE DIFFERENCE JACOBIAN (TAKE THEM FROM',/,"
-                 "' ',9X,'WHOLE RUNS WITH THE RATE CHANGED)')",
-                 {bound});
-    } else {
-      const double needed = std::pow(10.0, std::floor(std::log10(kResolved * least_tight)));
-      fio::write(unit,
-                 "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED), EVEN IN SIGN: THEIR SIZE IS NOT KNOWN;',/,"
-                 "' ',9X,'RUN AGAIN WITH RTOS',1PE8.1,' TO LEARN IT')",
-                 {bound, std::max(needed, floor_rtos())});
-    }
+    const double needed = least_tight > 0.0 ? resolving_rtos(least_tight) : 0.0;
+    if (needed == 0.0) return report_unresolved(unit, bound, true);
+    fio::write(unit,
+               "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED), EVEN IN SIGN: THEIR SIZE IS NOT KNOWN;',/,"
+               "' ',9X,'RUN AGAIN WITH RTOS',1PE8.1,' TO LEARN IT')",
+               {bound, needed});
     return;
   }
   const double needed = std::pow(10.0, std::floor(std::log10(rtos_ * kResolved / worst)));
-  if (needed >= floor_rtos()) {
-    fio::write(unit, "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); RTOS',1PE8.1,' RESOLVES THEM')",
-               {bound, needed});
-  } else {
-    fio::write(unit,
-               "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); EVEN RTOS',1PE8.1,', BELOW WHICH NO RTOS',/,"
-               "' ',9X,'GAINS ACCURACY, MAY NOT RESOLVE THEM (TAKE THEM FROM WHOLE RUNS WITH THE RATE CHANGED)')",
-               {bound, floor_rtos()});
-  }
+  if (needed < kLeastRtosNamed * (1.0 - 1e-9)) return report_unresolved(unit, bound, true);
+  fio::write(unit, "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); RTOS',1PE8.1,' RESOLVES THEM')",
+             {bound, needed});
 }
 
 }  // namespace qelsim

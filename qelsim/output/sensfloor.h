@@ -14,12 +14,12 @@
 // it.  A reversible reaction marked for LSens. gives two parameters, its
 // forward and its reverse reaction, whose sum is the change of its A that
 // the reverse follows: that sum is judged too, against the sum of the two
-// floors (it is often a small difference of large values).  No RTOS brings
-// the error below the floor of the difference Jacobian with which DASSL
-// solves the sensitivities (kJacobianFloor times the peak): a value below 20
-// times that floor is named as one that no tighter run can measure; so are
-// the flagged values of a run whose check could not be made, by the screen
-// alone.
+// floors (it is often a small difference of large values).  The flagged
+// values of a run whose check could not be made are named by the screen
+// alone.  The integrators form the Jacobian products of the sensitivity
+// equations along each sensitivity itself (not from the difference
+// Jacobian of the state), so that the error follows RTOS down to RTOS
+// 1e-11 at least (lean hydrogen-air, bench/sens_truth).
 
 #include <cmath>
 #include <cstddef>
@@ -47,8 +47,7 @@ class SensitivityFloor {
   void report(int unit, const std::string* names) const;
 
   // The check by a tighter run.  The times of the rows that hold a flagged
-  // value a tighter run can measure (above 20 times the Jacobian's floor),
-  // ascending; none: no check is needed.
+  // value, ascending; none: no check is needed.
   std::vector<double> check_times() const;
   // The tighter run's sensitivities S at the time T of check_times.
   void checked(double t, const double* s);
@@ -65,21 +64,16 @@ class SensitivityFloor {
 
   // The relative error of a value that the tables call resolved.
   static constexpr double kResolved = 0.05;
-  // The error that the difference Jacobian leaves in a sensitivity, relative
-  // to its peak, whatever RTOS asks: the relative increment of its
-  // differences, the square root of the rounding unit.  Lean hydrogen-air at
-  // 10 atm and 1200 K, H + O2 = O + OH: dT/dln k of reactions 21 + 22 at
-  // 1 ms is 0.00113 K by whole runs against a peak of 3.05e5 K; it came out
-  // -0.00042 K at RTOS 1e-8, 0.00146 K at 1e-9 and 0.00295 K at 1e-10:
-  // errors of 1.1e-9 to 6e-9 times the peak that no RTOS removes.
-  static constexpr double kJacobianFloor = 1.5e-8;
-  // The least RTOS that the error test can hold, the power of ten at or
-  // above that floor: tighter ones gain no accuracy, and below the floor the
-  // test asks for more than the difference Jacobian delivers.  GRI methane
-  // at 20 bar, 900 K and equivalence ratio 0.5 (bench/lsens_methane_sweep):
-  // 8 of 104 runs with one reaction marked failed at RTOS 1e-8 (code -6 at
-  // the ignition), none at 1e-7.
-  static double floor_rtos() { return std::pow(10.0, std::ceil(std::log10(kJacobianFloor))); }
+  // The error of a sensitivity reaches this many times RTOS times its peak
+  // so far.  Lean hydrogen-air at 10 atm and 1200 K, H + O2 = O + OH:
+  // dT/dln k of reactions 21 + 22 at 1 ms, some 4e-9 of its peak, is
+  // 0.00113 K by whole runs and came out 0.00126 K at RTOS 1e-10, an error
+  // of 4.3 times RTOS times the peak.
+  static constexpr double kErrorPerRtos = 5.0;
+  // The least RTOS the listing names: lean hydrogen-air runs at RTOS 1e-10
+  // with ATOS 1e-16 and fails at 1e-11 (code -6 at the ignition); values
+  // that need less are named as not resolved.
+  static constexpr double kLeastRtosNamed = 1.0e-9;
   // Times of the values below their floor named in a line; more are given
   // as a range.
   static constexpr std::size_t kTimesNamed = 4;
@@ -101,9 +95,6 @@ class SensitivityFloor {
     double value = 0.0;  // as the tables show it (the sum of a pair)
     double peak = 0.0;   // the peak of its sensitivity so far (the sum of a pair's)
     double tight = std::numeric_limits<double>::quiet_NaN();  // the check run's value; NaN: none
-    // A tighter run can measure it: it lies above 20 times the floor of
-    // the difference Jacobian.
-    bool measurable() const { return std::abs(value) * kResolved >= kJacobianFloor * peak; }
   };
   struct Judged {
     int parameter = 0;  // 1-based; with pair, the first of two
@@ -126,14 +117,18 @@ class SensitivityFloor {
     return kCheckBoundFactor * std::abs(r.value - r.tight) > kResolved * std::abs(r.value);
   }
   // Judged by the check (a tighter run measured it), or by the screen alone.
-  bool by_check(const Row& r) const { return check_.made && r.measurable() && !std::isnan(r.tight); }
+  bool by_check(const Row& r) const { return check_.made && !std::isnan(r.tight); }
   void report_screened(int unit, const std::vector<const Row*>& rows) const;
   void report_checked(int unit, const std::vector<const Row*>& rows) const;
+  // The power of ten of RTOS that brings an error of RATIO times the peak
+  // to 5 %; 0 below kLeastRtosNamed.
+  static double resolving_rtos(double ratio);
+  void report_unresolved(int unit, double bound, bool checked) const;
   void report_rows(int unit, const std::string& what, const std::string& name, int values,
                    const std::vector<const Row*>& rows) const;
   int neq_;
   double rtos_;
-  double relative_floor_;  // the larger of RTOS and kJacobianFloor
+  double relative_floor_;  // kErrorPerRtos times RTOS
   std::vector<double> peak_;   // NEQ*NPAR running peaks
   std::vector<Judged> judged_;
   Check check_;

@@ -91,7 +91,7 @@ class Dassl final : public Integrator {
   int code() const override { return idid_; }
   // The error test of every step runs over the state and the sensitivities.
   SensitivityHold sensitivity_hold() const override {
-    return nsens_ > 0 ? SensitivityHold::kErrorTest : SensitivityHold::kNone;
+    return nsens_ > 0 ? sensitivity_hold_of(kDassl) : SensitivityHold::kNone;
   }
   // The error test failed repeatedly: the estimate of the last attempt
   // shows which part failed it (the state's share alone must pass too).
@@ -182,7 +182,7 @@ class Limex final : public Integrator {
   // LIMEX chooses and accepts its steps by the state's error alone; RTOS and
   // ATOS only end the extrapolation of each sensitivity within a step.
   SensitivityHold sensitivity_hold() const override {
-    return iopt_[limex::kIoptNsens] > 0 ? SensitivityHold::kAlongside : SensitivityHold::kNone;
+    return iopt_[limex::kIoptNsens] > 0 ? sensitivity_hold_of(kLimex) : SensitivityHold::kNone;
   }
   long long matrices() const override { return iopt_[limex::kIoptDecompositions]; }
 
@@ -246,6 +246,17 @@ std::unique_ptr<Integrator> refuse_for_model(const ModelEquations& eq, const cha
 }
 
 }  // namespace
+
+SensitivityHold sensitivity_hold_of(int code) {
+  switch (code) {
+    case kDassl:
+      return SensitivityHold::kErrorTest;
+    case kLimex:
+      return SensitivityHold::kAlongside;
+    default:
+      return SensitivityHold::kNone;  // EULEX carries none
+  }
+}
 
 std::unique_ptr<Integrator> make_integrator(int code, const ModelEquations& equations,
                                             const IntegrationControl& control, const IntegratorWork& work) {

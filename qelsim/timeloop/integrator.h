@@ -116,6 +116,11 @@ class Integrator {
   virtual long long matrices() const { return 0; }
 };
 
+// How the integrator of option Extrap.'s CODE holds the sensitivities it
+// carries (kNone: it carries none, or the code is unknown); the
+// integrators themselves answer so when they carry some.
+SensitivityHold sensitivity_hold_of(int code);
+
 // Integrator codes of option Extrap. (`binfo.iint`): -1 EULEX, 0 DASSL,
 // 1 LIMEX.  Any other code, or an integrator that needs a form of the
 // equations the model lacks, is refused with a message on the listing

@@ -67,19 +67,13 @@ void check_sensitivities(const SingleZoneStart& start, const ModelEquations& equ
   const std::vector<double> times = floor.check_times();
   if (times.empty()) return;
   constexpr double k = SensitivityFloor::kCheckTightening;
-  const double rtos = control.rtols * k;
-  // Below the Jacobian's floor a tighter RTOS gains no accuracy, and the
-  // bound of the check holds for a run ten times tighter (one less tight
-  // keeps more of the error): from RTOS 1e-8 up to 1e-7 the screen alone
-  // judges the values.
-  if (!(rtos >= SensitivityFloor::floor_rtos() * (1.0 - 1e-9))) return;
   const int neq = control.n, npar = control.nsens;
   std::vector<double> atols(control.dassl_atols.begin(), control.dassl_atols.end());
   for (double& a : atols) a *= k;
   IntegrationControl tight = control;
   tight.rtol = control.rtol * k;
   tight.atol = control.atol * k;
-  tight.rtols = std::max(rtos, SensitivityFloor::floor_rtos());
+  tight.rtols = control.rtols * k;
   tight.atols = control.atols * k;
   tight.dassl_atols = atols;
   tight.print_level = 0;

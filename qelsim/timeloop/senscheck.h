@@ -36,12 +36,9 @@ inline constexpr long long kSensitivityCheckLeastSteps = 2000;
 // With DASSL holding the sensitivities in its error test and some flagged
 // value that a tighter run can measure: integrates the data set again from
 // START with the EQUATIONS and CONTROL of its run, each tolerance times
-// SensitivityFloor::kCheckTightening (RTOS not below the Jacobian's floor),
-// nothing written anywhere, and hands FLOOR its values at the flagged rows
+// SensitivityFloor::kCheckTightening, nothing written anywhere, and hands FLOOR its values at the flagged rows
 // and the outcome.  STEPS: the steps of the data set's run.  RPAR, IPAR and
 // the centre's record hold what they held at the call when it returns.
-// When RTOS cannot be tightened so without going below the Jacobian's
-// floor, nothing is done: the screen alone judges.
 void check_sensitivities(const SingleZoneStart& start, const ModelEquations& equations,
                          const IntegrationControl& control, long long steps, double* rpar, int* ipar,
                          SensitivityFloor& floor);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diviva/util/zeroed.h"
+#include "qelsim/timeloop/integrator.h"
 
 namespace qelsim {
 
@@ -19,8 +20,9 @@ namespace qelsim {
 // RTOL.
 double concentration_atol(double atol, double rtol, int listing);
 // The listing line of the tolerances of the sensitivities (RTOS, ATOS) in
-// use, and how the integrator IINT uses them; nothing without parameters.
-void list_sensitivity_tolerances(int npar, double rtols, double atols, int iint, int listing);
+// use, and how an integrator that holds the sensitivities so (HOLD, its
+// sensitivity_hold_of) uses them; nothing without parameters.
+void list_sensitivity_tolerances(int npar, double rtols, double atols, SensitivityHold hold, int listing);
 
 // Real and integer work space that the integrators need for NEQ equations
 // with NPAR sensitivity parameters.

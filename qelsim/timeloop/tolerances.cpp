@@ -15,6 +15,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
+#include "qelsim/timeloop/integrator.h"
 #include "qelsim/timeloop/timeloop.h"
 
 namespace qelsim {
@@ -45,14 +46,14 @@ double concentration_atol(double atol, double rtol, int listing) {
 // the state; LIMEX takes its steps from the state alone and uses RTOS and
 // ATOS to stop the extrapolation of each sensitivity once its corrections
 // are small enough.
-void list_sensitivity_tolerances(int npar, double rtols, double atols, int iint, int listing) {
+void list_sensitivity_tolerances(int npar, double rtols, double atols, SensitivityHold hold, int listing) {
   if (npar <= 0) return;
-  if (iint == 0) {
+  if (hold == SensitivityHold::kErrorTest) {
     diviva::fortio::write(listing,
                           "(' ',5X,'TOLERANCES OF THE SENSITIVITIES: RTOS',1PE10.3,', ATOS',1PE10.3,"
                           "' (DASSL: IN THE ERROR TEST OF EVERY STEP)')",
                           {rtols, atols});
-  } else if (iint == 1) {
+  } else if (hold == SensitivityHold::kAlongside) {
     diviva::fortio::write(listing,
                           "(' ',5X,'TOLERANCES OF THE SENSITIVITIES: RTOS',1PE10.3,', ATOS',1PE10.3,"
                           "' (LIMEX: TO END THE EXTRAPOLATION OF EACH SENSITIVITY; STEPS FROM THE STATE ALONE)')",

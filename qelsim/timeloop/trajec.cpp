@@ -123,29 +123,14 @@ std::vector<double> jacobian_sizes(int neq, const double* y0) {
 }
 
 // The sensitivities, not the state, failed DASSL's error test: their
-// tolerances ask for more than the steps resolve.  Below the floor of the
-// difference Jacobian no RTOS gains accuracy, and a sensitivity near zero is
-// held to ATOS alone, against the noise of that Jacobian.  Lean hydrogen-air
-// at 10 atm and 1200 K with H + O2 = O + OH marked fails so at RTOS 1e-10
-// and 1e-9 with ATOS 1e-16, and runs at RTOS 1e-8 (or with ATOS 1e-12).
-// RTOS 1e-8 itself lies below that floor (1.5e-8): lean GRI methane at 20
-// bar and 900 K failed so at the ignition in 8 of 104 runs with one reaction
-// marked (HO2 + CH3 = OH + CH3O at every RTOL tried), and every one of them
-// ran at RTOS 1e-7, and at its own RTOS with ATOS a decade looser (1e-8).
+// tolerances ask for more than the steps resolve.  A sensitivity near zero
+// is held to ATOS alone; a decade looser in both is named.
 void report_sensitivity_failure(int unit, double rtos, double atos) {
-  const double least = SensitivityFloor::floor_rtos();
   fio::write(unit,
              "(' ',5X,'THE SENSITIVITIES FAILED THE ERROR TEST, NOT THE STATE: RTOS',1PE9.2,' AND ATOS',1PE9.2,"
              "' ASK',/,' ',5X,'FOR MORE THAN THE STEPS RESOLVE')",
              {rtos, atos});
-  if (rtos < least) {
-    fio::write(unit,
-               "(' ',5X,'LOOSEN RTOS TO',1PE8.1,' (BELOW IT THE ERROR TEST ASKS FOR MORE THAN THE DIFFERENCE',"
-               "' JACOBIAN DELIVERS), OR ATOS BY DECADES')",
-               {least});
-  } else {
-    fio::write(unit, "(' ',5X,'LOOSEN ATOS BY DECADES, OR RTOS')");
-  }
+  fio::write(unit, "(' ',5X,'LOOSEN ATOS TO',1PE8.1,', OR RTOS TO',1PE8.1)", {10.0 * atos, 10.0 * rtos});
 }
 
 }  // namespace
@@ -262,7 +247,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   if (boptl.ideton == 0) atol = concentration_atol(atol, rtol, iun6);
 
   const int npar = bsens.npar();
-  if (boptl.ideton == 0) list_sensitivity_tolerances(npar, rtols, atols, iint, iun6);
+  if (boptl.ideton == 0) list_sensitivity_tolerances(npar, rtols, atols, sensitivity_hold_of(iint), iun6);
   const std::string* names = state_names(nsymb, nspec, neq);
   const int kinte = bout.kinte;
   const int kgsen = bout.kgsen;

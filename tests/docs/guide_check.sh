@@ -386,7 +386,7 @@ lsens_dt() {
              /^  1\.000E-03\|/ && !seen { t = $6; seen = 1 }
              END { printf "%.4f", s * t }' "$1/qelsim.log"
 }
-for case in default:1.751 2.0E-3:-0.754 1.0E-5:1.805 1.0E-6:1.751; do
+for case in default:1.751 2.0E-3:-0.781 1.0E-5:1.670 1.0E-6:1.751; do
   IFS=: read -r rtos want <<< "$case"
   ds=$work/lsens-$rtos
   mkdir -p "$ds" && cp "$ex/h2-air/fort.2" "$ex/h2-air/fort.9" "$ds/"

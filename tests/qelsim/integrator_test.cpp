@@ -17,6 +17,7 @@
 #include "diviva/limex/limex.h"
 #include "qelsim/blocks.h"
 #include "qelsim/timeloop/integrator.h"
+#include "qelsim/timeloop/timeloop.h"
 #include "qelsim_support.h"
 #include "support/workdir.h"
 
@@ -379,6 +380,32 @@ TEST_F(Factory, EachIntegratorSaysHowItHoldsTheSensitivities) {
     const auto made = qelsim::make_integrator(c.code, kDecay, control, w.view());
     ASSERT_NE(made, nullptr) << c.code;
     EXPECT_EQ(made->sensitivity_hold(), c.hold) << "integrator " << c.code << ", " << c.nsens << " parameters";
+  }
+}
+
+// The listing's line of the sensitivity tolerances says what the integrator
+// of the run does with them, as the integrator itself says it (not by its
+// code): DASSL in the error test, LIMEX to end the extrapolation, EULEX
+// (which carries none) and an unknown code nothing.
+TEST_F(Factory, TheToleranceLineFollowsTheIntegratorsOwnHold) {
+  using qelsim::SensitivityHold;
+  struct Case {
+    int code;
+    const char* says;
+  };
+  for (const Case c : {Case{qelsim::kDassl, "(DASSL: IN THE ERROR TEST OF EVERY STEP)"},
+                       Case{qelsim::kLimex, "(LIMEX: TO END THE EXTRAPOLATION OF EACH SENSITIVITY"},
+                       Case{qelsim::kEulex, nullptr}, Case{7, nullptr}}) {
+    std::string out;
+    qelsim::testing::with_listing("tol.txt", [&] {
+      qelsim::list_sensitivity_tolerances(2, 1e-6, 1e-9, qelsim::sensitivity_hold_of(c.code), qelsim::iun6);
+    });
+    out = qelkin::testing::read_file("tol.txt");
+    if (c.says == nullptr) {
+      EXPECT_EQ(out.find("TOLERANCES OF THE SENSITIVITIES"), std::string::npos) << c.code << ": " << out;
+    } else {
+      EXPECT_NE(out.find(c.says), std::string::npos) << c.code << ": " << out;
+    }
   }
 }
 

@@ -583,13 +583,9 @@ TEST_F(SensitivityRun, LocalSensitivitiesBelowTheirErrorFloorAreTold) {
       }
       return {};
     };
-    // No advice goes below the floor of the difference Jacobian.
-    for (auto at = listing.find("; RTOS"); at != std::string::npos; at = listing.find("; RTOS", at + 1)) {
-      EXPECT_GE(std::stod(listing.substr(at + 6, 8)), SensitivityFloor::floor_rtos())
-          << label << ": " << listing.substr(at, 40);
-    }
-    const bool screen_alone = rtos != nullptr && std::stod(rtos) <= SensitivityFloor::floor_rtos();
-    EXPECT_EQ(listing.find("SENSITIVITY CHECK -") != std::string::npos, !screen_alone) << label;
+    // The tighter run checks the flagged values at every RTOS.
+    EXPECT_NE(listing.find("SENSITIVITY CHECK -"), std::string::npos) << label;
+    EXPECT_EQ(listing.find("NO RTOS RESOLVES THEM"), std::string::npos) << label;
     for (const int r : {21, 22}) {
       const int p = r == 21 ? p21 : p22;
       for (int i = 1; i <= d.neq; ++i) {
@@ -613,14 +609,12 @@ TEST_F(SensitivityRun, LocalSensitivitiesBelowTheirErrorFloorAreTold) {
             << label << ": " << v << " against " << t << "\n" << last;
       }
     }
-    // The sum lies below the Jacobian's floor: named, and no RTOS is said to
-    // resolve it.
+    // The sum, some 4e-9 of its peak: named where it is more than 5 % off.
     const double sum = d.sens(p21, d.neq) + d.sens(p22, d.neq);
-    EXPECT_GT(std::abs(sum - truth_sum), SensitivityFloor::kResolved * truth_sum) << label;
     const std::string sum_line = named("REACTIONS 21 + 22,  T (K)  :", false);
-    EXPECT_TRUE(sum_line.find("NO RTOS RESOLVES THEM") != std::string::npos ||
-                sum_line.find("THEIR SIZE IS NOT KNOWN") != std::string::npos)
-        << label << "\n" << listing;
+    if (std::abs(sum - truth_sum) > SensitivityFloor::kResolved * truth_sum) {
+      EXPECT_NE(sum_line, "") << label << ": " << sum << " against " << truth_sum << "\n" << listing;
+    }
   }
 }
 
@@ -653,28 +647,75 @@ TEST_F(SensitivityRun, TheCheckOfTheFloorWritesNothing) {
   EXPECT_EQ(count(read_file("fort.18"), "> TIME"), stats.steps + 1);
 }
 
-// A check whose run stops leaves the values to the screen, and says so.
-// The lean case at RTOS 1e-6 and ATOS 1e-17 runs; its check at RTOS 1e-7
-// and ATOS 1e-18 fails DASSL's error test at the ignition (code -6).  The sum of reactions
-// 21 and 22 stays named (by the screen), and the data set is a success.
-TEST_F(SensitivityRun, AFloorCheckThatStopsLeavesTheValuesToTheScreen) {
-  write_lean_case("1.0E-6", nullptr, nullptr, 10, "1.0E-17");
+// The error of the sensitivities follows RTOS: no floor stays below it.
+// With the Jacobian products taken from the state's difference Jacobian,
+// the lean case at RTOS 1e-10 was up to 0.65 % off the whole runs (N2 of
+// reaction 21; 0.58 % at RTOS 1e-9), and dT/dln k of reactions 21 + 22 at
+// 1 ms, 0.00113 K by whole runs, came out 0.00295 K.  Along each
+// sensitivity they are 0.02 % and 0.00126 K (0.08 % at RTOS 1e-9).  No
+// tables: the check of the listing plays no part.
+TEST_F(SensitivityRun, SensitivitiesFollowRtosWithoutAFloor) {
+  const LeanTruth& truth = lean_truth();
+  write_case("TIGN   99/LSEN    1/", {16}, 1.0e-3, 10, false, Tolerances{nullptr, nullptr, "1.0E-10", nullptr});
+  make_lean();
+  ASSERT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+  const Final d = integrate();
+  ASSERT_NEAR(d.time, 1.0e-3, 1e-12);
+  const int p21 = parameter_of(21, d.npar), p22 = parameter_of(22, d.npar);
+  ASSERT_TRUE(p21 > 0 && p22 > 0);
+  for (const int r : {21, 22}) {
+    for (int i = 1; i <= d.neq; ++i) {
+      const double t = (r == 21 ? truth.r21 : truth.r22)[static_cast<std::size_t>(i - 1)];
+      if (t == 0.0) continue;  // AR
+      EXPECT_NEAR(d.sens(r == 21 ? p21 : p22, i), t, 1e-3 * std::abs(t)) << "reaction " << r << ", variable " << i;
+    }
+  }
+  EXPECT_NEAR(d.sens(p21, d.neq) + d.sens(p22, d.neq), 0.00113, 0.25 * 0.00113);
+}
+
+// Right values are not named.  Lean hydrogen-air (H2:O2:N2 = 1:1:3.76) at
+// 40 bar and 1100 K, H + O2 + M = HO2 + M marked (reactions 11 and 12), at
+// RTOS 1e-7: dH2/dln k of reaction 11 at 2 ms, some 5e-7 of H2's peak, is
+// right within 0.3 % of central differences of whole runs (A times e^+-0.005,
+// RTOL 1e-10), and the listing named it (with the floor of the difference
+// Jacobian, "NO RTOS RESOLVES THEM").
+TEST_F(SensitivityRun, ARightValueFarBelowItsPeakIsNotNamed) {
+  auto write_40bar = [](const Tolerances& tol) {
+    write_case("TIGN   99/LSEN    1/TABL    2/", {11}, 2.0e-3, 10, false, tol);
+    std::string cfg = read_file("fort.2");
+    cfg = std::regex_replace(cfg, std::regex("\nT       =[^\n]*\n"), "\nT       =     1100. \n");
+    cfg = std::regex_replace(cfg, std::regex("\nP       =[^\n]*\n"), "\nP       =      40.0 \n");
+    cfg = std::regex_replace(cfg, std::regex("\nH2      =[^\n]*\n"), "\nH2      =       1.0 \n");
+    write_file("fort.2", cfg);
+    ASSERT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+  };
+  const int ih2 = 1;
+  write_40bar(Tolerances{"1.0E-10", "1.0E-20", nullptr, nullptr});
+  const std::string base = read_file("fort.3");
+  const double up = std::log(scale_rate(11, std::exp(0.005)));
+  const double hi = integrate().y(ih2);
+  write_file("fort.3", base);
+  const double down = std::log(scale_rate(11, std::exp(-0.005)));
+  const double lo = integrate().y(ih2);
+  const double truth = (hi - lo) / (up - down);
+  write_40bar(Tolerances{nullptr, nullptr, "1.0E-7", nullptr});
+  const Final d = integrate();
+  ASSERT_NEAR(d.time, 2.0e-3, 1e-12);
+  const int p11 = parameter_of(11, d.npar);
+  ASSERT_GT(p11, 0);
+  ASSERT_NEAR(d.sens(p11, ih2), truth, 0.025 * std::abs(truth)) << "right within 2.5 %";
   ASSERT_EQ(qt::run_engine(), 0);
   const std::string listing = read_file("listing.txt");
-  EXPECT_NE(listing.find("SIMULATION WAS SUCCESSFUL"), std::string::npos) << listing;
-  EXPECT_EQ(listing.find("SENSITIVITY CHECK -"), std::string::npos) << listing;
-  const auto stopped = listing.find("THE DATA SET RUN AGAIN AT RTOS 1.00E-07 TO CHECK THEM STOPPED AT T =");
-  ASSERT_NE(stopped, std::string::npos) << listing;
-  EXPECT_NE(listing.find("THESE VALUES ARE NOT CHECKED", stopped), std::string::npos) << listing;
-  EXPECT_NE(listing.find("REACTIONS 21 + 22,  T (K)  :", stopped), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("      REACTION 11, H2      :"), std::string::npos) << listing;
 }
 
 // A run that fails because its sensitivity tolerances ask too much says so,
-// and what to loosen; following that advice runs.  Lean hydrogen-air at 10
-// atm and 1200 K, H + O2 = O + OH marked, RTOS 1e-10 and ATOS 1e-16 (below
-// the difference Jacobian's floor): DASSL's error test fails repeatedly
-// (code -6) at the ignition.  The same run without sensitivities runs, so
-// the state is not the cause.
+// and names the tolerances to write.  Lean hydrogen-air at 10 atm and 1200
+// K, H + O2 = O + OH marked, RTOS 1e-12 and ATOS 1e-20, near the rounding
+// of the arithmetic: DASSL's error test fails repeatedly (code -6) at the
+// ignition.  The same run without sensitivities runs, so the state is not
+// the cause.  RTOS 1e-10 with ATOS 1e-16 runs (it failed so with the
+// Jacobian products of the state's difference Jacobian).
 TEST_F(SensitivityRun, AFailureCausedByTheSensitivityTolerancesSaysWhatToLoosen) {
   auto run = [&](const char* options, const char* rtos, const char* atos) {
     write_case(options, {16}, 1.0e-4, 2, false, Tolerances{nullptr, nullptr, rtos, atos});
@@ -684,29 +725,27 @@ TEST_F(SensitivityRun, AFailureCausedByTheSensitivityTolerancesSaysWhatToLoosen)
     qelkin::testing::run_program("qelsim/qelsim", "listing.txt");
     return read_file("listing.txt");
   };
-  const std::string failed = run("TIGN   99/LSEN    1/TABL    1/", "1.0E-10", "1.0E-16");
+  const std::string failed = run("TIGN   99/LSEN    1/TABL    1/", "1.0E-12", "1.0E-20");
   ASSERT_NE(failed.find("(CODE   -6)"), std::string::npos) << failed;
-  EXPECT_NE(failed.find("THE SENSITIVITIES FAILED THE ERROR TEST, NOT THE STATE: RTOS 1.00E-10 AND ATOS 1.00E-16"),
+  EXPECT_NE(failed.find("THE SENSITIVITIES FAILED THE ERROR TEST, NOT THE STATE: RTOS 1.00E-12 AND ATOS 1.00E-20"),
             std::string::npos)
       << failed;
-  const auto advice = failed.find("LOOSEN RTOS TO 1.0E-07");
-  ASSERT_NE(advice, std::string::npos) << failed;
+  EXPECT_NE(failed.find("LOOSEN ATOS TO 1.0E-19, OR RTOS TO 1.0E-11"), std::string::npos) << failed;
   // The state alone runs at its tolerances.
   EXPECT_NE(run("TIGN   99/", nullptr, nullptr).find("CONGRATULATION"), std::string::npos);
-  // The advice runs.
-  const std::string followed = run("TIGN   99/LSEN    1/TABL    1/", "1.0E-7", "1.0E-16");
-  EXPECT_NE(followed.find("CONGRATULATION"), std::string::npos) << followed;
-  EXPECT_EQ(followed.find("INTEGRATION FAILED"), std::string::npos);
+  const std::string tight = run("TIGN   99/LSEN    1/", "1.0E-10", "1.0E-16");
+  EXPECT_NE(tight.find("CONGRATULATION"), std::string::npos) << tight;
+  EXPECT_EQ(tight.find("INTEGRATION FAILED"), std::string::npos);
 }
 
 // Lean GRI methane (CH4:O2:N2 = 1:4:15.04) at 20 bar and 900 K, ignition at
-// 0.30 s, with HO2 + CH3 = OH + CH3O marked (line 156 of fort.4).  At RTOS
-// 1e-8, below the floor of the difference Jacobian (1.5e-8), DASSL's error
-// test fails repeatedly on the sensitivities at 0.3019 s (code -6), yet the
-// listing of the default run named RTOS 1e-8 as the one that resolves its
-// small values.  Every RTOS the listing names, in its floor lines or after
-// the failure, runs.
-TEST_F(SensitivityRun, EveryRtosTheListingNamesForLeanMethaneRuns) {
+// 0.30 s, with HO2 + CH3 = OH + CH3O marked (line 156 of fort.4).  With the
+// Jacobian products of the sensitivities taken from the state's difference
+// Jacobian, DASSL's error test failed repeatedly on the sensitivities at
+// RTOS 1e-8 (code -6 at 0.3019 s), yet the listing of the default run named
+// RTOS 1e-8 as the one that resolves its small values.  RTOS 1e-8 runs, and
+// so does every RTOS the listing names.
+TEST_F(SensitivityRun, LeanMethaneRunsAtRtos1e8AndAtEveryRtosItsListingNames) {
   const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/gri30-methane/";
   auto run = [&](const std::string& rtos) {
     std::string cfg = read_file(ex + "fort.2");
@@ -741,7 +780,6 @@ TEST_F(SensitivityRun, EveryRtosTheListingNamesForLeanMethaneRuns) {
     static const std::regex advice("(; RTOS|AGAIN WITH RTOS|LOOSEN RTOS TO) *([0-9.]+E[-+][0-9]+)");
     for (auto it = std::sregex_iterator(listing.begin(), listing.end(), advice); it != std::sregex_iterator(); ++it) {
       const std::string value = (*it)[2];
-      EXPECT_GE(std::stod(value), SensitivityFloor::floor_rtos()) << (*it)[0];
       if (std::find(rtos.begin(), rtos.end(), value) == rtos.end()) rtos.push_back(value);
     }
   };
@@ -750,13 +788,12 @@ TEST_F(SensitivityRun, EveryRtosTheListingNamesForLeanMethaneRuns) {
   ASSERT_NE(defaults.find("CONGRATULATION"), std::string::npos) << defaults;
   ASSERT_NE(defaults.find("WARNING - SENSITIVITIES BELOW THEIR ERROR FLOOR (RTOS 1.0E-06)"), std::string::npos);
   named(defaults, rtos);
-  const std::string failed = run("1.0E-8");
-  ASSERT_NE(failed.find("(CODE   -6)"), std::string::npos) << failed;
-  EXPECT_NE(failed.find("THE SENSITIVITIES FAILED THE ERROR TEST, NOT THE STATE: RTOS 1.00E-08 AND ATOS 1.00E-09"),
-            std::string::npos)
-      << failed;
-  EXPECT_NE(failed.find("LOOSEN RTOS TO 1.0E-07"), std::string::npos) << failed;
-  named(failed, rtos);
+  // The run that failed with the Jacobian products of the state's
+  // difference Jacobian (code -6 at 0.3019 s).
+  const std::string tight = run("1.0E-8");
+  EXPECT_NE(tight.find("CONGRATULATION"), std::string::npos) << tight;
+  EXPECT_EQ(tight.find("INTEGRATION FAILED"), std::string::npos);
+  named(tight, rtos);
   ASSERT_FALSE(rtos.empty());
   for (const std::string& r : rtos) {
     const std::string followed = run(r);
