@@ -523,8 +523,10 @@ QString Project::speciesNumberNote(const QString& value) const {
   const QStringList names = speciesNumbering();
   if (names.isEmpty()) return QString();
   if (n <= names.size()) return QStringLiteral("species %1").arg(names[n - 1]);
-  // The preprocessor takes a number beyond the species for the temperature
-  // (for the last species where the temperature is prescribed).
+  // The preprocessor takes a number beyond the species for the temperature,
+  // or for the last species where the temperature is prescribed (TPRO).
+  const QString profile = const_cast<Project*>(this)->getValueForOption(QStringLiteral("TPRO"));
+  if (!profile.isEmpty() && profile != tr_(QStringLiteral("OFF"))) return QStringLiteral("species %1").arg(names.last());
   return QStringLiteral("the temperature");
 }
 

@@ -184,6 +184,14 @@ class NumberingTest : public QObject {
     QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), text));
     page.markValuesNotRun();
     QCOMPARE(tign->valueNote(), QStringLiteral("species HO2"));
+    // With a prescribed temperature, a number beyond the species is the last
+    // species.
+    tign->setText(QStringLiteral("11"));
+    emit tign->editingFinished();
+    QCOMPARE(tign->valueNote(), QStringLiteral("the temperature"));
+    QVERIFY(qelgui_test::addOptionNode(p, p.getNodes().first(), "TPRO", "on") != nullptr);
+    page.markValuesNotRun();
+    QCOMPARE(tign->valueNote(), QStringLiteral("species AR"));
   }
 
   // A project file cut short inside its Config text: the text is the
