@@ -26,6 +26,9 @@ inline constexpr CountedRecord kZoneLine{"('ZONE I=',I4,', J=1, F=POINT')", "('Z
 // once the count outgrows five digits.
 inline constexpr CountedRecord kDataHeading{"('>DATA',I5,A28)", "('>DATA',I10,A28)", 99999};
 inline constexpr CountedRecord kZoneDataHeading{"('%>DATA',I5,A28)", "('%>DATA',I10,A28)", 99999};
+// The heading of the crank-angle table of an engine run (fort.39), written
+// with its rows at the end of the data set.
+inline constexpr CountedRecord kEngineDataHeading{"('%DATA',I5,A28)", "('%DATA',I10,A28)", 99999};
 
 // The heading of a table of cells (the ILDM tables and their sensitivities):
 // "ZONE N=" the vertices and "E=" the cells, five digits each (six beyond

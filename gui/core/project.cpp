@@ -522,10 +522,12 @@ QString Project::speciesNumberNote(const QString& value) const {
   if (!ok || n < 1) return QString();
   const QStringList names = speciesNumbering();
   if (names.isEmpty()) return QString();
-  if (n <= names.size()) return QStringLiteral("species %1: %2").arg(n).arg(names[n - 1]);
-  // The preprocessor takes a number beyond the species for the temperature
-  // (for the last species where the temperature is prescribed).
-  return QStringLiteral("beyond the %1 species: the temperature").arg(names.size());
+  if (n <= names.size()) return QStringLiteral("species %1").arg(names[n - 1]);
+  // The preprocessor takes a number beyond the species for the temperature,
+  // or for the last species where the temperature is prescribed (TPRO).
+  const QString profile = const_cast<Project*>(this)->getValueForOption(QStringLiteral("TPRO"));
+  if (!profile.isEmpty() && profile != tr_(QStringLiteral("OFF"))) return QStringLiteral("species %1").arg(names.last());
+  return QStringLiteral("the temperature");
 }
 
 bool Project::configEditedByHand() const {

@@ -124,8 +124,8 @@ class Project : public Scheme {
   QStringList speciesNumbering() const;
   // Whether an option's value is the number of a species in that order.
   static bool namesASpeciesByNumber(const OOption* option);
-  // What such a value points to, for the field that shows it ("species 5:
-  // OH"); empty when it points to nothing.
+  // What such a value points to, for the field that shows it ("species
+  // OH", "the temperature"); empty when it points to nothing.
   QString speciesNumberNote(const QString& value) const;
   // An item of a SPECIES block: the name and the character after it.
   struct SpeciesItem {

@@ -302,9 +302,9 @@ void Scheme::_loadExtras(QDataStream& in, Scheme& scheme, unsigned count, unsign
         logWarning({named(existing->id, existing->detail),
                     "could not be read: the file is damaged there. The program's default text stands in its "
                     "place."});
-      }
-      else
+      } else {
         logWarning({named(e.id, e.detail), "could not be read: the file is damaged there. It is left out."});
+      }
       continue;
     }
     if (readIds) readIds->append(e.id);

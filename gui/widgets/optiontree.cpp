@@ -184,7 +184,7 @@ void OptionField::showRounding() {
     note->setStyleSheet(QStringLiteral("QLabel { color: #505050; font-style: italic; }"));
     note->setText(shownValueNote);
     note->setToolTip(QStringLiteral("The run counts the species in the order of the SPECIES block of the Config "
-                                    "text (Files page)."));
+                                    "text (Files page); a number beyond them stands for the temperature."));
   }
   note->adjustSize();
   note->show();

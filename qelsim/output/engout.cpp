@@ -9,6 +9,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
+#include "qelsim/counted.h"
 #include "qelsim/program.h"
 #include "qelsim/output/mulout.h"
 #include "qelsim/output/output.h"
@@ -71,7 +72,7 @@ void engou1(const std::string& header, const std::string* nsymb, int nspec, cons
   };
 
   // Table over crank angle.
-  fio::write(iun39, "('%DATA',I5,A28)", {nta, header});
+  fio::write(iun39, kEngineDataHeading.format(nta), {nta, header});
   fio::write(iun39, "(3X,A8,6X,1PE25.18)");
   fio::write(iun39, "('%',1(2X,A8,1X,63(2X,A8,1X)))", {avn});
   for (int n = 1; n <= nta; ++n) fio::write(iun39, "(1(1X,64(1PE10.2E3,1X)))", {avrow(n)});

@@ -169,20 +169,29 @@ class NumberingTest : public QObject {
     OptionField* tign = fieldOf(page, "TIGN");
     QVERIFY(tign != nullptr);
     QCOMPARE(tign->text(), QStringLiteral("99"));
-    QVERIFY2(tign->valueNote().contains(QLatin1String("temperature")), qPrintable(tign->valueNote()));
+    QCOMPARE(tign->valueNote(), QStringLiteral("the temperature"));  // beyond the 10 species
     for (const auto& [typed, name] : {std::pair{"5", "OH"}, std::pair{"1", "H2"}, std::pair{"10", "AR"},
                                       std::pair{"8", "H2O2"}}) {
       tign->setText(QLatin1String(typed));
       emit tign->editingFinished();
       QCOMPARE(nodeOf(p, "TIGN")->value, QLatin1String(typed));
-      QCOMPARE(tign->valueNote(), QStringLiteral("species %1: %2").arg(QLatin1String(typed), QLatin1String(name)));
+      QCOMPARE(tign->valueNote(), QStringLiteral("species %1").arg(QLatin1String(name)));
+      QVERIFY(tign->roundingNote().isEmpty());
     }
     // The block edited by hand (H2O2 and HO2 swapped): the field says what runs.
     QString text = config(p);
     text.replace(QStringLiteral("HO2     ,\nH2O2    ,"), QStringLiteral("H2O2    ,\nHO2     ,"));
     QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), text));
     page.markValuesNotRun();
-    QCOMPARE(tign->valueNote(), QStringLiteral("species 8: HO2"));
+    QCOMPARE(tign->valueNote(), QStringLiteral("species HO2"));
+    // With a prescribed temperature, a number beyond the species is the last
+    // species.
+    tign->setText(QStringLiteral("11"));
+    emit tign->editingFinished();
+    QCOMPARE(tign->valueNote(), QStringLiteral("the temperature"));
+    QVERIFY(qelgui_test::addOptionNode(p, p.getNodes().first(), "TPRO", "on") != nullptr);
+    page.markValuesNotRun();
+    QCOMPARE(tign->valueNote(), QStringLiteral("species AR"));
   }
 
   // A project file cut short inside its Config text: the text is the

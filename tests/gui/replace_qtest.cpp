@@ -271,6 +271,21 @@ class ReplaceTest : public QObject {
     QTest::keyClicks(field, QStringLiteral("1100"));
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(qelgui_test::nodeOf(*p, "BC_T")->value, QStringLiteral("1100"));
+
+    // The run's results drawn and listed, then another project opened and
+    // the pages shown again: they hold nothing of the results that went.
+    QCOMPARE(p->getOutData().first().values.size(), 2);
+    for (int page : {int(MainWindow::GraphPage), int(MainWindow::ResultsPage)}) {
+      w.getSelector()->setCurrentIndex(page);
+      QTest::qWait(20);
+    }
+    QVERIFY(homePage(w)->_loadProject(second));
+    QVERIFY(p->getOutData().isEmpty() || p->getOutData().first().values.isEmpty());
+    for (int page : {int(MainWindow::GraphPage), int(MainWindow::ResultsPage)}) {
+      w.getSelector()->setCurrentIndex(page);
+      w.repaint();
+      QTest::qWait(20);
+    }
   }
 
   // A text of the Files page being edited while the project is replaced.
