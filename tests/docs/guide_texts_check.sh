@@ -244,7 +244,10 @@ PY
     *) fail "messages.md 4.1: $1: the refusal has no entry beginning \"$4\" (found: \"$k\")" ;;
   esac
 }
-slip "a - typed as the arrow" 16 "l[:17] + '-' + l[18:]" "MORE THAN 3 EDUCTS IN THE FOLLOWING REACTION:"
+# A character other than +, = or > in a separator column is refused where it
+# stands; a line whose separators are all + is one side of four species.
+slip "a - typed as the arrow" 16 "l[:17] + '-' + l[18:]" "ERROR - …: COLUMN … (SEPARATOR …) HOLDS" "separator column"
+slip "a + typed as the arrow" 16 "l[:17] + '+' + l[18:]" "MORE THAN 3 EDUCTS IN THE FOLLOWING REACTION:"
 slip "a third body on one side" 6 "l[:35] + ' ' * 10 + l[45:]" "THIRD BODIES NOT BALANCED IN REACTION"
 # >= begun a column early: the name field before it holds the >; whatever
 # line the refusal begins with, its entry names the separator columns.
