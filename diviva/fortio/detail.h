@@ -124,6 +124,9 @@ bool read_logical(std::string_view field, bool& v);
 // runtime's spellings of a value that is not finite (Infinity, NaN) are
 // taken as they are.  A whole number is [sign]digits.
 bool read_real_as_written(std::string_view field, bool single, double& v, std::string& why);
+// What a record read as written holds in a field after which it holds
+// nothing but blanks (a record cut short).
+inline constexpr std::string_view kRecordEndsBefore = "the record ends before it";
 bool read_integer_as_written(std::string_view field, long long& v, std::string& why);
 // X written with the edit 1PEw.d and read back with it (D + 1 significant
 // digits), without the text: false, with V untouched, where this does not

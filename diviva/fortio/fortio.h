@@ -152,7 +152,8 @@ IoStat read(int unit, std::string_view format, std::initializer_list<InArg> item
 // 1200, not a tenth of it); a field that holds no number, a blank inside
 // one or other text, and anything standing after the last value the read
 // takes, come back as IoStat::error as well.  last_error() then names the
-// text, its columns, the file and the line.  A file one program writes and
+// text, its columns, the file and the line; a field beyond the end of a
+// record cut short says "the record ends before it".  A file one program writes and
 // another reads is read with the writer's own format this way, so that its
 // layout is written once.
 IoStat read_as_written(int unit, std::string_view format, std::initializer_list<InArg> items = {});

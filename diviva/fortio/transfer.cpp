@@ -730,7 +730,8 @@ Status field_refused(const InRecord& rec, std::size_t from, std::size_t w, const
   Status st;
   st.stat = IoStat::error;
   st.message = "Record holds '" + field + "' in " + columns_text(from, from + w - 1) +
-               ", where its " + edit_kind + " field stands: " + why;
+               ", where its " + edit_kind + " field stands: " +
+               (rec.rec.find_first_not_of(' ', from - 1) == std::string::npos ? std::string(kRecordEndsBefore) : why);
   return st;
 }
 

@@ -112,13 +112,24 @@ inline void write(int unit, const Record& r, std::initializer_list<fortio::OutAr
 // refusal() then says which record, where and why.
 inline fortio::IoStat read(int unit, const Record& r, std::initializer_list<fortio::InArg> items = {}) {
   if (!r.list && detail::values(items) != fields(r)) detail::values_mismatch(r, "READER", detail::values(items));
-  const fortio::IoStat st = fortio::read_as_written(unit, r.format, items);
+  fortio::IoStat st = fortio::read_as_written(unit, r.format, items);
+  // A record cut short by the end of the file is an end of file.
+  if (st == fortio::IoStat::error && fortio::last_error().find("the record ends before it") != std::string::npos) {
+    const std::string cut = fortio::last_error();
+    std::string next;
+    if (fortio::read_line(unit, next) == fortio::IoStat::end) {
+      detail::refusal_text() = "RECORD " + std::string(r.name) + ": THE FILE " + fortio::file_name(unit) +
+                               " ENDS BEFORE THIS RECORD IS WHOLE: " + cut;
+      return fortio::IoStat::end;
+    }
+    fortio::backspace(unit);
+  }
   if (st == fortio::IoStat::error) {
     detail::refusal_text() = "RECORD " + std::string(r.name) + ": " + fortio::last_error();
   } else if (st == fortio::IoStat::end) {
     detail::refusal_text() = "RECORD " + std::string(r.name) + ": THE FILE " + fortio::file_name(unit) +
                              " ENDS AFTER ITS LINE " + std::to_string(fortio::record_number(unit)) +
-                             ", WHERE THIS RECORD SHOULD STAND";
+                             ", BEFORE THIS RECORD IS WHOLE";
   }
   return st;
 }

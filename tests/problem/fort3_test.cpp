@@ -350,7 +350,7 @@ TEST_P(ProblemFileRecords, AnEmptyFieldOrABlankInsideANumberIsRefused) {
     const std::string line = "line = " + std::to_string(p.record + 1);
     const std::string empty = with_field(text, p, std::string(static_cast<std::size_t>(p.last - p.first + 1), ' '));
     EXPECT_EQ(read_back(empty), IoStat::error) << empty;
-    for (const std::string& part : {std::string(GetParam().record.name), columns, line, std::string("no ")})
+    for (const std::string& part : {std::string(GetParam().record.name), columns, line, std::string("where its ")})
       EXPECT_NE(fort3::refusal().find(part), std::string::npos) << part << " in " << fort3::refusal();
     // A blank in place of the last digit but one of the number.
     std::string f = field_text(text, p);

@@ -97,7 +97,7 @@ const Spelling kSpellings[] = {
     {"ActivationEnergyWithoutExponent", "seed-h2-air",
      "     7     3     0     2     1     0    4.4800E+07  0.0000E+00  4.4685E+03",
      "     7     3     0     2     1     0    4.4800E+07  0.0000E+00      4468.5"},
-    {"PointWithoutExponent", "seed-h2-air", " T(K)    :  1.000E+03", " T(K)    :     1000."},
+    {"PointWithoutExponent", "seed-h2-air", " T(K)    :  1.000E+03", " T(K)    :      1000."},
     {"EngineSpeedWithoutExponent", "seed-engine-firing", "          0  2.0000E+03", "          0      2000.0"},
     {"EngineBoreWithoutExponent", "seed-engine-firing", "1.4000E-01  8.0000E-02", "1.4000E-01       0.08"},
 };
