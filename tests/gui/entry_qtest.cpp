@@ -409,10 +409,11 @@ class EntryTest : public QObject {
         // transport properties a database fort.1 the case does not bring;
         // the wall makes a zone model, for which the preprocessor refuses the
         // sensitivities chosen here; local sensitivities cannot be combined
-        // with the global ones (the preprocessor refuses the pair as the
-        // engine did).
+        // with the global ones, nor the exothermic centre with a prescribed
+        // temperature profile (the preprocessor refuses both pairs, as the
+        // engine does).
         if (o.configType != OOption::Option || o.name == QLatin1String("COMPLX") || o.name == QLatin1String("TRANSP") ||
-            o.name == QLatin1String("WALL") || o.name == QLatin1String("LSENS"))
+            o.name == QLatin1String("WALL") || o.name == QLatin1String("LSENS") || o.name == QLatin1String("TPRO"))
           continue;
         SchemeNode* n = nodeOf(p.getNodes(), o.name);
         if (n == nullptr) n = p.addOption(p.getOption(o.name), group);
