@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "diviva/problem/options.h"
+
 namespace qelpre::keywords {
 
 // Headings of the blocks of the configuration (fort.2).  OPTIONS, COMMENT
@@ -137,6 +139,15 @@ struct Key {
   std::string_view kind = {};
 };
 
+// Whether the lines of a block are looked at after an earlier refused
+// number line of another block (refused_config.h): the blocks that the run
+// reads after the manifold blocks.
+enum class Later {
+  no,           // not looked at
+  always,       // every run reads the block
+  with_option,  // the run reads the block when its option (Block::option) is above 0
+};
+
 struct Block {
   std::string_view name;                      // the block in messages
   std::span<const std::string_view> headings;  // the words that open it
@@ -150,6 +161,10 @@ struct Block {
   // its reader's message about a line (two texts: where, and the fault).
   std::string_view kind = {};
   std::string_view message = {};
+  // Whether its lines are looked at after an earlier refused line, and
+  // with Later::with_option the option that makes the run read it.
+  Later later = Later::no;
+  diviva::opt::Number option = {};
 };
 
 // The formats of the readers' messages about a line: a new page (the
@@ -240,13 +255,13 @@ inline constexpr std::array<Block, 17> kBlocks = {{
     {"OPTIONS", structure::kOptionsHeading, 4, Often::once, 0, 0, false, {}, "options"},
     {"SPECIES", structure::kSpeciesHeading, 4, Often::once, 0, 0, false, {}, "species_list"},
     {"CONDITIONS", structure::kConditionsHeading, 4, Often::any, 0, 0, true, structure::kConditionKeys, "conditions",
-     kMessagePage},
+     kMessagePage, Later::always},
     {"HEATTRANS", structure::kHeatHeading, 4, Often::per_data_set, 0, 0, true, structure::kHeatKeys, "item",
-     kMessageNow},
+     kMessageNow, Later::with_option, diviva::opt::kWall},
     {"MULTIZONE", structure::kZoneHeading, 6, Often::per_data_set, 0, 0, true, structure::kZoneKeys, "item",
      kMessageNow},
     {"ENGINESIMULATION", structure::kEngineHeading, 16, Often::per_data_set, 0, 0, true, structure::kEngineKeys,
-     "engine", kMessageNow},
+     "engine", kMessageNow, Later::with_option, diviva::opt::kEngine},
     {"Tabu", structure::kTableHeading, 4, Often::once, 0, 0, true, structure::kTableKeys, "item_pair", kMessagePage},
     {"FUEL", structure::kFuelHeading, 4, Often::any, 0, 0, true, structure::kCompositionKeys, "item_pair",
      kMessagePage},
