@@ -87,8 +87,9 @@ inline constexpr std::array<std::string_view, 4> kHeatTransferItems = {"S/V     
 inline constexpr std::array<std::string_view, 7> kZoneItems = {"REACTOR ", "V%      ", "M%      ", "T       ",
                                                                  "LAMBDA  ", "CHT     ", "MIXING  "};
 
-// Engine block ENGINESIMULATION (seventeen characters compared); the table
-// of the reader holds these in its first fourteen places.
+// Engine block ENGINESIMULATION (seventeen characters compared): its
+// heading as the reader compares it, then its keys (the reader finds a key
+// and its value by its word in kEngineKeys, not by its place here).
 inline constexpr std::array<std::string_view, 14> kEngineItems = {
     "ENGINESIMULATION ", "FOUR-STROKE      ", "DISPLACEMENT     ", "COMPRESSION-RATIO", "CONNECTING-ROD   ",
     "BORE             ", "STROKE           ", "ENGINE-SPEED     ", "COMPUTATION-START", "COMPUTATION-END  ",
