@@ -628,7 +628,8 @@ TEST_F(EngineProgram, EveryKeyOfTheBlockTableIsRequiredAndRefusedByItsMode) {
     const std::string padded(k.word);
     std::string word = padded;
     word.erase(word.find_last_not_of(' ') + 1);
-    const auto line = std::find_if(full.begin(), full.end(), [&](const std::string& l) { return l.rfind(padded, 0) == 0; });
+    const auto line =
+        std::find_if(full.begin(), full.end(), [&](const std::string& l) { return l.rfind(padded, 0) == 0; });
     ASSERT_NE(line, full.end()) << word << ": the test's block of mode 3 has no line of this key";
     EngineInputs in;
     in.conditions.push_back("O2      =      0.21 ");
