@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <string>
 #include <utility>
@@ -30,32 +33,31 @@ Engdat engdat;
 
 namespace {
 
-constexpr int kEntries = 30;
+// The keys of the engine block, as the block table gives them: the reader
+// keeps the value, the line and the record of each key at the key's place
+// in this list.
+std::span<const keywords::Key> engine_keys() { return keywords::block_named("ENGINESIMULATION").keys; }
 
-// Keywords of the engine block, 17 characters each.
-const std::array<std::string, kEntries>& engine_keywords() {
-  static const std::array<std::string, kEntries> k = [] {
-    std::array<std::string, kEntries> t;
-    for (std::size_t i = 0; i < keywords::kEngineItems.size(); ++i) t[i] = keywords::kEngineItems[i];
-    for (int i = 14; i < 29; ++i) t[i] = std::string(17, '-');
-    t[29] = "END              ";
-    return t;
-  }();
-  return k;
+// The place in engine_keys() of the key `word` (without its padding); a
+// word that is no key of the table is a fault of the program.
+std::size_t engine_key(std::string_view word) {
+  const auto keys = engine_keys();
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    std::string_view w = keys[k].word;
+    if (w.substr(0, w.find_last_not_of(' ') + 1) == word) return k;
+  }
+  std::fprintf(stderr, "qelpre: the engine block has no key %.*s\n", static_cast<int>(word.size()), word.data());
+  std::abort();
 }
 
-// Required count of keyword lines of the previous call (kept for modes
-// without a count of their own).
-int g_limit = 0;
+// The engine mode whose keys are required, of the previous call (kept for
+// modes outside 1 to 3).
+int g_required_mode = 0;
 
-// The keywords that engine mode `mode` requires, from DISPLACEMENT on (the
-// entries 3 to that count + 2 of the table): each key given once that the
-// mode reads.  FOUR-STROKE may be left out.
-int required_keys(int mode) {
-  const auto& keys = keywords::structure::kEngineKeys;
-  return static_cast<int>(std::count_if(keys.begin(), keys.end(), [&](const keywords::Key& k) {
-    return k.often == keywords::KeyOften::once && k.engine_mode <= mode;
-  }));
+// Whether engine mode `mode` requires key `k`: each key given once that
+// the mode reads.  FOUR-STROKE may be left out.
+bool required(const keywords::Key& k, int mode) {
+  return k.often == keywords::KeyOften::once && k.engine_mode <= mode;
 }
 
 [[noreturn]] void engcon_fail(int nfile6, std::string_view text2) {
@@ -73,30 +75,30 @@ int required_keys(int mode) {
 // A value of the engine block that the cylinder cannot have: the geometry
 // and the speed are positive, the compression ratio above one and, in the
 // modes that use them, the fuel the one fuel of the model (1.5 was read as
-// 1) and the retained exhaust gas a share from 0 to 1.  Entry
-// is the keyword's number in the table.
-void check_engine_value(int nuinp, int entry, double val, int mode) {
+// 1) and the retained exhaust gas a share from 0 to 1.  A key that the
+// mode does not read is refused as such after the block.
+void check_engine_value(int nuinp, const keywords::Key& key, double val, int mode) {
   struct Rule {
-    int entry;
+    std::string_view key;
     bool (*holds)(double);
     const char* text;
     const char* unit;
   };
   static constexpr Rule rules[] = {
-      {3, [](double v) { return v > 0.0; }, "the displacement must be positive", " m^3"},
-      {4, [](double v) { return v > 1.0; }, "the compression ratio must be above 1", ""},
-      {5, [](double v) { return v > 0.0; }, "the connecting rod must be positive", " m"},
-      {6, [](double v) { return v > 0.0; }, "the bore must be positive", " m"},
-      {7, [](double v) { return v > 0.0; }, "the stroke must be positive", " m"},
-      {8, [](double v) { return v > 0.0; }, "the engine speed must be positive", " 1/min"},
-      {12, [](double v) { return v == 1.0; }, "the fuel must be 1 (iso-octane/n-heptane), the fuel of the engine model",
-       ""},
-      {14, [](double v) { return v >= 0.0 && v <= 1.0; }, "the retained exhaust gas must be a share from 0 to 1", ""},
+      {"DISPLACEMENT", [](double v) { return v > 0.0; }, "the displacement must be positive", " m^3"},
+      {"COMPRESSION-RATIO", [](double v) { return v > 1.0; }, "the compression ratio must be above 1", ""},
+      {"CONNECTING-ROD", [](double v) { return v > 0.0; }, "the connecting rod must be positive", " m"},
+      {"BORE", [](double v) { return v > 0.0; }, "the bore must be positive", " m"},
+      {"STROKE", [](double v) { return v > 0.0; }, "the stroke must be positive", " m"},
+      {"ENGINE-SPEED", [](double v) { return v > 0.0; }, "the engine speed must be positive", " 1/min"},
+      {"FUEL", [](double v) { return v == 1.0; },
+       "the fuel must be 1 (iso-octane/n-heptane), the fuel of the engine model", ""},
+      {"EGR-RETAINMENT", [](double v) { return v >= 0.0 && v <= 1.0; },
+       "the retained exhaust gas must be a share from 0 to 1", ""},
   };
-  if (entry == 14 && mode != 3) return;
-  if (entry == 12 && mode < 2) return;
+  if (key.engine_mode > mode) return;
   for (const Rule& r : rules) {
-    if (r.entry == entry && !r.holds(val)) {
+    if (&engine_keys()[engine_key(r.key)] == &key && !r.holds(val)) {
       fatal("(6X,A)", {refused_value("ENGINESIMULATION", config_last_line(nuinp), r.text, val, r.unit)});
     }
   }
@@ -119,15 +121,17 @@ constexpr double kNominalDisplacement = 0.03;
 // compression ratio the run has; beyond that the block is refused.  The rod
 // is longer than the crank radius, half the stroke (else the piston has no
 // position at some crank angles and the engine stops in its volume
-// function).  Entries as in the keyword table, from 0.
-void check_engine_geometry(int nfile6, const std::array<double, kEntries>& eninp,
-                           const std::array<bool, kEntries>& given, const std::array<std::string, kEntries>& lines) {
-  constexpr int disp = 2, comrat = 3, rod = 4, bore = 5, stroke = 6;
+// function).  Values by the places of their keys (engine_key).
+void check_engine_geometry(int nfile6, const std::vector<double>& eninp, const std::vector<bool>& given,
+                           const std::vector<std::string>& lines) {
+  static const std::size_t disp = engine_key("DISPLACEMENT"), comrat = engine_key("COMPRESSION-RATIO"),
+                           rod = engine_key("CONNECTING-ROD"), bore = engine_key("BORE"),
+                           stroke = engine_key("STROKE");
   // The rounding of a value as written in the value field of its line, by
   // the field's edit.
   const LineKind& kind = kinds::engine();
   const std::optional<written::Edit> edit = written::edit(kind.places()[kind.field("VALUE")].edit);
-  auto rounding = [&](int e) {
+  auto rounding = [&](std::size_t e) {
     return rounding_of_written(kind.written_in(lines[e], "VALUE"), edit ? edit->decimals : 0, edit && edit->scaled);
   };
   if (given[disp] && given[bore] && given[stroke]) {
@@ -166,7 +170,7 @@ void check_engine_geometry(int nfile6, const std::array<double, kEntries>& eninp
   // The run goes from COMPUTATION-START to COMPUTATION-END: an end at or
   // before the start leaves no time to integrate (the engine would stop on
   // a negative end time after the whole preprocessing).
-  constexpr int cabeg = 8, caend = 9;
+  static const std::size_t cabeg = engine_key("COMPUTATION-START"), caend = engine_key("COMPUTATION-END");
   if (given[cabeg] && given[caend] && !(eninp[caend] > eninp[cabeg])) {
     const std::string rule = fortio::write_string(
         "('the computation must end after its start, COMPUTATION-START',1PE12.4,' degrees')", {eninp[cabeg]});
@@ -263,23 +267,23 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   double& egrm = egr.egrm;
   const int mode = opt::value(nopt, opt::kEngine);
   const int optMulzon = opt::value(nopt, opt::kMulzon);
-  std::array<double, kEntries> eninp{};
-  std::array<bool, kEntries> accepted{};
+  const std::span<const keywords::Key> keys = engine_keys();
+  std::vector<double> eninp(keys.size(), 0.0);
+  std::vector<bool> accepted(keys.size(), false);
   ItemsOnce once("ENGINESIMULATION");
   for (int j = 0; j < nspec; ++j) yegr[j] = 0.0;
   tegr = pegr = egrm = 0.0;
   negr = 0;
-  if (mode >= 1 && mode <= 3) g_limit = required_keys(mode);
-  const int limit = g_limit;
+  if (mode >= 1 && mode <= 3) g_required_mode = mode;
+  const int required_mode = g_required_mode;
 
   if (!config_find(nuinp, "ENGINESIMULATION", after)) {
     fatal("(1H ,5X,'ERROR - No engine conditions specified')");
   }
   const int heading = config_position();
-  std::array<std::string, kEntries> lines;  // the line of every keyword, as written
-  std::array<int, kEntries> records{};       // and its record in the copy
+  std::vector<std::string> lines(keys.size());  // the line of every keyword, as written
+  std::vector<int> records(keys.size(), 0);      // and its record in the copy
   std::string key;
-  const auto& table = engine_keywords();
   double val = 0.0;
   const BlockBeingRead block(nuinp, "ENGINESIMULATION");
   // Keyword in columns 1-17, the value in 19-32 (1PE14.6: a number needs
@@ -295,9 +299,7 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     // FOUR-STROKE is compared on as many characters as the block table
     // says of it (all 17 columns of a key), not on its own length: a key
     // that begins with it and goes on ("FOUR-STROKES") is no FOUR-STROKE.
-    static const keywords::Key& four_stroke = *std::find_if(
-        keywords::structure::kEngineKeys.begin(), keywords::structure::kEngineKeys.end(),
-        [](const keywords::Key& k) { return k.word == keywords::kEngineItems[1]; });
+    static const keywords::Key& four_stroke = keys[engine_key("FOUR-STROKE")];
     const bool skipped = equsym(four_stroke.compare, line, four_stroke.word), end = keywords::ends_block(line);
     if (end) break;  // nothing after END is read
     LineValues read;
@@ -317,14 +319,11 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     }
     if (skipped) continue;
     if (end) break;
-    int hit = -1;
-    for (int l = 0; l < kEntries; ++l) {
-      if (equsym(17, key, table[l])) {
-        hit = l;
-        break;
-      }
-    }
-    if (hit < 0) {
+    // The heading once more, or a key of the block table.
+    const bool heading_again = equsym(17, key, keywords::kEngineItems[0]);
+    const keywords::Key* hit =
+        heading_again ? nullptr : keywords::key_of(keywords::block_named("ENGINESIMULATION"), key);
+    if (!heading_again && hit == nullptr) {
       fortio::write(nfile6, "(15('+'),4X,A38,4X,15('+'))", {"          ERROR in -ENGCON-           "});
       fortio::write(nfile6, "(15('+'),4X,A18,2X,A17,4X,15('+'))", {"UNKNOWN INPUT DATA", key});
       const SourceLine at = source_of_last_read(nuinp);
@@ -336,7 +335,7 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     }
     // The heading once more: the block has no END line, and the lines after
     // it belong to the next engine block.
-    if (hit == 0) {
+    if (heading_again) {
       const SourceLine at = source_of_last_read(nuinp);
       fatal("(6X,'ERROR - ENGINESIMULATION block, line ',I0,' of ',A,': \"',A,'\"',/,6X,"
             "'this heading stands inside the ENGINESIMULATION block of line ',I0,': that block has no END line')",
@@ -346,26 +345,26 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     // one used to win, and the count of lines took the repeat for a
     // keyword missing).
     {
-      std::string keyword = table[hit];
+      std::string keyword(hit->word);
       keyword.erase(keyword.find_last_not_of(' ') + 1);
       if (!once.first(nfile6, nuinp, keyword)) anormal_end();
     }
-    check_engine_value(nuinp, hit + 1, val, mode);
-    lines[hit] = config_last_line(nuinp);
-    records[hit] = config_position();
-    eninp[hit] = val;
-    accepted[hit] = true;
+    check_engine_value(nuinp, *hit, val, mode);
+    const auto at = static_cast<std::size_t>(hit - keys.data());
+    lines[at] = config_last_line(nuinp);
+    records[at] = config_position();
+    eninp[at] = val;
+    accepted[at] = true;
   }
 
   // A keyword that the engine mode does not read: its value would be left
   // unused without a word (LAMBDA in mode 1 leaves the charge of the
   // CONDITIONS block in place).
   if (mode >= 1 && mode <= 3) {
-    const keywords::Block& described = keywords::block_named("ENGINESIMULATION");
-    for (int l = 1; l < kEntries; ++l) {
+    for (std::size_t l = 0; l < keys.size(); ++l) {
       if (!accepted[l]) continue;
-      const keywords::Key* k = keywords::key_of(described, table[l]);
-      if (k == nullptr || k->engine_mode <= mode) continue;
+      const keywords::Key* k = &keys[l];
+      if (k->engine_mode <= mode) continue;
       std::string keyword(k->word);
       keyword.erase(keyword.find_last_not_of(' ') + 1);
       fatal("(6X,'ERROR - ENGINESIMULATION block, line ',I0,' of ',A,': \"',A,'\"',/,6X,A,' is not read in ',"
@@ -377,30 +376,31 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
 
   check_engine_geometry(nfile6, eninp, accepted, lines);
 
-  engdat.speed = eninp[7];
-  engdat.disp = eninp[2];
-  engdat.comrat = eninp[3];
-  engdat.rod = eninp[4];
-  engdat.bore = eninp[5];
-  engdat.stroke = eninp[6];
-  engdat.cabeg = eninp[8];
-  engdat.caend = eninp[9];
-  engdat.lambda = eninp[10];
-  engdat.nfuel = std::fabs(eninp[11]) < 2.0e9 ? static_cast<int>(eninp[11]) : 0;
-  engdat.ron = eninp[12];
-  engdat.egr = eninp[13];
+  const auto value = [&](std::string_view word) { return eninp[engine_key(word)]; };
+  engdat.speed = value("ENGINE-SPEED");
+  engdat.disp = value("DISPLACEMENT");
+  engdat.comrat = value("COMPRESSION-RATIO");
+  engdat.rod = value("CONNECTING-ROD");
+  engdat.bore = value("BORE");
+  engdat.stroke = value("STROKE");
+  engdat.cabeg = value("COMPUTATION-START");
+  engdat.caend = value("COMPUTATION-END");
+  engdat.lambda = value("LAMBDA");
+  engdat.nfuel = std::fabs(value("FUEL")) < 2.0e9 ? static_cast<int>(value("FUEL")) : 0;
+  engdat.ron = value("RON");
+  engdat.egr = value("EGR-RETAINMENT");
 
-  // The keywords of the mode (entries 3 to limit + 2) that no line gave; a
-  // line of a keyword the mode does not read counts for none of them.
+  // The keys that the mode requires and no line gave, in the order of the
+  // table; a line of a key the mode does not read counts for none of them.
   const auto report_missing = [&] {
     int missing = 0;
-    for (int l = 3; l <= limit + 2 && l <= kEntries; ++l) missing += accepted[l - 1] ? 0 : 1;
+    for (std::size_t l = 0; l < keys.size(); ++l) missing += required(keys[l], required_mode) && !accepted[l] ? 1 : 0;
     if (missing == 0) return;
     fortio::write(nfile6, "(15('+'),4X,A38,4X,15('+'))", {"  INPUT DATA FOR ENGINE COMPUTATION   "});
     fortio::write(nfile6, "(15('+'),4X,A31,1X,I2,8X,15('+'))", {"     NOT COMPLETE ---  MISSING ", missing});
-    for (int l = 3; l <= limit + 2 && l <= kEntries; ++l) {
-      if (!accepted[l - 1]) {
-        fortio::write(nfile6, "(15('+'),4X,A17,3X,A17,5X,15('+'))", {"     MISSING  -->", table[l - 1]});
+    for (std::size_t l = 0; l < keys.size(); ++l) {
+      if (required(keys[l], required_mode) && !accepted[l]) {
+        fortio::write(nfile6, "(15('+'),4X,A17,3X,A17,5X,15('+'))", {"     MISSING  -->", std::string(keys[l].word)});
       }
     }
     anormal_end();

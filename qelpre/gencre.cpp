@@ -11,6 +11,7 @@
 #include "diviva/util/array.h"
 #include "qelpre/genmec.h"
 #include "qelpre/input/mechkinds.h"
+#include "qelpre/input/mechorder.h"
 #include "qelpre/input/mechwalk.h"
 #include "qelpre/input/mechio.h"
 #include "qelpre/input/numcols.h"
@@ -134,34 +135,31 @@ void gencre(int ns, int nr, const std::string* nsymb, MechanismWalk& text, int l
   nbrut = 0;
 
   // 1. Heading and count.
+  // The count as the order check of the text read it (complex_block); the
+  // walk goes on from its line.
+  const ComplexBlock& comp = complex_block(text);
   text.rewind();
   std::string line;
-  bool found = false;
-  while (text.next(line)) {
-    if (mech::mechanism_heading(line) == "COMP") {
-      found = true;
-      break;
+  if (comp.count_record == 0) {
+    while (text.next(line)) {
     }
-  }
-  if (found) {
-    if (!text.next(line)) {
-      fortio::write(lunit, "('1',5X,' No complex reactions defined ')");
-    } else if (const std::string fault = mech::complex_count_fault(line); !fault.empty()) {
-      fortio::write(lunit, "('0',5X,'ERROR - ',A,': ',A)", {text.where(), fault});
+    fortio::write(lunit, "('1',5X,' No complex reactions defined ')");
+  } else {
+    while (text.read() < comp.count_record && text.next(line)) {
+    }
+    if (!comp.fault.empty()) {
+      fortio::write(lunit, "('0',5X,'ERROR - ',A,': ',A)", {text.where(), comp.fault});
       goon = false;
       return;
-    } else if (mech::MechValues v; !mech::complex_count().values(line, v)) {
+    }
+    if (!comp.read) {
       mech::bad_line(lunit, kBlock, line, text.where());
-      if (const std::string why = mech::complex_count().unreadable(line); !why.empty())
-        fortio::write(lunit, "(6X,A)", {why});
+      if (!comp.unreadable.empty()) fortio::write(lunit, "(6X,A)", {comp.unreadable});
       nbrut = 0;
       goon = false;
       return;
-    } else {
-      nbrut = v.whole("COUNT");
     }
-  } else {
-    fortio::write(lunit, "('1',5X,' No complex reactions defined ')");
+    nbrut = comp.count;
   }
 
   if (nbrut < 0) {
@@ -317,18 +315,17 @@ bool check_complex_option(int lunit, int complx, int nbrut) {
 
 int more_refused_complex_lines(MechanismWalk& text, int lunit, int named) {
   if (named >= mech::kMostRefusedLines) return named;
+  const ComplexBlock& comp = complex_block(text);
+  if (comp.count_record == 0) return named;
   text.rewind();
   std::string line;
-  bool found = false;
-  while (!found && text.next(line)) found = mech::mechanism_heading(line) == "COMP";
-  if (!found || !text.next(line)) return named;
-  mech::MechValues v;
-  if (!mech::complex_count().values(line, v) || v.whole("COUNT") < 0) {
+  while (text.read() < comp.count_record && text.next(line)) {
+  }
+  if (!comp.read || comp.count < 0) {
     mech::bad_line(lunit, kBlock, line, text.where());
     return named + 1;
   }
-  const int count = v.whole("COUNT");
-  return refused_reaction_lines(text, lunit, 1, 0, count, named);
+  return refused_reaction_lines(text, lunit, 1, 0, comp.count, named);
 }
 
 }  // namespace qelpre

@@ -100,7 +100,7 @@ int program() {
   for (int k = 0; k < NUMOPT; ++k) run.ntopt[k] = std::string(kOptionNames[k]);
   genopt(NUMOPT, NUCONF, NFILE6, NFILE3, run.ntopt.data(), run.nopt.data(), lgoon);
   if (!lgoon) anormal_end();
-  data_set_blocks_read(opt::value(run.nopt.data(), opt::kWall) > 0, opt::value(run.nopt.data(), opt::kEngine) > 0);
+  data_set_blocks_read(run.nopt.data());
 
   // 4. Run flags.
   run.derive_flags();

@@ -10,7 +10,30 @@
 #include <string>
 #include <string_view>
 
-namespace qelpre::keywords {
+#include "diviva/problem/options.h"
+
+namespace qelpre {
+
+class LineKind;  // linekind.h
+
+// The line kinds of the configuration that the block table below names
+// (linekind.h describes each; the kind carries its name).
+namespace kinds {
+const LineKind& conditions();
+const LineKind& item();
+const LineKind& item_pair();
+const LineKind& engine();
+const LineKind& zone_number();
+const LineKind& species_list();
+const LineKind& reaction_terms();
+const LineKind& options();
+const LineKind& vector();
+}  // namespace kinds
+
+namespace keywords {
+
+// A line kind of the block table (nullptr: none).
+using KindOf = const LineKind& (*)();
 
 // Headings of the blocks of the configuration (fort.2).  OPTIONS, COMMENT
 // and the conditions, species, composition and list blocks are found by
@@ -85,8 +108,9 @@ inline constexpr std::array<std::string_view, 4> kHeatTransferItems = {"S/V     
 inline constexpr std::array<std::string_view, 7> kZoneItems = {"REACTOR ", "V%      ", "M%      ", "T       ",
                                                                  "LAMBDA  ", "CHT     ", "MIXING  "};
 
-// Engine block ENGINESIMULATION (seventeen characters compared); the table
-// of the reader holds these in its first fourteen places.
+// Engine block ENGINESIMULATION (seventeen characters compared): its
+// heading as the reader compares it, then its keys (the reader finds a key
+// and its value by its word in kEngineKeys, not by its place here).
 inline constexpr std::array<std::string_view, 14> kEngineItems = {
     "ENGINESIMULATION ", "FOUR-STROKE      ", "DISPLACEMENT     ", "COMPRESSION-RATIO", "CONNECTING-ROD   ",
     "BORE             ", "STROKE           ", "ENGINE-SPEED     ", "COMPUTATION-START", "COMPUTATION-END  ",
@@ -133,8 +157,17 @@ struct Key {
   // does not read is refused when written (linekind.h).
   bool second = false;
   // The line kind of the key's lines, when it is not the block's (the
-  // REACTOR line of a zone); a name of kinds::all() (linekind.h).
-  std::string_view kind = {};
+  // REACTOR line of a zone).
+  KindOf kind = nullptr;
+};
+
+// Whether the lines of a block are looked at after an earlier refused
+// number line of another block (refused_config.h): the blocks that the run
+// reads after the manifold blocks.
+enum class Later {
+  no,           // not looked at
+  always,       // every run reads the block
+  with_option,  // the run reads the block when its option (Block::option) is above 0
 };
 
 struct Block {
@@ -145,11 +178,16 @@ struct Block {
   int group = 0, rank = 0;  // blocks of one group (not 0) stand in the order of rising rank
   bool items = false;       // key = value lines: a blank line inside the block means nothing and is refused
   std::span<const Key> keys = {};
-  // The line kind its reader reads its lines with (a name of kinds::all(),
-  // linekind.h; empty: none of the configuration's kinds), and the format of
-  // its reader's message about a line (two texts: where, and the fault).
-  std::string_view kind = {};
+  // The line kind its reader reads its lines with (nullptr: none of the
+  // configuration's kinds; kinds::all() of linekind.h is made from these),
+  // and the format of its reader's message about a line (two texts: where,
+  // and the fault).
+  KindOf kind = nullptr;
   std::string_view message = {};
+  // Whether its lines are looked at after an earlier refused line, and
+  // with Later::with_option the option that makes the run read it.
+  Later later = Later::no;
+  diviva::opt::Number option = {};
 };
 
 // The formats of the readers' messages about a line: a new page (the
@@ -208,7 +246,7 @@ inline constexpr std::array<Key, 4> kHeatKeys = keys_of(kHeatTransferItems, 8);
 // and gives its number on a line of its own kind.
 constexpr std::array<Key, 7> zone_keys() {
   std::array<Key, 7> out = keys_of(kZoneItems, 8, KeyOften::many);
-  out[0].kind = "zone_number";
+  out[0].kind = &kinds::zone_number;
   return out;
 }
 inline constexpr std::array<Key, 7> kZoneKeys = zone_keys();
@@ -237,30 +275,32 @@ inline constexpr std::array<Key, 5> kCompositionKeys = keys_of(kCompositionItems
 // vector blocks are searched for forward, each after the END line of the one
 // before it: group 1 in the order of its ranks.
 inline constexpr std::array<Block, 17> kBlocks = {{
-    {"OPTIONS", structure::kOptionsHeading, 4, Often::once, 0, 0, false, {}, "options"},
-    {"SPECIES", structure::kSpeciesHeading, 4, Often::once, 0, 0, false, {}, "species_list"},
-    {"CONDITIONS", structure::kConditionsHeading, 4, Often::any, 0, 0, true, structure::kConditionKeys, "conditions",
-     kMessagePage},
-    {"HEATTRANS", structure::kHeatHeading, 4, Often::per_data_set, 0, 0, true, structure::kHeatKeys, "item",
-     kMessageNow},
-    {"MULTIZONE", structure::kZoneHeading, 6, Often::per_data_set, 0, 0, true, structure::kZoneKeys, "item",
+    {"OPTIONS", structure::kOptionsHeading, 4, Often::once, 0, 0, false, {}, &kinds::options},
+    {"SPECIES", structure::kSpeciesHeading, 4, Often::once, 0, 0, false, {}, &kinds::species_list},
+    {"CONDITIONS", structure::kConditionsHeading, 4, Often::any, 0, 0, true, structure::kConditionKeys,
+     &kinds::conditions, kMessagePage, Later::always},
+    {"HEATTRANS", structure::kHeatHeading, 4, Often::per_data_set, 0, 0, true, structure::kHeatKeys, &kinds::item,
+     kMessageNow, Later::with_option, diviva::opt::kWall},
+    {"MULTIZONE", structure::kZoneHeading, 6, Often::per_data_set, 0, 0, true, structure::kZoneKeys, &kinds::item,
      kMessageNow},
     {"ENGINESIMULATION", structure::kEngineHeading, 16, Often::per_data_set, 0, 0, true, structure::kEngineKeys,
-     "engine", kMessageNow},
-    {"Tabu", structure::kTableHeading, 4, Often::once, 0, 0, true, structure::kTableKeys, "item_pair", kMessagePage},
-    {"FUEL", structure::kFuelHeading, 4, Often::any, 0, 0, true, structure::kCompositionKeys, "item_pair",
+     &kinds::engine, kMessageNow, Later::with_option, diviva::opt::kEngine},
+    {"Tabu", structure::kTableHeading, 4, Often::once, 0, 0, true, structure::kTableKeys, &kinds::item_pair,
      kMessagePage},
-    {"MIXP", structure::kMixingHeading, 4, Often::once, 0, 0, true, structure::kCompositionKeys, "item_pair",
+    {"FUEL", structure::kFuelHeading, 4, Often::any, 0, 0, true, structure::kCompositionKeys, &kinds::item_pair,
      kMessagePage},
-    {"CHAR", structure::kAdditionalHeading, 4, Often::once, 0, 0, true, structure::kCompositionKeys, "item_pair",
+    {"MIXP", structure::kMixingHeading, 4, Often::once, 0, 0, true, structure::kCompositionKeys, &kinds::item_pair,
      kMessagePage},
-    {"Parametrization", structure::kParametrizationHeading, 4, Often::once, 1, 1, false, {}, "vector",
+    {"CHAR", structure::kAdditionalHeading, 4, Often::once, 0, 0, true, structure::kCompositionKeys, &kinds::item_pair,
+     kMessagePage},
+    {"Parametrization", structure::kParametrizationHeading, 4, Often::once, 1, 1, false, {}, &kinds::vector,
      kMessageVector},
-    {"Limiting values", structure::kLimitsHeading, 4, Often::once, 1, 2, false, {}, "vector", kMessageVector},
-    {"Update Limits", structure::kUpdateLimitsHeadings, 4, Often::once, 1, 3, false, {}, "vector", kMessageVector},
-    {"QUAS", structure::kQuasiSteadyHeading, 4, Often::once, 0, 0, false, {}, "species_list"},
-    {"ZERO", structure::kZeroRateHeading, 4, Often::once, 0, 0, false, {}, "species_list"},
-    {"PART", structure::kPartialHeading, 4, Often::once, 0, 0, false, {}, "reaction_terms"},
+    {"Limiting values", structure::kLimitsHeading, 4, Often::once, 1, 2, false, {}, &kinds::vector, kMessageVector},
+    {"Update Limits", structure::kUpdateLimitsHeadings, 4, Often::once, 1, 3, false, {}, &kinds::vector,
+     kMessageVector},
+    {"QUAS", structure::kQuasiSteadyHeading, 4, Often::once, 0, 0, false, {}, &kinds::species_list},
+    {"ZERO", structure::kZeroRateHeading, 4, Often::once, 0, 0, false, {}, &kinds::species_list},
+    {"PART", structure::kPartialHeading, 4, Often::once, 0, 0, false, {}, &kinds::reaction_terms},
     {"COLL", structure::kCollisionHeading, 4, Often::once},
 }};
 
@@ -285,4 +325,5 @@ const Key* key_of(const Block& block, std::string_view item);
 // before the last one ("S/V, TSURR, CHT1 and CHT2").
 std::string keys_listed(const Block& block, std::string_view last = ", ");
 
-}  // namespace qelpre::keywords
+}  // namespace keywords
+}  // namespace qelpre

@@ -25,6 +25,12 @@ char letter_of(std::string_view edit) { return edit[edit.find_first_not_of("0123
 
 }  // namespace
 
+LineKind::LineKind(std::string_view name, std::string_view format, std::initializer_list<std::string_view> roles,
+                   int card, bool names_kept)
+    : LineKind(format, roles, card, names_kept) {
+  name_ = name;
+}
+
 LineKind::LineKind(std::string_view format, std::initializer_list<std::string_view> roles, int card,
                    bool names_kept)
     : format_(format), card_(card), places_(fortio::field_places(format)) {
@@ -202,34 +208,34 @@ bool LineValues::blank(std::string_view role) const { return blanks_[kind_->fiel
 namespace kinds {
 
 const LineKind& conditions() {
-  static const LineKind k("(A8,1X,E10.2,14X,E10.2)", {"NAME", "VALUE", "TIME"}, 73);
+  static const LineKind k("conditions", "(A8,1X,E10.2,14X,E10.2)", {"NAME", "VALUE", "TIME"}, 73);
   return k;
 }
 const LineKind& item() {
-  static const LineKind k("(A8,1X,E10.2)", {"NAME", "VALUE"}, 73);
+  static const LineKind k("item", "(A8,1X,E10.2)", {"NAME", "VALUE"}, 73);
   return k;
 }
 const LineKind& item_pair() {
-  static const LineKind k("(2A4,1X,E10.2,14X,E10.2)", {"NAME", "NAME 2", "VALUE", "TIME"}, 73);
+  static const LineKind k("item_pair", "(2A4,1X,E10.2,14X,E10.2)", {"NAME", "NAME 2", "VALUE", "TIME"}, 73);
   return k;
 }
 const LineKind& engine() {
-  static const LineKind k("(A17,1X,1PE14.6)", {"NAME", "VALUE"}, 73);
+  static const LineKind k("engine", "(A17,1X,1PE14.6)", {"NAME", "VALUE"}, 73);
   return k;
 }
 const LineKind& zone_number() {
-  static const LineKind k("(A8,1X,I3)", {"NAME", "ZONE"}, 73);
+  static const LineKind k("zone_number", "(A8,1X,I3)", {"NAME", "ZONE"}, 73);
   return k;
 }
 const LineKind& species_list() {
-  static const LineKind k("(7(A8,A1))",
+  static const LineKind k("species_list", "(7(A8,A1))",
                           {"NAME 1", "FLAG 1", "NAME 2", "FLAG 2", "NAME 3", "FLAG 3", "NAME 4", "FLAG 4", "NAME 5",
                            "FLAG 5", "NAME 6", "FLAG 6", "NAME 7", "FLAG 7"},
                           0);
   return k;
 }
 const LineKind& reaction_terms() {
-  static const LineKind k("(6(I2,1X,A8,A1))",
+  static const LineKind k("reaction_terms", "(6(I2,1X,A8,A1))",
                           {"COEFFICIENT 1", "NAME 1", "MARK 1", "COEFFICIENT 2", "NAME 2", "MARK 2", "COEFFICIENT 3",
                            "NAME 3", "MARK 3", "COEFFICIENT 4", "NAME 4", "MARK 4", "COEFFICIENT 5", "NAME 5",
                            "MARK 5", "COEFFICIENT 6", "NAME 6", "MARK 6"},
@@ -237,7 +243,7 @@ const LineKind& reaction_terms() {
   return k;
 }
 const LineKind& options() {
-  static const LineKind k("(7(A6,I3,1X))",
+  static const LineKind k("options", "(7(A6,I3,1X))",
                           {"NAME 1", "VALUE 1", "NAME 2", "VALUE 2", "NAME 3", "VALUE 3", "NAME 4", "VALUE 4",
                            "NAME 5", "VALUE 5", "NAME 6", "VALUE 6", "NAME 7", "VALUE 7"},
                           0);
@@ -246,7 +252,7 @@ const LineKind& options() {
 const LineKind& vector() {
   // The names stay in their columns: a letter or a digit in a column beside
   // a name that no edit reads (12, 28, 44 and 53) is a name moved.
-  static const LineKind k("(A4,F7.1,1X,A8,2(F7.3,1X,A8),2(1X,E9.2))",
+  static const LineKind k("vector", "(A4,F7.1,1X,A8,2(F7.3,1X,A8),2(1X,E9.2))",
                           {"NAME", "COEFFICIENT 1", "NAME 1", "COEFFICIENT 2", "NAME 2", "COEFFICIENT 3", "NAME 3",
                            "VALUE 1", "VALUE 2"},
                           73, true);
@@ -254,30 +260,33 @@ const LineKind& vector() {
 }
 
 const LineKind& exhaust() {
-  static const LineKind k(kExhaustRecordFormat, {"LABEL", "VALUE"}, 0);
+  static const LineKind k("exhaust", kExhaustRecordFormat, {"LABEL", "VALUE"}, 0);
   return k;
 }
 const LineKind& zone_count() {
-  static const LineKind k(kZoneCountFormat, {"ZONE COUNT"}, 0);
+  static const LineKind k("zone_count", kZoneCountFormat, {"ZONE COUNT"}, 0);
   return k;
 }
 const LineKind& zone_share() {
-  static const LineKind k(kZoneShareFormat, {"SHARE"}, 0);
+  static const LineKind k("zone_share", kZoneShareFormat, {"SHARE"}, 0);
   return k;
 }
 
 std::span<const NamedKind> all() {
-  static const std::array<NamedKind, 9> kAll = {{
-      {"conditions", &conditions},
-      {"item", &item},
-      {"item_pair", &item_pair},
-      {"engine", &engine},
-      {"zone_number", &zone_number},
-      {"options", &options},
-      {"species_list", &species_list},
-      {"reaction_terms", &reaction_terms},
-      {"vector", &vector},
-  }};
+  static const std::vector<NamedKind> kAll = [] {
+    std::vector<NamedKind> out;
+    auto add = [&](keywords::KindOf k) {
+      if (k == nullptr) return;
+      for (const NamedKind& n : out)
+        if (n.kind == k) return;
+      out.push_back({k().name(), k});
+    };
+    for (const keywords::Block& b : keywords::kBlocks) {
+      add(b.kind);
+      for (const keywords::Key& k : b.keys) add(k.kind);
+    }
+    return out;
+  }();
   return kAll;
 }
 
@@ -291,8 +300,8 @@ const NamedKind& named(std::string_view name) {
 std::string blocks_of(std::string_view name) {
   std::string out;
   for (const keywords::Block& b : keywords::kBlocks) {
-    bool reads = b.kind == name;
-    for (const keywords::Key& k : b.keys) reads = reads || k.kind == name;
+    bool reads = b.kind != nullptr && b.kind().name() == name;
+    for (const keywords::Key& k : b.keys) reads = reads || (k.kind != nullptr && k.kind().name() == name);
     if (reads) out += (out.empty() ? "" : "|") + std::string(b.name);
   }
   return out;
@@ -302,12 +311,14 @@ const NamedKind* reading(std::string_view block, std::string_view line) {
   const keywords::Block* b = nullptr;
   for (const keywords::Block& k : keywords::kBlocks)
     if (k.name == block) b = &k;
-  if (b == nullptr || b->kind.empty()) return nullptr;
+  if (b == nullptr || b->kind == nullptr) return nullptr;
   // A key whose lines are of a kind of their own (the REACTOR line that
   // begins a zone and gives its number).
-  if (const keywords::Key* key = keywords::key_of(*b, line); key != nullptr && !key->kind.empty())
-    return &named(key->kind);
-  return &named(b->kind);
+  keywords::KindOf k = b->kind;
+  if (const keywords::Key* key = keywords::key_of(*b, line); key != nullptr && key->kind != nullptr) k = key->kind;
+  for (const NamedKind& n : all())
+    if (n.kind == k) return &n;
+  return nullptr;
 }
 
 }  // namespace kinds
@@ -335,15 +346,15 @@ std::vector<LineLayout> vector_kinds() {
 BlockReading reading_made(const keywords::Block& block) {
   BlockReading out;
   out.message = block.message;
-  if (block.kind.empty()) return out;
+  if (block.kind == nullptr) return out;
   for (const keywords::Key& k : block.keys)
-    if (!k.kind.empty()) return out;
-  if (block.kind == "vector") {
+    if (k.kind != nullptr) return out;
+  if (block.kind == &kinds::vector) {
     out.kinds = vector_kinds();
     out.vectors = true;
     return out;
   }
-  const LineKind& kind = kinds::named(block.kind).kind();
+  const LineKind& kind = block.kind();
   // The ways the keys read the second number field (a block without keys
   // reads the value alone).
   bool with_second = false, without_second = block.keys.empty();

@@ -69,6 +69,12 @@ class LineKind {
   // out of its columns (the columns are taken from the format).
   LineKind(std::string_view format, std::initializer_list<std::string_view> roles, int card,
            bool names_kept = false);
+  // The same under a name (the kinds of the configuration and of the
+  // engine model's files: "conditions", "exhaust", ...).
+  LineKind(std::string_view name, std::string_view format, std::initializer_list<std::string_view> roles, int card,
+           bool names_kept = false);
+  // Its name; empty for a kind made without one.
+  std::string_view name() const { return name_; }
   // Those columns (empty without names_kept).
   const std::vector<int>& beside_names() const { return beside_names_; }
   LineKind(const LineKind&) = delete;
@@ -138,6 +144,7 @@ class LineKind {
   std::size_t field(std::string_view role) const;
 
  private:
+  std::string name_;
   std::string format_;
   int card_ = 0;
   std::vector<std::string> roles_;
@@ -194,9 +201,9 @@ const LineKind& vector();
 const LineKind& exhaust();
 const LineKind& zone_count();
 const LineKind& zone_share();
-// Every line kind of the configuration by name.  Which blocks read their
-// lines with it is said by the block table (keywords::Block::kind and
-// keywords::Key::kind).
+// Every line kind of the configuration, by name: the kinds that the block
+// table names (keywords::Block::kind and keywords::Key::kind), each once,
+// in the order of the table.
 struct NamedKind {
   std::string_view name;
   const LineKind& (*kind)();

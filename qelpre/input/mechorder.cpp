@@ -17,6 +17,27 @@ namespace qelpre {
 namespace {
 namespace fortio = diviva::fortio;
 
+ComplexBlock read_complex_block(const MechanismWalk& text) {
+  ComplexBlock b;
+  const std::vector<std::string>& lines = text.lines();
+  std::size_t n = 0;
+  while (n < lines.size() && mech::mechanism_heading(lines[n]) != "COMP") ++n;
+  if (n == lines.size()) return b;
+  b.heading = static_cast<int>(n) + 1;
+  if (n + 1 == lines.size()) return b;
+  b.count_record = static_cast<int>(n) + 2;
+  const std::string& l = lines[n + 1];
+  b.fault = mech::complex_count_fault(l);
+  mech::MechValues v;
+  b.read = mech::complex_count().values(l, v);
+  if (b.read) {
+    b.count = v.whole("COUNT");
+  } else {
+    b.unreadable = mech::complex_count().unreadable(l);
+  }
+  return b;
+}
+
 // The mechanism text as its readers take it: lines before the heading (a
 // title, copied to the listing), the heading, the reactions up to END (or
 // 000), then the efficiency block (COLL ... END) and the complex reactions
@@ -100,19 +121,20 @@ class MechanismOrder {
         if (comp != kNone) return twice(n, "COMP", comp);
         comp = n;
         place(n, "COMP", "heading");
-        int count = 0;
+        // The first COMP heading of the text (one before the mechanism's
+        // heading was refused above as a second block).
+        const ComplexBlock& block = complex_block(text_);
         if (n + 1 < lines_.size()) {
           place(n + 1, "COMP", "item");
-          if (const std::string fault = mech::complex_count_fault(lines_[n + 1]); !fault.empty()) {
+          if (!block.fault.empty()) {
             refuse(n + 1, ": the count of the COMP block of line " + line_of(n) + " is not read as written",
-                   fault);
+                   block.fault);
             return false;
           }
         }
-        mech::MechValues v;
-        if (n + 1 >= lines_.size() || !mech::complex_count().values(lines_[n + 1], v) || v.whole("COUNT") < 0)
+        if (block.count_record == 0 || !block.read || block.count < 0)
           return true;  // the complex-reaction step names the line
-        count = v.whole("COUNT");
+        const int count = block.count;
         for (std::size_t k = n + 2; k < n + 2 + 2 * static_cast<std::size_t>(count) && k < lines_.size(); ++k) {
           place(k, "COMP", "item");
           // The species names of the line, in the columns its kind reads.
@@ -220,6 +242,11 @@ class MechanismOrder {
 };
 
 }  // namespace
+
+const ComplexBlock& complex_block(const MechanismWalk& text) {
+  if (!text.complex_block()) text.keep(read_complex_block(text));
+  return *text.complex_block();
+}
 
 bool mechanism_in_order(const MechanismWalk& text, int lunit) { return MechanismOrder(text, lunit).in_order(); }
 

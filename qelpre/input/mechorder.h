@@ -18,10 +18,18 @@
 namespace qelpre {
 
 class MechanismWalk;  // mechwalk.h
+struct ComplexBlock;  // mechwalk.h
 
 // Checks the order of the mechanism text; false, with the message written
 // to `lunit`, when a line is refused.
 bool mechanism_in_order(const MechanismWalk& text, int lunit);
+
+// The COMP block of `text`: its first COMP heading and the line after it,
+// the count, read with its line kind (mech::complex_count).  The count line
+// is read once, here: the order check refuses a count not read as written
+// at the line, and the complex-reaction step (gencre) and the naming of
+// later refused lines take the count and the state of its line from here.
+const ComplexBlock& complex_block(const MechanismWalk& text);
 
 // Where a record of the mechanism text stands, as the order check takes it
 // before the mechanism step reads a reaction: its block ("MECHANISM",

@@ -12,13 +12,26 @@
 // A COLL block that stands in the configuration is read through the same
 // object, made from the configuration's walk (walk.h).
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qelpre/input/fields.h"
 #include "qelpre/input/walk.h"
 
 namespace qelpre {
+
+// The complex-reaction block (COMP) of a mechanism text: its heading and
+// its count line, as complex_block (mechorder.h) reads them, once.
+struct ComplexBlock {
+  int heading = 0;         // the record of the first COMP heading (from 1); 0: the text has none
+  int count_record = 0;    // the record of its count line; 0: the heading is the last record
+  std::string fault;       // why the count line is not read as written (mech::complex_count_fault); empty if it is
+  bool read = false;       // the count line is read by its kind (the count in `count`)
+  std::string unreadable;  // without `read`: what its kind says of the line (may be empty)
+  int count = 0;           // the count as written (a negative count is named by the complex-reaction step)
+};
 
 class MechanismWalk {
  public:
@@ -63,6 +76,11 @@ class MechanismWalk {
   int unreadable() const { return unreadable_; }
   const std::string& unread_text() const { return unread_text_; }
 
+  // The COMP block of the text once it has been read (complex_block,
+  // mechorder.h), kept with the text that its count line stands in.
+  const std::optional<ComplexBlock>& complex_block() const { return complex_; }
+  void keep(ComplexBlock block) const { complex_ = std::move(block); }
+
  private:
   std::string file_;
   std::vector<std::string> lines_;
@@ -71,6 +89,7 @@ class MechanismWalk {
   int cursor_ = 0;
   int unreadable_ = 0;
   std::string unread_text_;
+  mutable std::optional<ComplexBlock> complex_;
 };
 
 }  // namespace qelpre

@@ -2,6 +2,7 @@
 
 #include "qelpre/input/refused_config.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -18,19 +19,24 @@ namespace fortio = diviva::fortio;
 
 namespace {
 
-// The data-set blocks read besides CONDITIONS.
-bool g_wall = false, g_engine = false;
+// The options of the run; none until they are read.
+std::array<int, diviva::opt::kCount> g_options{};
 
-// Whether the lines of a later block `block` are looked at.
-bool looked_at_later(std::string_view block) {
-  return block == "CONDITIONS" || (g_wall && block == "HEATTRANS") || (g_engine && block == "ENGINESIMULATION");
+// Whether the lines of a later block `block` are looked at: as the block
+// table says, for the options of the run.
+bool looked_at_later(const keywords::Block& block) {
+  switch (block.later) {
+    case keywords::Later::always: return true;
+    case keywords::Later::with_option: return diviva::opt::value(g_options.data(), block.option) > 0;
+    case keywords::Later::no: break;
+  }
+  return false;
 }
 
 }  // namespace
 
-void data_set_blocks_read(bool wall, bool engine) {
-  g_wall = wall;
-  g_engine = engine;
+void data_set_blocks_read(const int* nopt) {
+  for (int k = 0; k < diviva::opt::kCount; ++k) g_options[static_cast<std::size_t>(k)] = nopt[k];
 }
 
 int name_later_refused_lines(int unit, int nfile6, std::string_view block) {
@@ -45,7 +51,7 @@ int name_later_refused_lines(int unit, int nfile6, std::string_view block) {
     if (in.empty()) {
       if (const keywords::Block* opened = keywords::block_opened_by(line)) {
         in = opened->name;
-        lines = looked_at_later(in) ? &reading_of(in) : &kNone;
+        lines = looked_at_later(*opened) ? &reading_of(in) : &kNone;
       }
       continue;
     }

@@ -6,10 +6,12 @@
 
 namespace qelpre {
 
-// The blocks of the data sets that the run reads besides CONDITIONS, as its
-// options say (HEATTRANS with option Wall, ENGINESIMULATION with option
+// The options of the run (diviva::opt::kCount words), which say the blocks
+// of the data sets that it reads besides CONDITIONS: the blocks that the
+// block table marks keywords::Later::with_option, each when its option is
+// above 0 (HEATTRANS with option Wall, ENGINESIMULATION with option
 // Engine); none until this is called.
-void data_set_blocks_read(bool wall, bool engine);
+void data_set_blocks_read(const int* nopt);
 
 // A number line of block `block` of the configuration copy on `unit` was
 // just read and refused, and its message written: reads on through the
@@ -19,7 +21,8 @@ void data_set_blocks_read(bool wall, bool engine);
 // mech::kMostRefusedLines lines are named in all (the first included).
 // Looked at are the rest of `block` and the later blocks that the run
 // reads after the manifold blocks, whatever refused the first line: the
-// CONDITIONS blocks and the data-set blocks of data_set_blocks_read.  A
+// blocks that the block table marks keywords::Later::always (CONDITIONS) and
+// the data-set blocks of data_set_blocks_read.  A
 // manifold block later in the text is read before them or not at all, and
 // the MULTIZONE block is left out, as its kind of line depends on the key
 // (REACTOR lines have a layout of their own); lines outside blocks,

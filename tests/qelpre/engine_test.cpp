@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "engine_support.h"
 #include "qelpre/engine.h"
+#include "qelpre/input/keywords.h"
 #include "qelpre/input/walk.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
@@ -614,6 +616,44 @@ TEST_P(EngineProgramFailure, MessageBannerAndExitStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EngineProgramFailure, ::testing::ValuesIn(engine_failures()),
                          qelkin::testing::CaseName());
+
+// The engine reader takes its keys from the block table alone: every key
+// that is given once is named missing by its word when a block of engine
+// mode 3 leaves it out, and every key of a higher mode than the run's is
+// refused as not read in the run's mode.  A key added to the table is
+// required and refused by its mode without another list in the reader.
+TEST_F(EngineProgram, EveryKeyOfTheBlockTableIsRequiredAndRefusedByItsMode) {
+  const std::vector<std::string> full = engine_block(3);
+  for (const qelpre::keywords::Key& k : qelpre::keywords::block_named("ENGINESIMULATION").keys) {
+    const std::string padded(k.word);
+    std::string word = padded;
+    word.erase(word.find_last_not_of(' ') + 1);
+    const auto line =
+        std::find_if(full.begin(), full.end(), [&](const std::string& l) { return l.rfind(padded, 0) == 0; });
+    ASSERT_NE(line, full.end()) << word << ": the test's block of mode 3 has no line of this key";
+    EngineInputs in;
+    in.conditions.push_back("O2      =      0.21 ");
+    in.conditions.push_back("N2      =      0.79 ");
+    if (k.often == qelpre::keywords::KeyOften::once) {
+      in.options = "TSO      /ENGI    3/";
+      in.blocks = without(full, padded);
+      in.write();
+      const ProgramRun r = run_qelpre();
+      EXPECT_EQ(r.status, 1) << word;
+      EXPECT_TRUE(contains(r.listing, "NOT COMPLETE ---  MISSING   1")) << word << "\n" << r.listing;
+      EXPECT_TRUE(contains(r.listing, "     MISSING  -->   " + padded + "     ")) << word << "\n" << r.listing;
+    }
+    for (int mode = 1; mode < k.engine_mode; ++mode) {
+      in.options = "TSO      /ENGI    " + std::to_string(mode) + "/";
+      in.blocks = with_line(engine_block(mode), *line);
+      in.write();
+      const ProgramRun r = run_qelpre();
+      EXPECT_EQ(r.status, 1) << word;
+      EXPECT_TRUE(contains(r.listing, word + " is not read in engine mode " + std::to_string(mode)))
+          << word << "\n" << r.listing;
+    }
+  }
+}
 
 // A displacement that agrees with bore and stroke within the rounding of
 // the numbers as written, and a rod just longer than the crank, pass.

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/namecols.h"
 #include "qelpre/input/walk.h"
@@ -208,6 +211,45 @@ TEST(LineKinds, HandTheReaderTheValuesTheyChecked) {
   ASSERT_TRUE(m);
   EXPECT_EQ(m->where, "ERROR - CONDITIONS block, line 3 of fort.10: \"T       =      300\"");
   diviva::fortio::close(10);
+}
+
+// The kinds of the configuration are those that the block table names,
+// each under the name the kind carries: a kind is added by naming it in
+// the table, with no list of kinds beside it, and every block and key reads
+// its lines with the kind its entry names.
+TEST(LineKinds, AreTheKindsThatTheBlockTableNames) {
+  namespace keywords = qelpre::keywords;
+  std::set<keywords::KindOf> named_by_table;
+  for (const keywords::Block& b : keywords::kBlocks) {
+    if (b.kind != nullptr) named_by_table.insert(b.kind);
+    for (const keywords::Key& k : b.keys)
+      if (k.kind != nullptr) named_by_table.insert(k.kind);
+  }
+  std::set<keywords::KindOf> listed;
+  std::set<std::string_view> names;
+  for (const kinds::NamedKind& k : kinds::all()) {
+    EXPECT_TRUE(listed.insert(k.kind).second) << k.name;
+    EXPECT_TRUE(names.insert(k.name).second) << k.name;
+    EXPECT_EQ(k.name, k.kind().name());
+    EXPECT_FALSE(k.name.empty());
+    EXPECT_EQ(&kinds::named(k.name), &k);
+    EXPECT_NE(kinds::blocks_of(k.name), "") << k.name;
+  }
+  EXPECT_EQ(listed, named_by_table);
+  for (const keywords::Block& b : keywords::kBlocks) {
+    const kinds::NamedKind* read = kinds::reading(b.name, "");
+    if (b.kind == nullptr) {
+      EXPECT_EQ(read, nullptr) << b.name;
+      continue;
+    }
+    ASSERT_NE(read, nullptr) << b.name;
+    EXPECT_EQ(read->kind, b.kind) << b.name;
+    for (const keywords::Key& k : b.keys) {
+      const kinds::NamedKind* key_read = kinds::reading(b.name, k.word);
+      ASSERT_NE(key_read, nullptr) << b.name << " " << k.word;
+      EXPECT_EQ(key_read->kind, k.kind != nullptr ? k.kind : b.kind) << b.name << " " << k.word;
+    }
+  }
 }
 
 }  // namespace

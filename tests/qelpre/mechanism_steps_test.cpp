@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "mechanism_support.h"
+#include "qelpre/input/mechorder.h"
+#include "qelpre/input/mechwalk.h"
 #include "support/capture.h"
 
 namespace {
@@ -427,6 +429,66 @@ TEST_F(ComplexReactions, NoBlockMeansNoReactions) {
   EXPECT_EQ(r.nbrut, 0);
   EXPECT_EQ(r.fort3, "    0 COMPLEX REACTIONS\n");
   EXPECT_EQ(r.listing, "1      No complex reactions defined \n");
+}
+
+// The count line of the COMP block is read once, by complex_block, where
+// the order check refuses it; the block it gives is kept with the text.
+TEST_F(ComplexReactions, TheCountLineIsReadOnceWithItsText) {
+  struct Case {
+    std::vector<std::string> mech;
+    int heading, count_record;
+    bool fault, read;
+    int count;
+  };
+  const std::vector<Case> cases = {
+      {{"MECH", "END", "COMP", "  2"}, 3, 4, false, true, 2},
+      {{"COMP", "  1", kComp1, kComp2, "MECH", "END"}, 1, 2, false, true, 1},
+      {{"MECH", "END", "COMP"}, 3, 0, false, false, 0},
+      {{"MECH", "END"}, 0, 0, false, false, 0},
+      {{"MECH", "END", "COMP", " -1"}, 3, 4, false, true, -1},
+      {{"MECH", "END", "COMP", "  1 2"}, 3, 4, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    write_file("fort.11", text(c.mech));
+    const qelpre::MechanismWalk walk = qelpre::MechanismWalk::of_unit(kMech);
+    fortio::close(kMech);
+    const qelpre::ComplexBlock& b = qelpre::complex_block(walk);
+    const std::string shown = text(c.mech);
+    EXPECT_EQ(b.heading, c.heading) << shown;
+    EXPECT_EQ(b.count_record, c.count_record) << shown;
+    EXPECT_EQ(!b.fault.empty(), c.fault) << shown << b.fault;
+    if (c.count_record != 0) {
+      EXPECT_EQ(b.read, c.read) << shown;
+    }
+    if (c.read && !c.fault) {
+      EXPECT_EQ(b.count, c.count) << shown;
+    }
+    EXPECT_EQ(&qelpre::complex_block(walk), &b) << shown;  // kept, not read again
+  }
+}
+
+// The complex-reaction step takes the count that the order check read with
+// the text, not the line once more: a walk whose block says 0 writes no
+// reaction, whatever its count line holds.
+TEST_F(ComplexReactions, TheStepTakesTheCountTheCheckRead) {
+  write_file("fort.11", text({"MECH", "END", "COMP", "  1", kComp1, kComp2}));
+  std::remove("fort.16");
+  std::remove("fort.3");
+  qelpre::MechanismWalk walk = qelpre::MechanismWalk::of_unit(kMech);
+  qelpre::ComplexBlock kept = qelpre::complex_block(walk);
+  ASSERT_EQ(kept.count, 1);
+  kept.count = 0;
+  walk.keep(kept);
+  Species s(kSpecies);
+  qelpre::ComplexReactions cre(20);
+  bool goon = false;
+  qelpre::gencre(s.ns, 3, s.names.data(), walk, kList, kProb, 0, cre, goon);
+  fortio::close(kProb);
+  fortio::close(kMech);
+  fortio::close(kList);
+  EXPECT_TRUE(goon);
+  EXPECT_EQ(cre.nbrut, 0);
+  EXPECT_EQ(read_file("fort.3"), "    0 COMPLEX REACTIONS\n");
 }
 
 TEST_F(ComplexReactions, TwentyReactionsAreAccepted) {

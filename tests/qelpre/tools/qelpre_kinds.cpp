@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
   for (const qelpre::keywords::Block& b : qelpre::keywords::kBlocks) {
     namespace kw = qelpre::keywords;
     const char* often = b.often == kw::Often::once ? "once" : b.often == kw::Often::per_data_set ? "per_data_set" : "any";
-    const std::string_view kind = b.kind.empty() ? std::string_view("-") : b.kind;
+    const std::string_view kind = b.kind == nullptr ? std::string_view("-") : b.kind().name();
     std::printf("block items %d often %s group %d kind %.*s name %.*s\n", b.items ? 1 : 0, often, b.group,
                 static_cast<int>(kind.size()), kind.data(), static_cast<int>(b.name.size()), b.name.data());
   }
