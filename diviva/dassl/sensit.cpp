@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "diviva/util/directional.h"
 #include "diviva/dassl/dassl_step.h"
 #include "diviva/util/array.h"
 
@@ -95,21 +96,6 @@ void add_dgdyp_times(const DasslWork& wk, int neq, const double* v, double* out)
   }
 }
 
-// Relative increment of the directional differences: the cube root of the
-// rounding unit, where the central difference's truncation (the square of
-// the increment) and its rounding (the rounding unit over the increment)
-// balance.
-double directional_increment(double uround) { return std::cbrt(uround); }
-
-// Components whose ratio |s_i| / size_i lies within this factor of the
-// largest one still left are moved together; the others get an increment
-// of their own, so that no component is moved by less than this factor
-// times the relative increment of its size (a smaller move is lost in the
-// rounding of y_i + sigma * s_i: in Robertson's problem dy1/dk1 of some
-// 1e-9 against y1 = 1 came out 10 % off, and the algebraic row with it).
-constexpr double kGroupRange = 1.0e-2;
-constexpr int kMostGroups = 12;
-
 // Corrections of a sensitivity beyond this fraction of its error weights
 // are iterated again; at most kMostCorrections in all.
 constexpr double kCorrectionConverged = 1.0e-2;
@@ -121,7 +107,8 @@ void sensit(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* 
             int& ires) {
   const int neq = pb.neq;
   const int npar = pb.neqt / neq - 1;
-  thread_local std::vector<double> dgdp, size, ratio, yt, gplus, gminus, dv;
+  thread_local std::vector<double> dgdp, size;
+  thread_local DirectionalWork dw;
   const auto n = static_cast<std::size_t>(neq);
   dgdp.resize(n * static_cast<std::size_t>(npar));
   drhss(pb, wk, x, y, yprime, cj, uround, ires, dgdp.data());
@@ -154,11 +141,6 @@ void sensit(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* 
   const double* const sizes = pb.sizes;
   const double rel = directional_increment(uround);
   size.resize(n);
-  ratio.resize(n);
-  yt.resize(n);
-  gplus.resize(n);
-  gminus.resize(n);
-  dv.resize(n);
   for (int i = 0; i < neq; ++i) {
     size[i] = std::max({std::abs(y[i]), wt[i], sizes != nullptr ? sizes[i] : 0.0});
   }
@@ -169,34 +151,12 @@ void sensit(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* 
       std::copy(gp, gp + neq, r);
       add_dgdyp_times(wk, neq, yp.at(1, j + 1), r);
       const double* sj = yy.at(1, j + 1);
-      double left = 0.0;
-      for (int i = 0; i < neq; ++i) {
-        ratio[i] = size[i] > 0.0 ? std::abs(sj[i]) / size[i] : 0.0;
-        left = std::max(left, ratio[i]);
-      }
-      for (int group = 1; left > 0.0; ++group) {
-        // The components of this group: ratio within kGroupRange of the
-        // largest left (every one left in the last group).
-        const double q = left;
-        const double lowest = group < kMostGroups ? kGroupRange * q : 0.0;
-        const double sigma = rel / q;
-        left = 0.0;
-        for (int i = 0; i < neq; ++i) {
-          const bool in = ratio[i] > lowest && ratio[i] <= q;
-          dv[i] = in ? sigma * sj[i] : 0.0;
-          if (!in && ratio[i] <= lowest) left = std::max(left, ratio[i]);
-        }
-        for (int i = 0; i < neq; ++i) yt[i] = y[i] + dv[i];
+      const bool done = add_directional_product(neq, y, sj, size.data(), rel, dw, r, [&](double* yt, double* g) {
         ires = 0;
-        pb.res(x, yt.data(), yprime, gplus.data(), ires, pb.rpar, pb.ipar);
-        if (ires < 0) return;
-        for (int i = 0; i < neq; ++i) yt[i] = y[i] - dv[i];
-        ires = 0;
-        pb.res(x, yt.data(), yprime, gminus.data(), ires, pb.rpar, pb.ipar);
-        if (ires < 0) return;
-        const double half = 0.5 / sigma;
-        for (int i = 0; i < neq; ++i) r[i] += (gplus[i] - gminus[i]) * half;
-      }
+        pb.res(x, yt, yprime, g, ires, pb.rpar, pb.ipar);
+        return ires >= 0;
+      });
+      if (!done) return;
     }
     solve_many(neq, npar, dl.at(1, 2), wk.wm, wk.iwm);
     double worst = 0.0;

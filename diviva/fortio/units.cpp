@@ -1022,10 +1022,14 @@ RecordMark next_record(int unit) {
   return m;
 }
 
-IoStat rewrite_record(const RecordMark& mark, std::string_view format, std::initializer_list<OutArg> items) {
+namespace {
+// The one record that `format` makes of `items`, for a write over a record
+// already in the file; nullopt (with the table's last error set) when the
+// format makes more or fewer.
+std::optional<std::string> one_record(const RecordMark& mark, std::string_view format,
+                                      std::initializer_list<OutArg> items, std::string_view what) {
   const Format& f = detail::parse_format(format);
   if (!f.error.empty()) fatal(format, f, where_text(mark.unit));
-  Table& t = table();
   int count = 0;
   std::string rec;
   Status st = detail::format_write(f, detail::as_span(items), [&](std::string_view r) {
@@ -1033,29 +1037,25 @@ IoStat rewrite_record(const RecordMark& mark, std::string_view format, std::init
   });
   if (st.stat != IoStat::ok) fatal_transfer(where_text(mark.unit), st.message);
   if (count != 1) {
-    t.last_error = "A record written again must be one record " + where_text(mark.unit);
-    return IoStat::error;
+    table().last_error = std::string(what) + " must be one record " + where_text(mark.unit);
+    return std::nullopt;
   }
-  const IoStat s = t.rewrite(mark, rec);
+  return rec;
+}
+}  // namespace
+
+IoStat rewrite_record(const RecordMark& mark, std::string_view format, std::initializer_list<OutArg> items) {
+  const std::optional<std::string> rec = one_record(mark, format, items, "A record written again");
+  if (!rec) return IoStat::error;
+  const IoStat s = table().rewrite(mark, *rec);
   check_failures();
   return s;
 }
 
 IoStat replace_record(const RecordMark& mark, std::string_view format, std::initializer_list<OutArg> items) {
-  const Format& f = detail::parse_format(format);
-  if (!f.error.empty()) fatal(format, f, where_text(mark.unit));
-  Table& t = table();
-  int count = 0;
-  std::string rec;
-  Status st = detail::format_write(f, detail::as_span(items), [&](std::string_view r) {
-    if (++count == 1) rec = r;
-  });
-  if (st.stat != IoStat::ok) fatal_transfer(where_text(mark.unit), st.message);
-  if (count != 1) {
-    t.last_error = "A record written in place of another must be one record " + where_text(mark.unit);
-    return IoStat::error;
-  }
-  const IoStat s = t.replace(mark, rec);
+  const std::optional<std::string> rec = one_record(mark, format, items, "A record written in place of another");
+  if (!rec) return IoStat::error;
+  const IoStat s = table().replace(mark, *rec);
   check_failures();
   return s;
 }

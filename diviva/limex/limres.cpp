@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diviva/limex/limex.h"
+#include "diviva/util/directional.h"
 
 namespace diviva {
 
@@ -71,48 +72,20 @@ void parameter_part(const limex::System& sys, int nsens, double t, double* y, do
 // difference Jacobian carry an error that no tolerance moves (with them, in
 // lean hydrogen-air at RTOL 1e-8, sensitivities after the ignition came out
 // up to 183 % off central differences of whole runs; along s_k, 0.13 %).
-// The increment moves no component by more than the cube root of the
-// rounding unit times its scale; components whose |s_i| / scale_i lies
-// more than a factor 100 below the largest still left are moved in a
-// difference of their own, so that no move is lost in the rounding of
-// y_i + sig * s_i.
-void directional_part(const limex::System& sys, int nsens, double t, const double* y, double* f, double* w1,
-                      double* w2, double* bv, const double* scal, const int* konvs) {
-  constexpr double kGroupRange = 1.0e-2;
-  constexpr int kMostGroups = 12;
+// Each component is measured against its scale (diviva/util/directional.h).
+void directional_part(const limex::System& sys, int nsens, double t, const double* y, double* f, double* bv,
+                      const double* scal, const int* konvs) {
   const int n = sys.n;
-  const auto nn = static_cast<std::size_t>(n);
-  thread_local std::vector<double> yt, ratio, dv;
-  yt.resize(nn);
-  ratio.resize(nn);
-  dv.resize(nn);
-  const double rel = std::cbrt(std::numeric_limits<double>::epsilon());
+  thread_local DirectionalWork work;
+  const double rel = directional_increment(std::numeric_limits<double>::epsilon());
   for (int k = 1; k <= nsens; ++k) {
     if (konvs[k - 1] != 0) continue;
     const double* sk = y + static_cast<std::ptrdiff_t>(k) * n;
     double* fk = f + static_cast<std::ptrdiff_t>(k) * n;
-    double left = 0.0;
-    for (int i = 0; i < n; ++i) {
-      ratio[i] = scal[i] > 0.0 ? std::abs(sk[i]) / scal[i] : 0.0;
-      left = std::max(left, ratio[i]);
-    }
-    for (int group = 1; left > 0.0; ++group) {
-      const double q = left;
-      const double lowest = group < kMostGroups ? kGroupRange * q : 0.0;
-      const double sig = rel / q;
-      left = 0.0;
-      for (int i = 0; i < n; ++i) {
-        const bool in = ratio[i] > lowest && ratio[i] <= q;
-        dv[i] = in ? sig * sk[i] : 0.0;
-        if (!in && ratio[i] <= lowest) left = std::max(left, ratio[i]);
-      }
-      for (int i = 0; i < n; ++i) yt[i] = y[i] + dv[i];
-      sys.call_right(t, yt.data(), w1, bv);
-      for (int i = 0; i < n; ++i) yt[i] = y[i] - dv[i];
-      sys.call_right(t, yt.data(), w2, bv);
-      const double half = 0.5 / sig;
-      for (int i = 0; i < n; ++i) fk[i] += (w1[i] - w2[i]) * half;
-    }
+    add_directional_product(n, y, sk, scal, rel, work, fk, [&](double* yt, double* fout) {
+      sys.call_right(t, yt, fout, bv);
+      return true;
+    });
   }
 }
 
@@ -123,11 +96,12 @@ void rhsvg(const limex::System& sys, const int* imat, int ny, int nsens, int nse
   (void)ny;
   (void)nsensd;
   (void)eta;
+  (void)w2;
   const int n = sys.n;
   std::fill(f + n, f + static_cast<std::ptrdiff_t>(n) * (nsens + 1), 0.0);
   // Other storage types are refused when the integration starts.
   if (imat[imat_type - 1] != kStorageDense && imat[imat_type - 1] != kStorageBand) return;
-  directional_part(sys, nsens, t, y, f, w1, w2, bv, scal, konvs);
+  directional_part(sys, nsens, t, y, f, bv, scal, konvs);
   parameter_part(sys, nsens, t, y, f, w1, bv, konvs);
 }
 
@@ -137,9 +111,10 @@ void orhsvg(const limex::System& sys, const int* imat, int ny, int nsens, int ns
   (void)nsensd;
   (void)imat;
   (void)eta;
+  (void)w2;
   const int n = sys.n;
   std::fill(f + n, f + static_cast<std::ptrdiff_t>(n) * (nsens + 1), 0.0);
-  directional_part(sys, nsens, t, y, f, w1, w2, bv, scal, konvs);
+  directional_part(sys, nsens, t, y, f, bv, scal, konvs);
   parameter_part(sys, nsens, t, y, f, w1, bv, konvs);
 }
 
