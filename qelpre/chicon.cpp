@@ -124,7 +124,8 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
     // A state the gas cannot have, or a negative amount, is refused at its
     // line, as in the CONDITIONS block: the stream would be written with it.
     auto refuse = [&](const std::string& rule, const char* unit) {
-      fortio::write(nfile6, "(1H1,5X,A)", {refused_value(block_name, config_last_line(nuinp), rule, val, unit)});
+      fortio::write(nfile6, "(1H1,5X,A)", {refused_value(block_name, source_of_last_read(nuinp), config_last_line(nuinp), rule, val, unit,
+                                                         kinds::item_pair().columns_of("VALUE"))});
       chicon_error(nfile6);
     };
     // Pressure and temperature within the ranges of a mixture's start.

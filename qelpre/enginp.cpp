@@ -97,7 +97,8 @@ void check_engine_value(int nuinp, int entry, double val, int mode) {
   if (entry == 12 && mode < 2) return;
   for (const Rule& r : rules) {
     if (r.entry == entry && !r.holds(val)) {
-      fatal("(6X,A)", {refused_value("ENGINESIMULATION", config_last_line(nuinp), r.text, val, r.unit)});
+      fatal("(6X,A)", {refused_value("ENGINESIMULATION", source_of_last_read(nuinp), config_last_line(nuinp), r.text, val,
+                                     r.unit, kinds::engine().columns_of("VALUE"))});
     }
   }
 }
@@ -121,8 +122,11 @@ constexpr double kNominalDisplacement = 0.03;
 // position at some crank angles and the engine stops in its volume
 // function).  Entries as in the keyword table, from 0.
 void check_engine_geometry(int nfile6, const std::array<double, kEntries>& eninp,
-                           const std::array<bool, kEntries>& given, const std::array<std::string, kEntries>& lines) {
+                           const std::array<bool, kEntries>& given, const std::array<std::string, kEntries>& lines,
+                           const std::array<int, kEntries>& records) {
   constexpr int disp = 2, comrat = 3, rod = 4, bore = 5, stroke = 6;
+  // The line of fort.2 of an entry.
+  auto at = [&](int e) { return SourceLine{config_source_name(), config_source_line(records[e])}; };
   // The rounding of a value as written in the value field of its line, by
   // the field's edit.
   const LineKind& kind = kinds::engine();
@@ -144,14 +148,14 @@ void check_engine_geometry(int nfile6, const std::array<double, kEntries>& eninp
           "('the displacement differs from the swept volume pi/4 BORE**2 STROKE =',1PE11.4,"
           "' m^3 by more than',0PF4.1,' %')",
           {swept, 100.0 * kNominalDisplacement});
-      fatal("(6X,A)", {refused_value("ENGINESIMULATION", lines[disp], rule, d, " m^3")});
+      fatal("(6X,A)", {refused_value("ENGINESIMULATION", at(disp), lines[disp], rule, d, " m^3", kind.columns_of("VALUE"))});
     }
     if (!(std::fabs(d - swept) < room)) {
       fortio::write(nfile6,
-                    "(1H0,5X,'WARNING - ENGINESIMULATION block, line \"',A,'\": the displacement',1PE11.4,"
+                    "(1H0,5X,'WARNING - ENGINESIMULATION block, line ',I0,' of ',A,': \"',A,'\": the displacement',1PE11.4,"
                     "' m^3 differs',/,6X,'from the swept volume pi/4 BORE**2 STROKE =',1PE11.4,' m^3 by',0PF6.2,"
                     "' %; the piston sweeps',1PE11.4,' m^3')",
-                    {lines[disp], d, swept, 100.0 * off, swept});
+                    {at(disp).line, at(disp).file, lines[disp], d, swept, 100.0 * off, swept});
       if (given[comrat] && eninp[comrat] > 1.0) {
         // Clearance volume from the displacement, cylinder volume from the
         // clearance and the swept volume.
@@ -170,12 +174,12 @@ void check_engine_geometry(int nfile6, const std::array<double, kEntries>& eninp
   if (given[cabeg] && given[caend] && !(eninp[caend] > eninp[cabeg])) {
     const std::string rule = fortio::write_string(
         "('the computation must end after its start, COMPUTATION-START',1PE12.4,' degrees')", {eninp[cabeg]});
-    fatal("(6X,A)", {refused_value("ENGINESIMULATION", lines[caend], rule, eninp[caend], " degrees")});
+    fatal("(6X,A)", {refused_value("ENGINESIMULATION", at(caend), lines[caend], rule, eninp[caend], " degrees", kind.columns_of("VALUE"))});
   }
   if (given[rod] && given[stroke] && !(eninp[rod] > 0.5 * eninp[stroke])) {
     const std::string rule = fortio::write_string(
         "('the connecting rod must be longer than half the stroke,',1PE11.4,' m')", {0.5 * eninp[stroke]});
-    fatal("(6X,A)", {refused_value("ENGINESIMULATION", lines[rod], rule, eninp[rod], " m")});
+    fatal("(6X,A)", {refused_value("ENGINESIMULATION", at(rod), lines[rod], rule, eninp[rod], " m", kind.columns_of("VALUE"))});
   }
 }
 
@@ -375,7 +379,7 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     }
   }
 
-  check_engine_geometry(nfile6, eninp, accepted, lines);
+  check_engine_geometry(nfile6, eninp, accepted, lines, records);
 
   engdat.speed = eninp[7];
   engdat.disp = eninp[2];

@@ -278,9 +278,8 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
     // the rest of the volume, see below).
     auto refuse_unless = [&](bool holds, std::string_view rule, std::string_view unit) {
       if (!holds) {
-        std::string shown = line;
-        shown.erase(shown.find_last_not_of(' ') + 1);
-        fatal("(6X,A)", {refused_value("MULTIZONE", shown, rule, xnm, unit)});
+        fatal("(6X,A)", {refused_value("MULTIZONE", source_of_last_read(nuinp), line, rule, xnm, unit,
+                                       kinds::item().columns_of("VALUE"))});
       }
     };
     if (equsym(8, sym, keywords::kZoneItems[1])) {

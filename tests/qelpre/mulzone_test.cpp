@@ -378,8 +378,8 @@ TEST_F(Mulzone, OneMixingSelectorPerBlock) {
        "      ERROR - MULTIZONE block: MIXING  2 in line 18 of fort.2 and MIXING  0 in line 20\n      MIXING selects "
        "for every zone of the block: give one value, or MIXING in one zone only\n"},
       {{"REACTOR   1", "MIXING  =       2.5"},
-       "      ERROR - MULTIZONE block, line \"MIXING  =       2.5\": MIXING is a whole number (2: the shares of "
-       "fort.33) (read  2.500E+00)\n"},
+       "      ERROR - MULTIZONE block, line 18 of fort.2: \"MIXING  =       2.5\": MIXING is a whole number (2: the shares of "
+       "fort.33) (read 2.500E+00 in columns 10-19)\n"},
   };
   for (const Case& c : cases) {
     ProgramRun r = run(2, c.lines, "ENGI    3/", engine_block(3));
@@ -516,8 +516,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "      ERROR - TOTAL VOLUME OF REACTORS BELOW 100%\n"},
         // As in the conditions block.
         ZoneFailure{"negative mole fraction", 2, {"REACTOR   2", "O2      =      0.21", "N2      =     -0.01"},
-                    "      ERROR - MULTIZONE block, line \"N2      =     -0.01\": a mole fraction cannot be negative "
-                    "(read -1.000E-02)\n"},
+                    "      ERROR - MULTIZONE block, line 19 of fort.2: \"N2      =     -0.01\": a mole fraction cannot be negative "
+                    "(read -1.000E-02 in columns 10-19)\n"},
         ZoneFailure{"line before the first reactor", 2, {"T       =      500."},
                     "      ERROR - MULZON CONDITIONS BEFORE THE FIRST REACTOR LINE : T       ...\n      MULTIZONE "
                     "block, line 17 of fort.2: \"T       =      500.\"\n      (a zone's lines follow its REACTOR "
@@ -538,14 +538,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "      ERROR - More than  50 zones requested (option Mulzon  71)\n"},
         // Zones of gas: a temperature and a share of the volume or the mass.
         ZoneFailure{"zone at zero kelvin", 2, {"REACTOR   2", "T       =        0."},
-                    "      ERROR - MULTIZONE block, line \"T       =        0.\": the temperature must be positive "
-                    "(read  0.000E+00 K)\n"},
+                    "      ERROR - MULTIZONE block, line 18 of fort.2: \"T       =        0.\": the temperature must be positive "
+                    "(read 0.000E+00 K in columns 10-19)\n"},
         ZoneFailure{"negative volume share", 2, {"REACTOR   1", "V%      =     -0.2 "},
-                    "      ERROR - MULTIZONE block, line \"V%      =     -0.2\": the volume share of a reactor must "
-                    "not be negative (read -2.000E-01)\n"},
+                    "      ERROR - MULTIZONE block, line 18 of fort.2: \"V%      =     -0.2\": the volume share of a reactor must "
+                    "not be negative (read -2.000E-01 in columns 10-19)\n"},
         ZoneFailure{"negative mass share", 2, {"REACTOR   1", "M%      =    -0.01"},
-                    "      ERROR - MULTIZONE block, line \"M%      =    -0.01\": the mass share of a reactor must "
-                    "not be negative (read -1.000E-02)\n"},
+                    "      ERROR - MULTIZONE block, line 18 of fort.2: \"M%      =    -0.01\": the mass share of a reactor must "
+                    "not be negative (read -1.000E-02 in columns 10-19)\n"},
         // Mass shares of every zone that miss the whole mass: the volumes
         // would be scaled to the whole without a word.
         ZoneFailure{"mass shares of every zone above one", 2,
@@ -557,8 +557,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The range of every mixture's start, as the single zone's (the
         // engine refused the zone, the single zone ran).
         ZoneFailure{"zone at 5 K", 2, {"REACTOR   2", "T       =        5."},
-                    "      ERROR - MULTIZONE block, line \"T       =        5.\": the temperature must lie from 20 K to "
-                    "10000 K: beyond, the thermodynamic data cannot be extrapolated (read  5.000E+00 K)\n"},
+                    "      ERROR - MULTIZONE block, line 18 of fort.2: \"T       =        5.\": the temperature must lie from 20 K to "
+                    "10000 K: beyond, the thermodynamic data cannot be extrapolated (read 5.000E+00 K in columns 10-19)\n"},
         ZoneFailure{"zero mass share", 2, {"REACTOR   1", "M%      =        0."},
                     "      ERROR - MULTIZONE block: reactor  1 gets the volume share  0.000E+00,\n"
                     "              the shares given leave no volume for it\n"},
