@@ -238,7 +238,7 @@ std::vector<Slip> slips() {
       {"a Tabu pressure range from 1E-300 bar", "h2-air-tgilm/fort.2", "P       =       1.0",
        "P       =  1.0E-300                    20.0",
        "1     ERROR - Tabu block, line 31 of fort.2: \"P       =  1.0E-300                    20.0\"\n      the "
-       "pressure must be at least 1.000E-100 bar: the rates of a thinner gas cannot be computed (read  1.000-300 in "
+       "pressure must be at least 1.000E-100 bar: the rates of a thinner gas cannot be computed (read 1.000E-300 in "
        "columns 10-19)",
        true},
       // A stream without its state: the block by the line of its heading,
@@ -282,16 +282,16 @@ std::vector<Slip> slips() {
       {"a Tabu range turned round", "h2-air-tgilm/fort.2", "P       =       1.0",
        "P       =      20.0                     1.0",
        "1     ERROR - Tabu block, line 31 of fort.2: \"P       =      20.0                     1.0\"\n      the range "
-       "runs from its lower value in columns 10-19 to its upper value in 34-43 (read  2.000E+01 and  1.000E+00): write "
+       "runs from its lower value in columns 10-19 to its upper value in 34-43 (read 2.000E+01 and 1.000E+00): write "
        "the lower value first",
        true},
       {"a Tabu enthalpy range turned round", "h2-air-tgilm/fort.2", "H(T0)", "H(T0)   =    3.0E+6                 -2.0E+6",
-       "the range runs from its lower value in columns 10-19 to its upper value in 34-43 (read  3.000E+06 and -2.000E+06)",
+       "the range runs from its lower value in columns 10-19 to its upper value in 34-43 (read 3.000E+06 and -2.000E+06)",
        true},
       {"a Tabu pressure range from 0", "h2-air-tgilm/fort.2", "P       =       1.0",
        "P       =        0.                    20.0",
        "1     ERROR - Tabu block, line 31 of fort.2: \"P       =        0.                    20.0\"\n      the pressure "
-       "range must lie above 0 (read  0.000E+00 in columns 10-19)",
+       "range must lie above 0 (read 0.000E+00 in columns 10-19)",
        true},
       // An option value that names no model of the option: it ran as none
       // of them.
