@@ -257,6 +257,10 @@ std::vector<Slip> slips() {
        "1     ERROR - FUEL block, line 34 of fort.2: \"P       =  1.0E-300\": the pressure must be at least 1.000E-100 bar: the "
        "rates of a thinner gas cannot be computed (read 1.000E-300 bar in columns 10-19)",
        true},
+      {"a FUEL temperature below 0 K", "h2-air-tgilm/fort.2", "T       =     1000.", "T       =     -300.",
+       "1     ERROR - Temperature of the composition not positive: -3.000E+02 K\n      FUEL block, line 35 of fort.2: "
+       "\"T       =     -300.\": write the temperature in K, above 0, in columns 10-19",
+       true},
       {"a FUEL temperature of 1E+5 K", "h2-air-tgilm/fort.2", "T       =     1000.", "T       =    1.0E+5",
        "1     ERROR - FUEL block, line 35 of fort.2: \"T       =    1.0E+5\": the temperature must lie from 20 K to 10000 K: "
        "beyond, the thermodynamic data cannot be extrapolated (read 1.000E+05 K in columns 10-19)",

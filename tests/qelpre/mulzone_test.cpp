@@ -498,10 +498,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "MIXING and the species of the run, each from column 1)\n"},
         ZoneFailure{"shares above one", 2,
                     {"REACTOR   1", "V%      =      0.6 ", "REACTOR   2", "V%      =      0.5 "},
-                    "      ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%\n"},
+                    "      ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%\n"
+                    "      MULTIZONE block, V% lines 18 (6.000E-01), 20 (5.000E-01) of fort.2: the shares sum to 1.100E+00; write fractions of the whole that sum to 1 (0.5 for half, not 50.)\n"},
         ZoneFailure{"shares below one", 2,
                     {"REACTOR   1", "V%      =      0.3 ", "REACTOR   2", "V%      =      0.3 "},
-                    "      ERROR - TOTAL VOLUME OF REACTORS BELOW 100%\n"},
+                    "      ERROR - TOTAL VOLUME OF REACTORS BELOW 100%\n"
+                    "      MULTIZONE block, V% lines 18 (3.000E-01), 20 (3.000E-01) of fort.2: the shares sum to 6.000E-01; write fractions of the whole that sum to 1 (0.5 for half, not 50.)\n"},
         // Beyond the rounding of the numbers written, half a unit of the
         // last digit of each: three times 0.334 is 2E-3 too much for a
         // rounding of 1.5E-3, three times 0.3332 4E-4 too little for one of
@@ -509,11 +511,13 @@ INSTANTIATE_TEST_SUITE_P(
         ZoneFailure{"shares above one by the whole rounding", 3,
                     {"REACTOR   1", "V%      =     0.334", "REACTOR   2", "V%      =     0.334", "REACTOR   3",
                      "V%      =     0.334"},
-                    "      ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%\n"},
+                    "      ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%\n"
+                    "      MULTIZONE block, V% lines 18 (3.340E-01), 20 (3.340E-01), 22 (3.340E-01) of fort.2: the shares sum to 1.002E+00; write fractions of the whole that sum to 1 (0.5 for half, not 50.)\n"},
         ZoneFailure{"shares below one beyond the rounding", 3,
                     {"REACTOR   1", "V%      =    0.3332", "REACTOR   2", "V%      =    0.3332", "REACTOR   3",
                      "V%      =    0.3332"},
-                    "      ERROR - TOTAL VOLUME OF REACTORS BELOW 100%\n"},
+                    "      ERROR - TOTAL VOLUME OF REACTORS BELOW 100%\n"
+                    "      MULTIZONE block, V% lines 18 (3.332E-01), 20 (3.332E-01), 22 (3.332E-01) of fort.2: the shares sum to 9.996E-01; write fractions of the whole that sum to 1 (0.5 for half, not 50.)\n"},
         // As in the conditions block.
         ZoneFailure{"negative mole fraction", 2, {"REACTOR   2", "O2      =      0.21", "N2      =     -0.01"},
                     "      ERROR - MULTIZONE block, line 19 of fort.2: \"N2      =     -0.01\": a mole fraction cannot be negative "
@@ -550,10 +554,12 @@ INSTANTIATE_TEST_SUITE_P(
         // would be scaled to the whole without a word.
         ZoneFailure{"mass shares of every zone above one", 2,
                     {"REACTOR   1", "M%      =      0.6 ", "REACTOR   2", "M%      =      0.5 "},
-                    "      ERROR - TOTAL MASS OF REACTORS EXCEEDS 100%\n"},
+                    "      ERROR - TOTAL MASS OF REACTORS EXCEEDS 100%\n"
+                    "      MULTIZONE block, M% lines 18 (6.000E-01), 20 (5.000E-01) of fort.2: the shares sum to 1.100E+00; write fractions of the whole that sum to 1 (0.5 for half, not 50.)\n"},
         ZoneFailure{"mass shares of every zone below one", 2,
                     {"REACTOR   1", "M%      =      0.3 ", "REACTOR   2", "M%      =      0.3 "},
-                    "      ERROR - TOTAL MASS OF REACTORS BELOW 100%\n"},
+                    "      ERROR - TOTAL MASS OF REACTORS BELOW 100%\n"
+                    "      MULTIZONE block, M% lines 18 (3.000E-01), 20 (3.000E-01) of fort.2: the shares sum to 6.000E-01; write fractions of the whole that sum to 1 (0.5 for half, not 50.)\n"},
         // The range of every mixture's start, as the single zone's (the
         // engine refused the zone, the single zone ran).
         ZoneFailure{"zone at 5 K", 2, {"REACTOR   2", "T       =        5."},

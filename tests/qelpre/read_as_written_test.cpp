@@ -246,6 +246,16 @@ INSTANTIATE_TEST_SUITE_P(
                 {"fort.2", 21, "T       =   10000.1 "},
                 {"ERROR - CONDITIONS block, line 21 of fort.2: \"T       =   10000.1\": the temperature must lie",
                  "(read 1.00001E+04 K in columns 10-19)"}},
+        Refused{"mass shares that do not sum to 1", "h2-air-multizone",
+                {"fort.2", 27, "M%      =      0.5 \nREACTOR   1\nM%      =      0.6 "},
+                {"ERROR - TOTAL MASS OF REACTORS EXCEEDS 100%\n"
+                 "      MULTIZONE block, M% lines 29 (6.000E-01), 27 (5.000E-01) of fort.2: the shares sum to "
+                 "1.100E+00; write fractions of the whole that sum to 1"}},
+        Refused{"volume shares that do not sum to 1", "h2-air-multizone",
+                {"fort.2", 27, "V%      =      0.2 \nREACTOR   1\nV%      =      0.3 "},
+                {"ERROR - TOTAL VOLUME OF REACTORS BELOW 100%\n"
+                 "      MULTIZONE block, V% lines 29 (3.000E-01), 27 (2.000E-01) of fort.2: the shares sum to "
+                 "5.000E-01"}},
         Refused{"a name off its field in a COLL line", "h2-air",
                 {"fort.4", 40, "M'       AR       H2   HO2+"},
                 {"ERROR - fort.4, line 40: COLUMN  27 OF A LINE OF THIRD BODIES IS NO PART OF A NAME"}}),

@@ -267,7 +267,9 @@ std::vector<StateFailure> state_failures() {
        "species name begins in column 1)\n" +
            chicon},
       {"stream with zero temperature", replaced(c, fuel1, replaced(fuel1, item("T", "300."), item("T", "0."))),
-       "1     ERROR - Temperature of the composition not positive:  0.000E+00 K\n" + chicon},
+       "1     ERROR - Temperature of the composition not positive: 0.000E+00 K\n      FUEL block, line 31 of fort.2: "
+       "\"T       =        0.\": write the temperature in K, above 0, in columns 10-19\n" +
+           chicon},
       {"no PART block", replaced(c, between(c, "PART\n", "CONDITIONS\n"), ""),
        "1  No input received for reaction vectors, possible headings are:\n  PART  part  Part\n" + redmec},
       {"reaction without elementary counterpart", with(" 1 O       + 1 H2O", " 2 O       + 1 H2O"),
