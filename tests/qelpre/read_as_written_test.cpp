@@ -256,6 +256,16 @@ INSTANTIATE_TEST_SUITE_P(
                 {"ERROR - TOTAL VOLUME OF REACTORS BELOW 100%\n"
                  "      MULTIZONE block, V% lines 29 (3.000E-01), 27 (2.000E-01) of fort.2: the shares sum to "
                  "5.000E-01"}},
+        Refused{"a vector of the manifold set-up naming no species", "h2-air-relax",
+                {"fort.2", 16, "        1.0 H2X                                       5.00E-01  1.00E+00"},
+                {" Wrong symbol in list of controling variables: H2X     \n"
+                 "      ERROR - Parametrization block, line 16 of fort.2: \"        1.0 H2X",
+                 "\"\n      columns 13-20 hold \"H2X\", which is no species of the run"}},
+        Refused{"no Parametrization block", "h2-air-relax",
+                {"fort.2", 15, "", 17},
+                {" Error in input occured in -gencva-            \n"
+                 "      ERROR - fort.2 holds no Parametrization block, and the Limiting values block is looked for "
+                 "after it:\n      write the blocks in the order Parametrization, Limiting values, Update Limits"}},
         Refused{"a name off its field in a COLL line", "h2-air",
                 {"fort.4", 40, "M'       AR       H2   HO2+"},
                 {"ERROR - fort.4, line 40: COLUMN  27 OF A LINE OF THIRD BODIES IS NO PART OF A NAME"}}),
