@@ -359,7 +359,12 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
         if (cerror != 0) charge_and_species(first_species_record, config_position());
         lambda_record = config_position();
         lamz[l - 1] = xnm;
-        compo(engdat.nfuel, xnm, engdat.ron, xcharge.data(), ns, names, xmw, nfile6);
+        ChargeSource where;
+        const SourceLine at = source_of_last_read(nuinp);
+        where.lambda_place = "MULTIZONE block, line " + std::to_string(at.line) + " of " + at.file;
+        where.lambda_text = line;
+        where.species_file = at.file;
+        compo(engdat.nfuel, xnm, engdat.ron, xcharge.data(), ns, names, xmw, nfile6, &where);
         for (int j = 1; j <= ns; ++j) XZ(l, j) = xcharge[j - 1];
         seenLambda = true;
         continue;

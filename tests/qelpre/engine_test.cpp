@@ -516,10 +516,14 @@ std::vector<EngineFailure> engine_failures() {
       {"negative air ratio", with_line(without(engine_block(2), "LAMBDA"), engine_line("LAMBDA", "-1.0E+00")), 2, "",
        "",
        kPlus7 + "       ERROR in SUBROUTINE -COMPO- !!!      " + kPlus7 + "\n" + kPlus7 +
-           "   CALC. OF FRESH MIX. COMPOSITION FAILED   " + kPlus7 + "\n"},
+           "   CALC. OF FRESH MIX. COMPOSITION FAILED   " + kPlus7 + "\n" +
+           "      ERROR - ENGINESIMULATION block, line 28 of fort.2: \"LAMBDA                  -1.0E+00\": LAMBDA, the "
+           "air ratio, is -1.000E+00: write 0 or more (1 for a stoichiometric charge)\n"},
       {"no fuel", without(engine_block(2), "FUEL"), 2, "", "",
        kPlus7 + "       ERROR in SUBROUTINE -COMPO- !!!      " + kPlus7 + "\n" + kPlus7 +
-           "    IC8H18-NC7H16 NOT SPECIFIED IN FORT.2   " + kPlus7 + "\n"},
+           "    IC8H18-NC7H16 NOT SPECIFIED IN FORT.2   " + kPlus7 + "\n" +
+           "      ERROR - ENGINESIMULATION block of line 16 of fort.2: FUEL is not given; write FUEL with the value 1 "
+           "(iso-octane/n-heptane)\n"},
       {"octane number above 100", with_line(without(engine_block(2), "RON"), engine_line("RON", "1.005E+02")), 2, "",
        "",
        kPlus15 + "              ERROR in -ENGCON-               " + kPlus15 + "\n" + kPlus15 +
