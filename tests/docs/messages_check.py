@@ -51,6 +51,7 @@ IN_PROSE = {
     "WARNING: REACTION … IS EQUAL TO REACTION …": "the introduction of section 4.1",
     "WARNING - NO EGR INPUT FILE FOUND !!!": "section 3.5, the exhaust files",
     "ERROR - INTEGRATION FAILED IN DATA SET NO.… AT T =… S (CODE…)": "section 2, the table of codes",
+    "ERROR - INTEGRATION FAILED IN DATA SET NO.… AT X =… M (CODE…)": "section 2, the table of codes (the detonation model)",
     "Error in -AUTPAR-, IERR=…": "section 7, the manifold stages",
     "### ERROR CODE FROM LIMEX :… ###": "section 2, the table of codes",
     "PNTNXT-ERROR= … Stepsize below Minimum": "section 7, the manifold stages",
