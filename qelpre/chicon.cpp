@@ -100,6 +100,8 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
   // 2.
   for (int i = 0; i < ns; ++i) x[i] = 0.0;
   bool given_p = false, given_t = false, given_h = false, given_r = false;
+  std::string t_line;  // the temperature line as written, and its line
+  SourceLine t_at;
   int nsl = 0;
   // A species given twice is refused, also when its first value is 0.
   std::vector<bool> species_given(static_cast<std::size_t>(std::max(ns, 1)), false);
@@ -124,7 +126,8 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
     // A state the gas cannot have, or a negative amount, is refused at its
     // line, as in the CONDITIONS block: the stream would be written with it.
     auto refuse = [&](const std::string& rule, const char* unit) {
-      fortio::write(nfile6, "(1H1,5X,A)", {refused_value(block_name, config_last_line(nuinp), rule, val, unit)});
+      fortio::write(nfile6, "(1H1,5X,A)", {refused_value(block_name, source_of_last_read(nuinp), config_last_line(nuinp), rule, val, unit,
+                                                         kinds::item_pair().columns_of("VALUE"))});
       chicon_error(nfile6);
     };
     // Pressure and temperature within the ranges of a mixture's start.
@@ -140,6 +143,8 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
     } else if (k == 2) {
       t = val;
       given_t = true;
+      t_line = config_last_line(nuinp);
+      t_at = source_of_last_read(nuinp);
     } else if (k == 3) {
       h = val;
       given_h = true;
@@ -234,7 +239,10 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
     chicon_error(nfile6);
   }
   if (given_t && !(t > 0.0)) {
-    fortio::write(nfile6, "(1H1,5X,'ERROR - Temperature of the composition not positive: ',1PE10.3,' K')", {t});
+    fortio::write(nfile6, "(1H1,5X,'ERROR - Temperature of the composition not positive: ',A,' K',/,6X,A,' block, line ',"
+                          "I0,' of ',A,': \"',A,'\": write the temperature in K, above 0, in ',A)",
+                  {written::value(t), block_name, t_at.line, t_at.file, t_line.substr(0, t_line.find_last_not_of(' ') + 1),
+                   kinds::item_pair().columns_of("VALUE")});
     chicon_error(nfile6);
   }
 

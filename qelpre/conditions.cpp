@@ -316,7 +316,8 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
     // coefficient heated the gas above its adiabatic temperature), and a
     // surface that is not negative.
     auto refuse_unless = [&](bool holds, std::string_view rule, std::string_view unit) {
-      if (!holds) fatal("(6X,A)", {refused_value("HEATTRANS", config_last_line(nuinp), rule, val, unit)});
+      if (!holds) fatal("(6X,A)", {refused_value("HEATTRANS", source_of_last_read(nuinp), config_last_line(nuinp), rule, val, unit,
+                                                   kinds::item().columns_of("VALUE"))});
     };
     const keywords::Key* key = keywords::key_of(heat, sym);
     if (key == nullptr) {
@@ -336,7 +337,10 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
     } else if (key->word == keywords::kHeatTransferItems[1]) {
       // Checked with the zones (check_surroundings): any value serves a
       // wall that no heat crosses.
-      if (where != nullptr) where->tsurr = config_last_line(nuinp);
+      if (where != nullptr) {
+        where->tsurr = config_last_line(nuinp);
+        where->tsurr_record = config_position();
+      }
       tsurr = val;
     } else if (key->word == keywords::kHeatTransferItems[2]) {
       refuse_unless(val >= 0.0, "the heat-transfer constant towards the wall cannot be negative", "");
@@ -406,7 +410,8 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
       if (!rule.empty()) {
         const char* const units[3] = {" bar", "", " K"};
         fortio::write(nfile6, "(1H1,5X,A)",
-                      {refused_value("CONDITIONS", config_last_line(nuinp), rule, val, units[row - 1])});
+                      {refused_value("CONDITIONS", source_of_last_read(nuinp), config_last_line(nuinp), rule, val,
+                                     units[row - 1], kinds::conditions().columns_of("VALUE"))});
         return false;
       }
       if (n >= b.npomax) {
@@ -447,8 +452,9 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
         // would carry a negative share into the data set).
         if (val < 0.0) {
           fortio::write(nfile6, "(1H1,5X,A)",
-                        {refused_value("CONDITIONS", config_last_line(nuinp), "a mole fraction cannot be negative",
-                                       val, "")});
+                        {refused_value("CONDITIONS", source_of_last_read(nuinp), config_last_line(nuinp),
+                                       "a mole fraction cannot be negative", val, "",
+                                       kinds::conditions().columns_of("VALUE"))});
           return false;
         }
         if (!once.first(nfile6, nuinp, nsymb[j].substr(0, nsymb[j].find_last_not_of(' ') + 1))) return false;
@@ -482,15 +488,17 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
         // the engine would end the data set with an error code and no cause.
         if (const char* rule = control_out_of_range(k, val)) {
           fortio::write(nfile6, "(1H1,5X,A)",
-                        {refused_value("CONDITIONS", config_last_line(nuinp), rule, val, k == STEP ? " s" : "")});
+                        {refused_value("CONDITIONS", source_of_last_read(nuinp), config_last_line(nuinp), rule, val,
+                                       k == STEP ? " s" : "", kinds::conditions().columns_of("VALUE"))});
           return false;
         }
         if ((k == ATOL || k == RTOL) && val == 0.0) {
           const int other = k == ATOL ? RTOL : ATOL;
           if (b.given[other] && b.value[other] == 0.0) {
             fortio::write(nfile6, "(1H1,5X,A)",
-                          {refused_value("CONDITIONS", config_last_line(nuinp),
-                                         "the absolute and the relative tolerance cannot both be 0", val, "")});
+                          {refused_value("CONDITIONS", source_of_last_read(nuinp), config_last_line(nuinp),
+                                         "the absolute and the relative tolerance cannot both be 0", val, "",
+                                         kinds::conditions().columns_of("VALUE"))});
             return false;
           }
         }
@@ -817,8 +825,9 @@ void check_surroundings(int wall, int engine, double tsurr, double sv, const Zon
           {config_source_line(where.heading), config_source_name(), through});
   }
   if (!(tsurr > 0.0)) {
-    fatal("(6X,A)", {refused_value("HEATTRANS", where.tsurr,
-                                   "the temperature of the surroundings must be positive (absolute)", tsurr, " K")});
+    fatal("(6X,A)", {refused_value("HEATTRANS", source_of_record(NUCONF, where.tsurr_record), where.tsurr,
+                                   "the temperature of the surroundings must be positive (absolute)", tsurr, " K",
+                                   kinds::item().columns_of("VALUE"))});
   }
 }
 

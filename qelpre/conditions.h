@@ -86,6 +86,7 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, ConditionsData& d
 struct WallBlockLines {
   int heading = 0;
   std::string tsurr;
+  int tsurr_record = 0;  // the TSURR line's record in the copy
 };
 
 // HEATTRANS block: temperature of the surroundings, surface-to-volume ratio

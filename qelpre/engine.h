@@ -54,11 +54,22 @@ void engou2(int nfile6, const int* nopt);
 // ENGINE records of the data set.
 void engout(int nfile3, int nfile6, const int* nopt);
 
+// Where the values of a fresh charge were written, for the line that follows
+// each failure of compo: the LAMBDA line (its place and its text) and the
+// heading of the ENGINESIMULATION block (which gives FUEL).
+struct ChargeSource {
+  std::string lambda_place;  // "ENGINESIMULATION block, line 30 of fort.2"
+  std::string lambda_text;   // the line as written
+  std::string engine_block;  // "ENGINESIMULATION block of line 20 of fort.2"
+  std::string species_file;  // the file of the SPECIES block ("fort.2")
+};
+
 // Fresh charge of iso-octane, n-heptane and air (nfuel 1) for the air-fuel
 // equivalence ratio lambda and the octane number ron; x(nspec) out, w in
-// kg/mol.
+// kg/mol.  With `where`, each failure is followed by a line that names the
+// place and what to write.
 void compo(int nfuel, double lambda, double ron, double* x, int nspec, const std::string* names, const double* w,
-           int nfile6);
+           int nfile6, const ChargeSource* where = nullptr);
 
 // Species numbers of O2, N2, IC8H18 and NC7H16 (0 when absent).
 void gespnu(int nfuel, int nspec, const std::string* names, int* kfuel);

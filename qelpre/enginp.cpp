@@ -66,9 +66,10 @@ bool required(const keywords::Key& k, int mode) {
   anormal_end();
 }
 
-[[noreturn]] void compo_fail(int nfile6, std::string_view text2) {
+[[noreturn]] void compo_fail(int nfile6, std::string_view text2, const std::string& place = {}) {
   fortio::write(nfile6, "(7('+'),3X,A39,2X,7('+'))", {"    ERROR in SUBROUTINE -COMPO- !!!    "});
   if (!text2.empty()) fortio::write(nfile6, "(7('+'),3X,A39,2X,7('+'))", {fixlen(text2, 39)});
+  if (!place.empty()) fortio::write(nfile6, "(6X,'ERROR - ',A)", {place});
   anormal_end();
 }
 
@@ -99,7 +100,8 @@ void check_engine_value(int nuinp, const keywords::Key& key, double val, int mod
   if (key.engine_mode > mode) return;
   for (const Rule& r : rules) {
     if (&engine_keys()[engine_key(r.key)] == &key && !r.holds(val)) {
-      fatal("(6X,A)", {refused_value("ENGINESIMULATION", config_last_line(nuinp), r.text, val, r.unit)});
+      fatal("(6X,A)", {refused_value("ENGINESIMULATION", source_of_last_read(nuinp), config_last_line(nuinp), r.text, val,
+                                     r.unit, kinds::engine().columns_of("VALUE"))});
     }
   }
 }
@@ -123,10 +125,12 @@ constexpr double kNominalDisplacement = 0.03;
 // position at some crank angles and the engine stops in its volume
 // function).  Values by the places of their keys (engine_key).
 void check_engine_geometry(int nfile6, const std::vector<double>& eninp, const std::vector<bool>& given,
-                           const std::vector<std::string>& lines) {
+                           const std::vector<std::string>& lines, const std::vector<int>& records) {
   static const std::size_t disp = engine_key("DISPLACEMENT"), comrat = engine_key("COMPRESSION-RATIO"),
                            rod = engine_key("CONNECTING-ROD"), bore = engine_key("BORE"),
                            stroke = engine_key("STROKE");
+  // The line of fort.2 of an entry.
+  auto at = [&](std::size_t e) { return SourceLine{config_source_name(), config_source_line(records[e])}; };
   // The rounding of a value as written in the value field of its line, by
   // the field's edit.
   const LineKind& kind = kinds::engine();
@@ -148,14 +152,14 @@ void check_engine_geometry(int nfile6, const std::vector<double>& eninp, const s
           "('the displacement differs from the swept volume pi/4 BORE**2 STROKE =',1PE11.4,"
           "' m^3 by more than',0PF4.1,' %')",
           {swept, 100.0 * kNominalDisplacement});
-      fatal("(6X,A)", {refused_value("ENGINESIMULATION", lines[disp], rule, d, " m^3")});
+      fatal("(6X,A)", {refused_value("ENGINESIMULATION", at(disp), lines[disp], rule, d, " m^3", kind.columns_of("VALUE"))});
     }
     if (!(std::fabs(d - swept) < room)) {
       fortio::write(nfile6,
-                    "(1H0,5X,'WARNING - ENGINESIMULATION block, line \"',A,'\": the displacement',1PE11.4,"
+                    "(1H0,5X,'WARNING - ENGINESIMULATION block, line ',I0,' of ',A,': \"',A,'\": the displacement',1PE11.4,"
                     "' m^3 differs',/,6X,'from the swept volume pi/4 BORE**2 STROKE =',1PE11.4,' m^3 by',0PF6.2,"
                     "' %; the piston sweeps',1PE11.4,' m^3')",
-                    {lines[disp], d, swept, 100.0 * off, swept});
+                    {at(disp).line, at(disp).file, lines[disp], d, swept, 100.0 * off, swept});
       if (given[comrat] && eninp[comrat] > 1.0) {
         // Clearance volume from the displacement, cylinder volume from the
         // clearance and the swept volume.
@@ -174,12 +178,12 @@ void check_engine_geometry(int nfile6, const std::vector<double>& eninp, const s
   if (given[cabeg] && given[caend] && !(eninp[caend] > eninp[cabeg])) {
     const std::string rule = fortio::write_string(
         "('the computation must end after its start, COMPUTATION-START',1PE12.4,' degrees')", {eninp[cabeg]});
-    fatal("(6X,A)", {refused_value("ENGINESIMULATION", lines[caend], rule, eninp[caend], " degrees")});
+    fatal("(6X,A)", {refused_value("ENGINESIMULATION", at(caend), lines[caend], rule, eninp[caend], " degrees", kind.columns_of("VALUE"))});
   }
   if (given[rod] && given[stroke] && !(eninp[rod] > 0.5 * eninp[stroke])) {
     const std::string rule = fortio::write_string(
         "('the connecting rod must be longer than half the stroke,',1PE11.4,' m')", {0.5 * eninp[stroke]});
-    fatal("(6X,A)", {refused_value("ENGINESIMULATION", lines[rod], rule, eninp[rod], " m")});
+    fatal("(6X,A)", {refused_value("ENGINESIMULATION", at(rod), lines[rod], rule, eninp[rod], " m", kind.columns_of("VALUE"))});
   }
 }
 
@@ -197,8 +201,22 @@ void gespnu(int nfuel, int nspec, const std::string* names, int* kfuel) {
 }
 
 void compo(int nfuel, double lambda, double ron, double* x, int nspec, const std::string* names, const double* w,
-           int nfile6) {
-  if (nfuel != 1) compo_fail(nfile6, " IC8H18-NC7H16 NOT SPECIFIED IN FORT.2 ");
+           int nfile6, const ChargeSource* where) {
+  // The line after a failure: the place and what to write.
+  const auto at_lambda = [&](std::string_view todo) {
+    if (where == nullptr || where->lambda_place.empty()) return std::string();
+    return where->lambda_place + ": \"" + where->lambda_text.substr(0, where->lambda_text.find_last_not_of(' ') + 1) +
+           "\": " + std::string(todo);
+  };
+  const std::string charge_todo =
+      fortio::write_string("('LAMBDA ',A,' and RON ',A,' give no charge: write the air ratio (1 for a ',"
+                           "'stoichiometric charge) and RON from 0 to 100')",
+                           {written::value(lambda), written::value(ron)});
+  if (nfuel != 1)
+    compo_fail(nfile6, " IC8H18-NC7H16 NOT SPECIFIED IN FORT.2 ",
+               where == nullptr || where->engine_block.empty()
+                   ? std::string()
+                   : where->engine_block + ": FUEL is not given; write FUEL with the value 1 (iso-octane/n-heptane)");
   for (int j = 0; j < nspec; ++j) x[j] = 0.0;
   int kf[4];
   gespnu(nfuel, nspec, names, kf);
@@ -208,7 +226,14 @@ void compo(int nfuel, double lambda, double ron, double* x, int nspec, const std
   const bool pure_hep = !blend && ron < tol;
   // Every species the charge is stored in must be in the species list.
   auto need = [&](int k, const char* name) {
-    if (k == 0) compo_fail(nfile6, std::string("SPECIES ") + name + " NOT IN SPECIES LIST");
+    if (k == 0) {
+      std::string n(name);
+      n.erase(n.find_last_not_of(' ') + 1);
+      compo_fail(nfile6, std::string("SPECIES ") + name + " NOT IN SPECIES LIST",
+                 where == nullptr ? std::string()
+                                  : "the SPECIES block of " + where->species_file + " does not list " + n +
+                                        ": the fresh charge is made of O2, N2 and the fuel; add " + n + " to it");
+    }
   };
   need(ko2, "O2      ");
   need(kn2, "N2      ");
@@ -218,10 +243,10 @@ void compo(int nfuel, double lambda, double ron, double* x, int nspec, const std
   double noct = 0.0, nhep = 0.0;
   if (blend) {
     const double help1 = (w[koct - 1] / w[khep - 1]) * (680.0 / 700.0) * (100.0 / ron - 1.0) + 1.0;
-    if (!(help1 > 0.0)) compo_fail(nfile6, "");
+    if (!(help1 > 0.0)) compo_fail(nfile6, "", at_lambda(charge_todo));
     noct = 1.0 / help1;
     nhep = 1.0 - 1.0 / help1;
-    if (!(noct > 0.0)) compo_fail(nfile6, "");
+    if (!(noct > 0.0)) compo_fail(nfile6, "", at_lambda(charge_todo));
   } else if (pure_hep) {
     noct = 0.0;
     nhep = 1.0;
@@ -230,7 +255,7 @@ void compo(int nfuel, double lambda, double ron, double* x, int nspec, const std
     nhep = 0.0;
   }
   const double nfuelm = noct + nhep;
-  if (!((nfuelm - 1.0) / 1.0 <= tol)) compo_fail(nfile6, "FUEL MOLE NUMBER COMPUTATION FAILED !!!");
+  if (!((nfuelm - 1.0) / 1.0 <= tol)) compo_fail(nfile6, "FUEL MOLE NUMBER COMPUTATION FAILED !!!", at_lambda(charge_todo));
   const double xoct = noct / nfuelm, xhep = nhep / nfuelm;
   const double h = 18.0 * xoct + 16.0 * xhep;
   const double c = 8.0 * xoct + 7.0 * xhep;
@@ -238,10 +263,15 @@ void compo(int nfuel, double lambda, double ron, double* x, int nspec, const std
   const double psi = static_cast<double>(78.0f / 21.0f);
   const double n2st = psi * o2st;
   // A negative air ratio gives no fresh charge (0 gives the fuel alone).
-  if (!(lambda >= 0.0) || !std::isfinite(lambda)) compo_fail(nfile6, "CALC. OF FRESH MIX. COMPOSITION FAILED ");
+  if (!(lambda >= 0.0) || !std::isfinite(lambda))
+    compo_fail(nfile6, "CALC. OF FRESH MIX. COMPOSITION FAILED ",
+               at_lambda(fortio::write_string("('LAMBDA, the air ratio, is ',A,': write 0 or more (1 for a ',"
+                                              "'stoichiometric charge)')",
+                                              {written::value(lambda)})));
   const double o2 = o2st * lambda;
   const double n2 = psi * o2;
-  if (n2 > 0.0 && (n2 - n2st * lambda) / n2 > tol) compo_fail(nfile6, "CALC. OF FRESH MIX. COMPOSITION FAILED ");
+  if (n2 > 0.0 && (n2 - n2st * lambda) / n2 > tol)
+    compo_fail(nfile6, "CALC. OF FRESH MIX. COMPOSITION FAILED ", at_lambda(charge_todo));
   const double n = nfuelm + o2 + n2;
   x[ko2 - 1] = o2 / n;
   x[kn2 - 1] = n2 / n;
@@ -255,7 +285,7 @@ void compo(int nfuel, double lambda, double ron, double* x, int nspec, const std
   }
   double sum = 0.0;
   for (int j = 0; j < nspec; ++j) sum += x[j];
-  if (!(std::fabs((sum - 1.0) / 1.0) <= tol)) compo_fail(nfile6, "  SUMMATION OF MOLE FRACTION NOT 1.0   ");
+  if (!(std::fabs((sum - 1.0) / 1.0) <= tol)) compo_fail(nfile6, "  SUMMATION OF MOLE FRACTION NOT 1.0   ", at_lambda(charge_todo));
 }
 
 void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int nspec, const double* w, double* t,
@@ -374,7 +404,7 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     }
   }
 
-  check_engine_geometry(nfile6, eninp, accepted, lines);
+  check_engine_geometry(nfile6, eninp, accepted, lines, records);
 
   const auto value = [&](std::string_view word) { return eninp[engine_key(word)]; };
   engdat.speed = value("ENGINE-SPEED");
@@ -410,7 +440,19 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   // its species, and without fort.32 the run would ask on standard input
   // before it says what the block lacks.
   if (mode == 3) report_missing();
-  if (mode > 1) compo(engdat.nfuel, engdat.lambda, engdat.ron, x, nspec, names, w, nfile6);
+  if (mode > 1) {
+    ChargeSource where;
+    const SourceLine head = source_of_record(NUCONF, heading);
+    where.engine_block = "ENGINESIMULATION block of line " + std::to_string(head.line) + " of " + head.file;
+    where.species_file = head.file;
+    static const std::size_t lambda_entry = engine_key("LAMBDA");
+    if (accepted[lambda_entry]) {
+      where.lambda_place = "ENGINESIMULATION block, line " +
+                           std::to_string(config_source_line(records[lambda_entry])) + " of " + config_source_name();
+      where.lambda_text = lines[lambda_entry];
+    }
+    compo(engdat.nfuel, engdat.lambda, engdat.ron, x, nspec, names, w, nfile6, &where);
+  }
   if (mode == 3) {
     redegr(nspec, names, tegr, pegr, egrm, yegr, negr, nfile6);
     if (optMulzon == 0 && negr == 0) mixegr(engdat.egr, w, x, t[0], nspec, names, thermo, tegr, yegr, nfile6);

@@ -41,13 +41,33 @@ const std::array<std::string, 2> kUpdateLimits = {std::string(keywords::kUpdateL
   genpve_error(nfile6);
 }
 
+// A search of this reading pass that ran into the end of the file: the
+// block it looked for and the line of fort.2 it began after.
+struct PastEnd {
+  bool reached = false;
+  std::string block;
+  SourceLine from;
+};
+
 // One vector block.  past_end: a previous search of this reading pass ran
 // into the end of the file, so that this search would read beyond it.
 void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns, const std::string* nsymb,
-                  int nuinp, int nfile6, int& nv, double* vec, double* pair, bool& past_end,
+                  int nuinp, int nfile6, int& nv, double* vec, double* pair, PastEnd& past_end,
                   int* heading_record = nullptr) {
   nv = 0;
-  if (past_end) read_error(nfile6);
+  const std::string block(heads[0].substr(0, heads[0].find_last_not_of(' ') + 1));
+  if (past_end.reached) {
+    fortio::write(nfile6, "('0',' Error in input occured in -gencva-            ')");
+    fortio::write(nfile6,
+                  "(6X,'ERROR - ',A,' holds no ',A,' block',A,', and the ',A,' block is looked for after it:',/,6X,"
+                  "'write the blocks in the order Parametrization, Limiting values, Update Limits, each after the ',"
+                  "'END line of the one before')",
+                  {past_end.from.file, past_end.block,
+                   past_end.from.line > 0 ? " after line " + std::to_string(past_end.from.line) : std::string(),
+                   block});
+    genpve_error(nfile6);
+  }
+  const SourceLine search_from = source_of_last_read(nuinp);
   std::string head;
   for (;;) {
     head.assign(4, ' ');
@@ -55,7 +75,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
     if (st == fortio::IoStat::error) read_error(nfile6);
     if (st == fortio::IoStat::end) {
       fortio::write(nfile6, "(' No tabulation limits specified ')");
-      past_end = true;
+      past_end = {true, block, search_from};
       return;
     }
     bool found = false;
@@ -63,6 +83,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
     if (found) break;
   }
   if (heading_record != nullptr) *heading_record = config_position();
+  const SourceLine heading_at = source_of_last_read(nuinp);
 
   const diviva::Array2<double> VEC(vec, std::max(ns, 1), std::max(nvmax, 1));
   const diviva::Array2<double> PAIR(pair, 2, std::max(nvmax, 1));
@@ -77,6 +98,10 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
     if (st == fortio::IoStat::error) read_error(nfile6);
     if (st == fortio::IoStat::end) {
       fortio::write(nfile6, "('0',' end of file detected during input')");
+      fortio::write(nfile6,
+                    "(6X,'ERROR - ',A,': the ',A,' block, from line ',I0,', has no END line: write END on a line ',"
+                    "'of its own after its last vector')",
+                    {heading_at.file, block, heading_at.line});
       genpve_error(nfile6);
     }
     if (end_line(line)) return;  // nothing after END is read
@@ -106,7 +131,6 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
     for (int t = 0; t < 3; ++t)
       if (!named[t]) numbers[t] = FieldUse::blank;
     if (!named[0] && !named[1] && !named[2]) numbers[3] = numbers[4] = FieldUse::blank;
-    const std::string block(heads[0].substr(0, heads[0].find_last_not_of(' ') + 1));
     LineValues read;
     if (const auto m = kind.read(nuinp, block, line, numbers, read)) {
       const keywords::Block* described = keywords::block_opened_by(heads[0]);
@@ -134,6 +158,11 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
     ++nv;
     if (nv > nvmax) {
       fortio::write(nfile6, "('0',' too many limits specified ')");
+      const SourceLine at = source_of_last_read(nuinp);
+      fortio::write(nfile6,
+                    "(6X,'ERROR - ',A,' block, line ',I0,' of ',A,': vector ',I0,'; the block takes ',I0,"
+                    "' vectors: leave out the others')",
+                    {block, at.line, at.file, nv, nvmax});
       genpve_error(nfile6);
     }
     PAIR(1, nv) = val[0];
@@ -152,6 +181,14 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
         if (equsym(8, name[t], fixlen(nsymb[i - 1], 8))) species = i;
       if (species == 0) {
         fortio::write(nfile6, "('0',' Wrong symbol in list of controling variables: ',A)", {name[t]});
+        std::string shown = written;
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        fortio::write(nfile6,
+                      "(6X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,A,' hold \"',A,'\", ',"
+                      "'which is no species of the run: write a name of the SPECIES block')",
+                      {block, written_at.line, written_at.file, shown,
+                       kinds::vector().columns_of("NAME " + std::to_string(t + 1)),
+                       name[t].substr(0, name[t].find_last_not_of(' ') + 1)});
         genpve_error(nfile6);
       }
       const double c = coef[t] == 0.0 ? 1.0 : coef[t];
@@ -202,7 +239,7 @@ void write_vectors(int nfile3, int ns, int n, const double* vec, const double* p
 
 void genpve(int nvmax, int nh, const std::string* heads, int lhead, int ns, const std::string* nsymb, int nuinp,
             int nfile6, int& nv, double* vec, double* pair) {
-  bool past_end = false;
+  PastEnd past_end;
   read_vectors(nvmax, nh, heads, lhead, ns, nsymb, nuinp, nfile6, nv, vec, pair, past_end);
 }
 
@@ -232,7 +269,7 @@ void manpar(const Run& run, int ncvmax, int nuinp, int nfile3, int nfile6, doubl
     for (int i = 1; i <= ns; ++i) CV(i, j) = NCOMPE(i, j);
 
   // 3.-5. The three blocks, searched forward in this order.
-  bool past_end = false;
+  PastEnd past_end;
   std::vector<double> par(static_cast<std::size_t>(lds) * static_cast<std::size_t>(std::max(nlimax, 1)));
   std::vector<double> parp(2 * static_cast<std::size_t>(std::max(nlimax, 1)));
   int npar = 0;

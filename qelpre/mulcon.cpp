@@ -15,6 +15,7 @@
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/once.h"
+#include "qelpre/input/written.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/input/refused_config.h"
 #include "qelpre/state_rules.h"
@@ -25,6 +26,22 @@ namespace fortio = diviva::fortio;
 
 namespace {
 
+// The lines of the shares given (`records`, 1-based by zone, 0: none) and
+// their sum, for the message of shares that do not make up the whole.
+std::string shares_given(std::string_view key, int nz, const std::vector<int>& records, const double* share,
+                         double sum) {
+  std::string lines;
+  for (int k = 1; k <= nz; ++k) {
+    if (records[static_cast<std::size_t>(k)] == 0) continue;
+    if (!lines.empty()) lines += ", ";
+    lines += std::to_string(config_source_line(records[static_cast<std::size_t>(k)])) + " (" +
+             written::value(share[k]) + ")";
+  }
+  return fortio::write_string("('MULTIZONE block, ',A,' lines ',A,' of ',A,': the shares sum to ',A,"
+                              "'; write fractions of the whole that sum to 1 (0.5 for half, not 50.)')",
+                              {key, lines, config_source_name(), written::value(sum)});
+}
+
 // Mass shares (mz, 1-based; zones without one get the rest of the mass in
 // equal parts) made volume shares at equal pressure: the volume of a zone
 // goes with its mass times its temperature over its mean molar mass.  Every
@@ -33,7 +50,7 @@ namespace {
 // rounding of the values written (`rounding`); errors end the run.
 void volume_shares_from_masses(int ns, int nz, const double* xmw, const diviva::Array2<double>& XZ,
                                const double* tz, const std::vector<int>& mgiven, std::vector<double>& mz,
-                               double rounding, double* vz) {
+                               double rounding, double* vz, const std::vector<int>& mrecord) {
   int nsgmir = 0;
   double sm = 0.0;
   for (int k = 1; k <= nz; ++k) {
@@ -43,8 +60,11 @@ void volume_shares_from_masses(int ns, int nz, const double* xmw, const diviva::
   }
   if (nsgmir == nz) {
     const double room = rounding * (1.0 - 1.0e-9);
-    if (sm - 1.0 > 1.0e-15 && !(sm - 1.0 < room)) fatal("(6X,'ERROR - TOTAL MASS OF REACTORS EXCEEDS 100%')");
-    if (1.0 - sm > 1.0e-15 && !(1.0 - sm < room)) fatal("(6X,'ERROR - TOTAL MASS OF REACTORS BELOW 100%')");
+    if (sm - 1.0 > 1.0e-15 && !(sm - 1.0 < room))
+      fatal("(6X,'ERROR - TOTAL MASS OF REACTORS EXCEEDS 100%',/,6X,A)",
+            {shares_given("M%", nz, mrecord, mz.data(), sm)});
+    if (1.0 - sm > 1.0e-15 && !(1.0 - sm < room))
+      fatal("(6X,'ERROR - TOTAL MASS OF REACTORS BELOW 100%',/,6X,A)", {shares_given("M%", nz, mrecord, mz.data(), sm)});
   }
   for (int k = 1; k <= nz; ++k)
     if (mgiven[k] == 0) mz[k] = (1.0 - sm) / (nz - nsgmir);
@@ -85,8 +105,11 @@ void share_out_the_rest(int nz, const std::vector<int>& vgiven, double* vz) {
 // volume.  Shares that miss the whole by no more than the rounding of the
 // values written (`rounding`, e.g. three zones of 0.3333333) are scaled to
 // fill it.  Errors end the run.
-void close_the_volume(int nfile6, int nz, double* vz, double rounding) {
+void close_the_volume(int nfile6, int nz, double* vz, double rounding, const std::vector<int>& vrecord) {
   double s = 0.0;
+  // The shares as given, 1-based, for the messages.
+  std::vector<double> given_shares(static_cast<std::size_t>(nz) + 1, 0.0);
+  for (int k = 1; k <= nz; ++k) given_shares[static_cast<std::size_t>(k)] = vz[k - 1];
   for (int k = 1; k <= nz; ++k) s += vz[k - 1];
   // Short of the sum of the roundings itself, which only values rounded at
   // the halfway point reach (0.6 and 0.5 are not meant as 0.55 and 0.45).
@@ -95,7 +118,9 @@ void close_the_volume(int nfile6, int nz, double* vz, double rounding) {
     for (int k = 1; k <= nz; ++k) vz[k - 1] /= s;
   };
   if (s - 1.0 > 1.0e-15 && s - 1.0 < room) rescale();
-  if (s - 1.0 > 1.0e-15 && !(s - 1.0 < room)) fatal("(6X,'ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%')");
+  if (s - 1.0 > 1.0e-15 && !(s - 1.0 < room))
+    fatal("(6X,'ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%',/,6X,A)",
+          {shares_given("V%", nz, vrecord, given_shares.data(), s)});
   if (1.0 - s > 1.0e-15) {
     int last = 0;
     double given = 0.0;
@@ -110,7 +135,8 @@ void close_the_volume(int nfile6, int nz, double* vz, double rounding) {
     if (last == 0 && 1.0 - s < room) {
       rescale();
     } else if (last == 0) {
-      fatal("(6X,'ERROR - TOTAL VOLUME OF REACTORS BELOW 100%')");
+      fatal("(6X,'ERROR - TOTAL VOLUME OF REACTORS BELOW 100%',/,6X,A)",
+            {shares_given("V%", nz, vrecord, given_shares.data(), s)});
     } else {
       vz[last - 1] = 1.0 - given;
     }
@@ -186,6 +212,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   std::vector<int> vgiven(nzmax + 1, 0), mgiven(nzmax + 1, 0);
   std::vector<double> vround(nzmax + 1, 0.0);  // rounding of the V% values as written
   std::vector<double> mround(nzmax + 1, 0.0);  // and of the M% values
+  std::vector<int> vrecord(nzmax + 1, 0), mrecord(nzmax + 1, 0);  // the records of the V% and M% lines
   std::vector<double> xcharge(std::max(ns, 1));
   // Record of the REACTOR line of every zone (0: none yet).
   std::vector<int> reactor_record(static_cast<std::size_t>(nzmax) + 1, 0);
@@ -278,9 +305,8 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
     // the rest of the volume, see below).
     auto refuse_unless = [&](bool holds, std::string_view rule, std::string_view unit) {
       if (!holds) {
-        std::string shown = line;
-        shown.erase(shown.find_last_not_of(' ') + 1);
-        fatal("(6X,A)", {refused_value("MULTIZONE", shown, rule, xnm, unit)});
+        fatal("(6X,A)", {refused_value("MULTIZONE", source_of_last_read(nuinp), line, rule, xnm, unit,
+                                       kinds::item().columns_of("VALUE"))});
       }
     };
     if (equsym(8, sym, keywords::kZoneItems[1])) {
@@ -289,6 +315,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       vz[l - 1] = xnm;
       vround[l] = rounding_of_written(kinds::item().written_in(line, "VALUE"), 2, false);
       vgiven[l] = 1;
+      vrecord[l] = config_position();
       if (first_v == 0) first_v = config_position();
       continue;
     }
@@ -299,6 +326,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       mround[l] = rounding_of_written(kinds::item().written_in(line, "VALUE"), 2, false);
       vgiven[l] = 1;
       mgiven[l] = 1;
+      mrecord[l] = config_position();
       // The shares are mass shares whichever zone gives the first of them.
       mass = 1;
       if (first_m == 0) first_m = config_position();
@@ -331,7 +359,12 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
         if (cerror != 0) charge_and_species(first_species_record, config_position());
         lambda_record = config_position();
         lamz[l - 1] = xnm;
-        compo(engdat.nfuel, xnm, engdat.ron, xcharge.data(), ns, names, xmw, nfile6);
+        ChargeSource where;
+        const SourceLine at = source_of_last_read(nuinp);
+        where.lambda_place = "MULTIZONE block, line " + std::to_string(at.line) + " of " + at.file;
+        where.lambda_text = line;
+        where.species_file = at.file;
+        compo(engdat.nfuel, xnm, engdat.ron, xcharge.data(), ns, names, xmw, nfile6, &where);
         for (int j = 1; j <= ns; ++j) XZ(l, j) = xcharge[j - 1];
         seenLambda = true;
         continue;
@@ -406,7 +439,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
     double mrounding = 0.0;
     for (int k = 1; k <= std::min(nz, nzmax); ++k)
       if (mgiven[k] != 0) mrounding += mround[k];
-    volume_shares_from_masses(ns, nz, xmw, XZ, tz, mgiven, mz, mrounding, vz);
+    volume_shares_from_masses(ns, nz, xmw, XZ, tz, mgiven, mz, mrounding, vz, mrecord);
   } else {
     share_out_the_rest(nz, vgiven, vz);
   }
@@ -427,7 +460,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   double rounding = 0.0;
   for (int k = 1; k <= std::min(nz, nzmax); ++k)
     if (vgiven[k] != 0 && mgiven[k] == 0) rounding += vround[k];
-  close_the_volume(nfile6, nz, vz, rounding);
+  close_the_volume(nfile6, nz, vz, rounding, vrecord);
 }
 
 void mulout(const Zones& zones, int ns, const int* nopt, int nfile3) {

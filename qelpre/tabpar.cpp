@@ -75,17 +75,18 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
       const LineKind& kind = kinds::item_pair();
       std::string rule;
       if ((k == 0 || k == 1) && !(lo > 0.0)) {
-        rule = fortio::write_string("('the ',A,' range must lie above 0 (read',1PE11.3,' in ',A,')')",
-                                    {std::string(k == 0 ? "density" : "pressure"), lo, kind.columns_of("VALUE")});
+        rule = fortio::write_string("('the ',A,' range must lie above 0 (read ',A,' in ',A,')')",
+                                    {std::string(k == 0 ? "density" : "pressure"), written::value(lo),
+                                     kind.columns_of("VALUE")});
       } else if (k == 1 && !pressure_rule(lo).empty()) {
         // The pressures of the table keep the range of a mixture's start.
-        rule = fortio::write_string("(A,' (read',1PE11.3,' in ',A,')')",
-                                    {pressure_rule(lo), lo, kind.columns_of("VALUE")});
+        rule = fortio::write_string("(A,' (read ',A,' in ',A,')')",
+                                    {pressure_rule(lo), written::value(lo), kind.columns_of("VALUE")});
       } else if (lo > hi) {
         rule = fortio::write_string(
-            "('the range runs from its lower value in ',A,' to its upper value in ',A,' (read',1PE11.3,' and',"
-            "1PE11.3,'): write the lower value first')",
-            {kind.columns_of("VALUE"), kind.columns_of("TIME").substr(8), lo, hi});
+            "('the range runs from its lower value in ',A,' to its upper value in ',A,' (read ',A,' and ',A,'): ',"
+            "'write the lower value first')",
+            {kind.columns_of("VALUE"), kind.columns_of("TIME").substr(8), written::value(lo), written::value(hi)});
       }
       if (!rule.empty()) {
         std::string shown = config_last_line(nuinp);

@@ -956,15 +956,14 @@ std::optional<Misread> misread_whatever_the_key_in(int unit, std::string_view bl
   return misread_message(unit, block, line, std::move(*fault));
 }
 
-std::string refused_value(std::string_view block, const std::string& line, std::string_view rule, double value,
-                          std::string_view unit) {
-  // An exponent of three digits keeps its letter (9.000E-101, not 9.000-101).
-  const double a = std::fabs(value);
-  if (std::isfinite(value) && a != 0.0 && (a < 1e-99 || a >= 1e100))
-    return fortio::write_string("('ERROR - ',A,' block, line \"',A,'\": ',A,' (read',1PE12.3E3,A,')')",
-                                {block, line, rule, value, unit});
-  return fortio::write_string("('ERROR - ',A,' block, line \"',A,'\": ',A,' (read',1PE11.3,A,')')",
-                              {block, line, rule, value, unit});
+std::string refused_value(std::string_view block, const SourceLine& at, const std::string& line,
+                          std::string_view rule, double value, std::string_view unit, std::string_view columns) {
+  std::string shown = line;
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  std::string read = written::value(value) + std::string(unit);
+  if (!columns.empty()) read += " in " + std::string(columns);
+  return fortio::write_string("('ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\": ',A,' (read ',A,')')",
+                              {block, at.line, at.file, shown, rule, read});
 }
 
 }  // namespace qelpre

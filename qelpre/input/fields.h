@@ -203,10 +203,12 @@ std::optional<Misread> misread_whatever_the_key_in(int unit, std::string_view bl
                                                    std::span<const LineLayout> kinds);
 
 // The message for a value that its quantity cannot take: the block, the
-// line as written, the rule the value breaks and the value with its unit,
-// e.g. ERROR - CONDITIONS block, line "P       =  -1.0": the pressure must be
-// positive (read -1.000E+00 bar).
-std::string refused_value(std::string_view block, const std::string& line, std::string_view rule, double value,
-                          std::string_view unit);
+// line of the text the user wrote (`at`) and the line as written, the rule
+// the value breaks and the value with its unit and the columns it stands in
+// (written::value: every digit written shows, and the exponent letter), e.g.
+// ERROR - CONDITIONS block, line 22 of fort.2: "P       =  -1.0": the
+// pressure must be positive (read -1.000E+00 bar in columns 11-20).
+std::string refused_value(std::string_view block, const SourceLine& at, const std::string& line,
+                          std::string_view rule, double value, std::string_view unit, std::string_view columns);
 
 }  // namespace qelpre

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "diviva/fortio/fortio.h"
@@ -214,6 +215,17 @@ std::string_view count_word(int n) {
   static constexpr std::array<std::string_view, 10> kWords = {"no",   "one", "two",   "three", "four",
                                                               "five", "six", "seven", "eight", "nine"};
   return n >= 0 && n < static_cast<int>(kWords.size()) ? kWords[static_cast<std::size_t>(n)] : "many";
+}
+
+std::string value(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0.0 ? "+Infinity" : "-Infinity";
+  std::array<char, 40> text{};
+  for (int digits = 4;; ++digits) {
+    std::snprintf(text.data(), text.size(), "%.*E", digits - 1, v);
+    if (digits >= 17 || std::strtod(text.data(), nullptr) == v) break;
+  }
+  return text.data();
 }
 
 }  // namespace qelpre::written

@@ -89,6 +89,12 @@ struct WithoutPoint {
 // number, not a real edit) and fields without implied decimals give first 0.
 WithoutPoint without_point(std::string_view line, int first, int last, std::string_view descriptor);
 
+// A value in a message, so that the number written can be told from it:
+// the exponent form with its letter whatever the exponent ("1.000E+04",
+// "9.000E-101") and as many digits as give the value back, four at least
+// ("1.00001E+04" for 10000.1, which four digits show as 1.000E+04).
+std::string value(double v);
+
 // Columns in a message: "column 5", "columns 10-19".
 std::string columns(int first, int last);
 

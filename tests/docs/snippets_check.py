@@ -711,16 +711,16 @@ LISTINGS = {
         [("h2-air-multizone", edit((r"^T       =     1100\.$", "T       =     1100.\nREACTOR   3")), "qelpre", None)],
     "ERROR -    2 HEATTRANS blocks":
         [("h2-air-wall", three_data_sets_two_walls, "qelpre", None)],
-    'ERROR - HEATTRANS block, line "CHT1':
+    'ERROR - HEATTRANS block, line 29 of fort.2: "CHT1':
         [("h2-air-wall", edit((r"^CHT1    =    1\.0E\+5", "CHT1    =   -1.0E+5")), "qelpre", None),
          ("h2-air-wall", edit((r"^TSURR   =      300\.", "TSURR   =        0.")), "qelpre", None)],
     'ERROR - ENGINESIMULATION block, line 32 of fort.2':
         [("h2-air-engine-firing", edit((r"^ENGINE-SPEED       2\.0E\+03", "ENGINE-SPEED       2000.")), "qelpre", None)],
-    'WARNING - ENGINESIMULATION block, line "DISPLACEMENT':
+    'WARNING - ENGINESIMULATION block, line 26 of fort.2: "DISPLACEMENT':
         [("tutorial/3-engine", edit((r"^DISPLACEMENT      4\.5239E-04", "DISPLACEMENT           4.500E-04"),
                                     (r"^BORE               8\.0E-02", "BORE               8.000E-02"),
                                     (r"^STROKE             9\.0E-02", "STROKE             9.000E-02")), "qelpre", None)],
-    'ERROR - ENGINESIMULATION block, line "DISPLACEMENT':
+    'ERROR - ENGINESIMULATION block, line 26 of fort.2: "DISPLACEMENT':
         [("tutorial/3-engine", edit((r"^DISPLACEMENT      4\.5239E-04", "DISPLACEMENT      4.7000E-04")), "qelpre", None),
          ("tutorial/3-engine", edit((r"^CONNECTING-ROD     1\.4E-01", "CONNECTING-ROD     4.0E-02")), "qelpre", None)],
     "ANSWER CHECK - THE DATA SET RUN AGAIN AT RTOL 1.00E-05, ATOL":

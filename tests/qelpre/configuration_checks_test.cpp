@@ -150,8 +150,8 @@ std::vector<Refusal> surroundings_refused() {
        "      (option Wall 4 with option Engine): give the temperature of the surroundings in K\n"},
       {"surroundings at zero kelvin",
        air("WALL    1/", {"HEATTRANS", "TSURR   =        0.", "CHT1    =    1.0E+5 ", "END"}),
-       "      ERROR - HEATTRANS block, line \"TSURR   =        0.\": the temperature of the surroundings must be "
-       "positive (absolute) (read  0.000E+00 K)\n"},
+       "      ERROR - HEATTRANS block, line 17 of fort.2: \"TSURR   =        0.\": the temperature of the surroundings must be "
+       "positive (absolute) (read 0.000E+00 K in columns 10-19)\n"},
   };
 }
 
@@ -214,7 +214,7 @@ EngineInputs engine_with(const std::string& displacement) {
 // decimals, the clearance volume and the compression ratio of the run.
 std::string nominal_warning(const std::string& written, double d, const std::string& percent) {
   const double clearance = d / (kRatio - 1.0);
-  return "0     WARNING - ENGINESIMULATION block, line \"" + engine_line("DISPLACEMENT", written) +
+  return "0     WARNING - ENGINESIMULATION block, line 18 of fort.2: \"" + engine_line("DISPLACEMENT", written) +
          "\": the displacement" + e11_4(d) + " m^3 differs\n      from the swept volume pi/4 BORE**2 STROKE =" +
          e11_4(kSwept) + " m^3 by" + percent + " %; the piston sweeps" + e11_4(kSwept) +
          " m^3\n      and the displacement gives the clearance volume DISPLACEMENT/(COMPRESSION-RATIO - 1) =" +
@@ -251,18 +251,17 @@ TEST(NominalDisplacement, TheSweptVolumeItselfIsNotNamed) {
 }
 
 std::vector<Refusal> displacements_refused() {
-  auto refused = [](const char* what, const std::string& written, double d) {
-    char read[32];
-    std::snprintf(read, sizeof read, "%11.3E", d);
+  // The value as read, every digit written in view (5.4239E-04, not 5.424E-04).
+  auto refused = [](const char* what, const std::string& written, const std::string& read) {
     return Refusal{what, engine_with(written),
-                   "      ERROR - ENGINESIMULATION block, line \"" + engine_line("DISPLACEMENT", written) +
+                   "      ERROR - ENGINESIMULATION block, line 18 of fort.2: \"" + engine_line("DISPLACEMENT", written) +
                        "\": the displacement differs from the swept volume pi/4 BORE**2 STROKE =" + e11_4(kSwept) +
-                       " m^3 by more than 3.0 % (read" + read + " m^3)\n"};
+                       " m^3 by more than 3.0 % (read " + read + " m^3 in columns 19-32)\n"};
   };
   return {
-      refused("four per cent above", "4.700E-04", 4.7e-4),
-      refused("a digit slipped", "5.4239E-04", 5.4239e-4),
-      refused("in litres", "4.5239E-01", 4.5239e-1),
+      refused("four per cent above", "4.700E-04", "4.700E-04"),
+      refused("a digit slipped", "5.4239E-04", "5.4239E-04"),
+      refused("in litres", "4.5239E-01", "4.5239E-01"),
   };
 }
 

@@ -190,30 +190,30 @@ std::vector<WallRefusal> wall_refusals() {
   const std::string wall = "TSO      /WALL     /";
   return {
       {"negative coefficient towards the wall", wall, join({kFirst, wall_with("CHT1    =   -1.0E+5")}),
-       "      ERROR - HEATTRANS block, line \"CHT1    =   -1.0E+5\": the heat-transfer constant towards the wall "
-       "cannot be negative (read -1.000E+05)\n"},
+       "      ERROR - HEATTRANS block, line 18 of fort.2: \"CHT1    =   -1.0E+5\": the heat-transfer constant towards the wall "
+       "cannot be negative (read -1.000E+05 in columns 10-19)\n"},
       {"negative coefficient between zones", wall, join({kFirst, wall_with("CHT2    =   -1.0E+3")}),
-       "      ERROR - HEATTRANS block, line \"CHT2    =   -1.0E+3\": the heat-transfer constant between zones "
-       "cannot be negative (read -1.000E+03)\n"},
+       "      ERROR - HEATTRANS block, line 18 of fort.2: \"CHT2    =   -1.0E+3\": the heat-transfer constant between zones "
+       "cannot be negative (read -1.000E+03 in columns 10-19)\n"},
       {"surroundings below zero kelvin", wall,
        join({kFirst, {"HEATTRANS", "TSURR   =     -300.", "CHT1    =    1.0E+5", "END"}}),
-       "      ERROR - HEATTRANS block, line \"TSURR   =     -300.\": the temperature of the surroundings must be "
-       "positive (absolute) (read -3.000E+02 K)\n"},
+       "      ERROR - HEATTRANS block, line 17 of fort.2: \"TSURR   =     -300.\": the temperature of the surroundings must be "
+       "positive (absolute) (read -3.000E+02 K in columns 10-19)\n"},
       {"surroundings at zero kelvin", wall,
        join({kFirst, {"HEATTRANS", "TSURR   =        0.", "CHT1    =    1.0E+5", "END"}}),
-       "      ERROR - HEATTRANS block, line \"TSURR   =        0.\": the temperature of the surroundings must be "
-       "positive (absolute) (read  0.000E+00 K)\n"},
+       "      ERROR - HEATTRANS block, line 17 of fort.2: \"TSURR   =        0.\": the temperature of the surroundings must be "
+       "positive (absolute) (read 0.000E+00 K in columns 10-19)\n"},
       {"negative surface with the engine correlation", "TSO      /WALL    4/ENGI    1/",
        join({kFirst, wall_with("S/V     =     -200."), engine_block(1)}),
-       "      ERROR - HEATTRANS block, line \"S/V     =     -200.\": the surface-to-volume ratio cannot be negative "
-       "(read -2.000E+02 1/m)\n"},
+       "      ERROR - HEATTRANS block, line 18 of fort.2: \"S/V     =     -200.\": the surface-to-volume ratio cannot be negative "
+       "(read -2.000E+02 1/m in columns 10-19)\n"},
       {"wall block of the second data set", wall, join({kFirst, kCooled, kSecond, wall_with("CHT1    =     -10.")}),
-       "      ERROR - HEATTRANS block, line \"CHT1    =     -10.\": the heat-transfer constant towards the wall "
-       "cannot be negative (read -1.000E+01)\n"},
+       "      ERROR - HEATTRANS block, line 32 of fort.2: \"CHT1    =     -10.\": the heat-transfer constant towards the wall "
+       "cannot be negative (read -1.000E+01 in columns 10-19)\n"},
       {"negative coefficient between two zones", "TSO      /MULZ    2/WALL    1/",
        join({kFirst, kCooled, {"MULTIZONE", "REACTOR   1", "CHT     =   -1.0E+3", "END"}}),
-       "      ERROR - MULTIZONE block, line \"CHT     =   -1.0E+3\": the heat-transfer constant between zones "
-       "cannot be negative (read -1.000E+03)\n"},
+       "      ERROR - MULTIZONE block, line 23 of fort.2: \"CHT     =   -1.0E+3\": the heat-transfer constant between zones "
+       "cannot be negative (read -1.000E+03 in columns 10-19)\n"},
   };
 }
 

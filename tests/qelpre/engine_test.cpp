@@ -485,8 +485,14 @@ std::vector<std::string> with_line(std::vector<std::string> b, const std::string
 EngineFailure refused_value(int mode, const char* key, const std::string& value, const std::string& rule,
                             const char* what = nullptr) {
   const std::string line = engine_line(key, value);
-  return {what != nullptr ? what : key, with_line(without(engine_block(mode), key), line), mode, "", "",
-          "      ERROR - ENGINESIMULATION block, line \"" + line + "\": " + rule + "\n"};
+  const std::vector<std::string> block = with_line(without(engine_block(mode), key), line);
+  // The line stands before the END of the block, which follows the 15 lines
+  // of the OPTIONS, SPECIES and CONDITIONS blocks in fort.2 (the conditions
+  // of MessageBannerAndExitStatus, with O2 and N2).
+  const std::size_t at = 15 + block.size() - 1;
+  return {what != nullptr ? what : key, block, mode, "", "",
+          "      ERROR - ENGINESIMULATION block, line " + std::to_string(at) + " of fort.2: \"" + line + "\": " + rule +
+              "\n"};
 }
 
 std::vector<EngineFailure> engine_failures() {
@@ -512,18 +518,22 @@ std::vector<EngineFailure> engine_failures() {
       {"negative air ratio", with_line(without(engine_block(2), "LAMBDA"), engine_line("LAMBDA", "-1.0E+00")), 2, "",
        "",
        kPlus7 + "       ERROR in SUBROUTINE -COMPO- !!!      " + kPlus7 + "\n" + kPlus7 +
-           "   CALC. OF FRESH MIX. COMPOSITION FAILED   " + kPlus7 + "\n"},
+           "   CALC. OF FRESH MIX. COMPOSITION FAILED   " + kPlus7 + "\n" +
+           "      ERROR - ENGINESIMULATION block, line 28 of fort.2: \"LAMBDA                  -1.0E+00\": LAMBDA, the "
+           "air ratio, is -1.000E+00: write 0 or more (1 for a stoichiometric charge)\n"},
       {"no fuel", without(engine_block(2), "FUEL"), 2, "", "",
        kPlus7 + "       ERROR in SUBROUTINE -COMPO- !!!      " + kPlus7 + "\n" + kPlus7 +
-           "    IC8H18-NC7H16 NOT SPECIFIED IN FORT.2   " + kPlus7 + "\n"},
+           "    IC8H18-NC7H16 NOT SPECIFIED IN FORT.2   " + kPlus7 + "\n" +
+           "      ERROR - ENGINESIMULATION block of line 16 of fort.2: FUEL is not given; write FUEL with the value 1 "
+           "(iso-octane/n-heptane)\n"},
       {"octane number above 100", with_line(without(engine_block(2), "RON"), engine_line("RON", "1.005E+02")), 2, "",
        "",
        kPlus15 + "              ERROR in -ENGCON-               " + kPlus15 + "\n" + kPlus15 +
            "    FALSE RON-INPUT  -->   0 <= RON <= 100    " + kPlus15 + "\n"},
       // A cylinder that cannot be: the line as written and the value.
-      refused_value(1, "BORE", "-8.0E-02", "the bore must be positive (read -8.000E-02 m)"),
-      refused_value(1, "COMPRESSION-RATIO", "1.0E+00", "the compression ratio must be above 1 (read  1.000E+00)"),
-      refused_value(1, "ENGINE-SPEED", "0.0E+00", "the engine speed must be positive (read  0.000E+00 1/min)"),
+      refused_value(1, "BORE", "-8.0E-02", "the bore must be positive (read -8.000E-02 m in columns 19-32)"),
+      refused_value(1, "COMPRESSION-RATIO", "1.0E+00", "the compression ratio must be above 1 (read 1.000E+00 in columns 19-32)"),
+      refused_value(1, "ENGINE-SPEED", "0.0E+00", "the engine speed must be positive (read 0.000E+00 1/min in columns 19-32)"),
       // A cylinder over-determined by bore, stroke and displacement must
       // agree with itself: 5.0E-04 is not the swept volume of bore 8.0E-02
       // and stroke 9.0E-02 (4.524E-04, a compression ratio of 14.57 where 16
@@ -531,42 +541,42 @@ std::vector<EngineFailure> engine_failures() {
       // within the 3 per cent of a nominal displacement.
       refused_value(1, "DISPLACEMENT", "5.0E-04",
                     "the displacement differs from the swept volume pi/4 BORE**2 STROKE = 4.5239E-04 m^3 by more "
-                    "than 3.0 % (read  5.000E-04 m^3)",
+                    "than 3.0 % (read 5.000E-04 m^3 in columns 19-32)",
                     "displacement of another cylinder"),
       // 4.7E-04 may mean 4.65E-04 to 4.75E-04, the swept volume of bore and
       // stroke as written 4.44E-04 to 4.61E-04; 4.7E-04 is 3.9 per cent off.
       refused_value(1, "DISPLACEMENT", "4.7E-04",
                     "the displacement differs from the swept volume pi/4 BORE**2 STROKE = 4.5239E-04 m^3 by more "
-                    "than 3.0 % (read  4.700E-04 m^3)",
+                    "than 3.0 % (read 4.700E-04 m^3 in columns 19-32)",
                     "displacement just beyond the rounding"),
       // The rod must reach past the crank, half the stroke (the engine
       // stopped in its volume function with no reason given).
       refused_value(1, "CONNECTING-ROD", "4.0E-02",
-                    "the connecting rod must be longer than half the stroke, 4.5000E-02 m (read  4.000E-02 m)",
+                    "the connecting rod must be longer than half the stroke, 4.5000E-02 m (read 4.000E-02 m in columns 19-32)",
                     "rod shorter than the crank"),
       refused_value(1, "CONNECTING-ROD", "4.5E-02",
-                    "the connecting rod must be longer than half the stroke, 4.5000E-02 m (read  4.500E-02 m)",
+                    "the connecting rod must be longer than half the stroke, 4.5000E-02 m (read 4.500E-02 m in columns 19-32)",
                     "rod as long as the crank"),
       // The run goes from the start to the end angle (the engine stopped on
       // a negative end time after the whole preprocessing).
       refused_value(1, "COMPUTATION-END", "-2.0E+02",
                     "the computation must end after its start, COMPUTATION-START -1.8000E+02 degrees (read -2.000E+02 "
-                    "degrees)",
+                    "degrees in columns 19-32)",
                     "end angle before the start"),
       refused_value(1, "COMPUTATION-END", "-1.8E+02",
                     "the computation must end after its start, COMPUTATION-START -1.8000E+02 degrees (read -1.800E+02 "
-                    "degrees)",
+                    "degrees in columns 19-32)",
                     "end angle at the start"),
       // One fuel: a fraction was cut to 1, another number failed in the
       // fresh charge.
       refused_value(2, "FUEL", "1.5E+00",
-                    "the fuel must be 1 (iso-octane/n-heptane), the fuel of the engine model (read  1.500E+00)",
+                    "the fuel must be 1 (iso-octane/n-heptane), the fuel of the engine model (read 1.500E+00 in columns 19-32)",
                     "fuel a fraction"),
       refused_value(2, "FUEL", "2.0E+00",
-                    "the fuel must be 1 (iso-octane/n-heptane), the fuel of the engine model (read  2.000E+00)",
+                    "the fuel must be 1 (iso-octane/n-heptane), the fuel of the engine model (read 2.000E+00 in columns 19-32)",
                     "fuel 2"),
       refused_value(3, "EGR-RETAINMENT", "1.5E+00",
-                    "the retained exhaust gas must be a share from 0 to 1 (read  1.500E+00)"),
+                    "the retained exhaust gas must be a share from 0 to 1 (read 1.500E+00 in columns 19-32)"),
       // Mode 3 names what its block lacks before it makes the fresh charge
       // or asks for a missing exhaust file (it failed on the species of
       // the charge, and with no fort.32 asked first).

@@ -197,22 +197,22 @@ std::vector<Slip> slips() {
       // Tolerances and an initial step the integrators refuse (the data
       // set ended in qelsim with an error code and no cause).
       {"a negative relative tolerance", "h2-air/fort.2", "NT      =", "NT      =      100.\nRTOL    =   -1.0E-3",
-       "1     ERROR - CONDITIONS block, line \"RTOL    =   -1.0E-3\": the relative tolerance cannot be negative (read -1.000E-03)", true},
+       "1     ERROR - CONDITIONS block, line 21 of fort.2: \"RTOL    =   -1.0E-3\": the relative tolerance cannot be negative (read -1.000E-03 in columns 10-19)", true},
       {"a relative tolerance of 1", "h2-air/fort.2", "NT      =", "NT      =      100.\nRTOL    =        1.",
-       "1     ERROR - CONDITIONS block, line \"RTOL    =        1.\": the relative tolerance must be below 1: no digit of the result would be controlled (read  1.000E+00)", true},
+       "1     ERROR - CONDITIONS block, line 21 of fort.2: \"RTOL    =        1.\": the relative tolerance must be below 1: no digit of the result would be controlled (read 1.000E+00 in columns 10-19)", true},
       {"a negative absolute tolerance", "h2-air/fort.2", "NT      =", "NT      =      100.\nATOL    =  -1.0E-10",
-       "1     ERROR - CONDITIONS block, line \"ATOL    =  -1.0E-10\": the absolute tolerance cannot be negative (read -1.000E-10)", true},
+       "1     ERROR - CONDITIONS block, line 21 of fort.2: \"ATOL    =  -1.0E-10\": the absolute tolerance cannot be negative (read -1.000E-10 in columns 10-19)", true},
       {"a negative sensitivity tolerance", "h2-air/fort.2", "NT      =", "NT      =      100.\nATOS    =   -1.0E-9",
-       "1     ERROR - CONDITIONS block, line \"ATOS    =   -1.0E-9\": the absolute tolerance of the sensitivities cannot be negative (read -1.000E-09)", true},
+       "1     ERROR - CONDITIONS block, line 21 of fort.2: \"ATOS    =   -1.0E-9\": the absolute tolerance of the sensitivities cannot be negative (read -1.000E-09 in columns 10-19)", true},
       {"a negative relative sensitivity tolerance", "h2-air/fort.2", "NT      =", "NT      =      100.\nRTOS    =   -1.0E-3",
-       "1     ERROR - CONDITIONS block, line \"RTOS    =   -1.0E-3\": the relative tolerance of the sensitivities cannot be negative (read -1.000E-03)", true},
+       "1     ERROR - CONDITIONS block, line 21 of fort.2: \"RTOS    =   -1.0E-3\": the relative tolerance of the sensitivities cannot be negative (read -1.000E-03 in columns 10-19)", true},
       {"an initial step of 0", "h2-air/fort.2", "NT      =", "NT      =      100.\nSTEP    =        0.",
-       "1     ERROR - CONDITIONS block, line \"STEP    =        0.\": the initial step size must be positive (read  0.000E+00 s)", true},
+       "1     ERROR - CONDITIONS block, line 21 of fort.2: \"STEP    =        0.\": the initial step size must be positive (read 0.000E+00 s in columns 10-19)", true},
       {"a negative initial step", "h2-air/fort.2", "NT      =", "NT      =      100.\nSTEP    =  -1.0E-11",
-       "1     ERROR - CONDITIONS block, line \"STEP    =  -1.0E-11\": the initial step size must be positive (read -1.000E-11 s)", true},
+       "1     ERROR - CONDITIONS block, line 21 of fort.2: \"STEP    =  -1.0E-11\": the initial step size must be positive (read -1.000E-11 s in columns 10-19)", true},
       {"both tolerances 0", "h2-air/fort.2", "NT      =", "NT      =      100.\nATOL    =        0.\nRTOL    =        0.",
-       "1     ERROR - CONDITIONS block, line \"RTOL    =        0.\": the absolute and the relative tolerance cannot "
-       "both be 0 (read  0.000E+00)",
+       "1     ERROR - CONDITIONS block, line 22 of fort.2: \"RTOL    =        0.\": the absolute and the relative tolerance cannot "
+       "both be 0 (read 0.000E+00 in columns 10-19)",
        true},
       {"a relative tolerance of 0", "h2-air/fort.2", "NT      =", "NT      =      100.\nRTOL    =        0.",
        " AT,RT,ST    1.0000E-10  0.0000E+00", false},
@@ -222,10 +222,10 @@ std::vector<Slip> slips() {
       // A stream, mixing point or additional point the gas cannot have is
       // refused at its line, as a CONDITIONS block is.
       {"a negative amount in FUEL", "h2-air-tgilm/fort.2", "H2      =       2.0", "H2      =      -2.0",
-       "1     ERROR - FUEL block, line \"H2      =      -2.0\": a mole fraction cannot be negative (read -2.000E+00)",
+       "1     ERROR - FUEL block, line 36 of fort.2: \"H2      =      -2.0\": a mole fraction cannot be negative (read -2.000E+00 in columns 10-19)",
        true},
       {"a FUEL pressure of 0", "h2-air-tgilm/fort.2", "P       =   1.01325", "P       =        0.",
-       "1     ERROR - FUEL block, line \"P       =        0.\": the pressure must be positive (read  0.000E+00 bar)",
+       "1     ERROR - FUEL block, line 34 of fort.2: \"P       =        0.\": the pressure must be positive (read 0.000E+00 bar in columns 10-19)",
        true},
       // A table of option ILDM without a coordinate: the engine stopped at
       // its first cell with "No Tecplot output for ndim>3" and the banner.
@@ -238,7 +238,7 @@ std::vector<Slip> slips() {
       {"a Tabu pressure range from 1E-300 bar", "h2-air-tgilm/fort.2", "P       =       1.0",
        "P       =  1.0E-300                    20.0",
        "1     ERROR - Tabu block, line 31 of fort.2: \"P       =  1.0E-300                    20.0\"\n      the "
-       "pressure must be at least 1.000E-100 bar: the rates of a thinner gas cannot be computed (read  1.000-300 in "
+       "pressure must be at least 1.000E-100 bar: the rates of a thinner gas cannot be computed (read 1.000E-300 in "
        "columns 10-19)",
        true},
       // A stream without its state: the block by the line of its heading,
@@ -254,12 +254,16 @@ std::vector<Slip> slips() {
        true},
       // Within the ranges every mixture starts from (as in CONDITIONS).
       {"a FUEL pressure of 1E-300 bar", "h2-air-tgilm/fort.2", "P       =   1.01325", "P       =  1.0E-300",
-       "1     ERROR - FUEL block, line \"P       =  1.0E-300\": the pressure must be at least 1.000E-100 bar: the "
-       "rates of a thinner gas cannot be computed (read  1.000E-300 bar)",
+       "1     ERROR - FUEL block, line 34 of fort.2: \"P       =  1.0E-300\": the pressure must be at least 1.000E-100 bar: the "
+       "rates of a thinner gas cannot be computed (read 1.000E-300 bar in columns 10-19)",
+       true},
+      {"a FUEL temperature below 0 K", "h2-air-tgilm/fort.2", "T       =     1000.", "T       =     -300.",
+       "1     ERROR - Temperature of the composition not positive: -3.000E+02 K\n      FUEL block, line 35 of fort.2: "
+       "\"T       =     -300.\": write the temperature in K, above 0, in columns 10-19",
        true},
       {"a FUEL temperature of 1E+5 K", "h2-air-tgilm/fort.2", "T       =     1000.", "T       =    1.0E+5",
-       "1     ERROR - FUEL block, line \"T       =    1.0E+5\": the temperature must lie from 20 K to 10000 K: "
-       "beyond, the thermodynamic data cannot be extrapolated (read  1.000E+05 K)",
+       "1     ERROR - FUEL block, line 35 of fort.2: \"T       =    1.0E+5\": the temperature must lie from 20 K to 10000 K: "
+       "beyond, the thermodynamic data cannot be extrapolated (read 1.000E+05 K in columns 10-19)",
        true},
       // The temperature of an enthalpy as well.
       {"a MIXP enthalpy beyond 10000 K", "h2-air-tgilm/fort.2", "H(T0)   =        0.", "H(T0)   =    3.0E+7",
@@ -269,10 +273,10 @@ std::vector<Slip> slips() {
        "CHICON\n",
        true},
       {"a negative MIXP density", "h2-air-tgilm/fort.2", "RHO", "RHO     =      -1.0",
-       "1     ERROR - MIXP block, line \"RHO     =      -1.0\": the density must be positive (read -1.000E+00 kg/m^3)",
+       "1     ERROR - MIXP block, line 41 of fort.2: \"RHO     =      -1.0\": the density must be positive (read -1.000E+00 kg/m^3 in columns 10-19)",
        true},
       {"a negative amount in MIXP", "h2-air-tgilm/fort.2", "O2      =        1.", "O2      =       -1.",
-       "1     ERROR - MIXP block, line \"O2      =       -1.\": a mole fraction cannot be negative", true},
+       "1     ERROR - MIXP block, line 45 of fort.2: \"O2      =       -1.\": a mole fraction cannot be negative", true},
       {"a FUEL species twice", "h2-air-tgilm/fort.2", "H2      =       2.0", "H2      =       2.0\nh2      =       2.0",
        "1     ERROR - Species h2       multiply defined\n1     ERROR - FUEL block: H2 is given twice, in lines    36 "
        "and    37 of fort.2",
@@ -282,16 +286,16 @@ std::vector<Slip> slips() {
       {"a Tabu range turned round", "h2-air-tgilm/fort.2", "P       =       1.0",
        "P       =      20.0                     1.0",
        "1     ERROR - Tabu block, line 31 of fort.2: \"P       =      20.0                     1.0\"\n      the range "
-       "runs from its lower value in columns 10-19 to its upper value in 34-43 (read  2.000E+01 and  1.000E+00): write "
+       "runs from its lower value in columns 10-19 to its upper value in 34-43 (read 2.000E+01 and 1.000E+00): write "
        "the lower value first",
        true},
       {"a Tabu enthalpy range turned round", "h2-air-tgilm/fort.2", "H(T0)", "H(T0)   =    3.0E+6                 -2.0E+6",
-       "the range runs from its lower value in columns 10-19 to its upper value in 34-43 (read  3.000E+06 and -2.000E+06)",
+       "the range runs from its lower value in columns 10-19 to its upper value in 34-43 (read 3.000E+06 and -2.000E+06)",
        true},
       {"a Tabu pressure range from 0", "h2-air-tgilm/fort.2", "P       =       1.0",
        "P       =        0.                    20.0",
        "1     ERROR - Tabu block, line 31 of fort.2: \"P       =        0.                    20.0\"\n      the pressure "
-       "range must lie above 0 (read  0.000E+00 in columns 10-19)",
+       "range must lie above 0 (read 0.000E+00 in columns 10-19)",
        true},
       // An option value that names no model of the option: it ran as none
       // of them.

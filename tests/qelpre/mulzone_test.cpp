@@ -378,8 +378,8 @@ TEST_F(Mulzone, OneMixingSelectorPerBlock) {
        "      ERROR - MULTIZONE block: MIXING  2 in line 18 of fort.2 and MIXING  0 in line 20\n      MIXING selects "
        "for every zone of the block: give one value, or MIXING in one zone only\n"},
       {{"REACTOR   1", "MIXING  =       2.5"},
-       "      ERROR - MULTIZONE block, line \"MIXING  =       2.5\": MIXING is a whole number (2: the shares of "
-       "fort.33) (read  2.500E+00)\n"},
+       "      ERROR - MULTIZONE block, line 18 of fort.2: \"MIXING  =       2.5\": MIXING is a whole number (2: the shares of "
+       "fort.33) (read 2.500E+00 in columns 10-19)\n"},
   };
   for (const Case& c : cases) {
     ProgramRun r = run(2, c.lines, "ENGI    3/", engine_block(3));
@@ -498,10 +498,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "MIXING and the species of the run, each from column 1)\n"},
         ZoneFailure{"shares above one", 2,
                     {"REACTOR   1", "V%      =      0.6 ", "REACTOR   2", "V%      =      0.5 "},
-                    "      ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%\n"},
+                    "      ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%\n"
+                    "      MULTIZONE block, V% lines 18 (6.000E-01), 20 (5.000E-01) of fort.2: the shares sum to 1.100E+00; write fractions of the whole that sum to 1 (0.5 for half, not 50.)\n"},
         ZoneFailure{"shares below one", 2,
                     {"REACTOR   1", "V%      =      0.3 ", "REACTOR   2", "V%      =      0.3 "},
-                    "      ERROR - TOTAL VOLUME OF REACTORS BELOW 100%\n"},
+                    "      ERROR - TOTAL VOLUME OF REACTORS BELOW 100%\n"
+                    "      MULTIZONE block, V% lines 18 (3.000E-01), 20 (3.000E-01) of fort.2: the shares sum to 6.000E-01; write fractions of the whole that sum to 1 (0.5 for half, not 50.)\n"},
         // Beyond the rounding of the numbers written, half a unit of the
         // last digit of each: three times 0.334 is 2E-3 too much for a
         // rounding of 1.5E-3, three times 0.3332 4E-4 too little for one of
@@ -509,15 +511,17 @@ INSTANTIATE_TEST_SUITE_P(
         ZoneFailure{"shares above one by the whole rounding", 3,
                     {"REACTOR   1", "V%      =     0.334", "REACTOR   2", "V%      =     0.334", "REACTOR   3",
                      "V%      =     0.334"},
-                    "      ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%\n"},
+                    "      ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%\n"
+                    "      MULTIZONE block, V% lines 18 (3.340E-01), 20 (3.340E-01), 22 (3.340E-01) of fort.2: the shares sum to 1.002E+00; write fractions of the whole that sum to 1 (0.5 for half, not 50.)\n"},
         ZoneFailure{"shares below one beyond the rounding", 3,
                     {"REACTOR   1", "V%      =    0.3332", "REACTOR   2", "V%      =    0.3332", "REACTOR   3",
                      "V%      =    0.3332"},
-                    "      ERROR - TOTAL VOLUME OF REACTORS BELOW 100%\n"},
+                    "      ERROR - TOTAL VOLUME OF REACTORS BELOW 100%\n"
+                    "      MULTIZONE block, V% lines 18 (3.332E-01), 20 (3.332E-01), 22 (3.332E-01) of fort.2: the shares sum to 9.996E-01; write fractions of the whole that sum to 1 (0.5 for half, not 50.)\n"},
         // As in the conditions block.
         ZoneFailure{"negative mole fraction", 2, {"REACTOR   2", "O2      =      0.21", "N2      =     -0.01"},
-                    "      ERROR - MULTIZONE block, line \"N2      =     -0.01\": a mole fraction cannot be negative "
-                    "(read -1.000E-02)\n"},
+                    "      ERROR - MULTIZONE block, line 19 of fort.2: \"N2      =     -0.01\": a mole fraction cannot be negative "
+                    "(read -1.000E-02 in columns 10-19)\n"},
         ZoneFailure{"line before the first reactor", 2, {"T       =      500."},
                     "      ERROR - MULZON CONDITIONS BEFORE THE FIRST REACTOR LINE : T       ...\n      MULTIZONE "
                     "block, line 17 of fort.2: \"T       =      500.\"\n      (a zone's lines follow its REACTOR "
@@ -538,27 +542,29 @@ INSTANTIATE_TEST_SUITE_P(
                     "      ERROR - More than  50 zones requested (option Mulzon  71)\n"},
         // Zones of gas: a temperature and a share of the volume or the mass.
         ZoneFailure{"zone at zero kelvin", 2, {"REACTOR   2", "T       =        0."},
-                    "      ERROR - MULTIZONE block, line \"T       =        0.\": the temperature must be positive "
-                    "(read  0.000E+00 K)\n"},
+                    "      ERROR - MULTIZONE block, line 18 of fort.2: \"T       =        0.\": the temperature must be positive "
+                    "(read 0.000E+00 K in columns 10-19)\n"},
         ZoneFailure{"negative volume share", 2, {"REACTOR   1", "V%      =     -0.2 "},
-                    "      ERROR - MULTIZONE block, line \"V%      =     -0.2\": the volume share of a reactor must "
-                    "not be negative (read -2.000E-01)\n"},
+                    "      ERROR - MULTIZONE block, line 18 of fort.2: \"V%      =     -0.2\": the volume share of a reactor must "
+                    "not be negative (read -2.000E-01 in columns 10-19)\n"},
         ZoneFailure{"negative mass share", 2, {"REACTOR   1", "M%      =    -0.01"},
-                    "      ERROR - MULTIZONE block, line \"M%      =    -0.01\": the mass share of a reactor must "
-                    "not be negative (read -1.000E-02)\n"},
+                    "      ERROR - MULTIZONE block, line 18 of fort.2: \"M%      =    -0.01\": the mass share of a reactor must "
+                    "not be negative (read -1.000E-02 in columns 10-19)\n"},
         // Mass shares of every zone that miss the whole mass: the volumes
         // would be scaled to the whole without a word.
         ZoneFailure{"mass shares of every zone above one", 2,
                     {"REACTOR   1", "M%      =      0.6 ", "REACTOR   2", "M%      =      0.5 "},
-                    "      ERROR - TOTAL MASS OF REACTORS EXCEEDS 100%\n"},
+                    "      ERROR - TOTAL MASS OF REACTORS EXCEEDS 100%\n"
+                    "      MULTIZONE block, M% lines 18 (6.000E-01), 20 (5.000E-01) of fort.2: the shares sum to 1.100E+00; write fractions of the whole that sum to 1 (0.5 for half, not 50.)\n"},
         ZoneFailure{"mass shares of every zone below one", 2,
                     {"REACTOR   1", "M%      =      0.3 ", "REACTOR   2", "M%      =      0.3 "},
-                    "      ERROR - TOTAL MASS OF REACTORS BELOW 100%\n"},
+                    "      ERROR - TOTAL MASS OF REACTORS BELOW 100%\n"
+                    "      MULTIZONE block, M% lines 18 (3.000E-01), 20 (3.000E-01) of fort.2: the shares sum to 6.000E-01; write fractions of the whole that sum to 1 (0.5 for half, not 50.)\n"},
         // The range of every mixture's start, as the single zone's (the
         // engine refused the zone, the single zone ran).
         ZoneFailure{"zone at 5 K", 2, {"REACTOR   2", "T       =        5."},
-                    "      ERROR - MULTIZONE block, line \"T       =        5.\": the temperature must lie from 20 K to "
-                    "10000 K: beyond, the thermodynamic data cannot be extrapolated (read  5.000E+00 K)\n"},
+                    "      ERROR - MULTIZONE block, line 18 of fort.2: \"T       =        5.\": the temperature must lie from 20 K to "
+                    "10000 K: beyond, the thermodynamic data cannot be extrapolated (read 5.000E+00 K in columns 10-19)\n"},
         ZoneFailure{"zero mass share", 2, {"REACTOR   1", "M%      =        0."},
                     "      ERROR - MULTIZONE block: reactor  1 gets the volume share  0.000E+00,\n"
                     "              the shares given leave no volume for it\n"},

@@ -255,12 +255,12 @@ std::vector<Failure> failures() {
        true},
       // Non-positive state of the gas: the line as written and the value.
       {"negative pressure", with_conditions({te, nt, v, t, x, "P       =  -1.01325 "}),
-       "1     ERROR - CONDITIONS block, line \"P       =  -1.01325\": the pressure must be positive "
-       "(read -1.013E+00 bar)\n",
+       "1     ERROR - CONDITIONS block, line 16 of fort.2: \"P       =  -1.01325\": the pressure must be positive "
+       "(read -1.01325E+00 bar in columns 10-19)\n",
        true},
       {"zero temperature", with_conditions({te, nt, p, v, x, "T       =        0. "}),
-       "1     ERROR - CONDITIONS block, line \"T       =        0.\": the temperature must be positive "
-       "(read  0.000E+00 K)\n",
+       "1     ERROR - CONDITIONS block, line 16 of fort.2: \"T       =        0.\": the temperature must be positive "
+       "(read 0.000E+00 K in columns 10-19)\n",
        true},
       // Beyond the ranges a mixture may start from (the thermodynamic data
       // extrapolated without meaning, rates of a gas too thin to compute):
@@ -268,34 +268,34 @@ std::vector<Failure> failures() {
       // that was no longer finite, and a single zone at 5 K ran where the
       // zone models refused it.
       {"temperature far beyond the data", with_conditions({te, nt, p, v, x, "T       =    1.0E+5 "}),
-       "1     ERROR - CONDITIONS block, line \"T       =    1.0E+5\": the temperature must lie from 20 K to 10000 K: "
-       "beyond, the thermodynamic data cannot be extrapolated (read  1.000E+05 K)\n",
+       "1     ERROR - CONDITIONS block, line 16 of fort.2: \"T       =    1.0E+5\": the temperature must lie from 20 K to 10000 K: "
+       "beyond, the thermodynamic data cannot be extrapolated (read 1.000E+05 K in columns 10-19)\n",
        true},
       {"temperature of 1E+30 K", with_conditions({te, nt, p, v, x, "T       =   1.0E+30 "}),
-       "1     ERROR - CONDITIONS block, line \"T       =   1.0E+30\": the temperature must lie from 20 K to 10000 K: "
-       "beyond, the thermodynamic data cannot be extrapolated (read  1.000E+30 K)\n",
+       "1     ERROR - CONDITIONS block, line 16 of fort.2: \"T       =   1.0E+30\": the temperature must lie from 20 K to 10000 K: "
+       "beyond, the thermodynamic data cannot be extrapolated (read 1.000E+30 K in columns 10-19)\n",
        true},
       {"single zone at 5 K", with_conditions({te, nt, p, v, x, "T       =        5. "}),
-       "1     ERROR - CONDITIONS block, line \"T       =        5.\": the temperature must lie from 20 K to 10000 K: "
-       "beyond, the thermodynamic data cannot be extrapolated (read  5.000E+00 K)\n",
+       "1     ERROR - CONDITIONS block, line 16 of fort.2: \"T       =        5.\": the temperature must lie from 20 K to 10000 K: "
+       "beyond, the thermodynamic data cannot be extrapolated (read 5.000E+00 K in columns 10-19)\n",
        true},
       {"later temperature point beyond the data",
        with_options_and_conditions({"TPRO    1/"}, {te, nt, p, v, x, t, "T       =    2.0E+4              1.0E-4"}),
-       "1     ERROR - CONDITIONS block, line \"T       =    2.0E+4              1.0E-4\": the temperature must lie "
-       "from 20 K to 10000 K: beyond, the thermodynamic data cannot be extrapolated (read  2.000E+04 K)\n",
+       "1     ERROR - CONDITIONS block, line 17 of fort.2: \"T       =    2.0E+4              1.0E-4\": the temperature must lie "
+       "from 20 K to 10000 K: beyond, the thermodynamic data cannot be extrapolated (read 2.000E+04 K in columns 10-19)\n",
        true},
       {"pressure of 1E-300 bar", with_conditions({te, nt, v, t, x, "P       =  1.0E-300 "}),
-       "1     ERROR - CONDITIONS block, line \"P       =  1.0E-300\": the pressure must be at least 1.000E-100 bar: "
-       "the rates of a thinner gas cannot be computed (read  1.000E-300 bar)\n",
+       "1     ERROR - CONDITIONS block, line 16 of fort.2: \"P       =  1.0E-300\": the pressure must be at least 1.000E-100 bar: "
+       "the rates of a thinner gas cannot be computed (read 1.000E-300 bar in columns 10-19)\n",
        true},
       {"negative volume", with_conditions({te, nt, p, t, x, "V       =      -2.5 "}),
-       "1     ERROR - CONDITIONS block, line \"V       =      -2.5\": the volume must be positive "
-       "(read -2.500E+00)\n",
+       "1     ERROR - CONDITIONS block, line 16 of fort.2: \"V       =      -2.5\": the volume must be positive "
+       "(read -2.500E+00 in columns 10-19)\n",
        true},
       {"negative later pressure point",
        with_conditions({te, nt, v, t, x, p, "P       =      -1.0              1.0E-4"}),
-       "1     ERROR - CONDITIONS block, line \"P       =      -1.0              1.0E-4\": the pressure must be "
-       "positive (read -1.000E+00 bar)\n",
+       "1     ERROR - CONDITIONS block, line 17 of fort.2: \"P       =      -1.0              1.0E-4\": the pressure must be "
+       "positive (read -1.000E+00 bar in columns 10-19)\n",
        true},
       // The exothermic centre is planar, cylindrical or spherical.
       {"centre of four dimensions", with_options({"CENT    4/"}),

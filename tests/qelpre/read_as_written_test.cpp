@@ -236,7 +236,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "      CONDITIONS block of line 17 of fort.2: write TEND later than TSTA"}},
         Refused{"a pressure below the range, its exponent of three digits", "h2-air",
                 {"fort.2", 22, "P       =  9.0E-101"},
-                {"the pressure must be at least 1.000E-100 bar", "(read  9.000E-101 bar)"}},
+                {"ERROR - CONDITIONS block, line 22 of fort.2: \"P       =  9.0E-101\": the pressure must be at least 1.000E-100 bar",
+                 "(read 9.000E-101 bar in columns 10-19)"}},
+        Refused{"a negative mole fraction", "h2-air",
+                {"fort.2", 24, "H2      =      -2.0 "},
+                {"ERROR - CONDITIONS block, line 24 of fort.2: \"H2      =      -2.0\": a mole fraction cannot be "
+                 "negative (read -2.000E+00 in columns 10-19)"}},
+        Refused{"a temperature past the range by a tenth, every digit shown", "h2-air",
+                {"fort.2", 21, "T       =   10000.1 "},
+                {"ERROR - CONDITIONS block, line 21 of fort.2: \"T       =   10000.1\": the temperature must lie",
+                 "(read 1.00001E+04 K in columns 10-19)"}},
+        Refused{"mass shares that do not sum to 1", "h2-air-multizone",
+                {"fort.2", 27, "M%      =      0.5 \nREACTOR   1\nM%      =      0.6 "},
+                {"ERROR - TOTAL MASS OF REACTORS EXCEEDS 100%\n"
+                 "      MULTIZONE block, M% lines 29 (6.000E-01), 27 (5.000E-01) of fort.2: the shares sum to "
+                 "1.100E+00; write fractions of the whole that sum to 1"}},
+        Refused{"volume shares that do not sum to 1", "h2-air-multizone",
+                {"fort.2", 27, "V%      =      0.2 \nREACTOR   1\nV%      =      0.3 "},
+                {"ERROR - TOTAL VOLUME OF REACTORS BELOW 100%\n"
+                 "      MULTIZONE block, V% lines 29 (3.000E-01), 27 (2.000E-01) of fort.2: the shares sum to "
+                 "5.000E-01"}},
+        Refused{"a vector of the manifold set-up naming no species", "h2-air-relax",
+                {"fort.2", 16, "        1.0 H2X                                       5.00E-01  1.00E+00"},
+                {" Wrong symbol in list of controling variables: H2X     \n"
+                 "      ERROR - Parametrization block, line 16 of fort.2: \"        1.0 H2X",
+                 "\"\n      columns 13-20 hold \"H2X\", which is no species of the run"}},
+        Refused{"no Parametrization block", "h2-air-relax",
+                {"fort.2", 15, "", 17},
+                {" Error in input occured in -gencva-            \n"
+                 "      ERROR - fort.2 holds no Parametrization block, and the Limiting values block is looked for "
+                 "after it:\n      write the blocks in the order Parametrization, Limiting values, Update Limits"}},
         Refused{"a name off its field in a COLL line", "h2-air",
                 {"fort.4", 40, "M'       AR       H2   HO2+"},
                 {"ERROR - fort.4, line 40: COLUMN  27 OF A LINE OF THIRD BODIES IS NO PART OF A NAME"}}),

@@ -198,7 +198,11 @@ std::vector<StateFailure> state_failures() {
   const std::string fuel1 = between(c, "FUEL\n", "FUEL\nP");
   return {
       {"no Parametrization block", replaced(c, par, ""),
-       " No tabulation limits specified \n0 Error in input occured in -gencva-            \n" + genpve},
+       " No tabulation limits specified \n0 Error in input occured in -gencva-            \n"
+       "      ERROR - fort.2 holds no Parametrization block, and the Limiting values block is looked for after it:\n"
+       "      write the blocks in the order Parametrization, Limiting values, Update Limits, each after the END line "
+       "of the one before\n" +
+           genpve},
       {"Limiting values before Parametrization", replaced(replaced(c, par, ""), lim, lim + par),
        "1     ERROR - The Parametrization block of line 16 of fort.2 stands after the Limiting values block of line "
        "13:\n      these blocks are read in the order Parametrization, Limiting values, Update Limits\n"},
@@ -211,12 +215,20 @@ std::vector<StateFailure> state_failures() {
        "coefficient stands in columns 5-11), or ends the block with END\n" + genpve},
       {"unknown species in a vector", with(vec_line({{"2.", "H2O"}}, "0.", "1.00E+02"),
                                            vec_line({{"2.", "CO2"}}, "0.", "1.00E+02")),
-       "0 Wrong symbol in list of controling variables: CO2     \n" + genpve},
+       "0 Wrong symbol in list of controling variables: CO2     \n      ERROR - Limiting values block, line 19 of "
+       "fort.2: \"         2. CO2                                             0.  1.00E+02\"\n      columns 13-20 hold "
+       "\"CO2\", which is no species of the run: write a name of the SPECIES block\n" +
+           genpve},
       {"a line of limits without a name", with("END\nUpdate Limits", vec_line({}, "7.", "8.") + "\nEND\nUpdate Limits"),
        "      7. in columns 61-62 is not used on this line: write nothing there\n" + genpve},
       {"end of file inside a vector block", replaced(c, between(c, "END\nLimiting values", "\n**zz"), ""),
-       "0 end of file detected during input\n" + genpve},
-      {"too many domain limits", replaced(c, lim, many_limits + "END\n"), "0 too many limits specified \n" + genpve},
+       "0 end of file detected during input\n      ERROR - fort.2: the Parametrization block, from line 13, has no "
+       "END line: write END on a line of its own after its last vector\n" +
+           genpve},
+      {"too many domain limits", replaced(c, lim, many_limits + "END\n"),
+       "0 too many limits specified \n      ERROR - Limiting values block, line 119 of fort.2: vector 101; the block "
+       "takes 100 vectors: leave out the others\n" +
+           genpve},
       {"too many controlling vectors", replaced(c, par, many_vectors + "END\n"),
        "0 Too many controlling vectors:   4 elements and  17 given, room for  20\n\n"
        " +++++ Error in MANPAR +++++\n +++++ Error in MANPAR +++++\n +++++ Error in MANPAR +++++\n"},
@@ -267,7 +279,9 @@ std::vector<StateFailure> state_failures() {
        "species name begins in column 1)\n" +
            chicon},
       {"stream with zero temperature", replaced(c, fuel1, replaced(fuel1, item("T", "300."), item("T", "0."))),
-       "1     ERROR - Temperature of the composition not positive:  0.000E+00 K\n" + chicon},
+       "1     ERROR - Temperature of the composition not positive: 0.000E+00 K\n      FUEL block, line 31 of fort.2: "
+       "\"T       =        0.\": write the temperature in K, above 0, in columns 10-19\n" +
+           chicon},
       {"no PART block", replaced(c, between(c, "PART\n", "CONDITIONS\n"), ""),
        "1  No input received for reaction vectors, possible headings are:\n  PART  part  Part\n" + redmec},
       {"reaction without elementary counterpart", with(" 1 O       + 1 H2O", " 2 O       + 1 H2O"),

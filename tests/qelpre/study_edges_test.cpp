@@ -115,7 +115,7 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
       // A negative amount would reach the engine as a negative
       // concentration (the sum stays positive, so normalising keeps it).
       {"negative mole fraction", [] { edit_columns("fort.2", "O2      =       1.0 ", "O2      =      -0.1 "); },
-       "ERROR - CONDITIONS block, line \"O2      =      -0.1\": a mole fraction cannot be negative (read -1.000E-01)"},
+       "ERROR - CONDITIONS block, line 25 of fort.2: \"O2      =      -0.1\": a mole fraction cannot be negative (read -1.000E-01 in columns 10-19)"},
       // A = 1E-300 with E = 400 kJ/mol: the forward rate underflows to 0 at
       // the lower end of the fit window (1E-300 exp(-400000/(8.3143 580))
       // is about 1E-336), so no Arrhenius expression goes through the two
