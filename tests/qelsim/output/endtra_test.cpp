@@ -55,9 +55,14 @@ class SensitivityWindows : public qt::EngineTest {
   double time[2] = {0.0, 1e-3};
   double state[6] = {1.0, 2.0, 0.5, 0.25, 1000.0, 1500.0};  // Y(point, component)
   double smax[3] = {2.0, 0.5, 1500.0};
+  int saved_nr_ = 0;
 
   void SetUp() override {
     qt::EngineTest::SetUp();
+    // No mechanism: a test run before in the same process may have left
+    // one in the store, and the tables would then name reaction 7.
+    saved_nr_ = diviva::bnreac.nr;
+    diviva::bnreac.nr = 0;
     auto& s = qelsim::bsens;
     s.words.fill(0);
     s.word(2) = 2;
@@ -88,6 +93,7 @@ class SensitivityWindows : public qt::EngineTest {
     });
   }
   void TearDown() override {
+    diviva::bnreac.nr = saved_nr_;
     qelsim::bsens.words.fill(0);
     qelsim::bout = qelsim::Bout{};
     qt::EngineTest::TearDown();
