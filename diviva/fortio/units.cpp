@@ -599,17 +599,25 @@ class Table {
     return off < 0 ? -1 : static_cast<long long>(off);
   }
 
-  // Writes `rec` over the record at the mark, which must have its length.
-  IoStat rewrite(const RecordMark& m, std::string_view rec) {
+  // The unit of a record mark, open for writing on the file the mark was
+  // taken on; nullptr (with the reason set) otherwise.
+  Unit* unit_of_mark(const RecordMark& m, const char* none) {
     Unit* u = find(m.unit);
     if (!u || u->stream != Stream::file || !u->fp || u->scratch || m.offset < 0 || u->path != m.path) {
-      last_error = "No record to write again on unit " + unit_text(m.unit);
-      return IoStat::error;
+      last_error = none + unit_text(m.unit);
+      return nullptr;
     }
     if (u->read_only != 0) {
       fail_unit(*u, reason_text(u->read_only));
-      return IoStat::error;
+      return nullptr;
     }
+    return u;
+  }
+
+  // Writes `rec` over the record at the mark, which must have its length.
+  IoStat rewrite(const RecordMark& m, std::string_view rec) {
+    Unit* u = unit_of_mark(m, "No record to write again on unit ");
+    if (u == nullptr) return IoStat::error;
     // What the unit holds back goes out first: the old record may be in it.
     if (!flush_fp(*u)) return IoStat::error;
     const int fd = fileno(u->fp);
@@ -634,15 +642,8 @@ class Table {
   // what follows the old record moves with the difference, and so does the
   // unit's position when it lies beyond the record.
   IoStat replace(const RecordMark& m, std::string_view rec) {
-    Unit* u = find(m.unit);
-    if (!u || u->stream != Stream::file || !u->fp || u->scratch || m.offset < 0 || u->path != m.path) {
-      last_error = "No record to replace on unit " + unit_text(m.unit);
-      return IoStat::error;
-    }
-    if (u->read_only != 0) {
-      fail_unit(*u, reason_text(u->read_only));
-      return IoStat::error;
-    }
+    Unit* u = unit_of_mark(m, "No record to replace on unit ");
+    if (u == nullptr) return IoStat::error;
     if (!flush_fp(*u)) return IoStat::error;
     const int fd = fileno(u->fp);
     const off_t pos = ftello(u->fp);
