@@ -30,16 +30,7 @@ case " $parts all " in
   *" $part "*) ;;
   *) echo "guide_check: no part \"$part\" (the parts: $parts)"; exit 2 ;;
 esac
-build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
-pre=$build/qelpre/qelpre
-sim=$build/qelsim/qelsim
-ex=$src/examples
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/check_common.sh"
 # in_part NAME: whether the checks of part NAME run now.  A name that is no
 # part fails, so that no check is left out by a slip of its guard.
 in_part() {

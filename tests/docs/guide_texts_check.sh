@@ -9,16 +9,7 @@
 # small one (the hydrogen mechanism, short end times): the whole check takes
 # a few seconds.
 set -u
-build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
-pre=$build/qelpre/qelpre
-sim=$build/qelsim/qelsim
-ex=$src/examples
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/check_common.sh"
 ok() { echo "ok: $*"; }
 # says PAGE TEXT: PAGE (under the source) holds TEXT, as written.
 says() { grep -qF -- "$2" "$src/$1" || fail "$1 no longer says \"$2\""; }
