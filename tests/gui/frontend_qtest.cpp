@@ -308,25 +308,32 @@ class FrontEndTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kRunTimeoutMs);
   }
 
-  // 5. The engine's listing reaches its tab while the engine runs, and a
-  // stopped run keeps what was written.
+  // 5. The engine's listing reaches its tab while the engine's step of the
+  // run goes on, and a stopped run keeps what was written.  The real engine
+  // writes the listing; the step then waits for the test, so the check runs
+  // while the step is still running however fast the engine is.
   void engineConsoleIsLiveAndKeptAfterStop() {
     QTemporaryDir dir;
     Scheme s(opts);
     h2Air(s);
-    // A run of some seconds: tight tolerances and an output at every step.
-    s.getNodes()[0]->children[3]->value = QStringLiteral("1.0E+1");  // TEND
-    s.getNodes()[0]->children[4]->value = QStringLiteral("-1");      // NT
-    set(s, s.getNodes()[0], "RTOL", "1.0E-12");
-    set(s, s.getNodes()[0], "ATOL", "1.0E-22");
     Project p(opts);
     p.newProject(&s);
     QVERIFY(p.setPath(dir.path()));
+    const QVector<PrjProg> programs = p.getExecutors();
+    QCOMPARE(programs.size(), 2);
+    p.clearExecutors();
+    QCOMPARE(p.addExecutor(programs[0].name, programs[0].path, programs[0].failure, programs[0].success,
+                           programs[0].moreFailures),
+             0);
+    const QByteArray quoted = "'" + QFile::encodeName(programs[1].path).replace("'", "'\\''") + "'";
+    QCOMPARE(p.addExecutor(programs[1].name, waitingProgram(dir.path(), quoted + "\n"), programs[1].failure,
+                           programs[1].success, programs[1].moreFailures),
+             1);
     Simulator page(&p);
-    QSignalSpy finished(&p, &Project::simulationFinished);
     p.start();
     QTRY_VERIFY_WITH_TIMEOUT(p.getCurrentExecutor() == 1 && p.getStatus() == Project::Running, kRunTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!page.consoles()[1]->toPlainText().isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        page.consoles()[1]->toPlainText().contains(QStringLiteral("SIMULATION WAS SUCCESSFUL")), kRunTimeoutMs);
     QVERIFY(p.getStatus() == Project::Running && p.getCurrentExecutor() == 1);  // still running
     const QString seen = page.consoles()[1]->toPlainText();
     p.stop();
