@@ -387,6 +387,22 @@ TEST(AnswerCheck, TheCheckOfALimexRunIsMadeAtAHundredthOfItsRtol) {
   EXPECT_EQ(o.listing.find(kAgrees) != std::string::npos, right) << why << "\n" << o.listing;
 }
 
+// A run at the smallest RTOL the check takes is not checked, and its
+// listing says so in words that do not read as a failure of the data set:
+// no warning, no verdict, and the run ends as a success.
+TEST(AnswerCheck, ARunAtTheSmallestRtolSaysThatTheCheckIsNotMade) {
+  if (!fs::exists(kBin + "/qelsim/qelsim")) GTEST_SKIP() << "programs not built";
+  const Outcome o = run_case("tutorial/3-engine", "", {line("RTOL", "1.0E-10")}, {}, {}, "h2-air");
+  ASSERT_NE(o.listing.find(kSuccess), std::string::npos) << o.listing;
+  EXPECT_NE(o.listing.find("ANSWER CHECK - NOT MADE: RTOL 1.00E-10 IS AT THE SMALLEST RELATIVE TOLERANCE THE CHECK "
+                           "TAKES"),
+            std::string::npos)
+      << o.listing;
+  EXPECT_EQ(o.listing.find("ANSWER CHECK - THE DATA SET RUN AGAIN"), std::string::npos) << o.listing;
+  EXPECT_EQ(o.listing.find("WARNING - ANSWER CHECK"), std::string::npos) << o.listing;
+  EXPECT_EQ(o.listing.find(kAgrees), std::string::npos) << o.listing;
+}
+
 // ---- A zone at the switch temperature -------------------------------------------
 
 // The two-zone example starts its first zone at 1000 K, where the polynomial
