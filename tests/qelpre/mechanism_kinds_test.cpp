@@ -17,7 +17,7 @@ namespace {
 namespace mech = qelpre::mech;
 
 struct Column {
-  const mech::MechLineKind& (*kind)();
+  const qelpre::LineKind& (*kind)();
   std::string_view format;
   std::string_view role;
   int first, last;
@@ -62,12 +62,12 @@ TEST(MechanismKinds, EachKindReadsWithItsFormatAndPlacesItsFieldsByRole) {
       {&mech::complex_2, "(3(A1,F4.1,1X,A8,1X,F3.0,1X),2F5.1)", "E", 63, 67},
   };
   for (const Column& c : columns) {
-    const mech::MechLineKind& kind = c.kind();
+    const qelpre::LineKind& kind = c.kind();
     SCOPED_TRACE(std::string(kind.name()) + " " + std::string(c.role));
     EXPECT_EQ(kind.format(), c.format);
     EXPECT_EQ(kind.place(c.role).first, c.first);
     EXPECT_EQ(kind.place(c.role).last, c.last);
-    EXPECT_EQ(kind.columns_of(c.role), std::to_string(c.first) + "-" + std::to_string(c.last));
+    EXPECT_EQ(kind.span_of(c.role), std::to_string(c.first) + "-" + std::to_string(c.last));
   }
 }
 
@@ -76,10 +76,10 @@ TEST(MechanismKinds, EachKindReadsWithItsFormatAndPlacesItsFieldsByRole) {
 // field of its format.
 TEST(MechanismKinds, TheTableHoldsEveryKindOnceUnderItsName) {
   std::set<std::string_view> names;
-  for (const mech::MechLineKind* k : mech::all_kinds()) {
+  for (const qelpre::LineKind* k : mech::all_kinds()) {
     EXPECT_TRUE(names.insert(k->name()).second) << k->name();
     EXPECT_EQ(k->roles().size(), k->places().size()) << k->name();
-    EXPECT_EQ(k->layout().format, k->format()) << k->name();
+    EXPECT_EQ(k->columns().format, k->format()) << k->name();
   }
   EXPECT_EQ(names, (std::set<std::string_view>{"reaction", "sticking", "two_line_first", "vt", "fall_off_1",
                                                "fall_off_2", "special", "third_bodies", "efficiencies",
@@ -90,7 +90,7 @@ TEST(MechanismKinds, TheTableHoldsEveryKindOnceUnderItsName) {
 // species, separators and numbers as written there.
 TEST(MechanismKinds, ALineIsReadOnceAndItsValuesComeBackByRole) {
   const std::string line = "O       +H2      =H       +OH                 3.870E+04 2.7000   26.1918";
-  mech::MechValues v;
+  qelpre::LineValues v;
   ASSERT_TRUE(mech::reaction().values(line, v));
   EXPECT_EQ(v.text("NAME 1"), "O       ");
   EXPECT_EQ(v.text("SEPARATOR 1"), "+");
@@ -107,7 +107,7 @@ TEST(MechanismKinds, ALineIsReadOnceAndItsValuesComeBackByRole) {
             "\"3.870,E+04\" in columns 46-55 (A) is no number: a number holds no comma (the decimal mark is a "
             "point, and a comma ends no field)");
   EXPECT_EQ(mech::reaction().unreadable(line), "");
-  mech::MechValues count;
+  qelpre::LineValues count;
   ASSERT_TRUE(mech::complex_count().values(" 12", count));
   EXPECT_EQ(count.whole("COUNT"), 12);
 }
