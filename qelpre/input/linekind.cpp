@@ -247,11 +247,13 @@ std::string LineKind::unstated_fault(std::string_view line, Stated stated) const
 }
 
 bool LineKind::only_stated(int lunit, std::string_view line, std::string_view where, Stated stated) const {
-  const std::string fault = unstated_fault(line, stated);
-  if (fault.empty()) return true;
-  fortio::write(lunit, "('0',5X,'ERROR - ',A,A,/,6X,'LINE: ',A,/,6X,'LEAVE COLUMNS ',A,' BLANK')",
-                {where.empty() ? std::string() : std::string(where) + ": ", fault,
-                 line.substr(0, line.find_last_not_of(' ') + 1), span_of(roles_[*unstated_in(line, stated)])});
+  if (unstated_fault(line, stated).empty()) return true;
+  const std::string_view role = roles_[*unstated_in(line, stated)];
+  fortio::write(lunit,
+                "('0',5X,'ERROR - ',A,'COLUMNS ',A,' (',A,') OF THIS LINE OF THE ',A,' BLOCK HOLD \"',A,"
+                "'\", WHERE NOTHING IS READ',/,6X,'LINE: ',A,/,6X,'LEAVE COLUMNS ',A,' BLANK')",
+                {where.empty() ? std::string() : std::string(where) + ": ", span_of(role), role, block_,
+                 trimmed(written_in(line, role)), line.substr(0, line.find_last_not_of(' ') + 1), span_of(role)});
   return false;
 }
 
