@@ -179,8 +179,16 @@ LineLayout LineKind::layout(std::vector<FieldUse> uses) const {
 
 std::optional<Misread> LineKind::read(int unit, std::string_view block, std::string& line,
                                       const std::vector<FieldUse>& uses, LineValues& values) const {
-  if (auto m = misread_in(unit, block, line, layout(uses))) return m;
+  values.stated_.clear();
+  const LineLayout stated = layout(uses);
+  if (auto m = misread_in(unit, block, line, stated)) return m;
   if (!this->values(line, values)) fatal_unreadable(unit);
+  // The number fields that the reader does not state (FieldUse::blank) are
+  // not handed out, as on the lines of the mechanism (LineValues::at).
+  values.stated_.assign(values.texts_.size(), true);
+  std::size_t number = 0;
+  for (std::size_t k = 0; k < values.stated_.size(); ++k)
+    if (letters_[k] != 'A') values.stated_[k] = stated.uses[number++] != FieldUse::blank;
   return std::nullopt;
 }
 

@@ -147,8 +147,10 @@ class LineKind {
   // Checks `line`, the record just read from `unit` in block `block`, with
   // the uses of its number fields: the two lines of the message when a
   // number is misread; otherwise nothing, with `line` as read (its remark
-  // blanked) and `values` read from it with the kind's format.  A line
-  // that the format cannot read ends the run, naming the line.
+  // blanked) and `values` read from it with the kind's format, the number
+  // fields that `uses` does not state not handed out (a reader that asks
+  // for one is a fault of the program).  A line that the format cannot
+  // read ends the run, naming the line.
   std::optional<Misread> read(int unit, std::string_view block, std::string& line, const std::vector<FieldUse>& uses,
                               LineValues& values) const;
 
