@@ -275,7 +275,7 @@ Entry read_entry(MechanismWalk& text, int lunit, const std::string* symbols, int
   std::array<std::string, kNamesPerLine + 1> nl;  // the symbol, then the names
   nl.fill(std::string(8, ' '));
   bool names_read = true;
-  if (LineValues v; !mech::third_bodies().values(line, v)) {
+  if (LineValues v; !mech::third_bodies().values(line, v, kThirdBodyFields)) {
     mech::bad_line(lunit, kBlock, line, text.where());
     names_read = false;
     ++named;

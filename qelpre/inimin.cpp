@@ -275,7 +275,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
       return;
     }
     a = b = e = 0.0;
-    if (!mech::reaction().values(line, v)) {
+    if (!mech::reaction().values(line, v, kReactionFields)) {
       goon = false;
       unreadable_reaction(lunit, line, mech::reaction(), line, l, text.where());
       return;
@@ -321,7 +321,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
     // The species of the first line (fields 1-5), the species of fields
     // 6-10 and A, b and E from the second, read as a reaction line.
     LineValues first;
-    mech::two_line_first().values(l1, first);  // names and marks only: always read
+    mech::two_line_first().values(l1, first, kFirstLineFields);  // names and marks only: always read
     // The first line holds the species only: a number after them (A, b
     // or E written on the first line) would not be read.
     const int after = mech::two_line_first().places().back().last + 1;
@@ -343,7 +343,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
       goon = false;
       return;
     }
-    if (!mech::reaction().values(l2, v)) {
+    if (!mech::reaction().values(l2, v, kReactionFields)) {
       goon = false;
       unreadable_reaction(lunit, l2, mech::two_line_first(), l1, l, text.where());
       return;

@@ -226,6 +226,13 @@ bool LineKind::values(std::string_view line, LineValues& values) const {
   return true;
 }
 
+bool LineKind::values(std::string_view line, LineValues& values, Stated stated) const {
+  if (!this->values(line, values)) return false;
+  values.stated_.assign(values.texts_.size(), false);
+  for (const std::string_view r : stated) values.stated_[field(r)] = true;
+  return true;
+}
+
 std::string LineKind::written_in(std::string_view line, std::string_view role) const {
   const fortio::FieldPlace& p = places_[field(role)];
   std::string t(static_cast<std::size_t>(p.last - p.first + 1), ' ');
@@ -318,6 +325,7 @@ bool LineKind::read(int lunit, std::string_view line, std::string_view where, St
     if (letters_[k] == 'A') continue;
     if (!mech::finite_values(lunit, block_, line, {v.reals_[k]}, where)) return false;
   }
+  // Only the stated fields are handed out.
   v.stated_.assign(v.texts_.size(), false);
   for (const std::string_view r : stated) v.stated_[field(r)] = true;
   return true;

@@ -158,6 +158,11 @@ class LineKind {
   // reader has made its own checks of the line (the option lines); false
   // when the format cannot read it.
   bool values(std::string_view line, LineValues& values) const;
+  // The same, handing out only the fields of `stated` (the readers of the
+  // mechanism text that look at a line before they know what it is: the
+  // reaction line, the line of third bodies, the COMP count; they call
+  // only_stated once they do).
+  bool values(std::string_view line, LineValues& values, std::span<const std::string_view> stated) const;
 
   // The text in the columns of the field of role `role`, blanks included.
   std::string written_in(std::string_view line, std::string_view role) const;

@@ -33,7 +33,7 @@ ComplexBlock read_complex_block(const MechanismWalk& text) {
   b.fault = mech::complex_count().unstated_fault(l, kCountFields);
   if (b.fault.empty()) b.fault = mech::complex_count_fault(l);
   LineValues v;
-  b.read = mech::complex_count().values(l, v);
+  b.read = mech::complex_count().values(l, v, kCountFields);
   if (b.read) {
     b.count = v.whole("COUNT");
   } else {
