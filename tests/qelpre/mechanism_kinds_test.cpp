@@ -216,7 +216,9 @@ TEST_F(UnstatedFields, EveryKindRefusesTextInAFieldItsReaderDoesNotState) {
 // A reader takes only the fields it stated: asking for another is a fault
 // of the program, which ends it rather than hand over a value it never
 // checked.
-TEST_F(UnstatedFields, AReaderGetsNoValueOfAFieldItDidNotState) {
+using UnstatedFieldsDeathTest = UnstatedFields;
+
+TEST_F(UnstatedFieldsDeathTest, AReaderGetsNoValueOfAFieldItDidNotState) {
   static constexpr std::array<std::string_view, 4> kStated = {"MARK", "VALUE 1", "VALUE 2", "VALUE 3"};
   qelpre::LineValues v;
   ASSERT_TRUE(mech::special().read(qelpretest::kList, "@      1.000E+16   -0.50", "fort.4, line 9",
