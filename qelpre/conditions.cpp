@@ -390,7 +390,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     }
     name = read.text("NAME");
     val = read.number("VALUE");
-    tval = read.number("TIME");
+    tval = point ? read.number("TIME") : 0.0;  // the line of another key states no time
     if (used) {
       if (const auto m = kinds::conditions().without_value(nuinp, "CONDITIONS", line, "VALUE")) {
         fortio::write(nfile6, reading_of("CONDITIONS").message, {m->where, m->fault});

@@ -350,7 +350,9 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     if (skipped) continue;
     if (end) break;
     // The heading once more, or a key of the block table.
-    const bool heading_again = equsym(17, key, keywords::kEngineItems[0]);
+    // (compared as the block table compares the heading: its first 16
+    // characters, without regard to case).
+    const bool heading_again = keywords::opens(line, keywords::kEngine);
     const keywords::Key* hit =
         heading_again ? nullptr : keywords::key_of(keywords::block_named("ENGINESIMULATION"), key);
     if (!heading_again && hit == nullptr) {

@@ -37,11 +37,22 @@ constexpr int kNamesPerLine = 15;
 std::string name_role(std::size_t k) { return "NAME " + std::to_string(k); }
 std::string efficiency_role(int k) { return "EFFICIENCY " + std::to_string(k); }
 
+// The fields this step reads, by role: the symbol and every name of a line
+// of third bodies, every efficiency of the line under it.  Anything written
+// in another field of the kinds is refused (LineKind::only_stated).
+constexpr std::array<std::string_view, kNamesPerLine + 1> kThirdBodyFields = {
+    "SYMBOL", "NAME 1", "NAME 2", "NAME 3", "NAME 4", "NAME 5", "NAME 6", "NAME 7",
+    "NAME 8", "NAME 9", "NAME 10", "NAME 11", "NAME 12", "NAME 13", "NAME 14", "NAME 15"};
+constexpr std::array<std::string_view, kNamesPerLine> kEfficiencyFields = {
+    "EFFICIENCY 1", "EFFICIENCY 2",  "EFFICIENCY 3",  "EFFICIENCY 4",  "EFFICIENCY 5",
+    "EFFICIENCY 6", "EFFICIENCY 7",  "EFFICIENCY 8",  "EFFICIENCY 9",  "EFFICIENCY 10",
+    "EFFICIENCY 11", "EFFICIENCY 12", "EFFICIENCY 13", "EFFICIENCY 14", "EFFICIENCY 15"};
+
 // The columns of the first names of a line of third bodies, as the
 // messages list them ("1-8, 10-17, 19-26").
 std::string first_name_columns() {
-  const mech::MechLineKind& k = mech::third_bodies();
-  return k.columns_of("SYMBOL") + ", " + k.columns_of(name_role(1)) + ", " + k.columns_of(name_role(2));
+  const LineKind& k = mech::third_bodies();
+  return k.span_of("SYMBOL") + ", " + k.span_of(name_role(1)) + ", " + k.span_of(name_role(2));
 }
 
 // An efficiency weights the concentration of a species in the third body:
@@ -56,7 +67,7 @@ bool efficiencies_not_negative(int lunit, std::string_view at, std::string_view 
                   "('0',5X,'ERROR - ',A,': THE EFFICIENCY ',A,' IN COLUMNS ',A,' IS NEGATIVE',/,6X,'LINE: ',A,/,6X,"
                   "'AN EFFICIENCY WEIGHTS THE CONCENTRATION OF A SPECIES IN THE THIRD BODY: WRITE 0 OR MORE')",
                   {at, written.substr(written.find_first_not_of(' '), written.find_last_not_of(' ') - written.find_first_not_of(' ') + 1),
-                   mech::efficiencies().columns_of(efficiency_role(k)), line.substr(0, line.find_last_not_of(' ') + 1)});
+                   mech::efficiencies().span_of(efficiency_role(k)), line.substr(0, line.find_last_not_of(' ') + 1)});
     return false;
   }
   return true;
@@ -150,8 +161,8 @@ bool names_once(int lunit, const MechanismWalk& text, std::string_view line,
       fortio::write(lunit,
                     "('0',5X,'ERROR - ',A,': SPECIES ',A,' STANDS TWICE IN ONE LINE OF THIRD BODIES (COLUMNS ',A,"
                     "' AND ',A,')',/,6X,'EACH SPECIES TAKES ONE EFFICIENCY; LINE: ',A)",
-                    {text.where(), name, mech::third_bodies().columns_of(name_role(a)),
-                     mech::third_bodies().columns_of(name_role(b)), shown(line)});
+                    {text.where(), name, mech::third_bodies().span_of(name_role(a)),
+                     mech::third_bodies().span_of(name_role(b)), shown(line)});
       return false;
     }
   }
@@ -167,13 +178,13 @@ bool values_under_names(int lunit, const MechanismWalk& text, int names_line, st
   // Name k of the line of third bodies stands above efficiency k of the
   // line under it (the symbol, the first field, has none); both kinds
   // place their fields.
-  const mech::MechLineKind& above = mech::third_bodies();
-  const mech::MechLineKind& under = mech::efficiencies();
+  const LineKind& above = mech::third_bodies();
+  const LineKind& under = mech::efficiencies();
   for (int k = 1; k <= kNamesPerLine; ++k) {
     const std::string name = above.written_in(names, name_role(k));
     const std::string value = under.written_in(values, efficiency_role(k));
     if (mech::blank(name) == mech::blank(value)) continue;
-    const std::string cols = under.columns_of(efficiency_role(k));
+    const std::string cols = under.span_of(efficiency_role(k));
     const std::string what =
         mech::blank(value)
             ? "COLUMNS " + cols + " ARE BLANK AND READ AS 0, WHILE " + shown(name.substr(name.find_first_not_of(' '))) +
@@ -198,7 +209,7 @@ bool nothing_past_the_line(int lunit, const MechanismWalk& text, std::string_vie
   const std::string& past = text.beyond_last();
   const std::size_t b = past.find_first_not_of(" \t\r");
   if (b == std::string::npos || past[b] == '!') return true;
-  const mech::MechLineKind& k = mech::third_bodies();
+  const LineKind& k = mech::third_bodies();
   int names = 0;
   int last = 0;
   for (std::size_t n = 1; n <= kNamesPerLine; ++n) {
@@ -212,7 +223,7 @@ bool nothing_past_the_line(int lunit, const MechanismWalk& text, std::string_vie
                 "'THE LINE UNDER IT THEIR EFFICIENCIES:',/,6X,'GIVE A THIRD BODY AT MOST ',I0,' SPECIES OF ITS OWN ',"
                 "'(THE OTHERS TAKE ITS DEFAULT)')",
                 {text.where(), std::string(what), past.substr(b), keywords::last_column(), names,
-                 k.columns_of(name_role(1)) + ", " + k.columns_of(name_role(2)), last - 7, last, names});
+                 k.span_of(name_role(1)) + ", " + k.span_of(name_role(2)), last - 7, last, names});
   return false;
 }
 
@@ -264,7 +275,7 @@ Entry read_entry(MechanismWalk& text, int lunit, const std::string* symbols, int
   std::array<std::string, kNamesPerLine + 1> nl;  // the symbol, then the names
   nl.fill(std::string(8, ' '));
   bool names_read = true;
-  if (mech::MechValues v; !mech::third_bodies().values(line, v)) {
+  if (LineValues v; !mech::third_bodies().values(line, v, kThirdBodyFields)) {
     mech::bad_line(lunit, kBlock, line, text.where());
     names_read = false;
     ++named;
@@ -278,7 +289,8 @@ Entry read_entry(MechanismWalk& text, int lunit, const std::string* symbols, int
       ++named;
       return Entry::kLost;
     }
-    if (!bytes_of_names(lunit, text, line) || !nothing_past_the_line(lunit, text, "LINE OF THIRD BODIES") ||
+    if (!mech::third_bodies().only_stated(lunit, line, text.where(), kThirdBodyFields) ||
+        !bytes_of_names(lunit, text, line) || !nothing_past_the_line(lunit, text, "LINE OF THIRD BODIES") ||
         !names_in_their_fields(lunit, text, line) || !names_once(lunit, text, line, nl)) {
       names_read = false;
       ++named;
@@ -295,10 +307,10 @@ Entry read_entry(MechanismWalk& text, int lunit, const std::string* symbols, int
     return Entry::kLost;
   }
   const std::string at = text.where();
-  mech::MechValues v;
+  LineValues v;
   if (!nothing_past_the_line(lunit, text, "LINE OF EFFICIENCIES")) {
     ++named;
-  } else if (!mech::efficiencies().read(lunit, vline, at, v)) {
+  } else if (!mech::efficiencies().read(lunit, vline, at, kEfficiencyFields, v)) {
     ++named;
   } else {
     for (int k = 1; k <= kNamesPerLine; ++k) en.values[static_cast<std::size_t>(k - 1)] = v.number(efficiency_role(k));
@@ -494,7 +506,7 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWa
                     "('0',5X,'ERROR - ',A,', line ',I0,', columns ',A,': THIRD BODY ',A,' NAMES \"',A,'\", ',"
                     "'WHICH IS NO SPECIES OF THE RUN',/,6X,'ITS EFFICIENCY (',A,') WOULD BE DROPPED: WRITE THE NAME ',"
                     "'AS THE SPECIES BLOCK SPELLS IT, OR DELETE THE NAME AND ITS EFFICIENCY')",
-                    {in->file(), en.line, mech::third_bodies().columns_of(name_role(static_cast<std::size_t>(n + 1))),
+                    {in->file(), en.line, mech::third_bodies().span_of(name_role(static_cast<std::size_t>(n + 1))),
                      symbols[en.slot - 1].substr(0, symbols[en.slot - 1].find_last_not_of(' ') + 1), shown_name,
                      data::shortest(v)});
     }

@@ -36,11 +36,20 @@ struct Slot {
 // Reads line `half` (0: first, 1: second) of a complex reaction into the
 // three slots p and the rate values x (A; TC and E), with the checks of its
 // numbers.  False, with the message, for a refused line.
+// The fields it reads, by role: every field of both lines (anything
+// written in another field of their kinds is refused).
+constexpr std::array<std::string_view, 13> kComplexFields1 = {
+    "SIGN 1", "COEFFICIENT 1", "NAME 1", "ORDER 1", "SIGN 2", "COEFFICIENT 2", "NAME 2",
+    "ORDER 2", "SIGN 3", "COEFFICIENT 3", "NAME 3", "ORDER 3", "A"};
+constexpr std::array<std::string_view, 14> kComplexFields2 = {
+    "SIGN 4", "COEFFICIENT 4", "NAME 4", "ORDER 4", "SIGN 5", "COEFFICIENT 5", "NAME 5",
+    "ORDER 5", "SIGN 6", "COEFFICIENT 6", "NAME 6", "ORDER 6", "TC", "E"};
 bool complex_line(int lunit, const std::string& line, const std::string& at, int half, Slot* p, double& x,
                   double& y) {
-  const mech::MechLineKind& kind = half == 0 ? mech::complex_1() : mech::complex_2();
-  mech::MechValues v;
-  if (!kind.read(lunit, line, at, v)) return false;
+  const LineKind& kind = half == 0 ? mech::complex_1() : mech::complex_2();
+  LineValues v;
+  if (!(half == 0 ? kind.read(lunit, line, at, kComplexFields1, v) : kind.read(lunit, line, at, kComplexFields2, v)))
+    return false;
   for (int g = 0; g < 3; ++g) {
     const std::string n = std::to_string(3 * half + g + 1);
     p[g].sign = v.text("SIGN " + n);
@@ -63,11 +72,11 @@ bool complex_line(int lunit, const std::string& line, const std::string& at, int
     const std::string name = kind.written_in(line, "NAME " + n);
     const bool no_name = mech::blank(name);
     if (no_name != mech::blank(coef) && (no_name ? p[g].sto != 0.0 : true)) {
-      const std::string cols = kind.columns_of("COEFFICIENT " + n);
+      const std::string cols = kind.span_of("COEFFICIENT " + n);
       const std::string shown = line.substr(0, line.find_last_not_of(' ') + 1);
       const std::string what =
           no_name ? "THE COEFFICIENT IN COLUMNS " + cols + " HAS NO SPECIES BESIDE IT (COLUMNS " +
-                        kind.columns_of("NAME " + n) + " ARE BLANK)"
+                        kind.span_of("NAME " + n) + " ARE BLANK)"
                   : "COLUMNS " + cols + " ARE BLANK AND READ AS 0, WHILE " + name.substr(0, name.find_last_not_of(' ') + 1) +
                         " STANDS BESIDE THEM";
       fortio::write(lunit,
@@ -86,7 +95,7 @@ bool complex_line(int lunit, const std::string& line, const std::string& at, int
                     "'AN EDUCT OF A COMPLEX REACTION HAS ITS ORDER IN THE THREE COLUMNS AFTER ITS NAME (0. FOR AN ',"
                     "'ORDER OF 0)')",
                     {at,
-                     "COLUMNS " + kind.columns_of("ORDER " + n) + " ARE BLANK AND READ AS 0, WHILE " +
+                     "COLUMNS " + kind.span_of("ORDER " + n) + " ARE BLANK AND READ AS 0, WHILE " +
                          name.substr(0, name.find_last_not_of(' ') + 1) + " STANDS BESIDE THEM",
                      shown});
       return false;
@@ -117,7 +126,7 @@ int refused_reaction_lines(MechanismWalk& text, int lunit, int from, int half, i
 // reaction, as the messages list them ("2-5, 21-24, 40-43").
 std::string educt_columns() {
   std::string t;
-  for (int g = 1; g <= 3; ++g) t += (g > 1 ? ", " : "") + mech::complex_1().columns_of("COEFFICIENT " + std::to_string(g));
+  for (int g = 1; g <= 3; ++g) t += (g > 1 ? ", " : "") + mech::complex_1().span_of("COEFFICIENT " + std::to_string(g));
   return t;
 }
 

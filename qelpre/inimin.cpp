@@ -46,9 +46,27 @@ void frame(int lunit, const Line& l, double a, double b, double e, const std::st
 std::string name_role(int k) { return "NAME " + std::to_string(k + 1); }
 std::string separator_role(int k) { return k == 4 ? "SENSITIVITY MARK" : "SEPARATOR " + std::to_string(k + 1); }
 
+// The fields this step reads, by role, for each kind of line: the species
+// fields, separators and mark and A, b and E of a reaction line (after
+// STIC too: b and E are compared with the values the sticking form sets);
+// the species fields and separators of the first line of the two-line
+// form; the mark and the numbers of each continuation line (of a "$" line
+// also its species).  Anything written in another field of the kind is
+// refused (LineKind::only_stated).
+constexpr std::array<std::string_view, 13> kReactionFields = {
+    "NAME 1", "SEPARATOR 1", "NAME 2", "SEPARATOR 2", "NAME 3", "SEPARATOR 3", "NAME 4",
+    "SEPARATOR 4", "NAME 5", "SENSITIVITY MARK", "A", "B", "E"};
+constexpr std::array<std::string_view, 10> kFirstLineFields = {"NAME 1", "SEPARATOR 1", "NAME 2", "SEPARATOR 2",
+                                                               "NAME 3", "SEPARATOR 3", "NAME 4", "SEPARATOR 4",
+                                                               "NAME 5", "SENSITIVITY MARK"};
+constexpr std::array<std::string_view, 5> kVtFields = {"MARK", "NAME", "A", "B", "E"};
+constexpr std::array<std::string_view, 4> kFallOffFields1 = {"MARK", "A", "B", "E"};
+constexpr std::array<std::string_view, 6> kFallOffFields2 = {"MARK", "T***", "T*", "T**", "ALPHA", "FIXED FACTOR"};
+constexpr std::array<std::string_view, 4> kSpecialFields = {"MARK", "VALUE 1", "VALUE 2", "VALUE 3"};
+
 // Species fields 1-5 (`first` 0) or 6-10 (`first` 5) and their separators
 // from the values of a line read by `kind`.
-void names_of(const mech::MechValues& v, Line& l, int first) {
+void names_of(const LineValues& v, Line& l, int first) {
   for (int k = 0; k < 5; ++k) {
     l.f[first + k] = v.text(name_role(k));
     l.s[first + k] = v.text(separator_role(k));
@@ -56,7 +74,7 @@ void names_of(const mech::MechValues& v, Line& l, int first) {
 }
 
 // The same taken by their columns from a line that its kind cannot read.
-void names_by_column(const mech::MechLineKind& kind, std::string_view line, Line& l, int first) {
+void names_by_column(const LineKind& kind, std::string_view line, Line& l, int first) {
   for (int k = 0; k < 5; ++k) {
     l.f[first + k] = kind.written_in(line, name_role(k));
     l.s[first + k] = kind.written_in(line, separator_role(k));
@@ -69,9 +87,9 @@ void names_by_column(const mech::MechLineKind& kind, std::string_view line, Line
 // the field that is no number and why.
 // `names_kind` reads the species fields the frame shows from `names_line`
 // (the line itself, or the first line of the two-line form).
-void unreadable_reaction(int lunit, std::string_view line, const mech::MechLineKind& names_kind,
+void unreadable_reaction(int lunit, std::string_view line, const LineKind& names_kind,
                          std::string_view names_line, Line& l, const std::string& at) {
-  if (mech::cut_number(lunit, line, mech::reaction().layout(), at)) return;
+  if (mech::cut_number(lunit, line, mech::reaction().columns(), at)) return;
   names_by_column(names_kind, names_line, l, 0);
   fortio::write(lunit, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
   if (const std::string why = mech::reaction().unreadable(line); !why.empty())
@@ -102,8 +120,8 @@ bool zero_broadening(const double* fall) {
 // "$" line of the VT form: its three values and its species.
 bool read_vt_line(const std::string& cont, const std::string& at, int ns, const std::string* nsymb, int lunit,
                   double* ext, int& ivtsp) {
-  mech::MechValues v;
-  if (!mech::vt().read(lunit, cont, at, v)) return false;
+  LineValues v;
+  if (!mech::vt().read(lunit, cont, at, kVtFields, v)) return false;
   // X1, X2 and the third number, in the columns of A, b and E.
   ext[0] = v.number("A");
   ext[1] = v.number("B");
@@ -125,7 +143,7 @@ bool read_vt_line(const std::string& cont, const std::string& at, int ns, const 
     // name as written, case and place in its columns included).
     const std::string shown = name.substr(0, name.find_last_not_of(' ') + 1);
     fortio::write(lunit, "(6X,A,': ',A,' (COLUMNS ',A,') ',A)",
-                  {at, mech::blank(name) ? std::string("THE SPECIES") : "\"" + shown + "\"", mech::vt().columns_of("NAME"),
+                  {at, mech::blank(name) ? std::string("THE SPECIES") : "\"" + shown + "\"", mech::vt().span_of("NAME"),
                    mech::blank(name) ? std::string("IS BLANK: A $ LINE NAMES THE SPECIES OF ITS RELAXATION")
                                      : std::string("IS NO SPECIES OF THE SPECIES BLOCK: WRITE THE NAME AS IT STANDS THERE, ") +
                                            "CASE INCLUDED, FROM THE FIRST OF THESE COLUMNS"});
@@ -137,8 +155,8 @@ bool read_vt_line(const std::string& cont, const std::string& at, int ns, const 
 // The two "#" lines of the fall-off form.
 bool read_falloff_lines(const std::string& cont, MechanismWalk& text, int lunit, double* fall) {
   std::string at = text.where();
-  mech::MechValues v;
-  if (!mech::fall_off_1().read(lunit, cont, at, v)) return false;
+  LineValues v;
+  if (!mech::fall_off_1().read(lunit, cont, at, kFallOffFields1, v)) return false;
   fall[0] = v.number("A");
   fall[1] = v.number("B");
   fall[2] = v.number("E") * 1000.0;
@@ -150,7 +168,7 @@ bool read_falloff_lines(const std::string& cont, MechanismWalk& text, int lunit,
     fortio::write(lunit,
                   "(6X,'ERROR - ',A,': THE LOW-PRESSURE A IN COLUMNS ',A,' OF THE FIRST FALL-OFF LINE (#) IS',1PE11.3,"
                   "/,6X,'A RATE CONSTANT IS NOT NEGATIVE: WRITE A IN CM, MOL, S, 0 OR ABOVE')",
-                  {at, mech::fall_off_1().columns_of("A"), fall[0]});
+                  {at, mech::fall_off_1().span_of("A"), fall[0]});
     return false;
   }
   std::string cont2;
@@ -163,8 +181,8 @@ bool read_falloff_lines(const std::string& cont, MechanismWalk& text, int lunit,
     fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
     return false;
   }
-  const mech::MechLineKind& second = mech::fall_off_2();
-  if (!second.read(lunit, cont2, at, v)) return false;
+  const LineKind& second = mech::fall_off_2();
+  if (!second.read(lunit, cont2, at, kFallOffFields2, v)) return false;
   fall[3] = v.number("T***");
   fall[4] = v.number("T*");
   fall[5] = v.number("T**");
@@ -178,7 +196,7 @@ bool read_falloff_lines(const std::string& cont, MechanismWalk& text, int lunit,
     fortio::write(lunit, "('1',5X,'Error in input of falloff rate coefficients')");
     fortio::write(lunit, "(6X,'ALPHA (COLUMNS ',A,') =',1PE11.3,' IS NO WEIGHT OF THE BROADENING TERMS; ',"
                          "'THE ORDER OF THE LINE IS T***, T*, T**, ALPHA, FIXED FACTOR')",
-                  {second.columns_of("ALPHA"), fall[6]});
+                  {second.span_of("ALPHA"), fall[6]});
     return false;
   }
   if (zero_broadening(fall)) {
@@ -188,7 +206,7 @@ bool read_falloff_lines(const std::string& cont, MechanismWalk& text, int lunit,
                          "'FACTOR OF 0 AT EVERY TEMPERATURE',/,6X,'AND NO FIXED FACTOR IS GIVEN (COLUMNS ',A,'); ',"
                          "'THE LINDEMANN FORM HAS THE FIXED FACTOR 1.0')",
                   {std::to_string(second.place("T***").first) + "-" + std::to_string(second.place("T**").last),
-                   second.columns_of("ALPHA"), second.columns_of("FIXED FACTOR")});
+                   second.span_of("ALPHA"), second.span_of("FIXED FACTOR")});
     return false;
   }
   return true;
@@ -196,8 +214,8 @@ bool read_falloff_lines(const std::string& cont, MechanismWalk& text, int lunit,
 
 // "@" line of the special form.
 bool read_special_line(const std::string& cont, const std::string& at, int lunit, double* ext) {
-  mech::MechValues v;
-  if (!mech::special().read(lunit, cont, at, v)) return false;
+  LineValues v;
+  if (!mech::special().read(lunit, cont, at, kSpecialFields, v)) return false;
   ext[0] = v.number("VALUE 1");
   ext[1] = v.number("VALUE 2");
   ext[2] = v.number("VALUE 3");
@@ -241,7 +259,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
   bool sticking = false;
   bool two = false;
   std::string line;
-  mech::MechValues v;  // the values of the line last read by its kind
+  LineValues v;  // the values of the line last read by its kind
 
   // Lines one after the other until a reaction line or a keyword that ends
   // the search.
@@ -257,7 +275,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
       return;
     }
     a = b = e = 0.0;
-    if (!mech::reaction().values(line, v)) {
+    if (!mech::reaction().values(line, v, kReactionFields)) {
       goon = false;
       unreadable_reaction(lunit, line, mech::reaction(), line, l, text.where());
       return;
@@ -302,12 +320,12 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
     a = b = e = 0.0;
     // The species of the first line (fields 1-5), the species of fields
     // 6-10 and A, b and E from the second, read as a reaction line.
-    mech::MechValues first;
-    mech::two_line_first().values(l1, first);  // names and marks only: always read
+    LineValues first;
+    mech::two_line_first().values(l1, first, kFirstLineFields);  // names and marks only: always read
     // The first line holds the species only: a number after them (A, b
     // or E written on the first line) would not be read.
     const int after = mech::two_line_first().places().back().last + 1;
-    const int card = mech::reaction().layout().remark_from;
+    const int card = mech::reaction().columns().remark_from;
     const std::size_t stray = l1.find_first_not_of(' ', static_cast<std::size_t>(after - 1));
     if (stray != std::string::npos && stray < static_cast<std::size_t>(card - 1) && l1[stray] != '!') {
       fortio::write(lunit,
@@ -321,7 +339,11 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
       goon = false;
       return;
     }
-    if (!mech::reaction().values(l2, v)) {
+    if (!mech::two_line_first().only_stated(lunit, l1, first_at, kFirstLineFields)) {
+      goon = false;
+      return;
+    }
+    if (!mech::reaction().values(l2, v, kReactionFields)) {
       goon = false;
       unreadable_reaction(lunit, l2, mech::two_line_first(), l1, l, text.where());
       return;
@@ -340,8 +362,8 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
   reaction_at = at;
   r.at = at;
   // After STIC the line gives A only: b and E are set by the sticking form.
-  const mech::MechLineKind& kind = sticking ? mech::sticking() : mech::reaction();
-  if (!kind.numbers_hold(lunit, numbers, at)) return refuse();
+  const LineKind& kind = sticking ? mech::sticking() : mech::reaction();
+  if (!kind.only_stated(lunit, numbers, at, kReactionFields) || !kind.numbers_hold(lunit, numbers, at)) return refuse();
   if (!mech::finite_values(lunit, "MECHANISM", numbers, {a, b, e}, at)) return refuse();
   // After STIC the line gives A, the sticking coefficient; b and E are set
   // (0.5 and 0).  Another value written there would be dropped.
@@ -353,10 +375,10 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
                     "('0',5X,'ERROR - ',A,': COLUMNS ',A,' (',A,') HOLD \"',A,'\" AFTER A STIC LINE, WHERE ',A,"
                     "' IS SET TO ',A,' AND NOTHING IS READ',/,6X,'THE REACTION LINE AFTER STIC GIVES THE STICKING ',"
                     "'COEFFICIENT IN COLUMNS ',A,' ONLY: LEAVE COLUMNS ',A,' BLANK')",
-                    {at, mech::reaction().columns_of(role), std::string(role),
+                    {at, mech::reaction().span_of(role), std::string(role),
                      w.substr(w.find_first_not_of(' '), w.find_last_not_of(' ') - w.find_first_not_of(' ') + 1),
-                     std::string(role), std::string(set == 0.0 ? "0" : "0.5"), mech::reaction().columns_of("A"),
-                     mech::reaction().columns_of("B") + " AND " + mech::reaction().columns_of("E")});
+                     std::string(role), std::string(set == 0.0 ? "0" : "0.5"), mech::reaction().span_of("A"),
+                     mech::reaction().span_of("B") + " AND " + mech::reaction().span_of("E")});
       return refuse();
     }
   }
@@ -409,7 +431,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
   for (int k = 0; k + 1 < nfield; ++k) {
     const char c = l.s[k][0];
     if (c == ' ' || c == '+' || c == '=' || c == '>') continue;
-    const mech::MechLineKind& sk = two && k < 5 ? mech::two_line_first() : mech::reaction();
+    const LineKind& sk = two && k < 5 ? mech::two_line_first() : mech::reaction();
     fortio::write(lunit,
                   "('0',5X,'ERROR - ',A,': COLUMN ',A,' (SEPARATOR ',I0,') HOLDS \"',A1,'\"',/,6X,"
                   "'A SEPARATOR IS + (OR A BLANK) BETWEEN SPECIES, = BEFORE THE PRODUCTS OF A REVERSIBLE REACTION, ',"
@@ -435,7 +457,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
       }
     }
     if (idx[k] == 0) {
-      const mech::MechLineKind& nk = two && k < 5 ? mech::two_line_first() : mech::reaction();
+      const LineKind& nk = two && k < 5 ? mech::two_line_first() : mech::reaction();
       const std::string& where_k = two && k < 5 ? first_at : at;
       const fortio::FieldPlace& place = nk.place(name_role(k % 5));
       const std::string& f = l.f[k];

@@ -151,7 +151,8 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
     }
     for (int t = 0; t < 3; ++t) {
       const std::string n = std::to_string(t + 1);
-      coef[static_cast<std::size_t>(t)] = read.number("COEFFICIENT " + n);
+      // A coefficient without a name is not stated (its columns are blank).
+      coef[static_cast<std::size_t>(t)] = named[t] ? read.number("COEFFICIENT " + n) : 0.0;
       name[static_cast<std::size_t>(t)] = read.text("NAME " + n);
     }
     val = {read.number("VALUE 1"), read.number("VALUE 2")};

@@ -64,7 +64,7 @@ bool read_item_line(int nuinp, int nfile6, std::string_view block, bool second_u
   n1 = read.text("NAME");
   n2 = read.text("NAME 2");
   v1 = read.number("VALUE");
-  v2 = read.number("TIME");
+  v2 = skipped || second_used ? read.number("TIME") : 0.0;  // a key without a second value states none
   return true;
 }
 

@@ -108,14 +108,6 @@ inline constexpr std::array<std::string_view, 4> kHeatTransferItems = {"S/V     
 inline constexpr std::array<std::string_view, 7> kZoneItems = {"REACTOR ", "V%      ", "M%      ", "T       ",
                                                                  "LAMBDA  ", "CHT     ", "MIXING  "};
 
-// Engine block ENGINESIMULATION (seventeen characters compared): its
-// heading as the reader compares it, then its keys (the reader finds a key
-// and its value by its word in kEngineKeys, not by its place here).
-inline constexpr std::array<std::string_view, 14> kEngineItems = {
-    "ENGINESIMULATION ", "FOUR-STROKE      ", "DISPLACEMENT     ", "COMPRESSION-RATIO", "CONNECTING-ROD   ",
-    "BORE             ", "STROKE           ", "ENGINE-SPEED     ", "COMPUTATION-START", "COMPUTATION-END  ",
-    "LAMBDA           ", "FUEL             ", "RON              ", "EGR-RETAINMENT   "};
-
 // Range items of the Tabu block (four characters compared).
 inline constexpr std::array<std::string_view, 5> kTableRangeItems = {"RHO ", "P   ", "H(T0", "CHI ", "XI  "};
 
@@ -250,21 +242,25 @@ constexpr std::array<Key, 7> zone_keys() {
   return out;
 }
 inline constexpr std::array<Key, 7> kZoneKeys = zone_keys();
-// The engine modes: 1 the cylinder, 2 also the fresh charge from FUEL,
-// LAMBDA and RON, 3 also the retained exhaust gas.
-inline constexpr std::array<Key, 13> kEngineKeys = {{{kEngineItems[1], 17, KeyOften::many, 1},
-                                                     {kEngineItems[2], 17, KeyOften::once, 1},
-                                                     {kEngineItems[3], 17, KeyOften::once, 1},
-                                                     {kEngineItems[4], 17, KeyOften::once, 1},
-                                                     {kEngineItems[5], 17, KeyOften::once, 1},
-                                                     {kEngineItems[6], 17, KeyOften::once, 1},
-                                                     {kEngineItems[7], 17, KeyOften::once, 1},
-                                                     {kEngineItems[8], 17, KeyOften::once, 1},
-                                                     {kEngineItems[9], 17, KeyOften::once, 1},
-                                                     {kEngineItems[10], 17, KeyOften::once, 2},
-                                                     {kEngineItems[11], 17, KeyOften::once, 2},
-                                                     {kEngineItems[12], 17, KeyOften::once, 2},
-                                                     {kEngineItems[13], 17, KeyOften::once, 3}}};
+// The keys of the engine block ENGINESIMULATION, seventeen characters
+// compared (its heading is kEngine, compared as the block table says), with
+// the least engine mode that reads each: 1 the cylinder, 2 also the fresh
+// charge from FUEL, LAMBDA and RON, 3 also the retained exhaust gas.
+// FOUR-STROKE may stand on any number of lines (it is skipped).  The reader
+// finds a key and its value by its word, not by its place here.
+inline constexpr std::array<Key, 13> kEngineKeys = {{{"FOUR-STROKE      ", 17, KeyOften::many, 1},
+                                                     {"DISPLACEMENT     ", 17, KeyOften::once, 1},
+                                                     {"COMPRESSION-RATIO", 17, KeyOften::once, 1},
+                                                     {"CONNECTING-ROD   ", 17, KeyOften::once, 1},
+                                                     {"BORE             ", 17, KeyOften::once, 1},
+                                                     {"STROKE           ", 17, KeyOften::once, 1},
+                                                     {"ENGINE-SPEED     ", 17, KeyOften::once, 1},
+                                                     {"COMPUTATION-START", 17, KeyOften::once, 1},
+                                                     {"COMPUTATION-END  ", 17, KeyOften::once, 1},
+                                                     {"LAMBDA           ", 17, KeyOften::once, 2},
+                                                     {"FUEL             ", 17, KeyOften::once, 2},
+                                                     {"RON              ", 17, KeyOften::once, 2},
+                                                     {"EGR-RETAINMENT   ", 17, KeyOften::once, 3}}};
 // A range of the table runs from its value to its second value.
 inline constexpr std::array<Key, 5> kTableKeys = keys_of(kTableRangeItems, 4, KeyOften::once, true);
 inline constexpr std::array<Key, 5> kCompositionKeys = keys_of(kCompositionItems, 4);

@@ -1,4 +1,4 @@
-// The kinds of line of the configuration.
+// The kinds of line of the input texts.
 
 #include "qelpre/input/linekind.h"
 
@@ -11,6 +11,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelpre/input/keywords.h"
+#include "qelpre/input/mechio.h"
 #include "qelpre/input/written.h"
 #include "qelpre/input/records.h"
 
@@ -23,7 +24,26 @@ namespace {
 // The letter of an edit ("1PE14.6": E).
 char letter_of(std::string_view edit) { return edit[edit.find_first_not_of("0123456789P")]; }
 
+std::string trimmed(std::string_view s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+}
+
 }  // namespace
+
+LineKind::LineKind(std::string_view name, std::string_view section, std::string_view block,
+                   const mech::LineLayout& columns, std::vector<std::string_view> roles)
+    : name_(name), section_(section), block_(block), format_(columns.format),
+      places_(fortio::field_places(columns.format)), fields_text_(columns.fields), columns_(columns) {
+  for (const std::string_view r : roles) roles_.emplace_back(r);
+  for (const fortio::FieldPlace& p : places_) letters_.push_back(letter_of(p.edit));
+  if (roles_.size() != places_.size()) {
+    std::fprintf(stderr, "qelpre: the line kind %s has %zu roles for %zu fields\n", name_.c_str(), roles_.size(),
+                 places_.size());
+    std::abort();
+  }
+}
 
 LineKind::LineKind(std::string_view name, std::string_view format, std::initializer_list<std::string_view> roles,
                    int card, bool names_kept)
@@ -75,6 +95,11 @@ std::size_t LineKind::field(std::string_view role) const {
   std::fprintf(stderr, "qelpre: the line kind %s has no field %.*s\n", format_.c_str(), static_cast<int>(role.size()),
                role.data());
   std::abort();
+}
+
+std::string LineKind::span_of(std::string_view role) const {
+  const fortio::FieldPlace& p = place(role);
+  return std::to_string(p.first) + "-" + std::to_string(p.last);
 }
 
 std::string LineKind::columns_of(std::string_view role) const {
@@ -154,8 +179,16 @@ LineLayout LineKind::layout(std::vector<FieldUse> uses) const {
 
 std::optional<Misread> LineKind::read(int unit, std::string_view block, std::string& line,
                                       const std::vector<FieldUse>& uses, LineValues& values) const {
-  if (auto m = misread_in(unit, block, line, layout(uses))) return m;
+  values.stated_.clear();
+  const LineLayout stated = layout(uses);
+  if (auto m = misread_in(unit, block, line, stated)) return m;
   if (!this->values(line, values)) fatal_unreadable(unit);
+  // The number fields that the reader does not state (FieldUse::blank) are
+  // not handed out, as on the lines of the mechanism (LineValues::at).
+  values.stated_.assign(values.texts_.size(), true);
+  std::size_t number = 0;
+  for (std::size_t k = 0; k < values.stated_.size(); ++k)
+    if (letters_[k] != 'A') values.stated_[k] = stated.uses[number++] != FieldUse::blank;
   return std::nullopt;
 }
 
@@ -163,6 +196,7 @@ bool LineKind::values(std::string_view line, LineValues& values) const {
   // The storage of `values` is used again: a reader that reads line after
   // line into the same values allocates nothing per line.
   values.kind_ = this;
+  values.stated_.clear();
   const std::size_t n = std::min(places_.size(), roles_.size());
   values.texts_.resize(n);
   values.reals_.assign(n, 0.0);
@@ -192,6 +226,13 @@ bool LineKind::values(std::string_view line, LineValues& values) const {
   return true;
 }
 
+bool LineKind::values(std::string_view line, LineValues& values, Stated stated) const {
+  if (!this->values(line, values)) return false;
+  values.stated_.assign(values.texts_.size(), false);
+  for (const std::string_view r : stated) values.stated_[field(r)] = true;
+  return true;
+}
+
 std::string LineKind::written_in(std::string_view line, std::string_view role) const {
   const fortio::FieldPlace& p = places_[field(role)];
   std::string t(static_cast<std::size_t>(p.last - p.first + 1), ' ');
@@ -200,10 +241,111 @@ std::string LineKind::written_in(std::string_view line, std::string_view role) c
   return t;
 }
 
-const std::string& LineValues::text(std::string_view role) const { return texts_[kind_->field(role)]; }
-double LineValues::number(std::string_view role) const { return reals_[kind_->field(role)]; }
-int LineValues::whole(std::string_view role) const { return wholes_[kind_->field(role)]; }
-bool LineValues::blank(std::string_view role) const { return blanks_[kind_->field(role)]; }
+std::optional<std::size_t> LineKind::unstated_in(std::string_view line, Stated stated) const {
+  for (std::size_t k = 0; k < places_.size() && k < roles_.size(); ++k) {
+    if (std::find(stated.begin(), stated.end(), roles_[k]) != stated.end()) continue;
+    const fortio::FieldPlace& p = places_[k];
+    for (int c = p.first; c <= p.last && c <= static_cast<int>(line.size()); ++c)
+      if (line[static_cast<std::size_t>(c - 1)] != ' ') return k;
+  }
+  return std::nullopt;
+}
+
+std::string LineKind::unstated_fault(std::string_view line, Stated stated) const {
+  // Every role stated is a role of the kind (a reader that names another
+  // is a fault of the program, and ends here).
+  for (const std::string_view r : stated) field(r);
+  const std::optional<std::size_t> k = unstated_in(line, stated);
+  if (!k) return {};
+  return "COLUMNS " + span_of(roles_[*k]) + " (" + roles_[*k] + ") OF THIS LINE OF THE " + block_ + " BLOCK HOLD \"" +
+         trimmed(written_in(line, roles_[*k])) + "\", WHERE NOTHING IS READ";
+}
+
+bool LineKind::only_stated(int lunit, std::string_view line, std::string_view where, Stated stated) const {
+  if (unstated_fault(line, stated).empty()) return true;
+  const std::string_view role = roles_[*unstated_in(line, stated)];
+  fortio::write(lunit,
+                "('0',5X,'ERROR - ',A,'COLUMNS ',A,' (',A,') OF THIS LINE OF THE ',A,' BLOCK HOLD \"',A,"
+                "'\", WHERE NOTHING IS READ',/,6X,'LINE: ',A,/,6X,'LEAVE COLUMNS ',A,' BLANK')",
+                {where.empty() ? std::string() : std::string(where) + ": ", span_of(role), role, block_,
+                 trimmed(written_in(line, role)), line.substr(0, line.find_last_not_of(' ') + 1), span_of(role)});
+  return false;
+}
+
+std::string LineKind::unreadable(std::string_view line) const {
+  for (std::size_t k = 0; k < places_.size(); ++k) {
+    const fortio::FieldPlace& p = places_[k];
+    if (letters_[k] == 'A') continue;
+    const std::string text = mech::field(line, static_cast<std::size_t>(p.first - 1), static_cast<std::size_t>(p.last - p.first + 1));
+    double x = 0.0;
+    int i = 0;
+    const fortio::IoStat st = letters_[k] == 'I' ? fortio::read_string(text, "(" + p.edit + ")", {i})
+                                                 : fortio::read_string(text, "(" + p.edit + ")", {x});
+    if (st == fortio::IoStat::ok) continue;
+    const std::string shown = trimmed(text);
+    const std::string what = "\"" + shown + "\" in columns " + std::to_string(p.first) + "-" + std::to_string(p.last) +
+                             " (" + roles_[k] + ") is no number";
+    const std::size_t first = text.find_first_not_of(' ');
+    const char c = text[first];
+    const int col = p.first + static_cast<int>(first);
+    // A mark one column right of its own column, into the number's field
+    // ("*" for option LSens in column 46 instead of 45).
+    if (first == 0 && k > 0 && letters_[k - 1] == 'A' && places_[k - 1].first == places_[k - 1].last &&
+        places_[k - 1].last == p.first - 1 && col - 2 < static_cast<int>(line.size()) &&
+        line[static_cast<std::size_t>(col - 2)] == ' ' && std::string_view("+-.0123456789").find(c) == std::string_view::npos) {
+      return what + ": \"" + std::string(1, c) + "\" in column " + std::to_string(col) + " belongs in column " +
+             std::to_string(col - 1) + " (" + roles_[k - 1] + "), one column left";
+    }
+    if (c == '!')
+      return what + ": a remark is not read on this line; write it on a line of its own that begins with " +
+             std::string(keywords::kCommentStars) + ", or leave it out";
+    if (shown.find(',') != std::string::npos)
+      return what + ": a number holds no comma (the decimal mark is a point, and a comma ends no field)";
+    return what + ": write the number alone in its columns";
+  }
+  return {};
+}
+
+bool LineKind::numbers_hold(int lunit, std::string_view line, std::string_view where) const {
+  return mech::numbers_in_their_fields(lunit, line, columns_, where) &&
+         mech::numbers_with_points(lunit, line, columns_, where);
+}
+
+bool LineKind::read(int lunit, std::string_view line, std::string_view where, Stated stated,
+                    LineValues& v) const {
+  if (!only_stated(lunit, line, where, stated)) return false;
+  if (!values(line, v)) {
+    if (mech::cut_number(lunit, line, columns_, where)) return false;
+    mech::bad_line(lunit, block_, line, where);
+    if (const std::string why = unreadable(line); !why.empty()) fortio::write(lunit, "(6X,A)", {why});
+    return false;
+  }
+  if (!numbers_hold(lunit, line, where)) return false;
+  for (std::size_t k = 0; k < places_.size(); ++k) {
+    if (letters_[k] == 'A') continue;
+    if (!mech::finite_values(lunit, block_, line, {v.reals_[k]}, where)) return false;
+  }
+  // Only the stated fields are handed out.
+  v.stated_.assign(v.texts_.size(), false);
+  for (const std::string_view r : stated) v.stated_[field(r)] = true;
+  return true;
+}
+
+std::size_t LineValues::at(std::string_view role) const {
+  const std::size_t k = kind_->field(role);
+  if (!stated_.empty() && !stated_[k]) {
+    std::fprintf(stderr, "qelpre: a reader of the line kind %.*s takes the field %.*s, which it does not state\n",
+                 static_cast<int>(kind_->name().size()), kind_->name().data(), static_cast<int>(role.size()),
+                 role.data());
+    std::abort();
+  }
+  return k;
+}
+
+const std::string& LineValues::text(std::string_view role) const { return texts_[at(role)]; }
+double LineValues::number(std::string_view role) const { return reals_[at(role)]; }
+int LineValues::whole(std::string_view role) const { return wholes_[at(role)]; }
+bool LineValues::blank(std::string_view role) const { return blanks_[at(role)]; }
 
 namespace kinds {
 

@@ -1,20 +1,29 @@
 #pragma once
-// The kinds of line of the configuration, each one object made from the
-// format string that reads it.
+// The kinds of line of the input texts, each one object made from the
+// format string that reads it: the lines of the configuration (fort.2), of
+// the engine model's files (fort.32, fort.33) and of the mechanism text
+// (fort.4, mechkinds.h) are all kinds of this one class.
 //
 // A line kind takes its fields from its format (the record layer places
 // them, diviva::fortio::field_places), with the role of each field, the
 // columns where a card number stands and where a remark may begin.  It
 // checks a line (the number rule, the remark rule, the names in their
-// columns: misread_in of fields.h) and hands the reader the values it
-// checked, read with that same format from the line as checked (its remark
-// blanked).  A reader holds no format and no column text of its own: it
-// asks its kind for the values by their roles, and the naming of later
-// refused lines (refused_config.h) asks the same kinds through the table
-// of the blocks (reading_of).
+// columns: misread_in of fields.h; on the lines of the mechanism the
+// messages of numcols.h) and hands the reader the values it checked, read
+// with that same format from the line as checked (its remark blanked).  A
+// reader holds no format and no column text of its own: it asks its kind
+// for the values by their roles, and the naming of later refused lines
+// (refused_config.h, mech::more_refused_lines) asks the same kinds.
+//
+// Every reader states the fields it reads: the configuration's readers the
+// uses of the number fields (layout), the mechanism's readers the roles of
+// the fields (read, only_stated).  A field that the reader does not state
+// (a field added to the kind after the reader was written) is refused when
+// anything is written there, naming the file, the line, the columns and
+// what stands there: it is never dropped without a word.
 //
 // Adding a field to a kind of line is a change of its format string and
-// its roles here.
+// its roles here (or in mechkinds.cpp), and of the readers that read it.
 
 #include <initializer_list>
 #include <optional>
@@ -56,6 +65,9 @@ class LineValues {
   std::vector<double> reals_;
   std::vector<int> wholes_;
   std::vector<bool> blanks_;
+  // The fields the reader stated (LineKind::read); empty: every field.
+  std::vector<bool> stated_;
+  std::size_t at(std::string_view role) const;
 };
 
 class LineKind {
@@ -73,8 +85,22 @@ class LineKind {
   // engine model's files: "conditions", "exhaust", ...).
   LineKind(std::string_view name, std::string_view format, std::initializer_list<std::string_view> roles, int card,
            bool names_kept = false);
+  // A kind of the mechanism text (fort.4): `name` as the description of its
+  // lines names it (linemap.h); `section` the block of the text whose lines
+  // it reads, as that description names it ("MECHANISM", "COLL", "COMP");
+  // `block` the same block as the messages name it; `columns` the layout
+  // made from the format that reads the line (its format is the kind's; it
+  // says which numbers must be written and where a remark may begin);
+  // `roles` the role of every data edit of that format, in order.
+  LineKind(std::string_view name, std::string_view section, std::string_view block,
+           const mech::LineLayout& columns, std::vector<std::string_view> roles);
   // Its name; empty for a kind made without one.
   std::string_view name() const { return name_; }
+  // Of a kind of the mechanism text: its block as the description of the
+  // lines and as the messages name it (empty for the other kinds, whose
+  // reader names the block).
+  std::string_view section() const { return section_; }
+  std::string_view block() const { return block_; }
   // Those columns (empty without names_kept).
   const std::vector<int>& beside_names() const { return beside_names_; }
   LineKind(const LineKind&) = delete;
@@ -86,6 +112,13 @@ class LineKind {
   const std::vector<diviva::fortio::FieldPlace>& places() const { return places_; }
   const std::vector<std::string>& roles() const { return roles_; }
   int card() const { return card_; }
+  // The columns of the kind as the number rule of numcols.h takes them.
+  const mech::LineLayout& columns() const { return columns_; }
+  // The place of the field of role `role`.
+  const diviva::fortio::FieldPlace& place(std::string_view role) const { return places_[field(role)]; }
+  // Its columns without a word before them ("46-55"), as the messages of
+  // the mechanism text name them.
+  std::string span_of(std::string_view role) const;
   // The fields as the messages of the number rule name them, made from the
   // description ("VALUE IN COLUMNS 10-19, TIME IN 34-43").
   const std::string& fields_text() const { return fields_text_; }
@@ -114,8 +147,10 @@ class LineKind {
   // Checks `line`, the record just read from `unit` in block `block`, with
   // the uses of its number fields: the two lines of the message when a
   // number is misread; otherwise nothing, with `line` as read (its remark
-  // blanked) and `values` read from it with the kind's format.  A line
-  // that the format cannot read ends the run, naming the line.
+  // blanked) and `values` read from it with the kind's format, the number
+  // fields that `uses` does not state not handed out (a reader that asks
+  // for one is a fault of the program).  A line that the format cannot
+  // read ends the run, naming the line.
   std::optional<Misread> read(int unit, std::string_view block, std::string& line, const std::vector<FieldUse>& uses,
                               LineValues& values) const;
 
@@ -123,6 +158,11 @@ class LineKind {
   // reader has made its own checks of the line (the option lines); false
   // when the format cannot read it.
   bool values(std::string_view line, LineValues& values) const;
+  // The same, handing out only the fields of `stated` (the readers of the
+  // mechanism text that look at a line before they know what it is: the
+  // reaction line, the line of third bodies, the COMP count; they call
+  // only_stated once they do).
+  bool values(std::string_view line, LineValues& values, std::span<const std::string_view> stated) const;
 
   // The text in the columns of the field of role `role`, blanks included.
   std::string written_in(std::string_view line, std::string_view role) const;
@@ -143,8 +183,52 @@ class LineKind {
   // the role does not name: none, and a fault of the program).
   std::size_t field(std::string_view role) const;
 
+  // ---- The lines of the mechanism text ----
+  //
+  // The fields a reader of the mechanism text reads, by role (each reader
+  // states them once, beside its code).  Every field of the kind that it
+  // does not name is refused when anything is written there (only_stated);
+  // the values of such a field are not handed out (a reader that asks for
+  // one is a fault of the program).
+  using Stated = std::span<const std::string_view>;
+
+  // The first field of `line` that `stated` does not name and that holds
+  // anything but blanks: its place among the fields; none when there is
+  // none.
+  std::optional<std::size_t> unstated_in(std::string_view line, Stated stated) const;
+
+  // The same as a sentence ("COLUMNS 63-72 (E) OF THIS LINE OF THE
+  // MECHANISM BLOCK HOLD \"26.19\", WHERE NOTHING IS READ"); empty when
+  // there is none.
+  std::string unstated_fault(std::string_view line, Stated stated) const;
+
+  // Whether `line` holds nothing in a field that `stated` does not name;
+  // otherwise the message (the file and line `where`, "fort.4, line 8",
+  // the columns and role of the field, what stands there and the line) is
+  // written to `lunit`, and false.
+  bool only_stated(int lunit, std::string_view line, std::string_view where, Stated stated) const;
+
+  // Why the format cannot read `line`: the first field whose text its edit
+  // cannot read, as one sentence ("\"*3.870E+04\" in columns 46-55 (A) is
+  // no number: ..."); empty when every field can be read.
+  std::string unreadable(std::string_view line) const;
+
+  // The number rule on `line` (numbers_in_their_fields, then
+  // numbers_with_points of numcols.h), each refusal written to `lunit`
+  // with `where` ("fort.4, line 8"); false when the line is refused.
+  bool numbers_hold(int lunit, std::string_view line, std::string_view where) const;
+
+  // The whole reading of a line of the mechanism text: nothing written in
+  // a field that the reader does not state (only_stated), then its values,
+  // read once with the format, the fields of `stated` handed out; refused
+  // (the message written to `lunit`, false) when the format cannot read it
+  // (a number cut at the edge of its field as the number rule names it,
+  // else the field and the cause), when its numbers break the number rule,
+  // or when a number is not finite.
+  bool read(int lunit, std::string_view line, std::string_view where, Stated stated, LineValues& values) const;
+
  private:
-  std::string name_;
+  std::string name_, section_, block_;
   std::string format_;
   int card_ = 0;
   std::vector<std::string> roles_;

@@ -2,6 +2,7 @@
 
 #include "qelpre/input/mechorder.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,12 @@ ComplexBlock read_complex_block(const MechanismWalk& text) {
   if (n + 1 == lines.size()) return b;
   b.count_record = static_cast<int>(n) + 2;
   const std::string& l = lines[n + 1];
-  b.fault = mech::complex_count_fault(l);
-  mech::MechValues v;
-  b.read = mech::complex_count().values(l, v);
+  // The order check reads the count, the one field of its kind.
+  static constexpr std::array<std::string_view, 1> kCountFields = {"COUNT"};
+  b.fault = mech::complex_count().unstated_fault(l, kCountFields);
+  if (b.fault.empty()) b.fault = mech::complex_count_fault(l);
+  LineValues v;
+  b.read = mech::complex_count().values(l, v, kCountFields);
   if (b.read) {
     b.count = v.whole("COUNT");
   } else {
@@ -139,7 +143,7 @@ class MechanismOrder {
           place(k, "COMP", "item");
           // The species names of the line, in the columns its kind reads.
           const int half = static_cast<int>((k - n - 2) % 2);
-          const mech::MechLineKind& kind = half == 0 ? mech::complex_1() : mech::complex_2();
+          const LineKind& kind = half == 0 ? mech::complex_1() : mech::complex_2();
           for (int g = 1; g <= 3; ++g) {
             const diviva::fortio::FieldPlace& name = kind.place("NAME " + std::to_string(3 * half + g));
             if (!printable(k, name.first, name.last)) return false;

@@ -740,7 +740,7 @@ int more_refused_lines(MechanismWalk& text, int lunit, int named) {
   bool refused_reaction = true;  // continuation lines of the reaction refused last
   bool second_falloff = false;   // the next "#" line is the second of its pair
   bool sticking = false;         // the next reaction follows STIC
-  auto checked = [&](const std::string& l, const MechLineKind& kind) {
+  auto checked = [&](const std::string& l, const LineKind& kind) {
     if (!kind.numbers_hold(lunit, l, text.where())) {
       ++named;
       refused_reaction = true;

@@ -122,6 +122,17 @@ std::vector<Refusal> blocks_without_end() {
       {"an engine block before the next one", air("ENGI    1/", join({second, first, engine(1, "")})),
        "1     ERROR - ENGINESIMULATION block, line 34 of fort.2: \"ENGINESIMULATION\"\n"
        "      this heading stands inside the ENGINESIMULATION block of line 25: that block has no END line\n"},
+      // The heading compared on as many characters as the block table says
+      // (16): a letter after them is still the heading of the next block,
+      // not a key the block does not know.
+      {"an engine block before the next one, its heading run on",
+       air("ENGI    1/", join({second, first, [] {
+             Lines next = engine(1, "");
+             next[0] = "ENGINESIMULATIONS";
+             return next;
+           }()})),
+       "1     ERROR - ENGINESIMULATION block, line 34 of fort.2: \"ENGINESIMULATIONS\"\n"
+       "      this heading stands inside the ENGINESIMULATION block of line 25: that block has no END line\n"},
       // Lines 16-24 the first engine block, 25 the second conditions block.
       {"an engine block before a conditions block", air("ENGI    1/", join({first, second, engine(1, "")})),
        "1     ERROR - ENGINESIMULATION block, line 25 of fort.2: \"CONDITIONS\"\n"

@@ -193,6 +193,24 @@ TEST(LineKinds, ThirdBodyNamesStandWhereTheirFormatReadsThem) {
   }
 }
 
+// A reader takes only the number fields it stated, as on the lines of
+// fort.4: a key without a time states no time, and asking for it is a
+// fault of the program, not a 0 it never checked.
+TEST(LineKindsDeathTest, AReaderGetsNoValueOfANumberFieldItDidNotState) {
+  qelkin::testing::WorkDir wd;
+  write_file("fort.10", text({"CONDITIONS", "TEND    =    1.0E-3"}));
+  qelpre::config_rewind(10);
+  std::string line(80, ' ');
+  ASSERT_EQ(qelpre::read_rec(10, "(A80)", {line}), diviva::fortio::IoStat::ok);
+  ASSERT_EQ(qelpre::read_rec(10, "(A80)", {line}), diviva::fortio::IoStat::ok);
+  qelpre::LineValues v;
+  EXPECT_FALSE(kinds::conditions().read(10, "CONDITIONS", line, {FieldUse::value}, v));
+  EXPECT_EQ(v.text("NAME"), "TEND    ");
+  EXPECT_DOUBLE_EQ(v.number("VALUE"), 1.0e-3);
+  EXPECT_DEATH((void)v.number("TIME"), "takes the field TIME, which it does not state");
+  diviva::fortio::close(10);
+}
+
 TEST(LineKinds, HandTheReaderTheValuesTheyChecked) {
   qelkin::testing::WorkDir wd;
   write_file("fort.10", text({"CONDITIONS", "P       =   1.01325      ! one atmosphere", "T       =      300"}));

@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
   // line, also the second line of the two-line form, the reaction after
   // STIC, the first line of the two-line form, the continuation lines, the
   // COLL and COMP blocks), from the table of its kinds.
-  for (const mech::MechLineKind* k : mech::all_kinds()) print_layout(k->name(), "fort.4", k->section(), k->layout());
+  for (const qelpre::LineKind* k : mech::all_kinds()) print_layout(k->name(), "fort.4", k->section(), k->columns());
   // The data files.
   print_layout("thermo_first", "fort.9", "-", data::kThermoFirstLine);
   print_layout("thermo_five", "fort.9", "-", data::kThermoFiveCoefficientsLine);
