@@ -45,7 +45,7 @@ struct ExhaustGas {
 // and, without option Mulzon, mixes the exhaust gas into x and t[0].  A
 // cylinder that cannot be (a displacement other than the swept volume of
 // bore and stroke, a rod shorter than the crank) is refused.
-void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int nspec, const double* w, double* t,
+void engcon(ConfigWalk& config, int nfile6, const int* nopt, const std::string* names, int nspec, const double* w, double* t,
             double* x, ExhaustGas& egr, const Thermo& thermo, int after = 0);
 
 // Listing of the engine parameters.

@@ -47,10 +47,9 @@ MechanismWalk::MechanismWalk(const TextWalk& text) : file_(text.file) {
 
 MechanismWalk MechanismWalk::of_unit(int unit) { return MechanismWalk(walk_text(unit)); }
 
-MechanismWalk MechanismWalk::of_config(int unit) {
+MechanismWalk MechanismWalk::of_config(const ConfigWalk& config) {
   MechanismWalk w;
-  const ConfigWalk* c = walk_of(unit);
-  if (c == nullptr) return w;
+  const ConfigWalk* c = &config;
   w.file_ = c->file;
   for (const WalkedRecord& r : c->records) {
     w.lines_.push_back(card(r.text));

@@ -145,7 +145,8 @@ TEST_F(EngineUnit, EngineBlockValuesAndKeywords) {
   egr.negr = 7;
   egr.tegr = egr.pegr = egr.egrm = 1;
   auto& r = *run_;
-  qelpre::engcon(10, kList, nopt.data(), r.nsymb.data(), 5, r.xmol.data(), t.data(), x.data(), egr, r.thermo());
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::engcon(config, kList, nopt.data(), r.nsymb.data(), 5, r.xmol.data(), t.data(), x.data(), egr, r.thermo());
   const auto& e = qelpre::engdat;
   EXPECT_EQ(e.speed, 2000.0);
   EXPECT_EQ(e.disp, 2.0e-4);
