@@ -907,9 +907,11 @@ void hoicon(const Run& run, ConfigWalk& config, int nfile6, int nfile3, Conditio
   };
   lgoon = true;
 
-  // Zones and exhaust gas, owned for the duration of this call.
+  // Zones and exhaust gas, owned for the duration of this call, and the
+  // engine model's files, each read from disk once for all data sets.
   Zones zones(nzomax, ns);
   ExhaustGas egr(ns);
+  EngineFiles engine_files;
 
   // The blocks of the configuration and the data sets they go with.
   const Layout layout = scan_blocks(config);
@@ -946,12 +948,13 @@ void hoicon(const Run& run, ConfigWalk& config, int nfile6, int nfile3, Conditio
     WallBlockLines wall_lines;
     if (optWall > 0) walcon(nfile6, config, b.tsurr, b.sv, b.cht1, b.cht2, before_block(layout.of("HEATTRANS"), k), &wall_lines);
     if (optEngine > 0) {
-      engcon(config, nfile6, nopt, nsymb, ns, xmol, tu, xu, egr, thermo, before_block(layout.of("ENGINESIMULATION"), k));
+      engcon(config, nfile6, nopt, nsymb, ns, xmol, tu, xu, egr, thermo, before_block(layout.of("ENGINESIMULATION"), k),
+             &engine_files);
     }
     if (nz > 0 || optWall > 0) {
       // The zone blocks are read with option Mulzon only.
       mulcon(run, config, nfile6, zones, b.cht1, b.cht2, tu, vu, xu, egr,
-             optMulzon > 0 ? before_block(layout.of("MULTIZONE"), k) : 0);
+             optMulzon > 0 ? before_block(layout.of("MULTIZONE"), k) : 0, &engine_files);
     }
     if (optWall > 0) check_surroundings(config, optWall, optEngine, b.tsurr, b.sv, zones, wall_lines);
     for (int i = 0; i < b.npop; ++i) psi[i] = p[i] * 100000.0;

@@ -108,9 +108,10 @@ void walcon(int nfile6, ConfigWalk& config, double& tsurr, double& sv, double& c
 // the wall, tu, vu, xu the block's temperature and volume points and initial
 // mixture.  Errors end the run.  The MULTIZON block read is the first one
 // after record `after` of the configuration copy (the conditions step passes
-// the record before the heading of the data set's own block).
+// the record before the heading of the data set's own block).  fort.33 is
+// taken from `files` as engcon takes fort.32.
 void mulcon(const Run& run, ConfigWalk& config, int nfile6, Zones& zones, double cht1, double cht2, const double* tu,
-            const double* vu, const double* xu, const ExhaustGas& egr, int after);
+            const double* vu, const double* xu, const ExhaustGas& egr, int after, EngineFiles* files = nullptr);
 
 // Zone records of the problem file.
 void mulout(const Zones& zones, int ns, const int* nopt, int nfile3);

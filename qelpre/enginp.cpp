@@ -291,8 +291,8 @@ void compo(int nfuel, double lambda, double ron, double* x, int nspec, const std
   if (!(std::fabs((sum - 1.0) / 1.0) <= tol)) compo_fail(nfile6, "  SUMMATION OF MOLE FRACTION NOT 1.0   ", at_lambda(charge_todo));
 }
 
-void engcon(ConfigWalk& config, int nfile6, const int* nopt, const std::string* names, int nspec, const double* w, double* t,
-            double* x, ExhaustGas& egr, const Thermo& thermo, int after) {
+void engcon(ConfigWalk& config, int nfile6, const int* nopt, const std::string* names, int nspec, const double* w,
+            double* t, double* x, ExhaustGas& egr, const Thermo& thermo, int after, EngineFiles* files) {
   int& negr = egr.negr;
   double* yegr = egr.yegr.data();
   double& tegr = egr.tegr;
@@ -457,7 +457,7 @@ void engcon(ConfigWalk& config, int nfile6, const int* nopt, const std::string* 
     compo(engdat.nfuel, engdat.lambda, engdat.ron, x, nspec, names, w, nfile6, &where);
   }
   if (mode == 3) {
-    redegr(nspec, names, tegr, pegr, egrm, yegr, negr, nfile6);
+    redegr(nspec, names, tegr, pegr, egrm, yegr, negr, nfile6, files);
     if (optMulzon == 0 && negr == 0) mixegr(engdat.egr, w, x, t[0], nspec, names, thermo, tegr, yegr, nfile6);
   }
   report_missing();

@@ -155,7 +155,7 @@ void close_the_volume(const ConfigWalk& config, int nfile6, int nz, double* vz, 
 }  // namespace
 
 void mulcon(const Run& run, ConfigWalk& config, int nfile6, Zones& zones, double cht1, double cht2, const double* tu,
-            const double* vu, const double* xu, const ExhaustGas& egr, int after) {
+            const double* vu, const double* xu, const ExhaustGas& egr, int after, EngineFiles* files) {
   // The species and options of the run, the zones' arrays and the exhaust gas.
   const int* const nopt = run.nopt.data();
   const std::string* const names = run.nsymb.data();
@@ -450,7 +450,7 @@ void mulcon(const Run& run, ConfigWalk& config, int nfile6, Zones& zones, double
   }
   // Retained exhaust gas, zone by zone.
   if (optEngine == 3 && negr == 0) {
-    if (mixnew == 2) redmix(ns, nzmax, nz, egrz, nfile6);
+    if (mixnew == 2) redmix(ns, nzmax, nz, egrz, nfile6, files);
     for (int k = 1; k <= nz; ++k) {
       for (int j = 1; j <= ns; ++j) xcharge[j - 1] = XZ(k, j);
       mixegr(egrz[k - 1], xmw, xcharge.data(), tz[k - 1], ns, names, thermo, tegr, xegr, nfile6);
