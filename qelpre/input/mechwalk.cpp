@@ -49,14 +49,13 @@ MechanismWalk MechanismWalk::of_unit(int unit) { return MechanismWalk(walk_text(
 
 MechanismWalk MechanismWalk::of_config(const ConfigWalk& config) {
   MechanismWalk w;
-  const ConfigWalk* c = &config;
-  w.file_ = c->file;
-  for (const WalkedRecord& r : c->records) {
+  w.file_ = config.file;
+  for (const WalkedRecord& r : config.records) {
     w.lines_.push_back(card(r.text));
     w.numbers_.push_back(r.line);
     w.beyond_.push_back(past_the_card(r));
   }
-  w.cursor_ = c->cursor;
+  w.cursor_ = config.cursor;
   return w;
 }
 

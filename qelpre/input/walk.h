@@ -31,8 +31,8 @@ namespace qelpre {
 struct WalkedRecord {
   std::string text;  // as the copy holds it (80 columns for the copy remcom writes)
   int line = 0;      // the line of the text the user wrote, from 1
-  // What that line held past the columns the copy takes (remcom), blanks
-  // after it left out; empty for a line that ends within them.
+  // What that line held past the columns the copy takes (remcom), as it
+  // stood; empty for a line that ends within them.
   std::string beyond = {};
 };
 
