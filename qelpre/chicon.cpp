@@ -74,7 +74,7 @@ void element_composition(int ns, int ne, const double* x, const int* ncompe, con
 
 }  // namespace
 
-void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double& t, double& h, double& p, double& r,
+void chicon(std::string_view key, const Run& run, ConfigWalk& config, int nfile6, double& t, double& h, double& p, double& r,
             double& phi, double* sp, double* x, double* esp, double* ex, bool& ok) {
   // The species and elements of the run.
   const int ns = run.ns, ne = run.ne;
@@ -88,14 +88,14 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
   std::string head;
   for (;;) {
     head.assign(4, ' ');
-    if (read_rec(nuinp, keywords::kFirstOfFourWords, {head}) == fortio::IoStat::end) {
+    if (read_rec(config, keywords::kFirstOfFourWords, {head}) == fortio::IoStat::end) {
       fortio::write(nfile6, "(1H ,5X,'WARNING - No composition specified')");
       ok = false;
       return;
     }
     if (keywords::opens(head, key)) break;
   }
-  const int heading_record = config_position();
+  const int heading_record = config_position(config);
 
   // 2.
   for (int i = 0; i < ns; ++i) x[i] = 0.0;
@@ -108,25 +108,25 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
 
   // 3. Items.
   const std::string block_name(key.substr(0, key.find_last_not_of(' ') + 1));
-  const BlockBeingRead block(nuinp, block_name);
+  const BlockBeingRead block(config, block_name);
   const keywords::Block& described = keywords::block_named(block_name);
   ItemsOnce once(block_name);
   std::string n1, n2;
   double val = 0.0, val2 = 0.0;
   for (;;) {
-    if (!read_item_line(nuinp, nfile6, block_name, false, n1, n2, val, val2)) chicon_error(nfile6);
+    if (!read_item_line(config, nfile6, block_name, false, n1, n2, val, val2)) chicon_error(nfile6);
     const std::string name = n1 + n2;
     if (keywords::ends_block(name)) break;
     if (equsym(4, name, keywords::kCommentStars)) continue;
     // Each state item is taken once (each species too, below); the keys
     // compare without regard to case.
     const keywords::Key* item = keywords::key_of(described, n1);
-    if (item != nullptr && !once.first(nfile6, nuinp, item->word)) chicon_error(nfile6);
+    if (item != nullptr && !once.first(nfile6, config, item->word)) chicon_error(nfile6);
     const auto k = item == nullptr ? -1 : item - described.keys.data();
     // A state the gas cannot have, or a negative amount, is refused at its
     // line, as in the CONDITIONS block: the stream would be written with it.
     auto refuse = [&](const std::string& rule, const char* unit) {
-      fortio::write(nfile6, "(1H1,5X,A)", {refused_value(block_name, source_of_last_read(nuinp), config_last_line(nuinp), rule, val, unit,
+      fortio::write(nfile6, "(1H1,5X,A)", {refused_value(block_name, source_of_last_read(config), config_last_line(config), rule, val, unit,
                                                          kinds::item_pair().columns_of("VALUE"))});
       chicon_error(nfile6);
     };
@@ -143,8 +143,8 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
     } else if (k == 2) {
       t = val;
       given_t = true;
-      t_line = config_last_line(nuinp);
-      t_at = source_of_last_read(nuinp);
+      t_line = config_last_line(config);
+      t_at = source_of_last_read(config);
     } else if (k == 3) {
       h = val;
       given_h = true;
@@ -159,9 +159,9 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
       }
       if (species == 0) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...')", {n1, n2});
-        const SourceLine at = source_of_last_read(nuinp);
+        const SourceLine at = source_of_last_read(config);
         const LineKind& name_kind = kinds::item_pair();
-        std::string shown = config_last_line(nuinp);
+        std::string shown = config_last_line(config);
         shown.erase(shown.find_last_not_of(' ') + 1);
         fortio::write(nfile6,
                       "(6X,A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'the name in ',A,' is no key of ',"
@@ -178,10 +178,10 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
       written.erase(written.find_last_not_of(' ') + 1);
       if (species_given[static_cast<std::size_t>(species - 1)]) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - Species ',2A4,' multiply defined')", {n1, n2});
-        once.first(nfile6, nuinp, written);
+        once.first(nfile6, config, written);
         chicon_error(nfile6);
       }
-      once.first(nfile6, nuinp, written);
+      once.first(nfile6, config, written);
       x[species - 1] = val;
       species_given[static_cast<std::size_t>(species - 1)] = true;
       ++nsl;
@@ -195,7 +195,7 @@ void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double&
     return std::string(w.substr(0, w.find_last_not_of(' ') + 1));
   };
   auto named_block = [&](const std::string& todo) {
-    const SourceLine at = source_of_record(NUCONF, heading_record);
+    const SourceLine at = source_of_record(config, heading_record);
     fortio::write(nfile6, "(6X,A,' block of line ',I0,' of ',A,': ',A)", {block_name, at.line, at.file, todo});
   };
   if (!given_p && !given_r) {

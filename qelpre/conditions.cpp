@@ -153,8 +153,8 @@ struct Block {
 };
 
 // The block of a refusal: the line of its heading and what to do.  False.
-bool named_block(int nfile6, const Block& b, const std::string& todo) {
-  const SourceLine at = source_of_record(NUCONF, b.heading_record);
+bool named_block(const ConfigWalk& config, int nfile6, const Block& b, const std::string& todo) {
+  const SourceLine at = source_of_record(config, b.heading_record);
   fortio::write(nfile6, "(6X,'CONDITIONS block of line ',I0,' of ',A,': ',A)", {at.line, at.file, todo});
   return false;
 }
@@ -164,14 +164,14 @@ bool named_block(int nfile6, const Block& b, const std::string& todo) {
 // temperature or (with ELEM) enthalpy but not both, no more initial values
 // than species, and the times of every profile increasing.  False, with the
 // message, for a block that makes no data set.
-bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, int ns) {
+bool block_complete(const ConfigWalk& config, int nfile6, const int* nopt, const Block& b, bool elemen, int ns) {
   const double* const value = b.value;
   const auto& given = b.given;
   const int npop = b.npop, npov = b.npov, npot = b.npot;
   const bool hflag = b.hflag;
   const diviva::Array2<double>& TIM = b.tim;
   if (!given[TEND] || !given[NT]) {
-    const SourceLine at = source_of_record(NUCONF, b.heading_record);
+    const SourceLine at = source_of_record(config, b.heading_record);
     const std::string missing = !given[TEND] && !given[NT] ? "TEND and NT are" : !given[TEND] ? "TEND is" : "NT is";
     fortio::write(nfile6,
                   "(1H1,5X,'ERROR - Data on reaction conditions incomplete',/,6X,'CONDITIONS block of line ',I0,' of ',"
@@ -185,7 +185,7 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
     fortio::write(nfile6, "(1H1,5X,'ERROR - TSTA = ',1PE10.3,' s, TEND = ',1PE10.3,' s: times beyond ',1PE8.1,"
                           "' s cannot be integrated')",
                   {value[TSTA], value[TEND], diviva::kMaxTime});
-    const SourceLine at = source_of_record(NUCONF, b.heading_record);
+    const SourceLine at = source_of_record(config, b.heading_record);
     fortio::write(nfile6, "(6X,'CONDITIONS block of line ',I0,' of ',A,': write TSTA and TEND in s, each within ',"
                           "1PE8.1,' s')",
                   {at.line, at.file, diviva::kMaxTime});
@@ -198,7 +198,7 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
     fortio::write(nfile6, "(1H1,5X,'ERROR - TEND = ',1PE10.3,' s is not after TSTA = ',1PE10.3,"
                           "' s: nothing to integrate')",
                   {value[TEND], value[TSTA]});
-    const SourceLine at = source_of_record(NUCONF, b.heading_record);
+    const SourceLine at = source_of_record(config, b.heading_record);
     fortio::write(nfile6, "(6X,'CONDITIONS block of line ',I0,' of ',A,': write TEND later than TSTA (TSTA is 0 ',"
                           "'when it is not given)')",
                   {at.line, at.file});
@@ -212,7 +212,7 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
   // NT counts the output steps: a fraction (10.5, 1.0E-3) would be cut to
   // a whole count by the engine, or refused only there.
   if (value[NT] != std::floor(value[NT])) {
-    const SourceLine at = source_of_record(NUCONF, b.nt_record);
+    const SourceLine at = source_of_record(config, b.nt_record);
     fortio::write(nfile6,
                   "(1H1,5X,'ERROR - CONDITIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'NT = ',1PE10.3,"
                   "' is no whole number of output steps: write the count of steps, a whole number (100.)')",
@@ -221,7 +221,7 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
   }
   // NT = 0 asks for no output time at all: the engine refuses the data set.
   if (value[NT] == 0.0) {
-    const SourceLine at = source_of_record(NUCONF, b.nt_record);
+    const SourceLine at = source_of_record(config, b.nt_record);
     fortio::write(nfile6,
                   "(1H1,5X,'ERROR - CONDITIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'NT = 0 asks for no ',"
                   "'output: write the count of output times (100.), or -1. for a row after every step')",
@@ -230,31 +230,31 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
   }
   if (npop == 0 || npov == 0) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Initial P or V not specified')");
-    return named_block(nfile6, b, "give the initial pressure (a P line) and the relative volume (a V line)");
+    return named_block(config, nfile6, b, "give the initial pressure (a P line) and the relative volume (a V line)");
   }
   if (npot == 0) {
     if (opt::value(nopt, opt::kTProfile) == 1) {
       fortio::write(nfile6, "(1H1,5X,'ERROR - No initial T specified with option TPRO')");
-      return named_block(nfile6, b, "give the initial temperature (a T line): option TProfile 1 follows the T points");
+      return named_block(config, nfile6, b, "give the initial temperature (a T line): option TProfile 1 follows the T points");
     }
     if (!hflag) {
       fortio::write(nfile6, "(1H1,5X,'ERROR - Neither initial T nor initial enthalpy ',/,'1',5X,"
                             "'        specified for adiabatic reactor        ')");
-      return named_block(nfile6, b, "give the initial temperature (a T line), or H(T0) with option State");
+      return named_block(config, nfile6, b, "give the initial temperature (a T line), or H(T0) with option State");
     }
   } else if (hflag) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Initial T and initial enthalpy ',/,'1',5X,"
                           "'        specified for adiabatic reactor        ')");
-    return named_block(nfile6, b, "give the T lines or H(T0), not both");
+    return named_block(config, nfile6, b, "give the T lines or H(T0), not both");
   }
   if (hflag && !elemen) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Initial ENTHALPY only valid together ',/,'1',5X,"
                           "'        with option ELEM                       ')");
-    return named_block(nfile6, b, "H(T0) needs option State");
+    return named_block(config, nfile6, b, "H(T0) needs option State");
   }
   if (b.nsl > ns) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - More than ',I2,' initial values defined')", {ns});
-    return named_block(nfile6, b, "give each species of the mixture once");
+    return named_block(config, nfile6, b, "give each species of the mixture once");
   }
   auto increasing = [&](int row, int n) {
     for (int i = 1; i < n; ++i)
@@ -263,17 +263,17 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
   };
   if (!increasing(1, npop)) {
     fortio::write(nfile6, "(1H ,5X,'ERROR - Values of pressure out of order')");
-    return named_block(nfile6, b, "the times of the pressure points (" +
+    return named_block(config, nfile6, b, "the times of the pressure points (" +
                                                 kinds::conditions().columns_of("TIME") + ") must increase from line to line");
   }
   if (!increasing(2, npov)) {
     fortio::write(nfile6, "(1H ,5X,'ERROR - Values of volume out of order')");
-    return named_block(nfile6, b, "the times of the volume points (" +
+    return named_block(config, nfile6, b, "the times of the volume points (" +
                                                 kinds::conditions().columns_of("TIME") + ") must increase from line to line");
   }
   if (!increasing(3, npot)) {
     fortio::write(nfile6, "(1H ,5X,'ERROR - Values of temperature out of order')");
-    return named_block(nfile6, b, "the times of the temperature points (" +
+    return named_block(config, nfile6, b, "the times of the temperature points (" +
                                                 kinds::conditions().columns_of("TIME") + ") must increase from line to line");
   }
   return true;
@@ -281,33 +281,33 @@ bool block_complete(int nfile6, const int* nopt, const Block& b, bool elemen, in
 
 }  // namespace
 
-void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, double& cht2, int after,
+void walcon(int nfile6, ConfigWalk& config, double& tsurr, double& sv, double& cht1, double& cht2, int after,
             WallBlockLines* where) {
   tsurr = sv = cht1 = cht2 = 0.0;
   const keywords::Block& heat = keywords::block_named("HEATTRANS");
   // Each key is taken once.
   ItemsOnce once("HEATTRANS");
-  if (!config_find(nuinp, "HEATTRANS", after)) {
+  if (!config_find(config, "HEATTRANS", after)) {
     fortio::write(nfile6, "(6X,'ERROR - NO HEAT TRANSFER CONDITIONS SPECIFIED')");
     anormal_end();
   }
-  if (where != nullptr) *where = WallBlockLines{config_position(), {}};
-  const BlockBeingRead block(nuinp, "HEATTRANS");
+  if (where != nullptr) *where = WallBlockLines{config_position(config), {}};
+  const BlockBeingRead block(config, "HEATTRANS");
   std::string sym, line;
   double val = 0.0;
   for (;;) {
     line.assign(80, ' ');
-    if (config_read(nuinp, keywords::kLine, {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
+    if (config_read(config, keywords::kLine, {line}) == fortio::IoStat::end) fatal_end_of_file(config);
     if (end_line(line)) return;  // nothing after END is read
     LineValues read;
-    if (const auto m = kinds::item().read(nuinp, "HEATTRANS", line, {FieldUse::value}, read)) {
+    if (const auto m = kinds::item().read(config, "HEATTRANS", line, {FieldUse::value}, read)) {
       fortio::write(NFILE6, reading_of("HEATTRANS").message, {m->where, m->fault});
-      name_later_refused_lines(nuinp, NFILE6, "HEATTRANS");
+      name_later_refused_lines(config, NFILE6, "HEATTRANS");
       anormal_end();
     }
     sym = read.text("NAME");
     val = read.number("VALUE");
-    if (const auto m = kinds::item().without_value(nuinp, "HEATTRANS", line, "VALUE")) {
+    if (const auto m = kinds::item().without_value(config, "HEATTRANS", line, "VALUE")) {
       fortio::write(NFILE6, reading_of("HEATTRANS").message, {m->where, m->fault});
       anormal_end();
     }
@@ -316,21 +316,21 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
     // coefficient heated the gas above its adiabatic temperature), and a
     // surface that is not negative.
     auto refuse_unless = [&](bool holds, std::string_view rule, std::string_view unit) {
-      if (!holds) fatal("(6X,A)", {refused_value("HEATTRANS", source_of_last_read(nuinp), config_last_line(nuinp), rule, val, unit,
+      if (!holds) fatal("(6X,A)", {refused_value("HEATTRANS", source_of_last_read(config), config_last_line(config), rule, val, unit,
                                                    kinds::item().columns_of("VALUE"))});
     };
     const keywords::Key* key = keywords::key_of(heat, sym);
     if (key == nullptr) {
       if (keywords::ends_block(sym)) return;
-      const SourceLine at = source_of_last_read(nuinp);
+      const SourceLine at = source_of_last_read(config);
       fortio::write(nfile6,
                     "(6X,'ERROR - WRONG SYMBOL IN HEAT TRANSFER CONDITIONS',/,6X,'HEATTRANS block, line ',I0,' of ',A,"
                     "': \"',A,'\"',/,6X,'(the keys of the block are ',A,', each in ',A,')')",
-                    {at.line, at.file, config_last_line(nuinp), keywords::keys_listed(heat, " and "),
+                    {at.line, at.file, config_last_line(config), keywords::keys_listed(heat, " and "),
                      kinds::item().columns_of("NAME")});
       anormal_end();
     }
-    if (!once.first(nfile6, nuinp, key->word)) anormal_end();
+    if (!once.first(nfile6, config, key->word)) anormal_end();
     if (key->word == keywords::kHeatTransferItems[0]) {
       refuse_unless(val >= 0.0, "the surface-to-volume ratio cannot be negative", " 1/m");
       sv = val;
@@ -338,8 +338,8 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
       // Checked with the zones (check_surroundings): any value serves a
       // wall that no heat crosses.
       if (where != nullptr) {
-        where->tsurr = config_last_line(nuinp);
-        where->tsurr_record = config_position();
+        where->tsurr = config_last_line(config);
+        where->tsurr_record = config_position(config);
       }
       tsurr = val;
     } else if (key->word == keywords::kHeatTransferItems[2]) {
@@ -356,13 +356,13 @@ namespace {
 
 // Reads the item lines of a conditions block up to its END line into `b`.
 // False, with the message, for a line that is refused.
-bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
+bool read_items(const Run& run, ConfigWalk& config, int nfile6, Block& b) {
   const int ns = run.ns, ne = run.ne;
   const std::string* const nsymb = run.nsymb.data();
   const std::string* const syme = run.syme.data();
   const bool elemen = run.elemen == 1;
-  const BlockBeingRead block(nuinp, "CONDITIONS");  // the heading was read last
-  b.heading_record = config_position();
+  const BlockBeingRead block(config, "CONDITIONS");  // the heading was read last
+  b.heading_record = config_position(config);
   std::string name, line;
   double val = 0.0, tval = 0.0;
   // The control keys, the initial enthalpy, each species and each element
@@ -371,7 +371,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
   ItemsOnce once("CONDITIONS");
   for (;;) {
     line.assign(80, ' ');
-    if (config_read(nuinp, keywords::kLine, {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
+    if (config_read(config, keywords::kLine, {line}) == fortio::IoStat::end) fatal_end_of_file(config);
     if (end_line(line)) return true;  // nothing after END is read ("END OF CONDITIONS")
     // Value and time (only a pressure, volume or temperature point has one;
     // the time columns of other lines stay blank).
@@ -380,19 +380,19 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     const bool used = !ends_or_skipped(line);
     LineValues read;
     if (const auto m = kinds::conditions().read(
-            nuinp, "CONDITIONS", line,
+            config, "CONDITIONS", line,
             {used ? FieldUse::value : FieldUse::unused,
              point ? (used ? FieldUse::value : FieldUse::unused) : FieldUse::blank},
             read)) {
       fortio::write(nfile6, reading_of("CONDITIONS").message, {m->where, m->fault});
-      name_later_refused_lines(nuinp, nfile6, "CONDITIONS");
+      name_later_refused_lines(config, nfile6, "CONDITIONS");
       return false;
     }
     name = read.text("NAME");
     val = read.number("VALUE");
     tval = point ? read.number("TIME") : 0.0;  // the line of another key states no time
     if (used) {
-      if (const auto m = kinds::conditions().without_value(nuinp, "CONDITIONS", line, "VALUE")) {
+      if (const auto m = kinds::conditions().without_value(config, "CONDITIONS", line, "VALUE")) {
         fortio::write(nfile6, reading_of("CONDITIONS").message, {m->where, m->fault});
         return false;
       }
@@ -410,7 +410,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
       if (!rule.empty()) {
         const char* const units[3] = {" bar", "", " K"};
         fortio::write(nfile6, "(1H1,5X,A)",
-                      {refused_value("CONDITIONS", source_of_last_read(nuinp), config_last_line(nuinp), rule, val,
+                      {refused_value("CONDITIONS", source_of_last_read(config), config_last_line(config), rule, val,
                                      units[row - 1], kinds::conditions().columns_of("VALUE"))});
         return false;
       }
@@ -422,8 +422,8 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
       vals[n - 1] = val;
       b.tim(row, n) = tval;
       if (n == 2) {
-        b.second_line[static_cast<std::size_t>(row - 1)] = config_last_line(nuinp);
-        b.second_record[static_cast<std::size_t>(row - 1)] = config_position();
+        b.second_line[static_cast<std::size_t>(row - 1)] = config_last_line(config);
+        b.second_record[static_cast<std::size_t>(row - 1)] = config_position(config);
       }
       return true;
     };
@@ -440,7 +440,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
       continue;
     }
     if (equsym(4, name, keywords::kConditionItems[3])) {
-      if (!once.first(nfile6, nuinp, "H(T0)")) return false;
+      if (!once.first(nfile6, config, "H(T0)")) return false;
       b.hinit = val;
       b.hflag = true;
       continue;
@@ -452,12 +452,12 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
         // would carry a negative share into the data set).
         if (val < 0.0) {
           fortio::write(nfile6, "(1H1,5X,A)",
-                        {refused_value("CONDITIONS", source_of_last_read(nuinp), config_last_line(nuinp),
+                        {refused_value("CONDITIONS", source_of_last_read(config), config_last_line(config),
                                        "a mole fraction cannot be negative", val, "",
                                        kinds::conditions().columns_of("VALUE"))});
           return false;
         }
-        if (!once.first(nfile6, nuinp, nsymb[j].substr(0, nsymb[j].find_last_not_of(' ') + 1))) return false;
+        if (!once.first(nfile6, config, nsymb[j].substr(0, nsymb[j].find_last_not_of(' ') + 1))) return false;
         b.xu[j] = val;
         ++b.nsl;
         matched = true;
@@ -471,7 +471,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
       for (int j = 0; j < ne; ++j) {
         const std::string symbol = fixlen(syme[j], 2);
         if (equsym(static_cast<int>(symbol.size()), name.substr(after_key, symbol.size()), symbol)) {
-          if (!once.first(nfile6, nuinp, "ELE." + fixlen(syme[j], 2))) return false;
+          if (!once.first(nfile6, config, "ELE." + fixlen(syme[j], 2))) return false;
           ++b.nelel;
           b.elfr[j] = val;
           fortio::write(nfile6, "*", {val, fixlen(syme[j], 2)});
@@ -483,12 +483,12 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     }
     for (int k = 0; k < 9; ++k) {
       if (equsym(4, name, kKeys[k])) {
-        if (!once.first(nfile6, nuinp, kKeys[k])) return false;
+        if (!once.first(nfile6, config, kKeys[k])) return false;
         // Tolerances and the initial step that the integrators cannot take:
         // the engine would end the data set with an error code and no cause.
         if (const char* rule = control_out_of_range(k, val)) {
           fortio::write(nfile6, "(1H1,5X,A)",
-                        {refused_value("CONDITIONS", source_of_last_read(nuinp), config_last_line(nuinp), rule, val,
+                        {refused_value("CONDITIONS", source_of_last_read(config), config_last_line(config), rule, val,
                                        k == STEP ? " s" : "", kinds::conditions().columns_of("VALUE"))});
           return false;
         }
@@ -496,15 +496,15 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
           const int other = k == ATOL ? RTOL : ATOL;
           if (b.given[other] && b.value[other] == 0.0) {
             fortio::write(nfile6, "(1H1,5X,A)",
-                          {refused_value("CONDITIONS", source_of_last_read(nuinp), config_last_line(nuinp),
+                          {refused_value("CONDITIONS", source_of_last_read(config), config_last_line(config),
                                          "the absolute and the relative tolerance cannot both be 0", val, "",
                                          kinds::conditions().columns_of("VALUE"))});
             return false;
           }
         }
         if (k == NT) {
-          b.nt_line = config_last_line(nuinp);
-          b.nt_record = config_position();
+          b.nt_line = config_last_line(config);
+          b.nt_record = config_position(config);
         }
         b.value[k] = val;
         b.given[k] = true;
@@ -514,12 +514,12 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
     }
     if (matched) continue;
     {
-      const SourceLine at = source_of_last_read(nuinp);
+      const SourceLine at = source_of_last_read(config);
       fortio::write(nfile6,
                     "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...',/,6X,'CONDITIONS block, line ',"
                     "I0,' of ',A,': \"',A,'\"',/,6X,'the name in ',A,' is no key of the block, no species and ',"
                     "'no element line of the run (a key or a species name begins in column ',I0,')')",
-                    {name.substr(0, 4), name.substr(4, 4), at.line, at.file, config_last_line(nuinp),
+                    {name.substr(0, 4), name.substr(4, 4), at.line, at.file, config_last_line(config),
                      kinds::conditions().columns_of("NAME"),
                      kinds::conditions().places()[kinds::conditions().field("NAME")].first});
     }
@@ -531,7 +531,7 @@ bool read_items(const Run& run, int nuinp, int nfile6, Block& b) {
 // block in place of species), the element fractions complete and the
 // temperature of an initial enthalpy.  False, with the message, for a block
 // that makes no data set.
-bool complete_mixture(const Run& run, int nfile6, const Thermo& thermo, bool charge_from_engine, Block& b) {
+bool complete_mixture(const ConfigWalk& config, const Run& run, int nfile6, const Thermo& thermo, bool charge_from_engine, Block& b) {
   const int ns = run.ns;
   double sum = 0.0;
   for (int i = 0; i < ns; ++i) sum += b.xu[i];
@@ -554,7 +554,7 @@ bool complete_mixture(const Run& run, int nfile6, const Thermo& thermo, bool cha
     if (const std::string rule = temperature_rule(t); !rule.empty()) {
       fortio::write(nfile6, "(1H1,5X,'ERROR - H(T0) = ',1PE10.3,' J/kg gives the initial temperature',1PE10.3,' K: ',A)",
                     {b.hinit, t, rule});
-      return named_block(nfile6, b, "give an enthalpy of the mixture within that range, or its temperature");
+      return named_block(config, nfile6, b, "give an enthalpy of the mixture within that range, or its temperature");
     }
     b.npot = 1;
     b.tu[0] = t;
@@ -679,16 +679,16 @@ struct Layout {
   std::string_view open_kind;
 };
 
-Layout scan_blocks(int nuinp) {
+Layout scan_blocks(ConfigWalk& config) {
   Layout b;
-  config_rewind(nuinp);
+  config_rewind(config);
   std::string line;
   std::string_view open;  // the block whose END line is still to come
   int open_at = 0;
   for (;;) {
     line.assign(20, ' ');
-    if (config_read(nuinp, keywords::kHeadingColumns, {line}) == fortio::IoStat::end) return b;
-    const int at = config_position();
+    if (config_read(config, keywords::kHeadingColumns, {line}) == fortio::IoStat::end) return b;
+    const int at = config_position(config);
     // The blocks of a data set; the headings of the other blocks are passed
     // over here.
     const keywords::Block* const opened = keywords::block_opened_by(line);
@@ -704,7 +704,7 @@ Layout scan_blocks(int nuinp) {
       b.inner = at;
       b.open = open_at;
       b.open_kind = open;
-      b.inner_line = config_last_line(nuinp);
+      b.inner_line = config_last_line(config);
     }
     open = kind;
     open_at = at;
@@ -713,14 +713,14 @@ Layout scan_blocks(int nuinp) {
 
 // A block heading inside a block: the block before it has no END line.
 // False, with the message, for such a layout.
-bool every_block_ends(int nuinp, int nfile6, const Layout& layout) {
+bool every_block_ends(ConfigWalk& config, int nfile6, const Layout& layout) {
   if (layout.inner == 0) return true;
-  const SourceLine at = source_of_record(nuinp, layout.inner);
+  const SourceLine at = source_of_record(config, layout.inner);
   fortio::write(nfile6,
                 "(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,"
                 "'this heading stands inside the ',A,' block of line ',I0,': that block has no END line')",
                 {layout.open_kind, at.line, at.file, layout.inner_line, layout.open_kind,
-                 source_of_record(nuinp, layout.open).line});
+                 source_of_record(config, layout.open).line});
   return false;
 }
 
@@ -730,8 +730,8 @@ bool every_block_ends(int nuinp, int nfile6, const Layout& layout) {
 // without option Wall is named in the listing and the run goes on without
 // wall heat transfer: the front end keeps the HEATTRANS block it wrote when
 // option Wall is switched off again.
-bool every_block_is_read(int nuinp, int nfile6, const int* nopt, const Layout& layout) {
-  auto heading = [&](const std::vector<int>& at) { return source_of_record(nuinp, at.front()); };
+bool every_block_is_read(ConfigWalk& config, int nfile6, const int* nopt, const Layout& layout) {
+  auto heading = [&](const std::vector<int>& at) { return source_of_record(config, at.front()); };
   if (opt::value(nopt, opt::kWall) == 0 && !layout.of("HEATTRANS").empty()) {
     const SourceLine h = heading(layout.of("HEATTRANS"));
     fortio::write(nfile6,
@@ -765,16 +765,16 @@ bool every_block_is_read(int nuinp, int nfile6, const int* nopt, const Layout& l
 // Blocks of one kind go with the data sets by number, or a single one with
 // all of them; any other count leaves some block or data set without its
 // partner, which is refused (false, message written) rather than guessed.
-bool blocks_go_with_data_sets(int nuinp, int nfile6, const std::vector<int>& cond, const std::vector<int>& blocks,
+bool blocks_go_with_data_sets(ConfigWalk& config, int nfile6, const std::vector<int>& cond, const std::vector<int>& blocks,
                               std::string_view kind) {
   if (blocks.size() <= 1 || blocks.size() == cond.size()) return true;
   // The lines of the text the user wrote (fort.2, not its copy).
   auto lines = [&](const std::vector<int>& at) {
     std::string t;
-    for (int a : at) t += fortio::write_string("(I6)", {source_of_record(nuinp, a).line});
+    for (int a : at) t += fortio::write_string("(I6)", {source_of_record(config, a).line});
     return t;
   };
-  const std::string file = source_of_record(nuinp, cond.front()).file;
+  const std::string file = source_of_record(config, cond.front()).file;
   fortio::write(nfile6,
                 "(1H1,5X,'ERROR - ',I4,1X,A,' blocks for',I4,' CONDITIONS blocks: a data set takes the ',A,"
                 "' block',/,6X,'of its own number (the n-th block for the n-th CONDITIONS block) or the only ',"
@@ -811,7 +811,7 @@ bool heat_crosses_wall(int wall, int engine, double sv, const Zones& zones) {
 // The temperature of the surroundings of a wall that heat crosses: given,
 // and an absolute temperature.  A wall that no heat crosses takes any value
 // (or none).  Errors end the run.
-void check_surroundings(int wall, int engine, double tsurr, double sv, const Zones& zones,
+void check_surroundings(const ConfigWalk& config, int wall, int engine, double tsurr, double sv, const Zones& zones,
                         const WallBlockLines& where) {
   if (!heat_crosses_wall(wall, engine, sv, zones)) return;
   if (where.tsurr.empty()) {
@@ -822,10 +822,10 @@ void check_surroundings(int wall, int engine, double tsurr, double sv, const Zon
             : fortio::write_string("('option Wall',I2,' with option Engine')", {wall});
     fatal("(6X,'ERROR - HEATTRANS block at line',I6,' of ',A,' has no TSURR line, but heat crosses the wall',/,"
           "6X,'(',A,'): give the temperature of the surroundings in K')",
-          {config_source_line(where.heading), config_source_name(), through});
+          {config_source_line(config, where.heading), config_source_name(config), through});
   }
   if (!(tsurr > 0.0)) {
-    fatal("(6X,A)", {refused_value("HEATTRANS", source_of_record(NUCONF, where.tsurr_record), where.tsurr,
+    fatal("(6X,A)", {refused_value("HEATTRANS", source_of_record(config, where.tsurr_record), where.tsurr,
                                    "the temperature of the surroundings must be positive (absolute)", tsurr, " K",
                                    kinds::item().columns_of("VALUE"))});
   }
@@ -840,7 +840,7 @@ void check_surroundings(int wall, int engine, double tsurr, double sv, const Zon
 // zones' temperatures come from their energy (option TProfile is refused
 // with the options).  False, with the message naming the line of the
 // second point and the model.
-bool profiles_followed(int nuinp, int nfile6, const int* nopt, const Block& b) {
+bool profiles_followed(ConfigWalk& config, int nfile6, const int* nopt, const Block& b) {
   const int mulzon = opt::value(nopt, opt::kMulzon), wall = opt::value(nopt, opt::kWall),
             engine = opt::value(nopt, opt::kEngine);
   if (mulzon <= 0 && wall <= 0 && engine <= 0) return true;
@@ -855,7 +855,7 @@ bool profiles_followed(int nuinp, int nfile6, const int* nopt, const Block& b) {
   model = (engine > 0 ? "the engine model (option " : "the zone model (option ") + model + ")";
   auto refuse = [&](int row, std::string_view what) {
     const std::size_t r = static_cast<std::size_t>(row - 1);
-    const SourceLine at = source_of_record(nuinp, b.second_record[r]);
+    const SourceLine at = source_of_record(config, b.second_record[r]);
     fortio::write(nfile6, "(1H1,5X,'ERROR - CONDITIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,A,' ',A)",
                   {at.line, at.file, b.second_line[r], model, what});
     return false;
@@ -877,7 +877,7 @@ bool profiles_followed(int nuinp, int nfile6, const int* nopt, const Block& b) {
 
 }  // namespace
 
-void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, ConditionsData& data, double* xprint,
+void hoicon(const Run& run, ConfigWalk& config, int nfile6, int nfile3, ConditionsData& data, double* xprint,
             std::string* nprint, int nzomax, bool& lgoon) {
   // The data set's arrays.
   double* const value = data.value;
@@ -907,53 +907,56 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, ConditionsData& d
   };
   lgoon = true;
 
-  // Zones and exhaust gas, owned for the duration of this call.
+  // Zones and exhaust gas, owned for the duration of this call, and the
+  // engine model's files, each read from disk once for all data sets.
   Zones zones(nzomax, ns);
   ExhaustGas egr(ns);
+  EngineFiles engine_files;
 
   // The blocks of the configuration and the data sets they go with.
-  const Layout layout = scan_blocks(nuinp);
+  const Layout layout = scan_blocks(config);
   if (layout.of("CONDITIONS").empty()) {
     fortio::write(nfile6, "(6X,'ERROR - No reaction conditions specified')");
     fail();
     return;
   }
-  if (!every_block_ends(nuinp, nfile6, layout) || !every_block_is_read(nuinp, nfile6, nopt, layout)) {
+  if (!every_block_ends(config, nfile6, layout) || !every_block_is_read(config, nfile6, nopt, layout)) {
     fail();
     return;
   }
-  if ((optWall > 0 && !blocks_go_with_data_sets(nuinp, nfile6, layout.of("CONDITIONS"), layout.of("HEATTRANS"), "HEATTRANS")) ||
-      (optMulzon > 0 && !blocks_go_with_data_sets(nuinp, nfile6, layout.of("CONDITIONS"), layout.of("MULTIZONE"), "MULTIZONE")) ||
-      (optEngine > 0 && !blocks_go_with_data_sets(nuinp, nfile6, layout.of("CONDITIONS"), layout.of("ENGINESIMULATION"), "ENGINESIMULATION"))) {
+  if ((optWall > 0 && !blocks_go_with_data_sets(config, nfile6, layout.of("CONDITIONS"), layout.of("HEATTRANS"), "HEATTRANS")) ||
+      (optMulzon > 0 && !blocks_go_with_data_sets(config, nfile6, layout.of("CONDITIONS"), layout.of("MULTIZONE"), "MULTIZONE")) ||
+      (optEngine > 0 && !blocks_go_with_data_sets(config, nfile6, layout.of("CONDITIONS"), layout.of("ENGINESIMULATION"), "ENGINESIMULATION"))) {
     fail();
     return;
   }
 
   for (std::size_t k = 0; k < layout.of("CONDITIONS").size(); ++k) {
     const int nca = static_cast<int>(k) + 1;
-    config_find(nuinp, "CONDITIONS", layout.of("CONDITIONS")[k] - 1);
+    config_find(config, "CONDITIONS", layout.of("CONDITIONS")[k] - 1);
 
     Block b{value, xu, tu, p, psi, vu, diviva::Array2<double>(tim, 3, npomax), elfr, nelel, npomax};
     b.clear(ns, ne);
     zones.nz = optMulzon;
     const int& nz = zones.nz;
-    if (!read_items(run, nuinp, nfile6, b)) return fail();
+    if (!read_items(run, config, nfile6, b)) return fail();
     if (!b.given[RTOS] && (opt::value(nopt, opt::kLSens) != 0 || opt::value(nopt, opt::kISens) != 0))
       value[RTOS] = kLocalRtos;
-    if (!block_complete(nfile6, nopt, b, elemen, ns)) return fail();
-    if (!profiles_followed(nuinp, nfile6, nopt, b)) return fail();
-    if (!complete_mixture(run, nfile6, thermo, optEngine >= 2, b)) return fail();
+    if (!block_complete(config, nfile6, nopt, b, elemen, ns)) return fail();
+    if (!profiles_followed(config, nfile6, nopt, b)) return fail();
+    if (!complete_mixture(config, run, nfile6, thermo, optEngine >= 2, b)) return fail();
     WallBlockLines wall_lines;
-    if (optWall > 0) walcon(nfile6, nuinp, b.tsurr, b.sv, b.cht1, b.cht2, before_block(layout.of("HEATTRANS"), k), &wall_lines);
+    if (optWall > 0) walcon(nfile6, config, b.tsurr, b.sv, b.cht1, b.cht2, before_block(layout.of("HEATTRANS"), k), &wall_lines);
     if (optEngine > 0) {
-      engcon(nuinp, nfile6, nopt, nsymb, ns, xmol, tu, xu, egr, thermo, before_block(layout.of("ENGINESIMULATION"), k));
+      engcon(config, nfile6, nopt, nsymb, ns, xmol, tu, xu, egr, thermo, before_block(layout.of("ENGINESIMULATION"), k),
+             &engine_files);
     }
     if (nz > 0 || optWall > 0) {
       // The zone blocks are read with option Mulzon only.
-      mulcon(run, nuinp, nfile6, zones, b.cht1, b.cht2, tu, vu, xu, egr,
-             optMulzon > 0 ? before_block(layout.of("MULTIZONE"), k) : 0);
+      mulcon(run, config, nfile6, zones, b.cht1, b.cht2, tu, vu, xu, egr,
+             optMulzon > 0 ? before_block(layout.of("MULTIZONE"), k) : 0, &engine_files);
     }
-    if (optWall > 0) check_surroundings(optWall, optEngine, b.tsurr, b.sv, zones, wall_lines);
+    if (optWall > 0) check_surroundings(config, optWall, optEngine, b.tsurr, b.sv, zones, wall_lines);
     for (int i = 0; i < b.npop; ++i) psi[i] = p[i] * 100000.0;
     for (int i = 0; i < b.npot; ++i) warn_outside_thermo_range(nfile6, tu[i], ns, nsymb, thermo);
 

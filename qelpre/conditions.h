@@ -77,7 +77,7 @@ struct Zones {
 // block belongs to the n-th data set, wherever it stands; a single block of
 // a kind serves every data set; any other count is refused before the first
 // data set is written.
-void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, ConditionsData& data, double* xprint,
+void hoicon(const Run& run, ConfigWalk& config, int nfile6, int nfile3, ConditionsData& data, double* xprint,
             std::string* nprint, int nzomax, bool& lgoon);
 
 // Where walcon found the block: the record of its heading in the
@@ -97,7 +97,7 @@ struct WallBlockLines {
 // temperature of the surroundings matters only when heat crosses the wall,
 // which the zones decide: it is checked by the conditions step (`where`
 // tells it the lines).
-void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, double& cht2, int after = 0,
+void walcon(int nfile6, ConfigWalk& config, double& tsurr, double& sv, double& cht1, double& cht2, int after = 0,
             WallBlockLines* where = nullptr);
 
 // Zone data of one conditions block for the species and options of the run:
@@ -108,9 +108,10 @@ void walcon(int nfile6, int nuinp, double& tsurr, double& sv, double& cht1, doub
 // the wall, tu, vu, xu the block's temperature and volume points and initial
 // mixture.  Errors end the run.  The MULTIZON block read is the first one
 // after record `after` of the configuration copy (the conditions step passes
-// the record before the heading of the data set's own block).
-void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, double cht2, const double* tu,
-            const double* vu, const double* xu, const ExhaustGas& egr, int after);
+// the record before the heading of the data set's own block).  fort.33 is
+// taken from `files` as engcon takes fort.32.
+void mulcon(const Run& run, ConfigWalk& config, int nfile6, Zones& zones, double cht1, double cht2, const double* tu,
+            const double* vu, const double* xu, const ExhaustGas& egr, int after, EngineFiles* files = nullptr);
 
 // Zone records of the problem file.
 void mulout(const Zones& zones, int ns, const int* nopt, int nfile3);

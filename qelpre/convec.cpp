@@ -46,10 +46,10 @@ std::string block_name(std::string_view head) {
   return b != nullptr ? std::string(b->name) : std::string(head);
 }
 
-// The line last read from `unit` in block `block`, and what to do about
+// The line last read from the configuration in block `block`, and what to do about
 // `name`, which is no species of the SPECIES block.
-void name_the_line(int nfile6, int unit, std::string_view block, std::string line, std::string_view name) {
-  const SourceLine at = source_of_last_read(unit);
+void name_the_line(int nfile6, const ConfigWalk& config, std::string_view block, std::string line, std::string_view name) {
+  const SourceLine at = source_of_last_read(config);
   line.erase(line.find_last_not_of(' ') + 1);
   std::string n(name);
   n.erase(n.find_last_not_of(' ') + 1);
@@ -63,14 +63,14 @@ void name_the_line(int nfile6, int unit, std::string_view block, std::string lin
 
 }  // namespace
 
-void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, const std::string* nsymb, int ncsmax,
+void hoicsp(int nh, const std::string* heads, ConfigWalk& config, int nfile6, int ns, const std::string* nsymb, int ncsmax,
             int& ncs, int* ics) {
-  config_rewind(nuinp);
+  config_rewind(config);
   ncs = 0;
   std::string head;
   for (;;) {
     head.assign(4, ' ');
-    if (read_rec(nuinp, keywords::kFirstWord, {head}) == fortio::IoStat::end) {
+    if (read_rec(config, keywords::kFirstWord, {head}) == fortio::IoStat::end) {
       fortio::write(nfile6, "('0  ','WARNING - No list of controlling species available')");
       return;
     }
@@ -89,12 +89,12 @@ void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, con
       seps[k].assign(1, ' ');
     }
     std::string record(80, ' ');
-    if (read_rec(nuinp, keywords::kLine, {record}) == fortio::IoStat::end) {
+    if (read_rec(config, keywords::kLine, {record}) == fortio::IoStat::end) {
       fortio::write(nfile6, "('0',5X,'ERROR - List of controlling species not complete ')");
       hoicsp_error(nfile6);
     }
     LineValues read;
-    if (!kinds::species_list().values(record, read)) fatal_unreadable(nuinp);
+    if (!kinds::species_list().values(record, read)) fatal_unreadable(config);
     for (int k = 0; k < 7; ++k) {
       names[k] = read.text("NAME " + std::to_string(k + 1));
       seps[k] = read.text("FLAG " + std::to_string(k + 1));
@@ -108,11 +108,11 @@ void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, con
         entry = species_number(name, ns, nsymb);
         if (entry == 0) {
           fortio::write(nfile6, "('0',5X,'ERROR - Unidentified species: ',A8)", {name});
-          name_the_line(nfile6, nuinp, block, record, name);
+          name_the_line(nfile6, config, block, record, name);
           hoicsp_error(nfile6);
         }
       }
-      if (once && !once->first(nfile6, nuinp, name, kinds::species_list().columns_of("NAME " + std::to_string(k + 1))))
+      if (once && !once->first(nfile6, config, name, kinds::species_list().columns_of("NAME " + std::to_string(k + 1))))
         hoicsp_error(nfile6);
       ++ncs;
       if (ncs > ncsmax) {
@@ -124,13 +124,13 @@ void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, con
   }
 }
 
-void inrvec(int ns, const std::string* nsymb, int nuinp, int nfile6, int* kv, bool& ok, bool& finish) {
+void inrvec(int ns, const std::string* nsymb, ConfigWalk& config, int nfile6, int* kv, bool& ok, bool& finish) {
   ok = true;
   finish = false;
   std::string head;
   for (;;) {
     head.assign(4, ' ');
-    read_req(nuinp, keywords::kFirstWord, {head});
+    read_req(config, keywords::kFirstWord, {head});
     if (keywords::comment_line(head)) continue;
     if (keywords::ends_block(head)) {
       finish = true;
@@ -138,7 +138,7 @@ void inrvec(int ns, const std::string* nsymb, int nuinp, int nfile6, int* kv, bo
     }
     break;
   }
-  config_backspace(nuinp);
+  config_backspace(config);
   std::array<int, 6> coef{};
   std::array<std::string, 6> names;
   std::array<std::string, 6> seps;
@@ -147,7 +147,7 @@ void inrvec(int ns, const std::string* nsymb, int nuinp, int nfile6, int* kv, bo
     seps[k].assign(1, ' ');
   }
   std::string record(80, ' ');
-  fortio::IoStat st = config_get(nuinp, keywords::kLine, {record});
+  fortio::IoStat st = config_get(config, keywords::kLine, {record});
   LineValues read;
   if (st == fortio::IoStat::ok && !kinds::reaction_terms().values(record, read)) st = fortio::IoStat::error;
   if (st == fortio::IoStat::ok) {
@@ -173,7 +173,7 @@ void inrvec(int ns, const std::string* nsymb, int nuinp, int nfile6, int* kv, bo
     species[k] = species_number(names[k], ns, nsymb);
     if (species[k] == 0) {
       fortio::write(nfile6, "('0',5X,'UNKNOWN SPECIES -',A8,'-IN THE FOLLOWING REACTION')", {names[k]});
-      name_the_line(nfile6, nuinp, block_name(keywords::kPartialEquilibrium[0]), record, names[k]);
+      name_the_line(nfile6, config, block_name(keywords::kPartialEquilibrium[0]), record, names[k]);
       ok = false;
       return;
     }
@@ -183,15 +183,15 @@ void inrvec(int ns, const std::string* nsymb, int nuinp, int nfile6, int* kv, bo
     if (species[k] > 0) kv[species[k] - 1] += sign[k] * coef[k];
 }
 
-void genrev(int nh, const std::string* heads, int ns, const std::string* nsymb, int nuinp, int nfile6, int* kvec,
+void genrev(int nh, const std::string* heads, int ns, const std::string* nsymb, ConfigWalk& config, int nfile6, int* kvec,
             int& numv, bool& ok, int mxvec) {
   ok = true;
   numv = 0;
-  config_rewind(nuinp);
+  config_rewind(config);
   std::string line;
   for (;;) {
     line.assign(4, ' ');
-    fortio::IoStat st = config_get(nuinp, keywords::kFirstOfEighteenWords, {line});
+    fortio::IoStat st = config_get(config, keywords::kFirstOfEighteenWords, {line});
     if (st != fortio::IoStat::ok) {
       std::vector<std::string> list;
       for (int k = 0; k < nh; ++k) list.push_back(fixlen(heads[k], 4));
@@ -206,7 +206,7 @@ void genrev(int nh, const std::string* heads, int ns, const std::string* nsymb, 
   std::vector<int> next(lds, 0);
   for (;;) {
     bool finish = false;
-    inrvec(ns, nsymb, nuinp, nfile6, next.data(), ok, finish);
+    inrvec(ns, nsymb, config, nfile6, next.data(), ok, finish);
     if (!ok) return;
     if (finish) return;
     if (numv >= mxvec) {

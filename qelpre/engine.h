@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,15 +39,26 @@ struct ExhaustGas {
   double egrm = 0.0;         // mass, kg
 };
 
+// The engine model's files fort.32 (the exhaust gas) and fort.33 (the zone
+// shares) of a run: each is read from disk once, when the first data set
+// that needs it reads it, and the data sets after it take the same walk.
+struct EngineFiles {
+  std::optional<TextWalk> exhaust;    // fort.32 once walked
+  std::optional<TextWalk> fractions;  // fort.33 once walked
+};
+
 // Reads the ENGINESIMULATION block, the first one after record `after` of
 // the configuration copy (the conditions step passes the record before the
 // heading of the data set's own block); with engine mode 2 or 3 replaces x
 // by the fresh charge, with mode 3 reads fort.32 into egr (cleared first)
 // and, without option Mulzon, mixes the exhaust gas into x and t[0].  A
 // cylinder that cannot be (a displacement other than the swept volume of
-// bore and stroke, a rod shorter than the crank) is refused.
-void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int nspec, const double* w, double* t,
-            double* x, ExhaustGas& egr, const Thermo& thermo, int after = 0);
+// bore and stroke, a rod shorter than the crank) is refused.  fort.32 is
+// taken from `files` once it has been walked there (without `files`, it is
+// walked for this call alone).
+void engcon(ConfigWalk& config, int nfile6, const int* nopt, const std::string* names, int nspec, const double* w,
+            double* t, double* x, ExhaustGas& egr, const Thermo& thermo, int after = 0,
+            EngineFiles* files = nullptr);
 
 // Listing of the engine parameters.
 void engou2(int nfile6, const int* nopt);
@@ -76,9 +88,10 @@ void gespnu(int nfuel, int nspec, const std::string* names, int* kfuel);
 
 // Exhaust file fort.32: temperature, pressure (bar), mass (kg) and mass
 // fractions (normalised).  An unusable file asks on standard input whether
-// to go on; going on sets negr to 1.
+// to go on; going on sets negr to 1.  With `files`, the file is walked once
+// there and read from that walk by every later call.
 void redegr(int nspec, const std::string* names, double& tegr, double& pegr, double& egrm, double* yegr, int& negr,
-            int nfile6);
+            int nfile6, EngineFiles* files = nullptr);
 
 // The reading of redegr on fort.32 walked into memory (walk_text): every
 // record taken from `walk`, every message naming its line there.
@@ -91,8 +104,8 @@ void mixegr(double egr, const double* w, double* x, double& t, int nspec, const 
             const Thermo& thermo, double tegr, const double* yegr, int nfile6);
 
 // Zone fractions of retained exhaust gas from fort.33: frac(1..n) cleared,
-// frac(1..nz) read.
-void redmix(int nspec, int n, int nz, double* frac, int nfile6);
+// frac(1..nz) read.  `files` as for redegr.
+void redmix(int nspec, int n, int nz, double* frac, int nfile6, EngineFiles* files = nullptr);
 
 // The reading of redmix on fort.33 walked into memory.
 void redmix_walked(const TextWalk& walk, int nspec, int n, int nz, double* frac, int nfile6);

@@ -78,7 +78,7 @@ bool required(const keywords::Key& k, int mode) {
 // modes that use them, the fuel the one fuel of the model (1.5 was read as
 // 1) and the retained exhaust gas a share from 0 to 1.  A key that the
 // mode does not read is refused as such after the block.
-void check_engine_value(int nuinp, const keywords::Key& key, double val, int mode) {
+void check_engine_value(ConfigWalk& config, const keywords::Key& key, double val, int mode) {
   struct Rule {
     std::string_view key;
     bool (*holds)(double);
@@ -100,7 +100,7 @@ void check_engine_value(int nuinp, const keywords::Key& key, double val, int mod
   if (key.engine_mode > mode) return;
   for (const Rule& r : rules) {
     if (&engine_keys()[engine_key(r.key)] == &key && !r.holds(val)) {
-      fatal("(6X,A)", {refused_value("ENGINESIMULATION", source_of_last_read(nuinp), config_last_line(nuinp), r.text, val,
+      fatal("(6X,A)", {refused_value("ENGINESIMULATION", source_of_last_read(config), config_last_line(config), r.text, val,
                                      r.unit, kinds::engine().columns_of("VALUE"))});
     }
   }
@@ -124,13 +124,16 @@ constexpr double kNominalDisplacement = 0.03;
 // is longer than the crank radius, half the stroke (else the piston has no
 // position at some crank angles and the engine stops in its volume
 // function).  Values by the places of their keys (engine_key).
-void check_engine_geometry(int nfile6, const std::vector<double>& eninp, const std::vector<bool>& given,
-                           const std::vector<std::string>& lines, const std::vector<int>& records) {
+void check_engine_geometry(const ConfigWalk& config, int nfile6, const std::vector<double>& eninp,
+                           const std::vector<bool>& given, const std::vector<std::string>& lines,
+                           const std::vector<int>& records) {
   static const std::size_t disp = engine_key("DISPLACEMENT"), comrat = engine_key("COMPRESSION-RATIO"),
                            rod = engine_key("CONNECTING-ROD"), bore = engine_key("BORE"),
                            stroke = engine_key("STROKE");
   // The line of fort.2 of an entry.
-  auto at = [&](std::size_t e) { return SourceLine{config_source_name(), config_source_line(records[e])}; };
+  auto at = [&](std::size_t e) {
+    return SourceLine{config_source_name(config), config_source_line(config, records[e])};
+  };
   // The rounding of a value as written in the value field of its line, by
   // the field's edit.
   const LineKind& kind = kinds::engine();
@@ -288,8 +291,8 @@ void compo(int nfuel, double lambda, double ron, double* x, int nspec, const std
   if (!(std::fabs((sum - 1.0) / 1.0) <= tol)) compo_fail(nfile6, "  SUMMATION OF MOLE FRACTION NOT 1.0   ", at_lambda(charge_todo));
 }
 
-void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, int nspec, const double* w, double* t,
-            double* x, ExhaustGas& egr, const Thermo& thermo, int after) {
+void engcon(ConfigWalk& config, int nfile6, const int* nopt, const std::string* names, int nspec, const double* w,
+            double* t, double* x, ExhaustGas& egr, const Thermo& thermo, int after, EngineFiles* files) {
   int& negr = egr.negr;
   double* yegr = egr.yegr.data();
   double& tegr = egr.tegr;
@@ -307,21 +310,21 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   if (mode >= 1 && mode <= 3) g_required_mode = mode;
   const int required_mode = g_required_mode;
 
-  if (!config_find(nuinp, "ENGINESIMULATION", after)) {
+  if (!config_find(config, "ENGINESIMULATION", after)) {
     fatal("(1H ,5X,'ERROR - No engine conditions specified')");
   }
-  const int heading = config_position();
+  const int heading = config_position(config);
   std::vector<std::string> lines(keys.size());  // the line of every keyword, as written
   std::vector<int> records(keys.size(), 0);      // and its record in the copy
   std::string key;
   double val = 0.0;
-  const BlockBeingRead block(nuinp, "ENGINESIMULATION");
+  const BlockBeingRead block(config, "ENGINESIMULATION");
   // Keyword in columns 1-17, the value in 19-32 (1PE14.6: a number needs
   // its decimal point and its exponent to be read as written).
   std::string line;
   for (;;) {
     line.assign(80, ' ');
-    if (config_read(nuinp, keywords::kLine, {line}) == fortio::IoStat::end) fatal_end_of_file(nuinp);
+    if (config_read(config, keywords::kLine, {line}) == fortio::IoStat::end) fatal_end_of_file(config);
     key.assign(17, ' ');
     val = 0.0;
     // The values of the END line and of FOUR-STROKE, which is skipped, are
@@ -333,16 +336,16 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     const bool skipped = equsym(four_stroke.compare, line, four_stroke.word), end = keywords::ends_block(line);
     if (end) break;  // nothing after END is read
     LineValues read;
-    if (const auto m = kinds::engine().read(nuinp, "ENGINESIMULATION", line,
+    if (const auto m = kinds::engine().read(config, "ENGINESIMULATION", line,
                                             {skipped ? FieldUse::unused : FieldUse::value}, read)) {
       fortio::write(NFILE6, reading_of("ENGINESIMULATION").message, {m->where, m->fault});
-      name_later_refused_lines(nuinp, NFILE6, "ENGINESIMULATION");
+      name_later_refused_lines(config, NFILE6, "ENGINESIMULATION");
       anormal_end();
     }
     key = read.text("NAME");
     val = read.number("VALUE");
     if (!skipped) {
-      if (const auto m = kinds::engine().without_value(nuinp, "ENGINESIMULATION", line, "VALUE")) {
+      if (const auto m = kinds::engine().without_value(config, "ENGINESIMULATION", line, "VALUE")) {
         fortio::write(NFILE6, reading_of("ENGINESIMULATION").message, {m->where, m->fault});
         anormal_end();
       }
@@ -358,20 +361,20 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     if (!heading_again && hit == nullptr) {
       fortio::write(nfile6, "(15('+'),4X,A38,4X,15('+'))", {"          ERROR in -ENGCON-           "});
       fortio::write(nfile6, "(15('+'),4X,A18,2X,A17,4X,15('+'))", {"UNKNOWN INPUT DATA", key});
-      const SourceLine at = source_of_last_read(nuinp);
+      const SourceLine at = source_of_last_read(config);
       fortio::write(nfile6,
                     "(6X,'ENGINESIMULATION block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'(a key of the block ',"
                     "'stands in ',A,', as docs/configuration.md lists them)')",
-                    {at.line, at.file, config_last_line(nuinp), kinds::engine().columns_of("NAME")});
+                    {at.line, at.file, config_last_line(config), kinds::engine().columns_of("NAME")});
       anormal_end();
     }
     // The heading once more: the block has no END line, and the lines after
     // it belong to the next engine block.
     if (heading_again) {
-      const SourceLine at = source_of_last_read(nuinp);
+      const SourceLine at = source_of_last_read(config);
       fatal("(6X,'ERROR - ENGINESIMULATION block, line ',I0,' of ',A,': \"',A,'\"',/,6X,"
             "'this heading stands inside the ENGINESIMULATION block of line ',I0,': that block has no END line')",
-            {at.line, at.file, config_last_line(nuinp), config_source_line(heading)});
+            {at.line, at.file, config_last_line(config), config_source_line(config, heading)});
     }
     // A keyword given twice: which value was meant cannot be told (the last
     // one used to win, and the count of lines took the repeat for a
@@ -379,12 +382,12 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
     {
       std::string keyword(hit->word);
       keyword.erase(keyword.find_last_not_of(' ') + 1);
-      if (!once.first(nfile6, nuinp, keyword)) anormal_end();
+      if (!once.first(nfile6, config, keyword)) anormal_end();
     }
-    check_engine_value(nuinp, *hit, val, mode);
+    check_engine_value(config, *hit, val, mode);
     const auto at = static_cast<std::size_t>(hit - keys.data());
-    lines[at] = config_last_line(nuinp);
-    records[at] = config_position();
+    lines[at] = config_last_line(config);
+    records[at] = config_position(config);
     eninp[at] = val;
     accepted[at] = true;
   }
@@ -402,11 +405,11 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
       fatal("(6X,'ERROR - ENGINESIMULATION block, line ',I0,' of ',A,': \"',A,'\"',/,6X,A,' is not read in ',"
             "'engine mode ',I0,' (option Engine ',I0,'); it is read from mode ',I0,' on:',/,6X,"
             "'remove the line or choose that mode')",
-            {config_source_line(records[l]), config_source_name(), lines[l], keyword, mode, mode, k->engine_mode});
+            {config_source_line(config, records[l]), config_source_name(config), lines[l], keyword, mode, mode, k->engine_mode});
     }
   }
 
-  check_engine_geometry(nfile6, eninp, accepted, lines, records);
+  check_engine_geometry(config, nfile6, eninp, accepted, lines, records);
 
   const auto value = [&](std::string_view word) { return eninp[engine_key(word)]; };
   engdat.speed = value("ENGINE-SPEED");
@@ -444,19 +447,19 @@ void engcon(int nuinp, int nfile6, const int* nopt, const std::string* names, in
   if (mode == 3) report_missing();
   if (mode > 1) {
     ChargeSource where;
-    const SourceLine head = source_of_record(NUCONF, heading);
+    const SourceLine head = source_of_record(config, heading);
     where.engine_block = "ENGINESIMULATION block of line " + std::to_string(head.line) + " of " + head.file;
     where.species_file = head.file;
     static const std::size_t lambda_entry = engine_key("LAMBDA");
     if (accepted[lambda_entry]) {
       where.lambda_place = "ENGINESIMULATION block, line " +
-                           std::to_string(config_source_line(records[lambda_entry])) + " of " + config_source_name();
+                           std::to_string(config_source_line(config, records[lambda_entry])) + " of " + config_source_name(config);
       where.lambda_text = lines[lambda_entry];
     }
     compo(engdat.nfuel, engdat.lambda, engdat.ron, x, nspec, names, w, nfile6, &where);
   }
   if (mode == 3) {
-    redegr(nspec, names, tegr, pegr, egrm, yegr, negr, nfile6);
+    redegr(nspec, names, tegr, pegr, egrm, yegr, negr, nfile6, files);
     if (optMulzon == 0 && negr == 0) mixegr(engdat.egr, w, x, t[0], nspec, names, thermo, tegr, yegr, nfile6);
   }
   report_missing();

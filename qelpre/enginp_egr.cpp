@@ -151,13 +151,18 @@ void calhcp(int ns, const double* w, double t, const double* hcoef, const double
 }
 
 void redegr(int nspec, const std::string* names, double& tegr, double& pegr, double& egrm, double* yegr, int& negr,
-            int nfile6) {
+            int nfile6, EngineFiles* files) {
   for (int j = 0; j < nspec; ++j) yegr[j] = 0.0;
   tegr = pegr = egrm = 0.0;
+  if (files != nullptr && files->exhaust)
+    return redegr_walked(*files->exhaust, nspec, names, tegr, pegr, egrm, yegr, nfile6);
   // Only a missing file leaves the choice of going on with the fresh
   // charge; a file that is there is read as written or refused.
   if (!connected(kExhaustUnit, "fort.32")) return exhaust_question(nfile6, negr);
-  redegr_walked(walk_text(kExhaustUnit), nspec, names, tegr, pegr, egrm, yegr, nfile6);
+  EngineFiles once;
+  EngineFiles& kept = files != nullptr ? *files : once;
+  kept.exhaust = walk_text(kExhaustUnit);
+  redegr_walked(*kept.exhaust, nspec, names, tegr, pegr, egrm, yegr, nfile6);
 }
 
 void redegr_walked(const TextWalk& given, int nspec, const std::string* names, double& tegr, double& pegr,
@@ -337,15 +342,19 @@ void mixegr(double egr, const double* w, double* x, double& t, int nspec, const 
   gett(nspec, h0, x, thermo, w, t, nfile6);
 }
 
-void redmix(int nspec, int n, int nz, double* frac, int nfile6) {
+void redmix(int nspec, int n, int nz, double* frac, int nfile6, EngineFiles* files) {
   for (int i = 0; i < n; ++i) frac[i] = 0.0;
+  if (files != nullptr && files->fractions) return redmix_walked(*files->fractions, nspec, n, nz, frac, nfile6);
   if (!connected(kFractionUnit, "fort.33")) {
     fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {"ERROR in FRACTION INPUT FILE (-REDMIX-) !!! "});
     fatal("(6X,A)", {"ERROR - Zone-fraction file fort.33 is missing: a zone with MIXING 2 takes its share of exhaust "
                      "gas from it (the zone count in " + kinds::zone_count().columns_of("ZONE COUNT") +
                      ", then one share a line)"});
   }
-  redmix_walked(walk_text(kFractionUnit), nspec, n, nz, frac, nfile6);
+  EngineFiles once;
+  EngineFiles& kept = files != nullptr ? *files : once;
+  kept.fractions = walk_text(kFractionUnit);
+  redmix_walked(*kept.fractions, nspec, n, nz, frac, nfile6);
 }
 
 void redmix_walked(const TextWalk& given, int /*nspec*/, int n, int nz, double* frac, int nfile6) {

@@ -358,8 +358,8 @@ int refused_entries(MechanismWalk& text, int lunit, const std::string* symbols, 
 
 }  // namespace
 
-void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWalk& text, int cunit, int lunit, int punit,
-            double* eff, bool& goon, int /*test*/, int /*tso*/) {
+void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWalk& text, ConfigWalk& config,
+            int lunit, int punit, double* eff, bool& goon, int /*test*/, int /*tso*/) {
   const int nr = mech.nr;
   const int nm = mech.nm;
   const int* g = mech.g.data();
@@ -385,8 +385,8 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWa
   std::string line;
   for (;;) {
     if (!found && in == &text) {
-      found = config_find(cunit, kHeading);
-      conf = MechanismWalk::of_config(cunit);
+      found = config_find(config, kHeading);
+      conf = MechanismWalk::of_config(config);
       in = &conf;
     }
     if (!found) {
@@ -414,9 +414,9 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWa
   // Only one block is read: one in each file would leave the one of the
   // configuration unread.
   if (in == &text) {
-    const bool second = config_find(cunit, kHeading);
-    const SourceLine unread = source_of_last_read(cunit);
-    config_rewind(cunit);
+    const bool second = config_find(config, kHeading);
+    const SourceLine unread = source_of_last_read(config);
+    config_rewind(config);
     if (second) {
       fortio::write(lunit,
                     "('0',5X,'ERROR - ',A,', line ',I0,': a second COLL block',/,6X,'the block of ',A,', line ',I0,"

@@ -96,14 +96,14 @@ bool elebal(int ns, int nr, int ne, const std::string* nsymb, const std::string*
 
 // Third-body step: efficiencies of every third body in use for every
 // species, from the "COLL" block of the mechanism text (or of the
-// configuration copy on `cunit` when the mechanism has none).
+// configuration `config` when the mechanism has none).
 //   mech      the mechanism as genmec left it: the nr reactions, the nm third
 //             bodies in use, the educt matrix g (leading dimension nr) and
 //             the fall-off flag
 //   eff       EFF(27, ns): efficiency of species k in third body j is
 //             eff[(j-1) + 27*(k-1)]
-void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWalk& text, int cunit, int lunit, int punit,
-            double* eff, bool& goon, int test, int tso);
+void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWalk& text, ConfigWalk& config,
+            int lunit, int punit, double* eff, bool& goon, int test, int tso);
 
 // After refused lines of the mechanism text (`named` of them named so far):
 // the lines of the COLL block of the mechanism text (the third-body symbols

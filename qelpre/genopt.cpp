@@ -97,7 +97,7 @@ Misplaced misplaced_in(const std::string& line, const fortio::FieldPlace& name, 
 
 }  // namespace
 
-void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* ntopt, int* nopt, bool& lgoon) {
+void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::string* ntopt, int* nopt, bool& lgoon) {
   for (int k = 0; k < numopt; ++k) nopt[k] = 0;
   lgoon = true;
 
@@ -105,9 +105,9 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
   std::array<std::string, 9> head;
   for (;;) {
     for (auto& h : head) h.assign(8, ' ');
-    fortio::IoStat st = config_get(nuinp, keywords::kOptionsWords, {head});
+    fortio::IoStat st = config_get(config, keywords::kOptionsWords, {head});
     if (st != fortio::IoStat::ok) {
-      heading_error(nfile6, std::string(8, ' '), SourceLine{source_of_last_read(nuinp).file, 0}, lgoon);
+      heading_error(nfile6, std::string(8, ' '), SourceLine{source_of_last_read(config).file, 0}, lgoon);
       return;
     }
     if (equsym(4, head[0], keywords::kComment)) {
@@ -117,7 +117,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
       continue;
     }
     if (keywords::block_opened_by(head[0]) == &keywords::block_named("OPTIONS")) break;
-    const SourceLine at = source_of_last_read(nuinp);
+    const SourceLine at = source_of_last_read(config);
     std::string shown;
     for (const auto& h : head) shown += h;
     heading_error(nfile6, shown, at, lgoon);
@@ -125,7 +125,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
   }
 
   // Option lines.
-  const BlockBeingRead block(nuinp, "OPTIONS");
+  const BlockBeingRead block(config, "OPTIONS");
   // An option written twice: one of its two values would be dropped.
   ItemsOnce once("OPTIONS");
   const LineKind& kind = kinds::options();
@@ -157,11 +157,11 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     for (auto& n : name) n.assign(6, ' ');
     value.fill(0);
     std::string line(80, ' ');
-    read_req(nuinp, keywords::kLine, {line});
+    read_req(config, keywords::kLine, {line});
     if (keywords::ends_block(line)) break;  // nothing after END is read ("END OF OPTIONS")
     // Text after the seventh item and its separator column.
     const int past_items = kind.after_fields() + 1;
-    const bool beyond = text_beyond(nuinp, static_cast<std::size_t>(past_items - 1), line);
+    const bool beyond = text_beyond(config, static_cast<std::size_t>(past_items - 1), line);
     // The checks of the line come before its values are read: a value
     // whose digit stands a column off, or with a blank inside it, is named
     // with its line rather than read as another number.
@@ -173,7 +173,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
     bool after_end_refused = false;
     // A fault of the line: its line of fort.2 and the cause.
     auto refuse_line = [&](const std::string& cause) {
-      const SourceLine at = source_of_last_read(nuinp);
+      const SourceLine at = source_of_last_read(config);
       fortio::write(nfile6, "(1H1,5X,'ERROR - OPTIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,A)",
                     {at.line, at.file, line, cause});
     };
@@ -236,7 +236,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
           columns[static_cast<std::size_t>(c - item_first)] = line[static_cast<std::size_t>(c - 1)];
         const std::string as_written =
             item_as_written(columns, name_at.last - name_at.first + 1, value_at.last - value_at.first + 1);
-        const SourceLine where = source_of_last_read(nuinp);
+        const SourceLine where = source_of_last_read(config);
         // The advice is a line that the next checks take: a value that its
         // option refuses is named with the option's values instead.
         std::string advice = as_written.empty() ? std::string() : ": write \"" + as_written + "\"";
@@ -321,7 +321,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
       if (found == 0) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - Option ',A6,I3,' is incorrect')", {name[k], value[k]});
         // Its line, and where an option name stands.
-        const SourceLine at = source_of_last_read(nuinp);
+        const SourceLine at = source_of_last_read(config);
         std::string shown = line;
         shown.erase(shown.find_last_not_of(' ') + 1);
         fortio::write(nfile6,
@@ -331,14 +331,14 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
         lgoon = false;
         continue;
       }
-      if (!once.first(nfile6, nuinp, ntopt[found - 1], kind.columns_of("NAME " + std::to_string(k + 1)))) {
+      if (!once.first(nfile6, config, ntopt[found - 1], kind.columns_of("NAME " + std::to_string(k + 1)))) {
         lgoon = false;
         continue;
       }
       nopt[found - 1] = value[k] == 0 ? 1 : value[k];
       std::string shown = line;
       shown.erase(shown.find_last_not_of(' ') + 1);
-      set_at[static_cast<std::size_t>(found - 1)] = {source_of_last_read(nuinp), shown, k + 1};
+      set_at[static_cast<std::size_t>(found - 1)] = {source_of_last_read(config), shown, k + 1};
     }
     // An eighth item written after the seventh would be lost without a word.
     if (!done && beyond && !after_end_refused) {
@@ -347,7 +347,7 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
                     "' items of a line; it is not read')",
                     {line, written::columns(past_items, keywords::last_column()),
                      written::count_word(kind.name_fields("").count)});
-      const SourceLine where = source_of_last_read(nuinp);
+      const SourceLine where = source_of_last_read(config);
       fortio::write(nfile6,
                     "(6X,'OPTIONS block, line ',I0,' of ',A,': a line holds ',A,' items; write the further ',"
                     "'options on a line of their own')",
@@ -358,13 +358,13 @@ void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* nt
   // The lines after an END item, up to the END line of the block, would be
   // dropped without a word: each one that holds text is refused.
   if (done) {
-    const SourceLine end_item = source_of_last_read(nuinp);
+    const SourceLine end_item = source_of_last_read(config);
     for (;;) {
       std::string line(80, ' ');
-      if (read_rec(nuinp, keywords::kLine, {line}) != fortio::IoStat::ok) break;
+      if (read_rec(config, keywords::kLine, {line}) != fortio::IoStat::ok) break;
       if (keywords::ends_block(line)) break;
       if (line.find_first_not_of(' ') == std::string::npos) continue;
-      const SourceLine at = source_of_last_read(nuinp);
+      const SourceLine at = source_of_last_read(config);
       std::string shown = line;
       shown.erase(shown.find_last_not_of(' ') + 1);
       fortio::write(nfile6,

@@ -41,12 +41,12 @@ std::string shown_name(std::string n) {
 
 }  // namespace
 
-void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, std::string* nsymb, int* ifsp,
+void gensym(std::string_view head, ConfigWalk& config, int nfile6, int& ns, int nsmax, std::string* nsymb, int* ifsp,
             int& ierr, std::vector<SpeciesPlace>* places) {
   if (places != nullptr) places->clear();
   ns = 0;
   ierr = 0;
-  config_rewind(nuinp);
+  config_rewind(config);
   std::array<std::string, 7> name;
   std::array<std::string, 7> flag;
   bool heading = false;
@@ -59,10 +59,10 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
       flag[k].assign(1, ' ');
     }
     record.assign(80, ' ');
-    fortio::IoStat st = read_rec(nuinp, keywords::kLine, {record});
+    fortio::IoStat st = read_rec(config, keywords::kLine, {record});
     if (st == fortio::IoStat::ok) {
       LineValues read;
-      if (!kinds::species_list().values(record, read)) fatal_unreadable(nuinp);
+      if (!kinds::species_list().values(record, read)) fatal_unreadable(config);
       for (int k = 0; k < 7; ++k) {
         name[k] = read.text("NAME " + std::to_string(k + 1));
         flag[k] = read.text("FLAG " + std::to_string(k + 1));
@@ -70,7 +70,7 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
     }
     if (st == fortio::IoStat::end) {
       fortio::write(nfile6, "(1H1,5X,'ERROR - In species input: No heading, ','no end card, or missing data')");
-      const SourceLine last = source_of_last_read(nuinp);
+      const SourceLine last = source_of_last_read(config);
       if (!heading)
         fortio::write(nfile6,
                       "(6X,'ERROR - ',A,' holds no line beginning with ',A,': write the block, its heading on a line ',"
@@ -86,14 +86,14 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
     }
     if (!heading) {
       heading = keywords::opens(name[0], head);
-      if (heading) heading_line = source_of_last_read(nuinp).line;
+      if (heading) heading_line = source_of_last_read(config).line;
       continue;
     }
     if (keywords::ends_block(name[0])) break;
     // An eighth name written after the seventh would be lost without a word.
     const int beyond = kinds::species_list().after_fields();
-    if (std::string line; text_beyond(nuinp, static_cast<std::size_t>(beyond - 1), line)) {
-      const SourceLine at = source_of_last_read(nuinp);
+    if (std::string line; text_beyond(config, static_cast<std::size_t>(beyond - 1), line)) {
+      const SourceLine at = source_of_last_read(config);
       fortio::write(nfile6,
                     "(1H1,5X,'ERROR - In species input: line \"',A,'\" holds text in ',A,', beyond ',"
                     "'the ',A,' names of a line; it is not read',/,6X,A,', line ',I0,': write the further names ',"
@@ -103,7 +103,7 @@ void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, st
       ierr = 1;
       return;
     }
-    const SourceLine here = source_of_last_read(nuinp);
+    const SourceLine here = source_of_last_read(config);
     // A name off its columns is read as another name ("OH" one column left
     // is read as H, with the flag O), a letter in a flag column as no flag:
     // refused by the rule of every list of names.

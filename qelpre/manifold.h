@@ -37,7 +37,7 @@ inline constexpr int LRVEC = 4000000;
 // configuration unit is rewound first and left after the END line.  No
 // heading: a warning and ncs = 0.  An unknown name, more than ncsmax entries
 // or an end of file inside the list end the run.
-void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, const std::string* nsymb, int ncsmax,
+void hoicsp(int nh, const std::string* heads, ConfigWalk& config, int nfile6, int ns, const std::string* nsymb, int ncsmax,
             int& ncs, int* ics);
 
 // Reaction vectors under one of the nh headings: column k of KVEC(ns, mxvec)
@@ -45,11 +45,11 @@ void hoicsp(int nh, const std::string* heads, int nuinp, int nfile6, int ns, con
 // of reactions read.  ok is false after an error (message written): no
 // heading, a line that cannot be read, an unknown species, or more than
 // mxvec reactions.
-void genrev(int nh, const std::string* heads, int ns, const std::string* nsymb, int nuinp, int nfile6, int* kvec,
+void genrev(int nh, const std::string* heads, int ns, const std::string* nsymb, ConfigWalk& config, int nfile6, int* kvec,
             int& numv, bool& ok, int mxvec);
 
 // One reaction line into kv(1..ns), or finish = true at the END line.
-void inrvec(int ns, const std::string* nsymb, int nuinp, int nfile6, int* kv, bool& ok, bool& finish);
+void inrvec(int ns, const std::string* nsymb, ConfigWalk& config, int nfile6, int* kv, bool& ok, bool& finish);
 
 // Prints the reaction vector kv(1..ns) as an equation of at most three
 // educts and three products after the four-character label.
@@ -71,7 +71,7 @@ void numsym(int n, std::string& c);
 //   ilist     index list of room nlimax: the nqs quasi-steady species, the
 //             zero species, then the npe reaction numbers
 // ok is false after an error (message written, no record written).
-void redmec(int ns, const std::string* nsymb, const Mechanism& mech, int nuinp, int nfile3, int nfile6, int* kvec,
+void redmec(int ns, const std::string* nsymb, const Mechanism& mech, ConfigWalk& config, int nfile3, int nfile6, int* kvec,
             int mxvec, bool& ok, int& npe, int& nqs, int* ilist, int nlimax);
 
 // ---- Manifold set-up (manpar.cpp) --------------------------------------------------
@@ -90,7 +90,7 @@ struct Parametrization {
   int heading_record = 0;
 };
 
-void manpar(const Run& run, int ncvmax, int nuinp, int nfile3, int nfile6, double* cv, double* cvp, int nlimax,
+void manpar(const Run& run, int ncvmax, ConfigWalk& config, int nfile3, int nfile6, double* cv, double* cvp, int nlimax,
             double* xli, double* xlip, bool& ok, Parametrization* parametrization = nullptr);
 
 // One block of species vectors: finds the next line (from the current
@@ -98,7 +98,7 @@ void manpar(const Run& run, int ncvmax, int nuinp, int nfile3, int nfile6, doubl
 // its vector lines into VEC(ns, nvmax) and PAIR(2, nvmax); nv is their number.
 // No heading before the end of the file: a message and nv = 0.  Errors end
 // the run.
-void genpve(int nvmax, int nh, const std::string* heads, int lhead, int ns, const std::string* nsymb, int nuinp,
+void genpve(int nvmax, int nh, const std::string* heads, int lhead, int ns, const std::string* nsymb, ConfigWalk& config,
             int nfile6, int& nv, double* vec, double* pair);
 
 // ---- Table set-up (tabpar.cpp) -------------------------------------------------------
@@ -127,7 +127,7 @@ struct MixtureStates {
 // Ranges of the Tabu block: enthalpy (J/kg), pressure (Pa, ieq 1) or density
 // (ieq 2), first and second mixture fraction, two values each, with their
 // flags.  No block: a message, everything 0.  Errors end the run.
-void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, double* crange, double* xrange, int& ivh,
+void tabcon(ConfigWalk& config, int nfile6, int ieq, double* hrange, double* prange, double* crange, double* xrange, int& ivh,
             int& ivp, int& imix, int& imiy);
 
 // Table set-up records: the ranges, the mixing streams (FUEL blocks), the
@@ -137,7 +137,7 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
 // the states do not fit states.ncap.  With `parametrization` (as manpar
 // read it), a run whose option ILDM grows a table needs a coordinate: a
 // Parametrization vector or a mixture fraction; none ends the run.
-void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, int nfile6, bool& ok, int ieq,
+void tabpar(const Run& run, const MixtureStates& states, ConfigWalk& config, int nfile3, int nfile6, bool& ok, int ieq,
             const Parametrization* parametrization = nullptr);
 
 // ---- Stream compositions (chicon.cpp) ------------------------------------------------
@@ -148,7 +148,7 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
 // elements, temperature t (K) or specific enthalpy h (J/kg), pressure p (Pa)
 // or density r (kg/m**3), and the PHI value.  ok is false only when no such
 // block follows (warning written); errors in the block end the run.
-void chicon(std::string_view key, const Run& run, int nuinp, int nfile6, double& t, double& h, double& p, double& r,
+void chicon(std::string_view key, const Run& run, ConfigWalk& config, int nfile6, double& t, double& h, double& p, double& r,
             double& phi, double* sp, double* x, double* esp, double* ex, bool& ok);
 
 // Lists a completed state; value is shown as the mixture fraction.

@@ -52,7 +52,7 @@ struct PastEnd {
 // One vector block.  past_end: a previous search of this reading pass ran
 // into the end of the file, so that this search would read beyond it.
 void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns, const std::string* nsymb,
-                  int nuinp, int nfile6, int& nv, double* vec, double* pair, PastEnd& past_end,
+                  ConfigWalk& config, int nfile6, int& nv, double* vec, double* pair, PastEnd& past_end,
                   int* heading_record = nullptr) {
   nv = 0;
   const std::string block(heads[0].substr(0, heads[0].find_last_not_of(' ') + 1));
@@ -67,11 +67,11 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
                    block});
     genpve_error(nfile6);
   }
-  const SourceLine search_from = source_of_last_read(nuinp);
+  const SourceLine search_from = source_of_last_read(config);
   std::string head;
   for (;;) {
     head.assign(4, ' ');
-    fortio::IoStat st = config_get(nuinp, keywords::kFirstWord, {head});
+    fortio::IoStat st = config_get(config, keywords::kFirstWord, {head});
     if (st == fortio::IoStat::error) read_error(nfile6);
     if (st == fortio::IoStat::end) {
       fortio::write(nfile6, "(' No tabulation limits specified ')");
@@ -82,8 +82,8 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
     for (int k = 0; k < nh && !found; ++k) found = keywords::opens(head, heads[k]);
     if (found) break;
   }
-  if (heading_record != nullptr) *heading_record = config_position();
-  const SourceLine heading_at = source_of_last_read(nuinp);
+  if (heading_record != nullptr) *heading_record = config_position(config);
+  const SourceLine heading_at = source_of_last_read(config);
 
   const diviva::Array2<double> VEC(vec, std::max(ns, 1), std::max(nvmax, 1));
   const diviva::Array2<double> PAIR(pair, 2, std::max(nvmax, 1));
@@ -94,7 +94,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
   std::string line;
   for (;;) {
     line.assign(80, ' ');
-    fortio::IoStat st = config_get(nuinp, keywords::kLine, {line});
+    fortio::IoStat st = config_get(config, keywords::kLine, {line});
     if (st == fortio::IoStat::error) read_error(nfile6);
     if (st == fortio::IoStat::end) {
       fortio::write(nfile6, "('0',' end of file detected during input')");
@@ -108,7 +108,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
     const std::string lead = line.substr(0, 4);
     if (lead != "    ") {
       fortio::write(nfile6, "('0',' first characters (',A,') neither blank nor end')", {lead});
-      const SourceLine at = source_of_last_read(nuinp);
+      const SourceLine at = source_of_last_read(config);
       std::string shown = line;
       shown.erase(shown.find_last_not_of(' ') + 1);
       fortio::write(nfile6,
@@ -132,20 +132,20 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
       if (!named[t]) numbers[t] = FieldUse::blank;
     if (!named[0] && !named[1] && !named[2]) numbers[3] = numbers[4] = FieldUse::blank;
     LineValues read;
-    if (const auto m = kind.read(nuinp, block, line, numbers, read)) {
+    if (const auto m = kind.read(config, block, line, numbers, read)) {
       const keywords::Block* described = keywords::block_opened_by(heads[0]);
       fortio::write(nfile6, reading_of(described != nullptr ? described->name : block).message, {m->where, m->fault});
-      name_later_refused_lines(nuinp, nfile6, block);
+      name_later_refused_lines(config, nfile6, block);
       genpve_error(nfile6);
     }
     if (!named[0] && !named[1] && !named[2]) continue;
     // Both values of a vector are used: a blank one is not read as 0.
     for (const auto& [role, what] : {std::pair<std::string_view, std::string_view>{"VALUE 1", "the first value of the vector"},
                                      {"VALUE 2", "the second value of the vector"}}) {
-      if (const auto m = kind.without_value(nuinp, block, line, role, what)) {
+      if (const auto m = kind.without_value(config, block, line, role, what)) {
         const keywords::Block* described = keywords::block_opened_by(heads[0]);
         fortio::write(nfile6, reading_of(described != nullptr ? described->name : block).message, {m->where, m->fault});
-        name_later_refused_lines(nuinp, nfile6, block);
+        name_later_refused_lines(config, nfile6, block);
         genpve_error(nfile6);
       }
     }
@@ -159,7 +159,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
     ++nv;
     if (nv > nvmax) {
       fortio::write(nfile6, "('0',' too many limits specified ')");
-      const SourceLine at = source_of_last_read(nuinp);
+      const SourceLine at = source_of_last_read(config);
       fortio::write(nfile6,
                     "(6X,'ERROR - ',A,' block, line ',I0,' of ',A,': vector ',I0,'; the block takes ',I0,"
                     "' vectors: leave out the others')",
@@ -170,7 +170,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
     PAIR(2, nv) = val[1];
     for (int i = 1; i <= ns; ++i) VEC(i, nv) = 0.0;
     const std::string written = line;
-    const SourceLine written_at = source_of_last_read(nuinp);
+    const SourceLine written_at = source_of_last_read(config);
     source_lines.push_back(written_at.line);
     std::string line(80, ' ');
     line.replace(0, 4, " x =");
@@ -238,13 +238,13 @@ void write_vectors(int nfile3, int ns, int n, const double* vec, const double* p
 
 }  // namespace
 
-void genpve(int nvmax, int nh, const std::string* heads, int lhead, int ns, const std::string* nsymb, int nuinp,
+void genpve(int nvmax, int nh, const std::string* heads, int lhead, int ns, const std::string* nsymb, ConfigWalk& config,
             int nfile6, int& nv, double* vec, double* pair) {
   PastEnd past_end;
-  read_vectors(nvmax, nh, heads, lhead, ns, nsymb, nuinp, nfile6, nv, vec, pair, past_end);
+  read_vectors(nvmax, nh, heads, lhead, ns, nsymb, config, nfile6, nv, vec, pair, past_end);
 }
 
-void manpar(const Run& run, int ncvmax, int nuinp, int nfile3, int nfile6, double* cv, double* cvp, int nlimax,
+void manpar(const Run& run, int ncvmax, ConfigWalk& config, int nfile3, int nfile6, double* cv, double* cvp, int nlimax,
             double* xli, double* xlip, bool& ok, Parametrization* parametrization) {
   ok = true;
   const int ns = run.ns;
@@ -275,7 +275,7 @@ void manpar(const Run& run, int ncvmax, int nuinp, int nfile3, int nfile6, doubl
   std::vector<double> parp(2 * static_cast<std::size_t>(std::max(nlimax, 1)));
   int npar = 0;
   int parametrization_record = 0;
-  read_vectors(nlimax, 2, kParametrization.data(), 20, ns, nsymb, nuinp, nfile6, npar, par.data(), parp.data(),
+  read_vectors(nlimax, 2, kParametrization.data(), 20, ns, nsymb, config, nfile6, npar, par.data(), parp.data(),
                past_end, &parametrization_record);
   if (parametrization != nullptr) *parametrization = {npar, parametrization_record};
   const int ncon = ne + npar;
@@ -292,12 +292,12 @@ void manpar(const Run& run, int ncvmax, int nuinp, int nfile3, int nfile6, doubl
   }
 
   int nli = 0;
-  read_vectors(nlimax, 2, kLimits.data(), 20, ns, nsymb, nuinp, nfile6, nli, xli, xlip, past_end);
+  read_vectors(nlimax, 2, kLimits.data(), 20, ns, nsymb, config, nfile6, nli, xli, xlip, past_end);
 
   std::vector<double> uli(static_cast<std::size_t>(lds) * static_cast<std::size_t>(std::max(nlimax, 1)));
   std::vector<double> ulip(2 * static_cast<std::size_t>(std::max(nlimax, 1)));
   int nuli = 0;
-  read_vectors(nlimax, 2, kUpdateLimits.data(), 20, ns, nsymb, nuinp, nfile6, nuli, uli.data(), ulip.data(),
+  read_vectors(nlimax, 2, kUpdateLimits.data(), 20, ns, nsymb, config, nfile6, nuli, uli.data(), ulip.data(),
                past_end);
 
   // 6. Records.

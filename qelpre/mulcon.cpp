@@ -28,18 +28,18 @@ namespace {
 
 // The lines of the shares given (`records`, 1-based by zone, 0: none) and
 // their sum, for the message of shares that do not make up the whole.
-std::string shares_given(std::string_view key, int nz, const std::vector<int>& records, const double* share,
+std::string shares_given(const ConfigWalk& config, std::string_view key, int nz, const std::vector<int>& records, const double* share,
                          double sum) {
   std::string lines;
   for (int k = 1; k <= nz; ++k) {
     if (records[static_cast<std::size_t>(k)] == 0) continue;
     if (!lines.empty()) lines += ", ";
-    lines += std::to_string(config_source_line(records[static_cast<std::size_t>(k)])) + " (" +
+    lines += std::to_string(config_source_line(config, records[static_cast<std::size_t>(k)])) + " (" +
              written::value(share[k]) + ")";
   }
   return fortio::write_string("('MULTIZONE block, ',A,' lines ',A,' of ',A,': the shares sum to ',A,"
                               "'; write fractions of the whole that sum to 1 (0.5 for half, not 50.)')",
-                              {key, lines, config_source_name(), written::value(sum)});
+                              {key, lines, config_source_name(config), written::value(sum)});
 }
 
 // Mass shares (mz, 1-based; zones without one get the rest of the mass in
@@ -48,7 +48,7 @@ std::string shares_given(std::string_view key, int nz, const std::vector<int>& r
 // zone's volume share follows so: none is left to be shared out by volume.
 // Shares given to every zone must make up the whole mass, within the
 // rounding of the values written (`rounding`); errors end the run.
-void volume_shares_from_masses(int ns, int nz, const double* xmw, const diviva::Array2<double>& XZ,
+void volume_shares_from_masses(const ConfigWalk& config, int ns, int nz, const double* xmw, const diviva::Array2<double>& XZ,
                                const double* tz, const std::vector<int>& mgiven, std::vector<double>& mz,
                                double rounding, double* vz, const std::vector<int>& mrecord) {
   int nsgmir = 0;
@@ -62,9 +62,9 @@ void volume_shares_from_masses(int ns, int nz, const double* xmw, const diviva::
     const double room = rounding * (1.0 - 1.0e-9);
     if (sm - 1.0 > 1.0e-15 && !(sm - 1.0 < room))
       fatal("(6X,'ERROR - TOTAL MASS OF REACTORS EXCEEDS 100%',/,6X,A)",
-            {shares_given("M%", nz, mrecord, mz.data(), sm)});
+            {shares_given(config, "M%", nz, mrecord, mz.data(), sm)});
     if (1.0 - sm > 1.0e-15 && !(1.0 - sm < room))
-      fatal("(6X,'ERROR - TOTAL MASS OF REACTORS BELOW 100%',/,6X,A)", {shares_given("M%", nz, mrecord, mz.data(), sm)});
+      fatal("(6X,'ERROR - TOTAL MASS OF REACTORS BELOW 100%',/,6X,A)", {shares_given(config, "M%", nz, mrecord, mz.data(), sm)});
   }
   for (int k = 1; k <= nz; ++k)
     if (mgiven[k] == 0) mz[k] = (1.0 - sm) / (nz - nsgmir);
@@ -105,7 +105,7 @@ void share_out_the_rest(int nz, const std::vector<int>& vgiven, double* vz) {
 // volume.  Shares that miss the whole by no more than the rounding of the
 // values written (`rounding`, e.g. three zones of 0.3333333) are scaled to
 // fill it.  Errors end the run.
-void close_the_volume(int nfile6, int nz, double* vz, double rounding, const std::vector<int>& vrecord) {
+void close_the_volume(const ConfigWalk& config, int nfile6, int nz, double* vz, double rounding, const std::vector<int>& vrecord) {
   double s = 0.0;
   // The shares as given, 1-based, for the messages.
   std::vector<double> given_shares(static_cast<std::size_t>(nz) + 1, 0.0);
@@ -120,7 +120,7 @@ void close_the_volume(int nfile6, int nz, double* vz, double rounding, const std
   if (s - 1.0 > 1.0e-15 && s - 1.0 < room) rescale();
   if (s - 1.0 > 1.0e-15 && !(s - 1.0 < room))
     fatal("(6X,'ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%',/,6X,A)",
-          {shares_given("V%", nz, vrecord, given_shares.data(), s)});
+          {shares_given(config, "V%", nz, vrecord, given_shares.data(), s)});
   if (1.0 - s > 1.0e-15) {
     int last = 0;
     double given = 0.0;
@@ -136,7 +136,7 @@ void close_the_volume(int nfile6, int nz, double* vz, double rounding, const std
       rescale();
     } else if (last == 0) {
       fatal("(6X,'ERROR - TOTAL VOLUME OF REACTORS BELOW 100%',/,6X,A)",
-            {shares_given("V%", nz, vrecord, given_shares.data(), s)});
+            {shares_given(config, "V%", nz, vrecord, given_shares.data(), s)});
     } else {
       vz[last - 1] = 1.0 - given;
     }
@@ -154,8 +154,8 @@ void close_the_volume(int nfile6, int nz, double* vz, double rounding, const std
 
 }  // namespace
 
-void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, double cht2, const double* tu,
-            const double* vu, const double* xu, const ExhaustGas& egr, int after) {
+void mulcon(const Run& run, ConfigWalk& config, int nfile6, Zones& zones, double cht1, double cht2, const double* tu,
+            const double* vu, const double* xu, const ExhaustGas& egr, int after, EngineFiles* files) {
   // The species and options of the run, the zones' arrays and the exhaust gas.
   const int* const nopt = run.nopt.data();
   const std::string* const names = run.nsymb.data();
@@ -206,7 +206,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
 
   // MULTIZON block: the data set's own (the caller passes the record before
   // its heading).
-  if (!config_find(nuinp, "MULTIZONE", after)) fatal("(6X,'ERROR - NO MULZON CONDITIONS SPECIFIED')");
+  if (!config_find(config, "MULTIZONE", after)) fatal("(6X,'ERROR - NO MULZON CONDITIONS SPECIFIED')");
   std::string sym;
   std::vector<double> mz(nzmax + 1, 0.0);
   std::vector<int> vgiven(nzmax + 1, 0), mgiven(nzmax + 1, 0);
@@ -225,13 +225,13 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   int lambda_record = 0, first_species_record = 0;  // the records of the zone's LAMBDA and first species line
   int mixing_record = 0;  // the record of the block's last MIXING line
   auto once_in_zone = [&](std::string_view item) {
-    if (!zone_once->first(nfile6, nuinp, item)) anormal_end();
+    if (!zone_once->first(nfile6, config, item)) anormal_end();
   };
   std::string line;
   double xnm = 0.0;
   // The line of fort.2 of a refused item, and what to do.
   auto here = [&](std::string_view todo) {
-    const SourceLine at = source_of_last_read(nuinp);
+    const SourceLine at = source_of_last_read(config);
     std::string shown = line;
     shown.erase(shown.find_last_not_of(' ') + 1);
     return fortio::write_string("('MULTIZONE block, line ',I0,' of ',A,': \"',A,'\"',/,6X,A)",
@@ -244,27 +244,27 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
                 " and the species of the run, each from column " +
                 std::to_string(kinds::item().places()[kinds::item().field("NAME")].first) + ")")});
   };
-  const BlockBeingRead block(nuinp, "MULTIZONE");
+  const BlockBeingRead block(config, "MULTIZONE");
   // A REACTOR line gives the zone number in columns 10-12 (I3).
   for (;;) {
     line.assign(80, ' ');
-    if (config_read(nuinp, keywords::kLine, {line}) == fortio::IoStat::end) {
-      fatal_end_of_file(nuinp);
+    if (config_read(config, keywords::kLine, {line}) == fortio::IoStat::end) {
+      fatal_end_of_file(config);
     }
     if (end_line(line)) break;  // nothing after END is read
     const LineKind& kind = kinds::reading("MULTIZONE", line)->kind();
     const bool reactor = &kind == &kinds::zone_number();
     LineValues read;
-    if (const auto m = kind.read(nuinp, "MULTIZONE", line,
+    if (const auto m = kind.read(config, "MULTIZONE", line,
                                  {reactor || !ends_or_skipped(line) ? FieldUse::value : FieldUse::unused}, read)) {
       fortio::write(NFILE6, reading_of("MULTIZONE").message, {m->where, m->fault});
-      name_later_refused_lines(nuinp, NFILE6, "MULTIZONE");
+      name_later_refused_lines(config, NFILE6, "MULTIZONE");
       anormal_end();
     }
     sym = read.text("NAME");
     xnm = reactor ? 0.0 : read.number("VALUE");
     if (!reactor && !ends_or_skipped(line)) {
-      if (const auto m = kind.without_value(nuinp, "MULTIZONE", line, "VALUE")) {
+      if (const auto m = kind.without_value(config, "MULTIZONE", line, "VALUE")) {
         fortio::write(NFILE6, reading_of("MULTIZONE").message, {m->where, m->fault});
         anormal_end();
       }
@@ -279,15 +279,15 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       if (lz > nz) {
         fatal("(6X,'ERROR - TOO MUCH MULZON CONDITIONS SPECIFIED',/,6X,'MULTIZONE block, line ',I0,' of ',A,"
               "': reactor',I3,' lies beyond the',I3,' zones of option Mulzon')",
-              {config_source_line(config_position()), config_source_name(), lz, nz});
+              {config_source_line(config, config_position(config)), config_source_name(config), lz, nz});
       }
       // A zone given twice: its second REACTOR line would clear the flags
       // of the first, and the lines of both would be mixed.
       if (const int first = reactor_record[static_cast<std::size_t>(lz)]; first != 0) {
         fatal("(6X,'ERROR - MULTIZONE block: reactor',I3,' is given twice, in lines',I6,' and',I6,' of ',A)",
-              {lz, config_source_line(first), config_source_line(config_position()), config_source_name()});
+              {lz, config_source_line(config, first), config_source_line(config, config_position(config)), config_source_name(config)});
       }
-      reactor_record[static_cast<std::size_t>(lz)] = config_position();
+      reactor_record[static_cast<std::size_t>(lz)] = config_position(config);
       l = lz;
       seenLambda = false;
       zone_once.emplace("MULTIZONE", fortio::write_string("('reactor',I3)", {lz}));
@@ -305,7 +305,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
     // the rest of the volume, see below).
     auto refuse_unless = [&](bool holds, std::string_view rule, std::string_view unit) {
       if (!holds) {
-        fatal("(6X,A)", {refused_value("MULTIZONE", source_of_last_read(nuinp), line, rule, xnm, unit,
+        fatal("(6X,A)", {refused_value("MULTIZONE", source_of_last_read(config), line, rule, xnm, unit,
                                        kinds::item().columns_of("VALUE"))});
       }
     };
@@ -315,8 +315,8 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       vz[l - 1] = xnm;
       vround[l] = rounding_of_written(kinds::item().written_in(line, "VALUE"), 2, false);
       vgiven[l] = 1;
-      vrecord[l] = config_position();
-      if (first_v == 0) first_v = config_position();
+      vrecord[l] = config_position(config);
+      if (first_v == 0) first_v = config_position(config);
       continue;
     }
     if (equsym(8, sym, keywords::kZoneItems[2])) {
@@ -326,10 +326,10 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       mround[l] = rounding_of_written(kinds::item().written_in(line, "VALUE"), 2, false);
       vgiven[l] = 1;
       mgiven[l] = 1;
-      mrecord[l] = config_position();
+      mrecord[l] = config_position(config);
       // The shares are mass shares whichever zone gives the first of them.
       mass = 1;
-      if (first_m == 0) first_m = config_position();
+      if (first_m == 0) first_m = config_position(config);
       continue;
     }
     if (equsym(8, sym, keywords::kZoneItems[3])) {
@@ -346,21 +346,21 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       fatal("(6X,'ERROR - MULTIZONE block, reactor',I3,': LAMBDA in line ',I0,' of ',A,' makes the charge of the ',"
             "'zone from the fuel and air',/,6X,'of the engine block, and the species line ',I0,' would be dropped: ',"
             "'give the zone LAMBDA or its species')",
-            {l, config_source_line(lambda_record), config_source_name(), config_source_line(species_record)});
+            {l, config_source_line(config, lambda_record), config_source_name(config), config_source_line(config, species_record)});
     };
     if (equsym(8, sym, keywords::kZoneItems[4])) once_in_zone("LAMBDA");
     if (seenLambda) {
       for (int j = 1; j <= ns; ++j)
-        if (equsym(8, sym, fixlen(names[j - 1], 8))) charge_and_species(config_position(), lambda_record);
+        if (equsym(8, sym, fixlen(names[j - 1], 8))) charge_and_species(config_position(config), lambda_record);
     }
     if (!seenLambda) {
       if (equsym(8, sym, keywords::kZoneItems[4])) {
         if (optEngine <= 1) fatal("(6X,'ERROR - ENGINE OPTION GREATER/EQUAL 2 NEEDED !!!')");
-        if (cerror != 0) charge_and_species(first_species_record, config_position());
-        lambda_record = config_position();
+        if (cerror != 0) charge_and_species(first_species_record, config_position(config));
+        lambda_record = config_position(config);
         lamz[l - 1] = xnm;
         ChargeSource where;
-        const SourceLine at = source_of_last_read(nuinp);
+        const SourceLine at = source_of_last_read(config);
         where.lambda_place = "MULTIZONE block, line " + std::to_string(at.line) + " of " + at.file;
         where.lambda_text = line;
         where.species_file = at.file;
@@ -379,7 +379,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
           if (cerror == 0) {
             for (int k = 1; k <= ns; ++k) XZ(l, k) = 0.0;
             cerror = 1;
-            first_species_record = config_position();
+            first_species_record = config_position(config);
           }
           XZ(l, j) = xnm;
           ++im;
@@ -409,11 +409,11 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
         if (mixing_record != 0 && selector != mixnew) {
           fatal("(6X,'ERROR - MULTIZONE block: MIXING',I3,' in line ',I0,' of ',A,' and MIXING',I3,' in line ',I0,"
                 "/,6X,'MIXING selects for every zone of the block: give one value, or MIXING in one zone only')",
-                {mixnew, config_source_line(mixing_record), config_source_name(), selector,
-                 config_source_line(config_position())});
+                {mixnew, config_source_line(config, mixing_record), config_source_name(config), selector,
+                 config_source_line(config, config_position(config))});
         }
         mixnew = selector;
-        mixing_record = config_position();
+        mixing_record = config_position(config);
       }
       continue;
     }
@@ -428,7 +428,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
     fatal("(6X,'ERROR - MULTIZONE block: mass shares (M%, line ',I0,' of ',A,') and volume shares (V%, line ',I0,"
           "') together',/,6X,'with mass shares the volume shares follow from the masses and temperatures: give the ',"
           "'shares of the zones as M% alone or as V% alone')",
-          {config_source_line(first_m), config_source_name(), config_source_line(first_v)});
+          {config_source_line(config, first_m), config_source_name(config), config_source_line(config, first_v)});
   }
   for (int k = 1; k <= nz; ++k) {
     double s = 0.0;
@@ -439,7 +439,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
     double mrounding = 0.0;
     for (int k = 1; k <= std::min(nz, nzmax); ++k)
       if (mgiven[k] != 0) mrounding += mround[k];
-    volume_shares_from_masses(ns, nz, xmw, XZ, tz, mgiven, mz, mrounding, vz, mrecord);
+    volume_shares_from_masses(config, ns, nz, xmw, XZ, tz, mgiven, mz, mrounding, vz, mrecord);
   } else {
     share_out_the_rest(nz, vgiven, vz);
   }
@@ -450,7 +450,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   }
   // Retained exhaust gas, zone by zone.
   if (optEngine == 3 && negr == 0) {
-    if (mixnew == 2) redmix(ns, nzmax, nz, egrz, nfile6);
+    if (mixnew == 2) redmix(ns, nzmax, nz, egrz, nfile6, files);
     for (int k = 1; k <= nz; ++k) {
       for (int j = 1; j <= ns; ++j) xcharge[j - 1] = XZ(k, j);
       mixegr(egrz[k - 1], xmw, xcharge.data(), tz[k - 1], ns, names, thermo, tegr, xegr, nfile6);
@@ -460,7 +460,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   double rounding = 0.0;
   for (int k = 1; k <= std::min(nz, nzmax); ++k)
     if (vgiven[k] != 0 && mgiven[k] == 0) rounding += vround[k];
-  close_the_volume(nfile6, nz, vz, rounding, vrecord);
+  close_the_volume(config, nfile6, nz, vz, rounding, vrecord);
 }
 
 void mulout(const Zones& zones, int ns, const int* nopt, int nfile3) {

@@ -83,9 +83,11 @@ int program() {
   open_output(NUCONF);
   open_output(NUMECH);
   open_output(NUTHER);
-  remcom(NFILE6, 2, NUCONF);
-  remcom(NFILE6, 4, NUMECH);
-  remcom(NFILE6, 9, NUTHER);
+  // Each input is read once here: every reader takes its copy as remcom
+  // hands it back, and no copy's file is read.
+  ConfigWalk config = ConfigWalk::of_copy(remcom(NFILE6, 2, NUCONF));
+  const TextWalk mechanism_copy = remcom(NFILE6, 4, NUMECH);
+  const TextWalk thermo_copy = remcom(NFILE6, 9, NUTHER);
 
   // 2. The arrays of the run.
   Run run;
@@ -94,11 +96,11 @@ int program() {
   fortio::write(NFILE6, "(1H ,2X)");
 
   // The blocks of the configuration as described, and nothing between them.
-  if (!structure_is_read(NUCONF, NFILE6)) anormal_end();
+  if (!structure_is_read(config, NFILE6)) anormal_end();
 
   // 3. Options.
   for (int k = 0; k < NUMOPT; ++k) run.ntopt[k] = std::string(kOptionNames[k]);
-  genopt(NUMOPT, NUCONF, NFILE6, NFILE3, run.ntopt.data(), run.nopt.data(), lgoon);
+  genopt(NUMOPT, config, NFILE6, NFILE3, run.ntopt.data(), run.nopt.data(), lgoon);
   if (!lgoon) anormal_end();
   data_set_blocks_read(run.nopt.data());
 
@@ -108,14 +110,14 @@ int program() {
   // 5. Species.
   int ierr = 0;
   std::vector<SpeciesPlace> species_places;
-  gensym(keywords::kSpecies, NUCONF, NFILE6, run.ns, NSMAX, run.nsymb.data(), run.ifsp.data(), ierr,
+  gensym(keywords::kSpecies, config, NFILE6, run.ns, NSMAX, run.nsymb.data(), run.ifsp.data(), ierr,
          &species_places);
   if (ierr >= 1) anormal_end();
   const int ns = run.ns;
 
   // 6. Thermodynamic data.
   std::vector<std::string> thermo_records;  // where the record of each species begins
-  genthe(ns, NUTHER, NFILE6, run.nsymb.data(), run.test, run.ncheck.data(), run.hcpl.data(), run.hcph.data(),
+  genthe(ns, thermo_copy, NFILE6, run.nsymb.data(), run.test, run.ncheck.data(), run.hcpl.data(), run.hcph.data(),
          run.hinf.data(), run.sele.data(), run.nele.data(), lgoon, species_places.data(), &thermo_records);
   if (!lgoon) anormal_end();
 
@@ -144,9 +146,9 @@ int program() {
   prispe(NFILE6, NFILE3, run.test, run.elemen, ns, run.nsymb.data(), run.xmol.data(), run.thermo(), run.ne,
          run.emol.data(), run.xe.data(), lgoon);
 
-  // 11. Mechanism.  The mechanism text is walked once; its three steps
-  // read it from there.
-  MechanismWalk mechanism_text = MechanismWalk::of_unit(NUMECH);
+  // 11. Mechanism.  Its three steps read the copy of the mechanism text
+  // one after the other.
+  MechanismWalk mechanism_text(mechanism_copy);
   Mechanism mech(NRMAX, NRIMAX, NSMAX + NTBMAX);
   genmec(0, ns, ns, run.nsymb.data(), mechanism_text, NFILE6, NFILE3, run.thermo(), mech, lgoon, run.test, run.nomech, run.tso,
          run.revsim);
@@ -162,20 +164,20 @@ int program() {
   if (!sensitivities_have_parameters(run, nr, mech.isens.data(), NFILE6)) anormal_end();
 
   // 12. Third-body efficiencies.
-  config_rewind(NUCONF);
+  config_rewind(config);
   std::vector<double> eff(static_cast<std::size_t>(kThirdBodySymbols) * std::max(ns, 1));
-  gencef(mech, ns, run.nsymb.data(), mechanism_text, NUCONF, NFILE6, NFILE3, eff.data(), lgoon, run.test, run.tso);
+  gencef(mech, ns, run.nsymb.data(), mechanism_text, config, NFILE6, NFILE3, eff.data(), lgoon, run.test, run.tso);
   fortio::write(NFILE6, "(1H ,2X)");
   if (!lgoon) anormal_end();
 
   // 13. Manifold, table and reduced-mechanism set-up.
-  config_rewind(NUCONF);
+  config_rewind(config);
   if (run.elemen == 1) {
     const auto lds = static_cast<std::size_t>(std::max(ns, 1));
     const auto lde = static_cast<std::size_t>(std::max(run.ne, 1));
     std::vector<double> cv(lds * NCVMAX), cvp(2 * NCVMAX), xli(lds * NMANCP), xlip(2 * NMANCP);
     Parametrization parametrization;
-    manpar(run, NCVMAX, NUCONF, NFILE3, NFILE6, cv.data(), cvp.data(), NMANCP, xli.data(), xlip.data(), lgoon,
+    manpar(run, NCVMAX, config, NFILE3, NFILE6, cv.data(), cvp.data(), NMANCP, xli.data(), xlip.data(), lgoon,
            &parametrization);
     if (!lgoon) anormal_end();
     std::vector<double> tch(NTABCP), hch(NTABCP), pch(NTABCP), rch(NTABCP), phich(NTABCP);
@@ -190,12 +192,12 @@ int program() {
                                .x = xch.data(),
                                .esp = sech.data(),
                                .ex = xech.data()};
-    tabpar(run, states, NUCONF, NFILE3, NFILE6, lgoon, run.ieq, &parametrization);
+    tabpar(run, states, config, NFILE3, NFILE6, lgoon, run.ieq, &parametrization);
     if (!lgoon) anormal_end();
     // Each of the three lists may hold NS entries.
     std::vector<int> kvec(LRVEC), ilist(3 * NSMAX);
     int npe = 0, nqs = 0;
-    redmec(ns, run.nsymb.data(), mech, NUCONF, NFILE3, NFILE6, kvec.data(), LRVEC / std::max(ns, 1), lgoon, npe, nqs,
+    redmec(ns, run.nsymb.data(), mech, config, NFILE3, NFILE6, kvec.data(), LRVEC / std::max(ns, 1), lgoon, npe, nqs,
            ilist.data(), 3 * NSMAX);
     if (!lgoon) anormal_end();
   }
@@ -211,7 +213,7 @@ int program() {
   wrflag(NFILE3, ns, run.ifsp.data());
 
   // 18. Conditions: one data set per conditions block.
-  config_rewind(NUCONF);
+  config_rewind(config);
   std::vector<double> value(9), xu(std::max(ns, 1)), tu(NPOMAX), p(NPOMAX), psi(NPOMAX), vu(NPOMAX);
   std::vector<double> tim(3 * NPOMAX), xprint(std::max(ns, 1)), elfr(NEMAX);
   std::vector<std::string> nprint(std::max(ns, 1));
@@ -224,7 +226,7 @@ int program() {
                       .tim = tim.data(),
                       .npomax = NPOMAX,
                       .elfr = elfr.data()};
-  hoicon(run, NUCONF, NFILE6, NFILE3, data, xprint.data(), nprint.data(), NZOMAX, lgoon);
+  hoicon(run, config, NFILE6, NFILE3, data, xprint.data(), nprint.data(), NZOMAX, lgoon);
 
   // 19.-20. Closing line of the listing, then the success end or the
   // abnormal end of a failed conditions step.

@@ -26,14 +26,14 @@ void Run::derive_flags() {
 }
 
 
-bool read_item_line(int nuinp, int nfile6, std::string_view block, bool second_used, std::string& n1,
+bool read_item_line(ConfigWalk& config, int nfile6, std::string_view block, bool second_used, std::string& n1,
                     std::string& n2, double& v1, double& v2) {
   n1.assign(4, ' ');
   n2.assign(4, ' ');
   v1 = v2 = 0.0;
   std::string line(80, ' ');
-  if (read_rec(nuinp, keywords::kLine, {line}) == fortio::IoStat::end) {
-    write_end_of_file(nfile6, nuinp);
+  if (read_rec(config, keywords::kLine, {line}) == fortio::IoStat::end) {
+    write_end_of_file(nfile6, config);
     return false;
   }
   if (end_line(line)) {  // nothing after END is read
@@ -44,18 +44,18 @@ bool read_item_line(int nuinp, int nfile6, std::string_view block, bool second_u
   const bool skipped = ends_or_skipped(line);
   LineValues read;
   if (const auto m = kinds::item_pair().read(
-          nuinp, block, line,
+          config, block, line,
           {skipped ? FieldUse::unused : FieldUse::value,
            skipped ? FieldUse::unused : second_used ? FieldUse::value : FieldUse::blank},
           read)) {
     fortio::write(nfile6, reading_of(block).message, {m->where, m->fault});
-    name_later_refused_lines(nuinp, nfile6, block);
+    name_later_refused_lines(config, nfile6, block);
     return false;
   }
   if (!skipped) {
     for (const std::string_view role : {std::string_view("VALUE"), std::string_view("TIME")}) {
       if (role == "TIME" && !second_used) break;
-      if (const auto m = kinds::item_pair().without_value(nuinp, block, line, role)) {
+      if (const auto m = kinds::item_pair().without_value(config, block, line, role)) {
         fortio::write(nfile6, reading_of(block).message, {m->where, m->fault});
         return false;
       }

@@ -57,13 +57,13 @@ void redmec_error(int nfile6, bool& ok) {
 // of names (names::name_off_its_field), for the first such column.  A byte
 // that is no character of a name, and text after the last name of a line,
 // are refused too.
-bool names_stay_in_their_columns(int nuinp, int nfile6) {
-  config_rewind(nuinp);
+bool names_stay_in_their_columns(ConfigWalk& config, int nfile6) {
+  config_rewind(config);
   const keywords::Block* open = nullptr;
   std::string line;
   for (;;) {
     line.assign(80, ' ');
-    if (read_rec(nuinp, keywords::kLine, {line}) != fortio::IoStat::ok) break;
+    if (read_rec(config, keywords::kLine, {line}) != fortio::IoStat::ok) break;
     if (open == nullptr) {
       const keywords::Block* b = keywords::block_opened_by(line);
       if (b != nullptr && (b->name == "QUAS" || b->name == "ZERO" || b->name == "PART")) open = b;
@@ -81,20 +81,20 @@ bool names_stay_in_their_columns(int nuinp, int nfile6) {
     const names::OffName off = names::name_off_its_field(line, layout);
     if (off.column != 0) {
       const int col = off.column;
-      const SourceLine at = source_of_last_read(nuinp);
+      const SourceLine at = source_of_last_read(config);
       std::string shown = line;
       shown.erase(shown.find_last_not_of(' ') + 1);
       fortio::write(nfile6,
                     "(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'column ',I0,' is no part ',"
                     "'of a name (names in columns ',A,' ...): a name moved off its columns is read as another name')",
                     {open->name, at.line, at.file, shown, col, fields});
-      config_rewind(nuinp);
+      config_rewind(config);
       return false;
     }
     // A control character or a byte of a character beyond ASCII in the
     // columns read, as on the lines of third bodies.
     if (const int col = names::foreign_byte(line, 1, last_read); col != 0) {
-      const SourceLine at = source_of_last_read(nuinp);
+      const SourceLine at = source_of_last_read(config);
       std::string shown = line;
       shown.erase(shown.find_last_not_of(' ') + 1);
       fortio::write(nfile6,
@@ -102,30 +102,30 @@ bool names_stay_in_their_columns(int nuinp, int nfile6) {
                     "'byte ',Z2.2,' (hexadecimal), which is no part of a name')",
                     {open->name, at.line, at.file, shown, col,
                      static_cast<int>(static_cast<unsigned char>(line[static_cast<std::size_t>(col - 1)]))});
-      config_rewind(nuinp);
+      config_rewind(config);
       return false;
     }
     // The lists are read seven names a line (columns 1-63), the reactions
     // six terms a line (columns 1-72): a name after them would be lost
     // without a word, as in the SPECIES block.
-    if (std::string shown; text_beyond(nuinp, static_cast<std::size_t>(last_read), shown)) {
-      const SourceLine at = source_of_last_read(nuinp);
+    if (std::string shown; text_beyond(config, static_cast<std::size_t>(last_read), shown)) {
+      const SourceLine at = source_of_last_read(config);
       fortio::write(nfile6,
                     "(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'it holds text in ',"
                     "A,', beyond the ',A,' of a line; it is not read')",
                     {open->name, at.line, at.file, shown, written::columns(last_read + 1, keywords::last_column()),
                      std::string(written::count_word(layout.count)) + (part ? " terms" : " names")});
-      config_rewind(nuinp);
+      config_rewind(config);
       return false;
     }
   }
-  config_rewind(nuinp);
+  config_rewind(config);
   return true;
 }
 
 }  // namespace
 
-void redmec(int ns, const std::string* nsymb, const Mechanism& mech, int nuinp, int nfile3, int nfile6, int* kvec,
+void redmec(int ns, const std::string* nsymb, const Mechanism& mech, ConfigWalk& config, int nfile3, int nfile6, int* kvec,
             int mxvec, bool& ok, int& npe, int& nqs, int* ilist, int nlimax) {
   const int nr = mech.nr;
   const int* g = mech.g.data();
@@ -136,18 +136,18 @@ void redmec(int ns, const std::string* nsymb, const Mechanism& mech, int nuinp, 
   nqs = 0;
   int nzc = 0;
 
-  if (!names_stay_in_their_columns(nuinp, nfile6)) {
+  if (!names_stay_in_their_columns(config, nfile6)) {
     redmec_error(nfile6, ok);
     return;
   }
 
   // 1. Quasi-steady species.
-  hoicsp(3, kQuas.data(), nuinp, nfile6, ns, nsymb, std::min(ns, nlimax), nqs, ilist);
+  hoicsp(3, kQuas.data(), config, nfile6, ns, nsymb, std::min(ns, nlimax), nqs, ilist);
   fortio::write(nfile6, "(' ',7X,'List of species that are assumed to be in quasi-','steady state:',1(/,5(3X,A8)))",
                 {listed_names({ilist, static_cast<std::size_t>(nqs)}, nsymb)});
 
   // 2. Species with zero net rate.
-  hoicsp(3, kZero.data(), nuinp, nfile6, ns, nsymb, std::min(ns, nlimax - nqs), nzc, ilist + nqs);
+  hoicsp(3, kZero.data(), config, nfile6, ns, nsymb, std::min(ns, nlimax - nqs), nzc, ilist + nqs);
   if (nzc > 0) {
     fortio::write(nfile6, "(' ',7X,'List of species with w=0   :',1(/,5(3X,A8)))",
                   {listed_names({ilist + nqs, static_cast<std::size_t>(nzc)}, nsymb)});
@@ -155,7 +155,7 @@ void redmec(int ns, const std::string* nsymb, const Mechanism& mech, int nuinp, 
 
   // 3. Reactions in partial equilibrium.
   int numpe = 0;
-  genrev(3, kPart.data(), ns, nsymb, nuinp, nfile6, kvec, numpe, ok, mxvec);
+  genrev(3, kPart.data(), ns, nsymb, config, nfile6, kvec, numpe, ok, mxvec);
   if (!ok) return redmec_error(nfile6, ok);
 
   // 4. Each reaction vector selects the forward reaction of a pair.

@@ -35,7 +35,7 @@ extern const std::array<std::string_view, 40> kOptionNames;
 
 // Option block: fills nopt(1..numopt), lists the options that are set and
 // writes the two " OPTIONS :" records.
-void genopt(int numopt, int nuinp, int nfile6, int nfile3, const std::string* ntopt, int* nopt, bool& lgoon);
+void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::string* ntopt, int* nopt, bool& lgoon);
 
 // Where a species of the SPECIES block is written: the line of fort.2, the
 // columns of its name field and the field as written.
@@ -48,7 +48,7 @@ struct SpeciesPlace {
 
 // Species block: names and flags; ierr 0 on success, 1 on failure.  With
 // `places`, the place of every species in species order.
-void gensym(std::string_view head, int nuinp, int nfile6, int& ns, int nsmax, std::string* nsymb, int* ifsp,
+void gensym(std::string_view head, ConfigWalk& config, int nfile6, int& ns, int nsmax, std::string* nsymb, int* ifsp,
             int& ierr, std::vector<SpeciesPlace>* places = nullptr);
 
 // Elements present in the species, composition, molar masses, element mass
@@ -64,17 +64,18 @@ void elecom(int ns, const std::string* sele, const int* nele, int nemax, int& ne
 void inimoi(int ns, const std::string* nsymb, const double* xmol, int ne, const std::string* syme,
             const double* emol, const double* xe, int nfile6, int nfile3);
 
-// Thermodynamic data of the species from the copy of fort.9: the copy on
-// unit `nuther` is walked once into memory (walk_text), and every line is
-// read from the walk with its kind (data::thermo_line_kinds).
+// Thermodynamic data of the species from the copy of fort.9 as remcom
+// hands it back (`walk`): every line is read from the walk with its kind
+// (data::thermo_line_kinds).
 // With `places` (gensym's), a species without data is named with its line
 // of fort.2.  `records`, when given, receives per species where the record
 // it takes begins ("fort.9, line 17"; empty for a species without one).
-void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, int* ncheck, double* hcpl,
+void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, int test, int* ncheck, double* hcpl,
             double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon,
             const SpeciesPlace* places = nullptr, std::vector<std::string>* records = nullptr);
-// The same from a walk made before: no file is read.
-void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, int test, int* ncheck,
+// The same for a file of thermodynamic data of its own on unit `nuther`
+// (no copy), read once (walk_text): its lines are its records.
+void genthe(int ns, int nuther, int nfile6, const std::string* nsymb, int test, int* ncheck,
             double* hcpl, double* hcph, double* hinf, std::string* sele, int* nele, bool& lgoon,
             const SpeciesPlace* places = nullptr, std::vector<std::string>* records = nullptr);
 

@@ -37,7 +37,7 @@ std::string name_columns() {
 
 }  // namespace
 
-void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, double* crange, double* xrange, int& ivh,
+void tabcon(ConfigWalk& config, int nfile6, int ieq, double* hrange, double* prange, double* crange, double* xrange, int& ivh,
             int& ivp, int& imix, int& imiy) {
   // 1.
   for (int k = 0; k < 2; ++k) hrange[k] = prange[k] = crange[k] = xrange[k] = 0.0;
@@ -47,7 +47,7 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
   std::string head;
   for (;;) {
     head.assign(4, ' ');
-    if (read_rec(nuinp, keywords::kFirstOfFourWords, {head}) == fortio::IoStat::end) {
+    if (read_rec(config, keywords::kFirstOfFourWords, {head}) == fortio::IoStat::end) {
       fortio::write(nfile6, "(1H ,' No tabulation coordinates specified for conserved',' quantities')");
       return;
     }
@@ -55,18 +55,18 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
   }
 
   // 3.-6. Items.
-  const BlockBeingRead block(nuinp, "Tabu");
+  const BlockBeingRead block(config, "Tabu");
   const keywords::Block& described = keywords::block_named("Tabu");
   ItemsOnce once("Tabu");
   std::string n1, n2;
   double lo = 0.0, hi = 0.0;
   for (;;) {
-    if (!read_item_line(nuinp, nfile6, "Tabu", true, n1, n2, lo, hi)) tabcon_error(nfile6);
+    if (!read_item_line(config, nfile6, "Tabu", true, n1, n2, lo, hi)) tabcon_error(nfile6);
     if (keywords::ends_block(n1)) return;
     if (n1 == keywords::kCommentStars) continue;
     // The keys compare without regard to case.
     const keywords::Key* item = keywords::key_of(described, n1);
-    if (item != nullptr && !once.first(nfile6, nuinp, item->word)) tabcon_error(nfile6);
+    if (item != nullptr && !once.first(nfile6, config, item->word)) tabcon_error(nfile6);
     const auto k = item == nullptr ? -1 : item - described.keys.data();
     // A range runs from its lower to its upper value, and a pressure or a
     // density range lies above 0: the table would be set up over a range
@@ -89,9 +89,9 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
             {kind.columns_of("VALUE"), kind.columns_of("TIME").substr(8), written::value(lo), written::value(hi)});
       }
       if (!rule.empty()) {
-        std::string shown = config_last_line(nuinp);
+        std::string shown = config_last_line(config);
         shown.erase(shown.find_last_not_of(' ') + 1);
-        const SourceLine at = source_of_last_read(nuinp);
+        const SourceLine at = source_of_last_read(config);
         fortio::write(nfile6, "(1H1,5X,'ERROR - Tabu block, line ',I0,' of ',A,': \"',A,'\"',/,6X,A)",
                       {at.line, at.file, shown, rule});
         tabcon_error(nfile6);
@@ -127,8 +127,8 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
       xrange[1] = hi;
     } else {
       fortio::write(nfile6, "(1H1,5X,'ERROR - Wrong symbol in reaction conditions : ',2A4,'...')", {n1, n2});
-      const SourceLine at = source_of_last_read(nuinp);
-      std::string shown = config_last_line(nuinp);
+      const SourceLine at = source_of_last_read(config);
+      std::string shown = config_last_line(config);
       shown.erase(shown.find_last_not_of(' ') + 1);
       fortio::write(nfile6,
                     "(6X,'Tabu block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'the name in ',A,' is no key of the ',"
@@ -140,7 +140,7 @@ void tabcon(int nuinp, int nfile6, int ieq, double* hrange, double* prange, doub
   }
 }
 
-void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, int nfile6, bool& ok, int ieq,
+void tabpar(const Run& run, const MixtureStates& states, ConfigWalk& config, int nfile3, int nfile6, bool& ok, int ieq,
             const Parametrization* parametrization) {
   const int ncap = states.ncap;
   double* const t = states.t;
@@ -162,10 +162,10 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
   const auto nez = static_cast<std::size_t>(std::max(ne, 0));
 
   // 1. Ranges.
-  config_rewind(nuinp);
+  config_rewind(config);
   double hrange[2], prange[2], crange[2], xrange[2];
   int ivh = 0, ivp = 0, imix = 0, imiy = 0;
-  tabcon(nuinp, nfile6, ieq, hrange, prange, crange, xrange, ivh, ivp, imix, imiy);
+  tabcon(config, nfile6, ieq, hrange, prange, crange, xrange, ivh, ivp, imix, imiy);
   const int mixfra = imix + imiy;
   // The table that option ILDM grows (neither TGILM nor Mansens 1) has one
   // coordinate per Parametrization vector and per mixture fraction: with
@@ -174,7 +174,7 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
   const int* const nopt = run.nopt.data();
   if (parametrization != nullptr && parametrization->vectors + mixfra == 0 && opt::value(nopt, opt::kIldm) != 0 &&
       opt::value(nopt, opt::kTgilm) == 0 && opt::value(nopt, opt::kMansens) != 1) {
-    const SourceLine at = source_of_record(NUCONF, parametrization->heading_record);
+    const SourceLine at = source_of_record(config, parametrization->heading_record);
     fortio::write(nfile6,
                   "(1H1,5X,'ERROR - Parametrization block of line ',I0,' of ',A,' gives no vector, and no Tabu ',"
                   "'block a mixture fraction (CHI, XI):',/,6X,'the table of option ILDM would have no coordinate: ',"
@@ -212,7 +212,7 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
   auto read_state = [&](std::string_view key, int k) {
     const auto c = static_cast<std::size_t>(k - 1);
     bool found = false;
-    chicon(key, run, nuinp, nfile6, t[c], h[c], p[c], r[c], phi[c], sp + c * lds, x + c * lds, esp + c * lde,
+    chicon(key, run, config, nfile6, t[c], h[c], p[c], r[c], phi[c], sp + c * lds, x + c * lds, esp + c * lde,
            ex + c * lde, found);
     return found;
   };
@@ -230,7 +230,7 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
   };
 
   // 3. Mixing streams, in file order.
-  config_rewind(nuinp);
+  config_rewind(config);
   int nread = 0;
   for (int k = 1; k <= mixfra + 1; ++k) {
     if (!read_state(keywords::kFuelStream, k)) break;
@@ -252,14 +252,14 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
     std::string line;
     for (;;) {
       line.assign(80, ' ');
-      if (read_rec(nuinp, keywords::kLine, {line}) != fortio::IoStat::ok) break;
+      if (read_rec(config, keywords::kLine, {line}) != fortio::IoStat::ok) break;
       if (open != nullptr) {
         if (keywords::ends_block(line)) open = nullptr;
         continue;
       }
       open = keywords::block_opened_by(line);
       if (open == nullptr || open->name != keywords::kFuelStream) continue;
-      const SourceLine at = source_of_last_read(nuinp);
+      const SourceLine at = source_of_last_read(config);
       fortio::write(nfile6,
                     "(1H1,5X,'ERROR - Line ',I0,' of ',A,' begins FUEL block no. ',I0,': the table takes ',I0,"
                     "' mixing stream(s)',/,6X,'(one FUEL block, one more with CHI and another with XI in the Tabu ',"
@@ -292,7 +292,7 @@ void tabpar(const Run& run, const MixtureStates& states, int nuinp, int nfile3, 
   };
   for (int m = 0; m < 2; ++m) {
     const int k = mixfra + 2 + m;
-    config_rewind(nuinp);
+    config_rewind(config);
     phi[k - 1] = 0.0;
     const int flag = read_state(points[m].key, k) ? 1 : 0;
     fortio::write(nfile6, points[m].heading);

@@ -12,7 +12,6 @@
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/records.h"
-#include "qelpre/input/walk.h"
 
 namespace qelpre {
 
@@ -22,21 +21,25 @@ namespace fortio = diviva::fortio;
 // written to the copy with the same format.
 constexpr std::string_view kCopyRecord = "(20A4)";
 
-void remcom(int nfile6, int nuin, int nuout) {
+TextWalk remcom(int nfile6, int nuin, int nuout) {
   // The columns of a line the copy takes (the notes name them).
   static const std::vector<fortio::FieldPlace> places = fortio::field_places(kCopyRecord);
   static const std::size_t columns = static_cast<std::size_t>(places.back().last);
   std::array<std::string, 20> rec;
   ForeignText foreign;
   std::string line;
-  copy_begins(nuout, nuin);
+  TextWalk copy;
+  copy.file = fortio::file_name(nuin);
+  // The copy's unit is connected here as the first record written would
+  // connect it: an empty copy is written too.
+  if (fortio::connection(nuout) == 0) fortio::open(nuout);
   for (int line_no = 1;; ++line_no) {
     // The record whole, for the note; the copy takes its first columns,
     // as kCopyRecord reads them.
     fortio::IoStat st = fortio::read_line(nuin, line);
     if (st == fortio::IoStat::end) {
       fortio::rewind(nuout);
-      return;
+      return copy;
     }
     if (st == fortio::IoStat::error) {
       fortio::write(nfile6, "(1H0,5X,'ERROR - DEFECT INPUT ON UNIT ',I3)", {nuin});
@@ -74,7 +77,8 @@ void remcom(int nfile6, int nuin, int nuout) {
     // What the line holds past the copy's columns: no reader reads it, and
     // one whose lines would lose a value there (a ninth name of a line of
     // third bodies) refuses it.
-    copy_holds(nuout, line_no, record, line.size() > columns ? std::string_view(line).substr(columns) : std::string_view());
+    std::string beyond = line.size() > columns ? line.substr(columns) : std::string();
+    copy.records.push_back({std::move(record), line_no, std::move(beyond)});
   }
 }
 

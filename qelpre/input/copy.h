@@ -7,13 +7,18 @@
 #include <cstddef>
 #include <string>
 
+#include "qelpre/input/walk.h"
+
 namespace qelpre {
 
 // Copies the input unit to the output unit without the lines that begin
 // with "****" or "----"; every copied line is 80 characters long.  The output
 // unit is rewound at the end of the input.  A line that cannot be read ends
-// the run with its message.
-void remcom(int nfile6, int nuin, int nuout);
+// the run with its message.  The copy comes back as it was written, every
+// record with the line of the input it was made from and what that line
+// held past the copy's columns: the input is read once, and no reader
+// reads the copy's file.
+TextWalk remcom(int nfile6, int nuin, int nuout);
 
 // Bytes of a text written on another system that the readers take as they
 // are (as a Fortran runtime reads them): carriage returns inside a line

@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <vector>
 
@@ -28,71 +26,15 @@ namespace qelpre {
 
 namespace fortio = diviva::fortio;
 
-// ---- Lines of the copies -----------------------------------------------------
+// ---- Lines of the configuration ----------------------------------------------
 
 namespace {
 
-struct Copy {
-  int source = 0;
-  std::vector<int> lines;    // line of the source text of every record
-  long long connection = 0;  // the connection of the copy's unit it was written through
-  std::vector<std::string> beyond = {};  // what each line held past the copy's columns
-};
-
-std::map<int, Copy>& copies() {
-  static std::map<int, Copy> m;
-  return m;
-}
-
-// The records of the file of `unit` that lie before its reading position
-// (the record last read is the last of them), and the text of that record.
-struct Position {
-  int records = 0;
-  std::string last;
-};
-
-Position position_at(const fortio::RecordMark& mark) {
-  Position p;
-  if (mark.offset <= 0 || mark.path.empty()) return p;
-  std::ifstream in(mark.path, std::ios::binary);
-  std::string text(static_cast<std::size_t>(mark.offset), '\0');
-  in.read(text.data(), mark.offset);
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (!text.empty() && text.back() != '\n') text += '\n';  // a last line without its line end
-  p.records = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-  if (p.records > 0) {
-    const std::size_t end = text.size() - 1;  // the line end of the last record
-    std::size_t begin = 0;
-    if (end > 0) {
-      const std::size_t k = text.rfind('\n', end - 1);
-      if (k != std::string::npos) begin = k + 1;
-    }
-    p.last = text.substr(begin, end - begin);
-    p.last.erase(p.last.find_last_not_of(' ') + 1);
-  }
-  return p;
-}
-
-Position position_of(int unit) {
-  if (const ConfigWalk* w = walk_of(unit)) {
-    Position p;
-    p.records = walk_last_read(*w, unit);
-    if (p.records > 0) {
-      p.last = w->at(p.records).text;
-      p.last.erase(p.last.find_last_not_of(' ') + 1);
-    }
-    return p;
-  }
-  return position_at(fortio::next_record(unit));
-}
-
-// A block being read: its heading is the record before the place kept
-// (its line is found only for a message).
+// A block being read: its heading is the record last read when it opened.
 struct OpenBlock {
-  int unit;
+  const ConfigWalk* config;
   std::string block;
-  fortio::RecordMark after_heading;
-  int heading = 0;  // the record of the heading, on a walked unit
+  int heading = 0;
 };
 
 std::vector<OpenBlock>& open_blocks() {
@@ -100,151 +42,72 @@ std::vector<OpenBlock>& open_blocks() {
   return v;
 }
 
-int heading_record(const OpenBlock& b) {
-  return b.after_heading.offset < 0 ? b.heading : position_at(b.after_heading).records;
-}
-
-const OpenBlock* block_on(int unit) {
+const OpenBlock* block_on(const ConfigWalk& config) {
   const auto& v = open_blocks();
   for (auto it = v.rbegin(); it != v.rend(); ++it)
-    if (it->unit == unit) return &*it;
+    if (it->config == &config) return &*it;
   return nullptr;
+}
+
+// The record last read, without its trailing blanks.
+std::string last_text(const ConfigWalk& config) {
+  const int record = config_position(config);
+  if (record < 1 || record > config.size()) return {};
+  std::string text = config.at(record).text;
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
 }
 
 }  // namespace
 
-void track_copy_begins(int copy_unit, int source_unit) {
-  // The unit is connected here as the first record written would connect
-  // it, so that even an empty copy knows its connection.
-  if (fortio::connection(copy_unit) == 0) fortio::open(copy_unit);
-  copies()[copy_unit] = Copy{source_unit, {}, fortio::connection(copy_unit)};
+SourceLine source_of_record(const ConfigWalk& config, int record) {
+  if (record < 1 || record > config.size()) return {config.file, 0};
+  return {config.file, config.at(record).line};
 }
 
-void track_copy_holds(int copy_unit, int line, std::string_view beyond) {
-  Copy& c = copies()[copy_unit];
-  c.lines.push_back(line);
-  c.beyond.emplace_back(beyond);
+SourceLine source_of_last_read(const ConfigWalk& config) {
+  return source_of_record(config, config_position(config));
 }
 
-namespace {
-
-// The records of a file.
-int records_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + (!text.empty() && text.back() != '\n');
-}
-
-// The copy that `unit` holds, or nullptr.  A copy lives as long as the
-// connection of its unit it was written through: a unit closed since, or
-// opened again for another file or to be written anew, holds a file of its
-// own, whatever its records, and so does a copy written over by other means
-// (its records no longer those of the copy).  A copy that no longer holds
-// is forgotten.
-const Copy* copy_on(int unit) {
-  auto& m = copies();
-  const auto it = m.find(unit);
-  if (it == m.end()) return nullptr;
-  if (it->second.connection == fortio::connection(unit) &&
-      records_of(fortio::next_record(unit).path) == static_cast<int>(it->second.lines.size()))
-    return &it->second;
-  if (it->second.connection != fortio::connection(unit)) m.erase(it);
-  return nullptr;
-}
-
-}  // namespace
-
-SourceLine source_of_record(int unit, int record) {
-  if (const ConfigWalk* w = walk_of(unit)) {
-    if (record < 1 || record > w->size()) return {w->file, 0};
-    return {w->file, w->at(record).line};
-  }
-  // A file on the unit that is not the copy made stands for itself.
-  const Copy* copy = copy_on(unit);
-  if (copy == nullptr) return {fortio::file_name(unit), record};
-  const Copy& c = *copy;
-  if (record < 1 || record > static_cast<int>(c.lines.size())) return {fortio::file_name(c.source), 0};
-  return {fortio::file_name(c.source), c.lines[static_cast<std::size_t>(record - 1)]};
-}
-
-bool copy_lines(int copy_unit, int records, std::string& source_file, std::vector<int>& lines,
-                std::vector<std::string>* beyond) {
-  // `records` are the records the file holds (the caller has just read
-  // them all): the copy holds when it was written through the unit's
-  // connection and holds as many, without reading the file again.
-  auto& m = copies();
-  const auto it = m.find(copy_unit);
-  if (it == m.end()) return false;
-  if (it->second.connection != fortio::connection(copy_unit)) {
-    m.erase(it);
-    return false;
-  }
-  if (static_cast<int>(it->second.lines.size()) != records) return false;
-  source_file = fortio::file_name(it->second.source);
-  lines = it->second.lines;
-  if (beyond != nullptr) *beyond = it->second.beyond;
-  return true;
-}
-
-SourceLine source_of_last_read(int unit) {
-  if (const ConfigWalk* w = walk_of(unit)) return source_of_record(unit, walk_last_read(*w, unit));
-  return source_of_record(unit, position_of(unit).records);
-}
-
-BlockBeingRead::BlockBeingRead(int unit, std::string_view block) {
-  const ConfigWalk* w = walk_of(unit);
-  open_blocks().push_back({unit, std::string(block), w != nullptr ? fortio::RecordMark{} : fortio::next_record(unit),
-                           w != nullptr ? walk_last_read(*w, unit) : 0});
+BlockBeingRead::BlockBeingRead(const ConfigWalk& config, std::string_view block) {
+  open_blocks().push_back({&config, std::string(block), config_position(config)});
 }
 
 BlockBeingRead::~BlockBeingRead() { open_blocks().pop_back(); }
 
-namespace {
-
-// Whether `unit` holds a copy made by remcom.
-bool is_copy(int unit) {
-  if (const ConfigWalk* w = walk_of(unit)) return w->copy;
-  return copy_on(unit) != nullptr;
-}
-
-}  // namespace
-
-void write_end_of_file(int nfile6, int unit) {
-  const bool copy = is_copy(unit);
-  if (const OpenBlock* b = block_on(unit)) {
-    const SourceLine last = source_of_last_read(unit);
-    const SourceLine heading = source_of_record(unit, heading_record(*b));
+void write_end_of_file(int nfile6, const ConfigWalk& config) {
+  if (const OpenBlock* b = block_on(config)) {
+    const SourceLine last = source_of_last_read(config);
+    const SourceLine heading = source_of_record(config, b->heading);
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - The ',A,' block of line ',I0,' of ',A,' has no END line: the file ends ',"
                   "'after line ',I0)",
                   {b->block, heading.line, heading.file, last.line});
-  } else if (copy) {
-    const SourceLine last = source_of_last_read(unit);
+  } else if (config.copy) {
+    const SourceLine last = source_of_last_read(config);
     fortio::write(nfile6, "(1H0,5X,'ERROR - Unexpected end of ',A,' after line ',I0)", {last.file, last.line});
   } else {
-    fortio::write(nfile6, kEndOfFileMessage, {unit, fortio::file_name(unit)});
+    fortio::write(nfile6, kEndOfFileMessage, {config.unit, config.file});
   }
 }
 
-void write_unreadable(int nfile6, int unit) {
-  const bool copy = is_copy(unit);
-  const OpenBlock* b = block_on(unit);
-  if (!copy && b == nullptr) {
-    fortio::write(nfile6, kUnreadableMessage, {unit, fortio::file_name(unit), fortio::last_error()});
+void write_unreadable(int nfile6, const ConfigWalk& config) {
+  const OpenBlock* b = block_on(config);
+  if (!config.copy && b == nullptr) {
+    fortio::write(nfile6, kUnreadableMessage, {config.unit, config.file, fortio::last_error()});
     return;
   }
   // The record layer's reason without its unit and file, which are the copy's.
   std::string reason = fortio::last_error();
   if (const auto at = reason.rfind(" (unit = "); at != std::string::npos) reason.erase(at);
   if (const auto at = reason.rfind(" (internal file)"); at != std::string::npos) reason.erase(at);
-  const Position p = position_of(unit);
-  const SourceLine at = source_of_record(unit, p.records);
+  const SourceLine at = source_of_last_read(config);
   if (b != nullptr) {
     fortio::write(nfile6, "(1H0,5X,'ERROR - ',A,' block, line ',I0,' of ',A,' cannot be read: \"',A,'\"',/,6X,A)",
-                  {b->block, at.line, at.file, p.last, reason});
+                  {b->block, at.line, at.file, last_text(config), reason});
   } else {
     fortio::write(nfile6, "(1H0,5X,'ERROR - Line ',I0,' of ',A,' cannot be read: \"',A,'\"',/,6X,A)",
-                  {at.line, at.file, p.last, reason});
+                  {at.line, at.file, last_text(config), reason});
   }
 }
 
@@ -911,15 +774,15 @@ std::optional<std::string> misread_number(std::string_view whole, const LineLayo
 namespace {
 
 // The two lines of the message about `line`, the record just read from
-// `unit` in `block`, which `fault` says is misread.
-Misread misread_message(int unit, std::string_view block, std::string_view line, std::string fault) {
+// the configuration in `block`, which `fault` says is misread.
+Misread misread_message(const ConfigWalk& config, std::string_view block, std::string_view line, std::string fault) {
   // The heading of the next block read as an item: the block has no END.
   const keywords::Block* opened = keywords::block_opened_by(line);
   const bool heading = opened != nullptr && !diviva::equsym(4, block, opened->name);
   if (heading && fault.find("which is not a") != std::string::npos) {
     fault += " (a block heading: the END line of the " + std::string(block) + " block is missing?)";
   }
-  const SourceLine at = source_of_last_read(unit);
+  const SourceLine at = source_of_last_read(config);
   std::string shown(line);
   shown.erase(shown.find_last_not_of(' ') + 1);
   return Misread{fortio::write_string("('ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"')",
@@ -929,14 +792,14 @@ Misread misread_message(int unit, std::string_view block, std::string_view line,
 
 }  // namespace
 
-std::optional<Misread> misread_in(int unit, std::string_view block, std::string& line, const LineLayout& layout) {
+std::optional<Misread> misread_in(const ConfigWalk& config, std::string_view block, std::string& line, const LineLayout& layout) {
   auto fault = misread_number(line, layout);
   if (!fault) {
     line = without_zeros_past_fields(line, layout);
     line = layout::without_remark(line, remark_of(line, layout));  // the reader reads no remark
     return std::nullopt;
   }
-  return misread_message(unit, block, line, std::move(*fault));
+  return misread_message(config, block, line, std::move(*fault));
 }
 
 std::optional<std::string> misread_whatever_the_key(std::string_view line, std::span<const LineLayout> kinds) {
@@ -949,11 +812,11 @@ std::optional<std::string> misread_whatever_the_key(std::string_view line, std::
   return shared;
 }
 
-std::optional<Misread> misread_whatever_the_key_in(int unit, std::string_view block, std::string_view line,
+std::optional<Misread> misread_whatever_the_key_in(const ConfigWalk& config, std::string_view block, std::string_view line,
                                                    std::span<const LineLayout> kinds) {
   auto fault = misread_whatever_the_key(line, kinds);
   if (!fault) return std::nullopt;
-  return misread_message(unit, block, line, std::move(*fault));
+  return misread_message(config, block, line, std::move(*fault));
 }
 
 std::string refused_value(std::string_view block, const SourceLine& at, const std::string& line,

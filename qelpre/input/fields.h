@@ -25,54 +25,40 @@
 
 namespace qelpre {
 
-// ---- Lines of the copies -----------------------------------------------------
+class ConfigWalk;  // walk.h
 
-// The lines of a copy other than the configuration's (which walk.h keeps
-// in memory): the copy on `copy_unit` is made anew from the text on
-// `source_unit`; each record written to it is line `line` of that text
-// (copy_begins and copy_holds of walk.h call these).
-void track_copy_begins(int copy_unit, int source_unit);
-void track_copy_holds(int copy_unit, int line, std::string_view beyond = {});
+// ---- Lines of the configuration ----------------------------------------------
 
 // A line of a text the user wrote.
 struct SourceLine {
   std::string file;  // e.g. fort.2
   int line = 0;      // from 1; 0: none
 };
-// The line that record `record` (from 1) of a copy was made from; for a
-// unit that is no copy, that record of its own file.
-SourceLine source_of_record(int unit, int record);
-// The copy on `copy_unit` when it holds `records` records as made: the
-// text it was made from (`source_file`) and the line of that text of every
-// record.  False for a unit that holds no copy, or one written otherwise
-// since.  `records` are the records the file holds, as the caller has just
-// read them (walk_text): the file is not read again.
-// With `beyond`, also what each line held past the columns the copy takes.
-bool copy_lines(int copy_unit, int records, std::string& source_file, std::vector<int>& lines,
-                std::vector<std::string>* beyond = nullptr);
-// The same for the record last read from `unit` (or the last record of
-// the file after an end of file).
-SourceLine source_of_last_read(int unit);
+// The line that record `record` (from 1) of the configuration was made
+// from (line 0 outside its records).
+SourceLine source_of_record(const ConfigWalk& config, int record);
+// The same for the record last read from the configuration.
+SourceLine source_of_last_read(const ConfigWalk& config);
 
 // ---- The block being read ----------------------------------------------------
 
-// While it lives, the messages about a record of `unit` that cannot be read
-// and about an end of the file name this block and the line of its heading
-// (the record last read from `unit` when the reader is made).
+// While it lives, the messages about a record of the configuration that
+// cannot be read and about its end name this block and the line of its
+// heading (the record last read when the reader is made).
 class BlockBeingRead {
  public:
-  BlockBeingRead(int unit, std::string_view block);
+  BlockBeingRead(const ConfigWalk& config, std::string_view block);
   ~BlockBeingRead();
   BlockBeingRead(const BlockBeingRead&) = delete;
   BlockBeingRead& operator=(const BlockBeingRead&) = delete;
 };
 
-// The messages of an end of file and of a record that cannot be read on
-// `unit`: with a block being read on a copy, its name and the lines of the
-// text the user wrote; otherwise the unit and its file.  One record each
-// (written to `nfile6`, first column '0').
-void write_end_of_file(int nfile6, int unit);
-void write_unreadable(int nfile6, int unit);
+// The messages of an end of file and of a record that cannot be read in
+// the configuration: with a block being read or on a copy, the block's name
+// and the lines of the text the user wrote; otherwise the unit and its
+// file.  One record each (written to `nfile6`, first column '0').
+void write_end_of_file(int nfile6, const ConfigWalk& config);
+void write_unreadable(int nfile6, const ConfigWalk& config);
 
 // ---- Numbers in fixed columns -------------------------------------------------
 
@@ -177,7 +163,7 @@ std::optional<std::string> number_read_whole(std::string_view line, const LineLa
 // misread_number looks at the line without it.
 int remark_of(std::string_view line, const LineLayout& layout);
 
-// A misread number of the record just read from `unit` in `block`: the
+// A misread number of the record just read from the configuration in `block`: the
 // first line of the message ("ERROR - HEATTRANS block, line 23 of fort.2:
 // "..."") and the second (the sentence of misread_number).  When nothing
 // is misread, the remark of `line` is blanked: the reader reads the line as
@@ -186,7 +172,7 @@ struct Misread {
   std::string where;
   std::string fault;
 };
-std::optional<Misread> misread_in(int unit, std::string_view block, std::string& line, const LineLayout& layout);
+std::optional<Misread> misread_in(const ConfigWalk& config, std::string_view block, std::string& line, const LineLayout& layout);
 
 // The checks of misread_number that every line of a kind gets whatever its
 // key (a number in the name columns, a letter or a digit beside a name,
@@ -197,9 +183,9 @@ std::optional<Misread> misread_in(int unit, std::string_view block, std::string&
 // these checks refuse the line under all of them with the same sentence;
 // nothing otherwise (a line that one of its readers might read as written
 // is never named).  misread_whatever_the_key_in: the same as the two lines
-// of misread_in, for the record just read from `unit` in `block`.
+// of misread_in, for the record just read from the configuration in `block`.
 std::optional<std::string> misread_whatever_the_key(std::string_view line, std::span<const LineLayout> kinds);
-std::optional<Misread> misread_whatever_the_key_in(int unit, std::string_view block, std::string_view line,
+std::optional<Misread> misread_whatever_the_key_in(const ConfigWalk& config, std::string_view block, std::string_view line,
                                                    std::span<const LineLayout> kinds);
 
 // The message for a value that its quantity cannot take: the block, the

@@ -114,10 +114,10 @@ bool LineKind::holds(std::string_view line, std::string_view role) const {
   return false;
 }
 
-std::optional<Misread> LineKind::without_value(int unit, std::string_view block, std::string_view line,
+std::optional<Misread> LineKind::without_value(const ConfigWalk& config, std::string_view block, std::string_view line,
                                                std::string_view role, std::string_view what) const {
   if (holds(line, role)) return std::nullopt;
-  const SourceLine at = source_of_last_read(unit);
+  const SourceLine at = source_of_last_read(config);
   std::string shown(line);
   shown.erase(shown.find_last_not_of(' ') + 1);
   const std::string where = fortio::write_string("('ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"')",
@@ -177,12 +177,12 @@ LineLayout LineKind::layout(std::vector<FieldUse> uses) const {
   return {&columns_, std::move(uses), beside_names_};
 }
 
-std::optional<Misread> LineKind::read(int unit, std::string_view block, std::string& line,
+std::optional<Misread> LineKind::read(const ConfigWalk& config, std::string_view block, std::string& line,
                                       const std::vector<FieldUse>& uses, LineValues& values) const {
   values.stated_.clear();
   const LineLayout stated = layout(uses);
-  if (auto m = misread_in(unit, block, line, stated)) return m;
-  if (!this->values(line, values)) fatal_unreadable(unit);
+  if (auto m = misread_in(config, block, line, stated)) return m;
+  if (!this->values(line, values)) fatal_unreadable(config);
   // The number fields that the reader does not state (FieldUse::blank) are
   // not handed out, as on the lines of the mechanism (LineValues::at).
   values.stated_.assign(values.texts_.size(), true);

@@ -144,15 +144,15 @@ class LineKind {
   // The number of number fields of the kind.
   int number_fields() const;
 
-  // Checks `line`, the record just read from `unit` in block `block`, with
+  // Checks `line`, the record just read from `config` in block `block`, with
   // the uses of its number fields: the two lines of the message when a
   // number is misread; otherwise nothing, with `line` as read (its remark
   // blanked) and `values` read from it with the kind's format, the number
   // fields that `uses` does not state not handed out (a reader that asks
   // for one is a fault of the program).  A line that the format cannot
   // read ends the run, naming the line.
-  std::optional<Misread> read(int unit, std::string_view block, std::string& line, const std::vector<FieldUse>& uses,
-                              LineValues& values) const;
+  std::optional<Misread> read(const ConfigWalk& config, std::string_view block, std::string& line,
+                              const std::vector<FieldUse>& uses, LineValues& values) const;
 
   // The values of `line` read with the kind's format, for a kind whose
   // reader has made its own checks of the line (the option lines); false
@@ -171,12 +171,12 @@ class LineKind {
   bool holds(std::string_view line, std::string_view role) const;
 
   // A key written without its value: the field of role `role` of `line`,
-  // the record just read from `unit` in block `block`, is blank.  The two
+  // the record just read from `config` in block `block`, is blank.  The two
   // lines of the message (the blank field is not read as 0), nothing when
   // the field holds something.  `what` names the missing value on a line
   // without a key ("the first value of the vector"); empty: the value of
   // the key written before the first number field.
-  std::optional<Misread> without_value(int unit, std::string_view block, std::string_view line,
+  std::optional<Misread> without_value(const ConfigWalk& config, std::string_view block, std::string_view line,
                                        std::string_view role, std::string_view what = {}) const;
 
   // The place of the field of role `role` among the fields (fields that

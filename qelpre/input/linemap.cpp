@@ -72,10 +72,9 @@ void efficiency_line(Lines& lines, int line, std::string_view block, std::string
 
 }  // namespace
 
-std::vector<LineOf> config_lines(int unit, int text_lines) {
+std::vector<LineOf> config_lines(const ConfigWalk& config, int text_lines) {
   Lines lines;
-  const ConfigWalk* walk = walk_of(unit);
-  if (walk == nullptr) return {};
+  const ConfigWalk* walk = &config;
   const std::span<const keywords::Block> table = keywords::kBlocks;
   const keywords::Block* open = nullptr;
   bool options = false;
@@ -130,10 +129,10 @@ std::vector<LineOf> config_lines(int unit, int text_lines) {
   return lines.take(text_lines);
 }
 
-std::vector<LineOf> mechanism_lines(int munit, int text_lines) {
+std::vector<LineOf> mechanism_lines(const TextWalk& copy, int text_lines) {
   // The blocks of the text as the order check finds them (genmec).
   std::vector<std::string> text;
-  const MechanismWalk walk = MechanismWalk::of_unit(munit);
+  const MechanismWalk walk(copy);
   const std::vector<MechanismPlace> order = mechanism_order(walk, text);
   const std::size_t n = text.size();
   std::vector<LineOf> place(n);
@@ -244,8 +243,7 @@ std::pair<std::string_view, std::string_view> engine_line(EngineRecord record, s
 
 }  // namespace
 
-std::vector<LineOf> thermo_lines(int unit, int text_lines) {
-  const TextWalk walk = walk_text(unit);
+std::vector<LineOf> thermo_lines(const TextWalk& walk, int text_lines) {
   const std::vector<std::string> kinds = data::thermo_line_kinds(walk);
   return data_lines(walk, text_lines, [&](std::size_t n) { return read_by(kinds[n], walk.records[n].text); });
 }

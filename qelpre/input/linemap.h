@@ -22,6 +22,9 @@
 
 namespace qelpre {
 
+class ConfigWalk;  // walk.h
+struct TextWalk;   // walk.h
+
 // One line of the text the user wrote (comment lines that the comment-free
 // copy drops included).
 struct LineOf {
@@ -37,21 +40,21 @@ struct LineOf {
   std::string kind;  // the name of the line kind that reads it (kinds::all(), the mechanism's kinds); "-" for none
 };
 
-// The configuration on `unit`, a comment-free copy that remcom made (its
-// walk, walk.h): every line of the text it was made from.  The copy does not
+// The configuration as its walk holds it (a comment-free copy that remcom
+// made, walk.h): every line of the text it was made from.  The copy does not
 // tell how many comment lines followed its last record: `text_lines`, the
 // lines of that text, when given, describes those as well.
-std::vector<LineOf> config_lines(int unit, int text_lines = 0);
+std::vector<LineOf> config_lines(const ConfigWalk& config, int text_lines = 0);
 
-// The mechanism text on `munit`, a comment-free copy that remcom made:
-// every line of the text it was made from (`text_lines` as above).  The
+// The mechanism text as remcom copied it without its comment lines (the
+// copy it hands back): every line of the text it was made from (`text_lines` as above).  The
 // kinds are the names of the kinds of mech::all_kinds() that the readers
 // read each line with: "reaction" (also the second line of the two-line
 // form), "sticking" (the reaction after STIC), "two_line_first" (the
 // species of the two-line form), "vt", "fall_off_1", "fall_off_2",
 // "special", "third_bodies", "efficiencies", "complex_count", "complex_1"
 // and "complex_2".
-std::vector<LineOf> mechanism_lines(int munit, int text_lines = 0);
+std::vector<LineOf> mechanism_lines(const TextWalk& copy, int text_lines = 0);
 
 // The data files, each outside every block ("-").  A line that a kind
 // reads is an "item" with the name of its kind; the others are "comment"
@@ -59,10 +62,10 @@ std::vector<LineOf> mechanism_lines(int munit, int text_lines = 0);
 // end record of fort.32) or "stray" (a line after fort.32's end record or
 // after the shares of fort.33).
 //
-// The thermodynamic data on `unit`, a comment-free copy of fort.9 that
-// remcom made (`text_lines` as above): the kinds "thermo_first",
+// The thermodynamic data as remcom copied fort.9 without its comment lines
+// (`text_lines` as above): the kinds "thermo_first",
 // "thermo_five" and "thermo_four"; a blank line is read by none.
-std::vector<LineOf> thermo_lines(int unit, int text_lines = 0);
+std::vector<LineOf> thermo_lines(const TextWalk& copy, int text_lines = 0);
 // The transport data on `unit`, read as it stands: every line "transport".
 std::vector<LineOf> transport_lines(int unit, int text_lines = 0);
 // The exhaust file on `unit`, read as it stands: the header, the records of

@@ -47,17 +47,15 @@ MechanismWalk::MechanismWalk(const TextWalk& text) : file_(text.file) {
 
 MechanismWalk MechanismWalk::of_unit(int unit) { return MechanismWalk(walk_text(unit)); }
 
-MechanismWalk MechanismWalk::of_config(int unit) {
+MechanismWalk MechanismWalk::of_config(const ConfigWalk& config) {
   MechanismWalk w;
-  const ConfigWalk* c = walk_of(unit);
-  if (c == nullptr) return w;
-  w.file_ = c->file;
-  for (const WalkedRecord& r : c->records) {
+  w.file_ = config.file;
+  for (const WalkedRecord& r : config.records) {
     w.lines_.push_back(card(r.text));
     w.numbers_.push_back(r.line);
     w.beyond_.push_back(past_the_card(r));
   }
-  w.cursor_ = c->cursor;
+  w.cursor_ = config.cursor;
   return w;
 }
 

@@ -2,8 +2,8 @@
 // The mechanism text walked once into memory.
 //
 // remcom copies fort.4 without its comment lines onto the mechanism unit
-// (NUMECH); the copy is walked once (walk_text) into this object, every
-// record with the line of fort.4 it was made from.  The mechanism, COLL
+// (NUMECH) and hands back the copy as it wrote it; this object is made of
+// it, every record with the line of fort.4 it was made from.  The mechanism, COLL
 // and COMP steps take their lines from it one after the other, step back
 // over a line that belongs to the next reader, and name a line in a
 // message from it: no step reads the copy's file again, so qelpre's time
@@ -39,11 +39,10 @@ class MechanismWalk {
   // The records of `text`, each as the readers take a line of the
   // mechanism: its first 80 columns, blank padded.
   explicit MechanismWalk(const TextWalk& text);
-  // The text on `unit` (a copy made by remcom, or a file of its own).
+  // The text on `unit`, a file of its own, read once.
   static MechanismWalk of_unit(int unit);
-  // The configuration on `unit` as its walk holds it (ConfigWalk), at the
-  // walk's reading position.
-  static MechanismWalk of_config(int unit);
+  // The configuration as its walk holds it, at the walk's reading position.
+  static MechanismWalk of_config(const ConfigWalk& config);
 
   // The next line; false after the last (the position stays there).
   bool next(std::string& line);

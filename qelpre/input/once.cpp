@@ -8,13 +8,13 @@ namespace qelpre {
 
 namespace fortio = diviva::fortio;
 
-bool ItemsOnce::first(int nfile6, int unit, std::string_view item, std::string_view columns) {
+bool ItemsOnce::first(int nfile6, const ConfigWalk& config, std::string_view item, std::string_view columns) {
   if (const keywords::Key* key = keywords::key_of(*described_, item);
       !each_once_ && key != nullptr && key->often == keywords::KeyOften::many)
     return true;
   std::string name(item);
   name.erase(name.find_last_not_of(' ') + 1);
-  const SourceLine here = source_of_last_read(unit);
+  const SourceLine here = source_of_last_read(config);
   const auto [it, added] = seen_.emplace(name, Seen{here, std::string(columns)});
   if (added) return true;
   const Seen& before = it->second;

@@ -32,7 +32,7 @@ class ItemsOnce {
         described_(&keywords::block_named(block)),
         each_once_(true) {}
   // True the first time `item` is given in the block, by the record last
-  // read from `unit`, and every time for a key that the block takes many
+  // read from `config`, and every time for a key that the block takes many
   // times; the second time of any other item false, with the message
   //   ERROR - Tabu block: P is given twice, in lines    31 and    32 of fort.2
   // (the same sentence in every block, with the key as the block
@@ -41,7 +41,7 @@ class ItemsOnce {
   // `columns` ("columns 10-17"): twice in one line, the line is named once
   // with both places,
   //   ERROR - QUAS block: HO2 is given twice, in line    49 of fort.2, columns 1-8 and columns 10-17: give it once
-  bool first(int nfile6, int unit, std::string_view item, std::string_view columns = {});
+  bool first(int nfile6, const ConfigWalk& config, std::string_view item, std::string_view columns = {});
 
  private:
   std::string block_;

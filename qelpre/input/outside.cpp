@@ -142,13 +142,13 @@ ConfigPlace config_place(const Block* open, bool options, std::string_view line,
   return ConfigPlace::stray;
 }
 
-bool structure_is_read(int unit, int nfile6) { return structure_is_read(unit, nfile6, keywords::kBlocks); }
+bool structure_is_read(ConfigWalk& config, int nfile6) { return structure_is_read(config, nfile6, keywords::kBlocks); }
 
-bool structure_is_read(int unit, int nfile6, std::span<const keywords::Block> table) {
+bool structure_is_read(ConfigWalk& config, int nfile6, std::span<const keywords::Block> table) {
   // The first block of the table is the option block, which the lines
   // before it lead up to.
   const Block* const options_block = &table.front();
-  config_rewind(unit);
+  config_rewind(config);
   struct Seen {
     int record = 0;
   };
@@ -159,13 +159,13 @@ bool structure_is_read(int unit, int nfile6, std::span<const keywords::Block> ta
   std::string line;
   auto refuse = [&](std::string_view format, std::initializer_list<fortio::OutArg> items) {
     fortio::write(nfile6, format, items);
-    config_rewind(unit);
+    config_rewind(config);
     return false;
   };
   for (int record = 1;; ++record) {
     line.assign(80, ' ');
-    if (read_rec(unit, keywords::kLine, {line}) != fortio::IoStat::ok) break;
-    auto here = [&] { return source_of_record(unit, record); };
+    if (read_rec(config, keywords::kLine, {line}) != fortio::IoStat::ok) break;
+    auto here = [&] { return source_of_record(config, record); };
     const Block* b = nullptr;
     switch (config_place(open, options, line, table, b)) {
       case ConfigPlace::before_options:
@@ -187,7 +187,7 @@ bool structure_is_read(int unit, int nfile6, std::span<const keywords::Block> ta
                       {open->name, h.line, h.file, shown(line)});
       }
       case ConfigPlace::heading_inside: {
-        const SourceLine h = here(), o = source_of_record(unit, open_at);
+        const SourceLine h = here(), o = source_of_record(config, open_at);
         return refuse("(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,"
                       "'this heading stands inside the ',A,' block of line ',I0,': that block has no END line',/,6X,"
                       "'(write a line beginning END after the last line of the ',A,' block)')",
@@ -205,7 +205,7 @@ bool structure_is_read(int unit, int nfile6, std::span<const keywords::Block> ta
       case ConfigPlace::heading: {
         const auto first = seen.find(b);
         if (first != seen.end() && b->often == keywords::Often::once) {
-          const SourceLine h = here(), f = source_of_record(unit, first->second.record);
+          const SourceLine h = here(), f = source_of_record(config, first->second.record);
           return refuse("(1H1,5X,'ERROR - Line ',I0,' of ',A,' begins a second ',A,' block (the first begins in ',"
                         "'line ',I0,'):',/,6X,'the configuration takes one ',A,' block')",
                         {h.line, h.file, b->name, f.line, b->name});
@@ -213,7 +213,7 @@ bool structure_is_read(int unit, int nfile6, std::span<const keywords::Block> ta
         if (b->group != 0) {
           for (const auto& [other, s] : seen) {
             if (other->group != b->group || other->rank <= b->rank) continue;
-            const SourceLine h = here(), o = source_of_record(unit, s.record);
+            const SourceLine h = here(), o = source_of_record(config, s.record);
             return refuse("(1H1,5X,'ERROR - The ',A,' block of line ',I0,' of ',A,' stands after the ',A,"
                           "' block of line ',I0,':',/,6X,'these blocks are read in the order ',A)",
                           {b->name, h.line, h.file, other->name, o.line, order_of(b->group, table)});
@@ -233,7 +233,7 @@ bool structure_is_read(int unit, int nfile6, std::span<const keywords::Block> ta
                   "' text between the blocks is not read',/,6X,'(a comment line begins with **** or ----)')",
                   {h.line, h.file, shown(line)});
   }
-  config_rewind(unit);
+  config_rewind(config);
   return true;
 }
 

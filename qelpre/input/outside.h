@@ -9,7 +9,9 @@
 
 namespace qelpre {
 
-// Checks the block structure of the configuration copy on `unit` before any
+class ConfigWalk;  // walk.h
+
+// Checks the block structure of the configuration before any
 // reader takes a value from it; false, with the message written to
 // `nfile6`, for the first fault:
 // - from the OPTIONS heading on, a line outside the blocks that is not
@@ -26,11 +28,11 @@ namespace qelpre {
 //   block it stands in has no END line, for every block of kBlocks.
 // A block runs from its heading to a line beginning END.  The copy is
 // rewound at the end.
-bool structure_is_read(int unit, int nfile6);
+bool structure_is_read(ConfigWalk& config, int nfile6);
 // The same against the block table `table` (its first block the option
 // block): keywords::kBlocks for the configuration, a table of its own for
 // a test that adds a block.
-bool structure_is_read(int unit, int nfile6, std::span<const keywords::Block> table);
+bool structure_is_read(ConfigWalk& config, int nfile6, std::span<const keywords::Block> table);
 
 // Where a line of the configuration stands, as the structure check and the
 // description of the lines (linemap.h) take it, given the block still open

@@ -26,36 +26,30 @@ void fatal(std::string_view format, std::initializer_list<fortio::OutArg> items)
   anormal_end();
 }
 
-void fatal_end_of_file(int unit) {
-  write_end_of_file(NFILE6, unit);
+void fatal_end_of_file(const ConfigWalk& config) {
+  write_end_of_file(NFILE6, config);
   anormal_end();
 }
 
-void fatal_unreadable(int unit) {
-  write_unreadable(NFILE6, unit);
+void fatal_unreadable(const ConfigWalk& config) {
+  write_unreadable(NFILE6, config);
   anormal_end();
 }
 
-fortio::IoStat read_rec(int unit, std::string_view format, std::initializer_list<fortio::InArg> items) {
-  ConfigWalk* const walk = walk_of(unit);
-  fortio::IoStat st = walk != nullptr ? walk_read(*walk, unit, format, items) : fortio::read(unit, format, items);
-  if (st == fortio::IoStat::error) fatal_unreadable(unit);
+fortio::IoStat read_rec(ConfigWalk& config, std::string_view format, std::initializer_list<fortio::InArg> items) {
+  const fortio::IoStat st = walk_read(config, format, items);
+  if (st == fortio::IoStat::error) fatal_unreadable(config);
   return st;
 }
 
-void read_req(int unit, std::string_view format, std::initializer_list<fortio::InArg> items) {
-  if (read_rec(unit, format, items) == fortio::IoStat::end) fatal_end_of_file(unit);
+void read_req(ConfigWalk& config, std::string_view format, std::initializer_list<fortio::InArg> items) {
+  if (read_rec(config, format, items) == fortio::IoStat::end) fatal_end_of_file(config);
 }
 
-bool text_beyond(int unit, std::size_t last, std::string& line) {
-  if (const ConfigWalk* walk = walk_of(unit)) {
-    const int record = walk_last_read(*walk, unit);
-    if (record < 1) return false;
-    line = walk->at(record).text;
-  } else {
-    fortio::backspace(unit);
-    if (fortio::read_line(unit, line) != fortio::IoStat::ok) return false;
-  }
+bool text_beyond(const ConfigWalk& config, std::size_t last, std::string& line) {
+  const int record = config_position(config);
+  if (record < 1 || record > config.size()) return false;
+  line = config.at(record).text;
   line.erase(line.find_last_not_of(' ') + 1);
   return layout::item_after(line, last) > 0;
 }

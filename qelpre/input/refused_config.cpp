@@ -39,7 +39,7 @@ void data_set_blocks_read(const int* nopt) {
   for (int k = 0; k < diviva::opt::kCount; ++k) g_options[static_cast<std::size_t>(k)] = nopt[k];
 }
 
-int name_later_refused_lines(int unit, int nfile6, std::string_view block) {
+int name_later_refused_lines(ConfigWalk& config, int nfile6, std::string_view block) {
   int named = 0;
   std::string in(block);  // the block the lines stand in; empty: outside blocks
   static const BlockReading kNone{};
@@ -47,7 +47,7 @@ int name_later_refused_lines(int unit, int nfile6, std::string_view block) {
   std::string line;
   while (named + 1 < mech::kMostRefusedLines) {
     line.assign(80, ' ');
-    if (read_rec(unit, keywords::kLine, {line}) != fortio::IoStat::ok) break;
+    if (read_rec(config, keywords::kLine, {line}) != fortio::IoStat::ok) break;
     if (in.empty()) {
       if (const keywords::Block* opened = keywords::block_opened_by(line)) {
         in = opened->name;
@@ -63,7 +63,7 @@ int name_later_refused_lines(int unit, int nfile6, std::string_view block) {
     // The vector lines begin with four blanks; the reader refuses any other
     // line for what stands in its first columns.
     if (lines->vectors && line.compare(0, 4, "    ") != 0) continue;
-    if (const auto m = misread_whatever_the_key_in(unit, in, line, lines->kinds)) {
+    if (const auto m = misread_whatever_the_key_in(config, in, line, lines->kinds)) {
       fortio::write(nfile6, lines->message, {m->where, m->fault});
       ++named;
     }

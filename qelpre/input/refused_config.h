@@ -6,6 +6,8 @@
 
 namespace qelpre {
 
+class ConfigWalk;  // walk.h
+
 // The options of the run (diviva::opt::kCount words), which say the blocks
 // of the data sets that it reads besides CONDITIONS: the blocks that the
 // block table marks keywords::Later::with_option, each when its option is
@@ -13,7 +15,7 @@ namespace qelpre {
 // Engine); none until this is called.
 void data_set_blocks_read(const int* nopt);
 
-// A number line of block `block` of the configuration copy on `unit` was
+// A number line of block `block` of the configuration `config` was
 // just read and refused, and its message written: reads on through the
 // later lines of the copy and names each that its reader would refuse
 // whatever its key (misread_whatever_the_key), each with the message and
@@ -28,6 +30,6 @@ void data_set_blocks_read(const int* nopt);
 // (REACTOR lines have a layout of their own); lines outside blocks,
 // headings and END lines are not looked at.  The caller ends the run as it
 // would have.  Returns the lines named here.
-int name_later_refused_lines(int unit, int nfile6, std::string_view block);
+int name_later_refused_lines(ConfigWalk& config, int nfile6, std::string_view block);
 
 }  // namespace qelpre

@@ -54,25 +54,25 @@ struct Surface {
 };
 
 // The reader: its heading in the walk, then its item lines up to END.
-bool read_surface(int unit, int nfile6, Surface& s) {
-  qelpre::config_rewind(unit);
+bool read_surface(qelpre::ConfigWalk& config, int nfile6, Surface& s) {
+  qelpre::config_rewind(config);
   std::string line;
   do {
     line.assign(80, ' ');
-    if (qelpre::read_rec(unit, "(A80)", {line}) != diviva::fortio::IoStat::ok) return false;
+    if (qelpre::read_rec(config, "(A80)", {line}) != diviva::fortio::IoStat::ok) return false;
   } while (keywords::block_opened_by(line, table()) != &surface());
   qelpre::ItemsOnce once(surface());
   for (;;) {
     line.assign(80, ' ');
-    if (qelpre::read_rec(unit, "(A80)", {line}) != diviva::fortio::IoStat::ok) return false;
+    if (qelpre::read_rec(config, "(A80)", {line}) != diviva::fortio::IoStat::ok) return false;
     if (qelpre::end_line(line)) return true;
     qelpre::LineValues v;
-    if (const auto m = surface_line().read(unit, "SURFACE", line, {FieldUse::value}, v)) {
+    if (const auto m = surface_line().read(config, "SURFACE", line, {FieldUse::value}, v)) {
       diviva::fortio::write(nfile6, "(1H1,5X,A,/,6X,A)", {m->where, m->fault});
       return false;
     }
     const keywords::Key* key = keywords::key_of(surface(), v.text("NAME"));
-    if (key == nullptr || !once.first(nfile6, unit, key->word)) return false;
+    if (key == nullptr || !once.first(nfile6, config, key->word)) return false;
     (key->word == "AREA" ? s.area : s.rough) = v.number("VALUE");
   }
 }
@@ -83,8 +83,9 @@ class AddedBlock : public ReaderTest {
   // reader; the listing they leave.
   std::string run(const std::string& config, bool& structure, bool& read, Surface& s) {
     write_file("fort.10", config);
-    structure = qelpre::structure_is_read(10, kList, table());
-    read = structure && read_surface(10, kList, s);
+    qelpre::ConfigWalk walk = qelpre::ConfigWalk::of_file(10);
+    structure = qelpre::structure_is_read(walk, kList, table());
+    read = structure && read_surface(walk, kList, s);
     diviva::fortio::close(10);
     return listing();
   }
@@ -143,15 +144,16 @@ TEST_F(AddedBlock, AFieldIsOneChangeOfTheFormat) {
   EXPECT_EQ(with_error.columns_of("ERROR"), "columns 24-33");
   EXPECT_EQ(with_error.fields_text(), "VALUE IN COLUMNS 10-19, ERROR IN 24-33");
   write_file("fort.10", text({"AREA    =      2.5       0.1", "AREA    =      2.5        10"}));
-  qelpre::config_rewind(10);
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::config_rewind(config);
   std::string line(80, ' ');
-  qelpre::read_rec(10, "(A80)", {line});
+  qelpre::read_rec(config, "(A80)", {line});
   qelpre::LineValues v;
-  EXPECT_FALSE(with_error.read(10, "SURFACE", line, {FieldUse::value, FieldUse::value}, v));
+  EXPECT_FALSE(with_error.read(config, "SURFACE", line, {FieldUse::value, FieldUse::value}, v));
   EXPECT_DOUBLE_EQ(v.number("ERROR"), 0.1);
   line.assign(80, ' ');
-  qelpre::read_rec(10, "(A80)", {line});
-  const auto m = with_error.read(10, "SURFACE", line, {FieldUse::value, FieldUse::value}, v);
+  qelpre::read_rec(config, "(A80)", {line});
+  const auto m = with_error.read(config, "SURFACE", line, {FieldUse::value, FieldUse::value}, v);
   ASSERT_TRUE(m);
   EXPECT_EQ(m->fault, "10 in columns 24-33 is read as 0.10: write 10.");
 }

@@ -46,14 +46,15 @@ TEST_F(BlockHeadings, AreFoundByTheirBlocksNamesAsTheBlockListRecognisesThem) {
                                    "END"});
   write_file("fort.2", config);
   ASSERT_EQ(fortio::open(2, "fort.2", fortio::OpenStatus::old), fortio::IoStat::ok);
+  qelpre::ConfigWalk walk = qelpre::ConfigWalk::of_file(2);
   for (const FindCase& c : {FindCase{"OPTIONS", 0, 1}, FindCase{"CONDITIONS", 0, 3}, FindCase{"CONDITIONS", 3, 17},
                             FindCase{"CONDITIONS", 17, 0}, FindCase{"HEATTRANS", 0, 5}, FindCase{"MULTIZONE", 0, 7},
                             FindCase{"MULTIZONE", 7, 9}, FindCase{"ENGINESIMULATION", 0, 12},
                             FindCase{"Update Limits", 0, 14}, FindCase{"Tabu", 0, 0}, FindCase{"FUEL", 0, 0}}) {
     SCOPED_TRACE(std::string(c.block) + " after record " + std::to_string(c.after));
-    const bool found = qelpre::config_find(2, c.block, c.after);
+    const bool found = qelpre::config_find(walk, c.block, c.after);
     EXPECT_EQ(found, c.found != 0);
-    if (found) { EXPECT_EQ(qelpre::config_position(), c.found); }
+    if (found) { EXPECT_EQ(qelpre::config_position(walk), c.found); }
   }
 }
 

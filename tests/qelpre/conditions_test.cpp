@@ -58,7 +58,8 @@ class Conditions : public ReaderTest {
                                 .npomax = 50,
                                 .elfr = elfr.data()};
     bool ok = false;
-    qelpre::hoicon(r, 10, kList, 3, data, xprint.data(), nprint.data(), 70, ok);
+    qelpre::ConfigWalk walk = qelpre::ConfigWalk::of_file(10);
+    qelpre::hoicon(r, walk, kList, 3, data, xprint.data(), nprint.data(), 70, ok);
     return ok;
   }
 

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "diviva/fortio/fortio.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/outside.h"
+#include "qelpre/input/copy.h"
 #include "qelpre/input/walk.h"
+#include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 #include "qelpre_support.h"
 #include "support/workdir.h"
@@ -57,7 +62,8 @@ TEST(EveryBlockEnds, AHeadingInsideAnOpenBlockNamesTheBlockWithoutEnd) {
 TEST(EveryBlockEnds, AKeyThatBeginsLikeAHeadingIsAnItem) {
   qelkin::testing::WorkDir wd;
   write_file("fort.10", text({"OPTIONS", "END", "ENGINESIMULATION", "FUEL              =    1.0", "END"}));
-  EXPECT_TRUE(qelpre::structure_is_read(10, 16));
+  qelpre::ConfigWalk walk = qelpre::ConfigWalk::of_file(10);
+  EXPECT_TRUE(qelpre::structure_is_read(walk, 16));
   diviva::fortio::close(10);
   diviva::fortio::close(16);
   EXPECT_EQ(read_file("fort.16"), "");
@@ -70,11 +76,11 @@ TEST(ConfigWalk, HoldsEveryRecordWithItsLineOfTheConfiguration) {
   write_file("fort.2", text({"**** comment", "OPTIONS", "---- comment", "END", "SPECIES", "H2      ,", "END"}));
   diviva::fortio::open(2, "fort.2", diviva::fortio::OpenStatus::old);
   diviva::fortio::open(10, {}, diviva::fortio::OpenStatus::replace);
-  qelpre::remcom(16, 2, 10);
-  const qelpre::ConfigWalk* w = qelpre::walk_of(10);
-  ASSERT_NE(w, nullptr);
+  const qelpre::ConfigWalk walk = qelpre::ConfigWalk::of_copy(qelpre::remcom(16, 2, 10));
+  const qelpre::ConfigWalk* w = &walk;
   ASSERT_EQ(w->size(), 5);
   EXPECT_EQ(w->file, "fort.2");
+  EXPECT_TRUE(w->copy);
   const int lines[] = {2, 4, 5, 6, 7};
   for (int r = 1; r <= 5; ++r) EXPECT_EQ(w->at(r).line, lines[r - 1]);
   EXPECT_EQ(w->at(4).text, std::string("H2      ,") + std::string(71, ' '));
@@ -85,42 +91,83 @@ TEST(ConfigWalk, HoldsEveryRecordWithItsLineOfTheConfiguration) {
   diviva::fortio::close(16);
 }
 
-// A data text walked into memory: its records as written, each with the
-// line of the text the user wrote.  A copy made without its comment lines
-// names the lines of the text it was made from; a file read for itself
-// names its own lines; a copy written over since stands for itself.
+// A text walked into memory: its records as written, each with the line of
+// the text the user wrote.  The copy that remcom hands back names the lines
+// of the text it was made from; a file read for itself names its own lines.
 TEST(TextWalks, RecordsKeepTheLinesTheyWereMadeFrom) {
   namespace fio = diviva::fortio;
   qelkin::testing::WorkDir wd;
-  write_file("fort.9", "! comment\nH2   first\n! another\nO2   second\n");
-  write_file("fort.19", "");
+  write_file("fort.9", "**** comment\nH2   first\n---- another\nO2   second\n");
   ASSERT_EQ(fio::open(9, "fort.9", fio::OpenStatus::old), fio::IoStat::ok);
   ASSERT_EQ(fio::open(19, "fort.19", fio::OpenStatus::replace), fio::IoStat::ok);
-  qelpre::copy_begins(19, 9);
-  fio::write(19, "(A)", {std::string("H2   first")});
-  qelpre::copy_holds(19, 2, "H2   first");
-  fio::write(19, "(A)", {std::string("O2   second")});
-  qelpre::copy_holds(19, 4, "O2   second");
-  const qelpre::TextWalk copy = qelpre::walk_text(19);
+  const qelpre::TextWalk copy = qelpre::remcom(16, 9, 19);
   ASSERT_EQ(copy.size(), 2);
-  EXPECT_EQ(copy.at(1).text, "H2   first");
-  EXPECT_EQ(copy.at(2).text, "O2   second");
+  EXPECT_EQ(copy.at(1).text, "H2   first" + std::string(70, ' '));
+  EXPECT_EQ(copy.at(2).text, "O2   second" + std::string(69, ' '));
   EXPECT_EQ(copy.where(1), "fort.9, line 2");
   EXPECT_EQ(copy.where(2), "fort.9, line 4");
+  // The copy's file holds the same records (it is written for the user,
+  // not read again).
+  fio::close(19);
+  EXPECT_EQ(read_file("fort.19"), copy.at(1).text + "\n" + copy.at(2).text + "\n");
 
   const qelpre::TextWalk own = qelpre::walk_text(9);
   ASSERT_EQ(own.size(), 4);
   EXPECT_EQ(own.where(3), "fort.9, line 3");
-  EXPECT_EQ(own.at(3).text, "! another");
-
-  // The copy written over by other means (the walk left it at its first
-  // record): its records are no longer those made from fort.9.
-  fio::write(19, "(A)", {std::string("N2   other")});
-  const qelpre::TextWalk changed = qelpre::walk_text(19);
-  ASSERT_EQ(changed.size(), 1);
-  EXPECT_EQ(changed.where(1), "fort.19, line 1");
-  fio::close(19);
+  EXPECT_EQ(own.at(3).text, "---- another");
   fio::close(9);
+  fio::close(16);
+}
+
+// The configuration is one object that its readers are handed: a walk made
+// in memory, with no file of the configuration or of its copy anywhere, is
+// read, and a message names the line of the text it was made from.
+TEST(ConfigWalk, ReadersTakeTheWalkTheyAreHandedWithoutAnyFile) {
+  qelkin::testing::WorkDir wd;
+  qelpre::TextWalk text;
+  text.file = "fort.2";
+  const std::pair<const char*, int> records[] = {
+      {"OPTIONS", 3}, {"END", 4}, {"SPECIES", 7}, {"H2      ,O2      ,H2      ,", 9}, {"END", 10}};
+  for (const auto& [record, line] : records) text.records.push_back({qelpre::fixlen(record, 80), line});
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_copy(text);
+  ASSERT_TRUE(qelpre::structure_is_read(config, 16));
+  EXPECT_EQ(qelpre::config_position(config), 0);
+  ASSERT_TRUE(qelpre::config_find(config, "SPECIES"));
+  EXPECT_EQ(qelpre::config_position(config), 3);
+  config_rewind(config);
+  std::vector<std::string> nsymb(qelpre::NSMAX);
+  std::vector<int> ifsp(qelpre::NSMAX);
+  int ns = 0, ierr = 0;
+  qelpre::gensym("Species ", config, 16, ns, qelpre::NSMAX, nsymb.data(), ifsp.data(), ierr);
+  EXPECT_GE(ierr, 1);
+  diviva::fortio::close(16);
+  const std::string listing = read_file("fort.16");
+  EXPECT_TRUE(contains(listing, "as species no.    3 in line     9 of fort.2")) << listing;
+  // Nothing was read from a file, and no file was made for the configuration.
+  for (const char* f : {"fort.2", "fort.10"}) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+}
+
+// Each input is read from disk once: the comment-free copies are written
+// for the user and never read back.  With every copy written to the null
+// device, the run reads its inputs as it would with the copies on disk:
+// the same listing, the same problem file, success.
+TEST(InputsReadOnce, NoCopyIsReadBackFromItsFile) {
+  std::string listing, problem;
+  {
+    qelkin::testing::WorkDir wd;
+    h2_air_inputs();
+    const ProgramRun r = run_qelpre();
+    ASSERT_EQ(r.status, 0) << r.listing;
+    listing = r.listing;
+    problem = read_file("fort.3");
+  }
+  qelkin::testing::WorkDir wd;
+  h2_air_inputs();
+  for (const char* copy : {"fort.10", "fort.11", "fort.12"}) std::filesystem::create_symlink("/dev/null", copy);
+  const ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 0) << r.listing;
+  EXPECT_EQ(r.listing, listing);
+  EXPECT_EQ(read_file("fort.3"), problem);
 }
 
 }  // namespace

@@ -35,9 +35,11 @@ class SpeciesList : public ReaderTest {
  protected:
   int ncs = -1;
   std::vector<int> ics = std::vector<int>(10, -9);
+  qelpre::ConfigWalk walk;  // the configuration as the reader left it
   void read(const std::string& config, int ncsmax = 10) {
     write_file("fort.10", config);
-    qelpre::hoicsp(3, kQuas.data(), 10, kList, 5, kNames.data(), ncsmax, ncs, ics.data());
+    walk = qelpre::ConfigWalk::of_file(10);
+    qelpre::hoicsp(3, kQuas.data(), walk, kList, 5, kNames.data(), ncsmax, ncs, ics.data());
   }
   // Runs a reader that ends the run and returns the listing it left on its
   // own unit (the closing banner goes to standard output).
@@ -59,7 +61,7 @@ TEST_F(SpeciesList, TemperatureAndSpeciesNumbers) {
   EXPECT_EQ(listing(), "");
   // The file is left after the END line.
   std::string next(8, ' ');
-  EXPECT_EQ(qelpre::read_rec(10, "(A8)", {next}), fortio::IoStat::end);
+  EXPECT_EQ(qelpre::read_rec(walk, "(A8)", {next}), fortio::IoStat::end);
 }
 
 TEST_F(SpeciesList, HeadingFollowedByEndGivesNoEntryAndNoWarning) {
@@ -113,7 +115,8 @@ class ReactionVectors : public SpeciesList {
   std::vector<int> kvec = std::vector<int>(5 * 4, -99);
   void read(const std::string& config, int mxvec = 4) {
     write_file("fort.10", config);
-    qelpre::genrev(3, kPart.data(), 5, kNames.data(), 10, kList, kvec.data(), numv, ok, mxvec);
+    qelpre::ConfigWalk walk = qelpre::ConfigWalk::of_file(10);
+    qelpre::genrev(3, kPart.data(), 5, kNames.data(), walk, kList, kvec.data(), numv, ok, mxvec);
   }
   std::vector<int> column(int k) const { return {kvec.begin() + 5 * (k - 1), kvec.begin() + 5 * k}; }
 };

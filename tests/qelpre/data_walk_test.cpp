@@ -182,16 +182,18 @@ TEST_F(DataWalks, NameTheKindOfEveryLineOfFort1) {
 // ---- Read once ----------------------------------------------------------------------
 
 // fort.9 with comment lines, copied by remcom as the program copies it; the
-// N2 record has a coefficient without a decimal point.  The copy is walked,
-// then written over on disk with another text of another length: the reader
-// of the walk reads the data of the walk and names the lines of fort.9 it
-// holds, exactly as the reader of the unit did before the copy changed.
+// N2 record has a coefficient without a decimal point.  The copy that remcom
+// hands back is read after its file was written over on disk with another
+// text of another length: the reader reads the data of the copy as made and
+// names the lines of fort.9 it holds.
 TEST_F(DataWalks, TheReaderTakesEveryLineFromTheWalk) {
   Thermo bad = n2();
   bad.l3 = "-0.09227977E+04 0.05980528E+02 0.03298677E+02 0.14082404E-02" + std::string(13, ' ') + "-4";
   write_file("fort.9", "**** comment\n" + thermo_text({o2()}) + "**** another comment\n**** and one more\n" +
                            thermo_text({bad, ar()}));
-  qelpre::remcom(kList, 9, 12);
+  const qelpre::TextWalk walk = qelpre::remcom(kList, 9, 12);
+  fortio::close(12);
+  write_file("fort.12", thermo_text({n2()}) + "other text\n");
   const std::vector<std::string> species = {"O2", "N2", "AR"};
   auto read = [&](auto&& source, int list, std::unique_ptr<qelpre::Run>& run, bool& ok) {
     run = std::make_unique<qelpre::Run>();
@@ -202,15 +204,10 @@ TEST_F(DataWalks, TheReaderTakesEveryLineFromTheWalk) {
     fortio::close(list);
     return read_file("fort." + std::to_string(list));
   };
-  std::unique_ptr<qelpre::Run> from_unit, from_walk;
-  bool ok_unit = true, ok_walk = true;
-  const std::string by_unit = read(12, 17, from_unit, ok_unit);
-  const qelpre::TextWalk walk = qelpre::walk_text(12);
-  fortio::close(12);
-  write_file("fort.12", thermo_text({n2()}) + "other text\n");
+  std::unique_ptr<qelpre::Run> from_walk;
+  bool ok_walk = true;
   const std::string by_walk = read(walk, 18, from_walk, ok_walk);
   EXPECT_FALSE(ok_walk);
-  EXPECT_EQ(by_walk, by_unit);
   // The coefficient is named in line 10 of fort.9: the third line of the
   // N2 record, after the O2 record and three comment lines.
   EXPECT_EQ(by_walk,
@@ -223,7 +220,6 @@ TEST_F(DataWalks, TheReaderTakesEveryLineFromTheWalk) {
   EXPECT_EQ(from_walk->ncheck[2], 1);
   EXPECT_EQ(from_walk->sele[4 * 2], "AR");
   EXPECT_EQ(from_walk->nele[4 * 2], 1);
-  EXPECT_EQ(from_walk->hcph[7 * 2 + 5], from_unit->hcph[7 * 2 + 5]);
   EXPECT_DOUBLE_EQ(from_walk->hcph[7 * 2 + 5] / qelpre::RGAS, -0.07453750E+04);
 }
 

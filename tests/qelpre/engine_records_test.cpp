@@ -84,7 +84,7 @@ TEST(EngineMessages, TakeTheirColumnsAndEditsFromTheKinds) {
   EXPECT_EQ(qelpre::zone_share_unread(2), "columns 2-13 (1PE12.4) hold no number, where the share of zone 2 stands");
 }
 
-qelpre::TextWalk walk_of(const std::string& file, const std::vector<std::string>& lines) {
+qelpre::TextWalk text_walk(const std::string& file, const std::vector<std::string>& lines) {
   qelpre::TextWalk w;
   w.file = file;
   for (const std::string& l : lines) w.records.push_back({l, w.size() + 1});
@@ -98,7 +98,7 @@ std::vector<std::string> names_of(const std::vector<EngineRecord>& records) {
 }
 
 TEST(EngineRecords, EachRecordOfFort32HasItsKind) {
-  const auto walk = walk_of("fort.32", {">Exhaust                     Mass fractions", "T(egr)  :  1.669328E+03 [K]",
+  const auto walk = text_walk("fort.32", {">Exhaust                     Mass fractions", "T(egr)  :  1.669328E+03 [K]",
                                         "", "N2      :  7.558968E-01", ">Exhaust", "<    ", "N2      :  1.0E-01", "",
                                         "<"});
   EXPECT_EQ(names_of(qelpre::exhaust_records(walk)),
@@ -107,21 +107,21 @@ TEST(EngineRecords, EachRecordOfFort32HasItsKind) {
   // The label columns 1-8 decide: a label that only begins as the header or
   // the end record does is a record of its own (refused by the reader as no
   // label of the file); what follows the header's columns is not read.
-  EXPECT_EQ(names_of(qelpre::exhaust_records(walk_of("fort.32", {">Exhaus", "<x", " <", ">Exhaust2"}))),
+  EXPECT_EQ(names_of(qelpre::exhaust_records(text_walk("fort.32", {">Exhaus", "<x", " <", ">Exhaust2"}))),
             (std::vector<std::string>{"exhaust", "exhaust", "exhaust", "header"}));
-  EXPECT_TRUE(qelpre::exhaust_records(walk_of("fort.32", {})).empty());
+  EXPECT_TRUE(qelpre::exhaust_records(text_walk("fort.32", {})).empty());
 }
 
 TEST(EngineRecords, EachRecordOfFort33HasItsKind) {
-  EXPECT_EQ(names_of(qelpre::fraction_records(walk_of("fort.33", {"   2 ! zones", " 0.0E+00", "", " 5.0E-02", ""}))),
+  EXPECT_EQ(names_of(qelpre::fraction_records(text_walk("fort.33", {"   2 ! zones", " 0.0E+00", "", " 5.0E-02", ""}))),
             (std::vector<std::string>{"zone_count", "zone_share", "zone_share", "after_shares", "after_shares"}));
   // A count that cannot be read announces no share.
-  EXPECT_EQ(names_of(qelpre::fraction_records(walk_of("fort.33", {"zones", " 0.0E+00"}))),
+  EXPECT_EQ(names_of(qelpre::fraction_records(text_walk("fort.33", {"zones", " 0.0E+00"}))),
             (std::vector<std::string>{"zone_count", "after_shares"}));
-  EXPECT_EQ(names_of(qelpre::fraction_records(walk_of("fort.33", {"  -1", " 0.0E+00"}))),
+  EXPECT_EQ(names_of(qelpre::fraction_records(text_walk("fort.33", {"  -1", " 0.0E+00"}))),
             (std::vector<std::string>{"zone_count", "after_shares"}));
   // Fewer lines than the count announces.
-  EXPECT_EQ(names_of(qelpre::fraction_records(walk_of("fort.33", {"   3", " 0.0E+00"}))),
+  EXPECT_EQ(names_of(qelpre::fraction_records(text_walk("fort.33", {"   3", " 0.0E+00"}))),
             (std::vector<std::string>{"zone_count", "zone_share"}));
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,7 +146,8 @@ TEST_F(EngineUnit, EngineBlockValuesAndKeywords) {
   egr.negr = 7;
   egr.tegr = egr.pegr = egr.egrm = 1;
   auto& r = *run_;
-  qelpre::engcon(10, kList, nopt.data(), r.nsymb.data(), 5, r.xmol.data(), t.data(), x.data(), egr, r.thermo());
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::engcon(config, kList, nopt.data(), r.nsymb.data(), 5, r.xmol.data(), t.data(), x.data(), egr, r.thermo());
   const auto& e = qelpre::engdat;
   EXPECT_EQ(e.speed, 2000.0);
   EXPECT_EQ(e.disp, 2.0e-4);
@@ -297,6 +299,32 @@ TEST_F(EngineUnit, MixingConservesMassAndEnthalpy) {
       EXPECT_LT(t, tegr);
     }
   }
+}
+
+// The engine model's files are read from disk once in a run: the data sets
+// after the first take the walk the first one made, even with the files
+// gone from disk since.
+TEST_F(EngineUnit, TheFilesOfARunAreReadOnceForAllDataSets) {
+  write_file("fort.32", exhaust_file({{"N2      ", "  7.000000E-01"}, {"H2O     ", "  1.000000E-01"},
+                                      {"O2      ", "  1.000000E-01"}}));
+  write_file("fort.33", "   2\n 5.0000E-02\n 1.0000E-01\n");
+  qelpre::EngineFiles files;
+  for (int data_set = 1; data_set <= 2; ++data_set) {
+    SCOPED_TRACE(data_set);
+    std::vector<double> y(5, 3.0), frac(5, 9.0);
+    double tegr = 0, pegr = 0, egrm = 0;
+    int negr = 0;
+    qelpre::redegr(5, run_->nsymb.data(), tegr, pegr, egrm, y.data(), negr, kList, &files);
+    EXPECT_EQ(negr, 0);
+    EXPECT_EQ(tegr, 1500.0);
+    EXPECT_NEAR(y[1], 0.7 / 0.9, 1e-15);
+    qelpre::redmix(5, 5, 2, frac.data(), kList, &files);
+    EXPECT_NEAR(frac[0], 0.05, 1e-15);
+    EXPECT_NEAR(frac[1], 0.1, 1e-15);
+    for (int u : {32, 33}) fortio::close(u);
+    for (const char* f : {"fort.32", "fort.33"}) std::filesystem::remove(f);
+  }
+  EXPECT_EQ(listing(), "");
 }
 
 struct FracCase {

@@ -214,18 +214,19 @@ TEST(LineKindsDeathTest, AReaderGetsNoValueOfANumberFieldItDidNotState) {
 TEST(LineKinds, HandTheReaderTheValuesTheyChecked) {
   qelkin::testing::WorkDir wd;
   write_file("fort.10", text({"CONDITIONS", "P       =   1.01325      ! one atmosphere", "T       =      300"}));
-  qelpre::config_rewind(10);
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::config_rewind(config);
   std::string line(80, ' ');
-  ASSERT_EQ(qelpre::read_rec(10, "(A80)", {line}), diviva::fortio::IoStat::ok);
-  ASSERT_EQ(qelpre::read_rec(10, "(A80)", {line}), diviva::fortio::IoStat::ok);
+  ASSERT_EQ(qelpre::read_rec(config, "(A80)", {line}), diviva::fortio::IoStat::ok);
+  ASSERT_EQ(qelpre::read_rec(config, "(A80)", {line}), diviva::fortio::IoStat::ok);
   qelpre::LineValues v;
-  EXPECT_FALSE(kinds::conditions().read(10, "CONDITIONS", line, {FieldUse::value, FieldUse::value}, v));
+  EXPECT_FALSE(kinds::conditions().read(config, "CONDITIONS", line, {FieldUse::value, FieldUse::value}, v));
   EXPECT_EQ(v.text("NAME"), "P       ");
   EXPECT_DOUBLE_EQ(v.number("VALUE"), 1.01325);
   EXPECT_DOUBLE_EQ(v.number("TIME"), 0.0);
   EXPECT_TRUE(v.blank("TIME"));
-  ASSERT_EQ(qelpre::read_rec(10, "(A80)", {line}), diviva::fortio::IoStat::ok);
-  const auto m = kinds::conditions().read(10, "CONDITIONS", line, {FieldUse::value, FieldUse::value}, v);
+  ASSERT_EQ(qelpre::read_rec(config, "(A80)", {line}), diviva::fortio::IoStat::ok);
+  const auto m = kinds::conditions().read(config, "CONDITIONS", line, {FieldUse::value, FieldUse::value}, v);
   ASSERT_TRUE(m);
   EXPECT_EQ(m->where, "ERROR - CONDITIONS block, line 3 of fort.10: \"T       =      300\"");
   diviva::fortio::close(10);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <string>
 #include <vector>
 
@@ -29,8 +31,8 @@ struct Expected {
 };
 
 // The text of `expected` written to fort.<source>, copied as the program
-// copies it onto `copy`, and described by `describe`: one description per
-// line, each as expected.
+// copies it onto `copy`, and described by `describe` from the copy remcom
+// hands back: one description per line, each as expected.
 // `copy` 0: the text is described as it stands, on `source` (fort.1,
 // fort.32, fort.33, which the program reads without a copy).
 template <typename Describe>
@@ -44,12 +46,13 @@ void expect_lines(int source, int copy, const std::vector<Expected>& expected, D
   if (copy != 0) {
     fio::open(copy, {}, fio::OpenStatus::replace);
     fio::open(16, {}, fio::OpenStatus::replace);
-    qelpre::remcom(16, source, copy);
-    lines = describe(copy, static_cast<int>(expected.size()));
+    const qelpre::TextWalk walk = qelpre::remcom(16, source, copy);
+    if constexpr (std::is_invocable_v<Describe, const qelpre::TextWalk&, int>)
+      lines = describe(walk, static_cast<int>(expected.size()));
     fio::close(copy);
     fio::close(16);
   } else {
-    lines = describe(source, static_cast<int>(expected.size()));
+    if constexpr (std::is_invocable_v<Describe, int, int>) lines = describe(source, static_cast<int>(expected.size()));
   }
   fio::close(source);
   ASSERT_EQ(lines.size(), expected.size());
@@ -106,7 +109,7 @@ TEST(LineMap, EveryLineOfTheConfigurationWithItsBlockAndKind) {
                    {"stray text", "-", "stray", "-"},
                    {"**** the last line, dropped", "-", "comment", "-"},
                },
-               [](int unit, int n) { return qelpre::config_lines(unit, n); });
+               [](const qelpre::TextWalk& copy, int n) { return qelpre::config_lines(qelpre::ConfigWalk::of_copy(copy), n); });
 }
 
 TEST(LineMap, EveryLineOfTheMechanismWithItsBlockAndKind) {
@@ -142,7 +145,7 @@ TEST(LineMap, EveryLineOfTheMechanismWithItsBlockAndKind) {
                    {"  1.0 CO2     1.0", "COMP", "item", "complex_2"},
                    {"a line after the blocks", "-", "stray", "-"},
                },
-               [](int unit, int n) { return qelpre::mechanism_lines(unit, n); });
+               [](const qelpre::TextWalk& copy, int n) { return qelpre::mechanism_lines(copy, n); });
 }
 
 // The second line of a fall-off pair, and the reaction after a VT line:
@@ -159,7 +162,7 @@ TEST(LineMap, ContinuationLinesFollowTheirReaction) {
                     "reaction"},
                    {"000", "MECHANISM", "end", "-"},
                },
-               [](int unit, int n) { return qelpre::mechanism_lines(unit, n); });
+               [](const qelpre::TextWalk& copy, int n) { return qelpre::mechanism_lines(copy, n); });
 }
 
 // fort.9: the copy drops the comment lines; the records of the copy stand
@@ -190,7 +193,7 @@ TEST(LineMap, EveryLineOfTheThermodynamicData) {
                    {"", "-", "blank", "-"},
                    {"**** the last line, dropped", "-", "comment", "-"},
                },
-               [](int unit, int n) { return qelpre::thermo_lines(unit, n); });
+               [](const qelpre::TextWalk& copy, int n) { return qelpre::thermo_lines(copy, n); });
 }
 
 // fort.1 is read as it stands: every line is the line of a species, a

@@ -51,7 +51,8 @@ class Manifold : public ReaderTest {
     write_file("fort.10", config);
     auto& r = *run_;
     bool ok = false;
-    qelpre::manpar(r, 20, 10, 3, kList, cv.data(), cvp.data(), 100, xli.data(), xlip.data(), ok);
+    qelpre::ConfigWalk walk = qelpre::ConfigWalk::of_file(10);
+    qelpre::manpar(r, 20, walk, 3, kList, cv.data(), cvp.data(), 100, xli.data(), xlip.data(), ok);
     EXPECT_TRUE(ok);
   }
 };
@@ -115,7 +116,8 @@ TEST_F(ReaderTest, VectorBlockWithoutHeading) {
   const std::string heads[2] = {"Parametrization     ", "Parametrization     "};
   std::vector<double> vec(20, -1.0), pair(20, -1.0);
   int nv = -1;
-  qelpre::genpve(10, 2, heads, 20, 2, names, 10, kList, nv, vec.data(), pair.data());
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::genpve(10, 2, heads, 20, 2, names, config, kList, nv, vec.data(), pair.data());
   EXPECT_EQ(nv, 0);
   EXPECT_EQ(listing(), " No tabulation limits specified \n");
 }

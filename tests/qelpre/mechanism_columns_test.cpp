@@ -137,7 +137,8 @@ Read read_efficiencies(const std::string& values, const std::string& names = "M'
   fortio::open(kProb, "fort.3", fortio::OpenStatus::old, fortio::Position::append);
   std::remove("fort.17");
   qelpre::MechanismWalk text = qelpre::MechanismWalk::of_unit(kMech);
-  qelpre::gencef(m.mech, sp.ns, m.names.data(), text, kConf, 17, kProb, eff.data(), out.goon, 0, 0);
+  qelpre::ConfigWalk conf = qelpre::ConfigWalk::of_file(kConf);
+  qelpre::gencef(m.mech, sp.ns, m.names.data(), text, conf, 17, kProb, eff.data(), out.goon, 0, 0);
   for (int u : {kProb, kMech, kConf, 17}) fortio::close(u);
   out.listing = read_file("fort.17");
   out.values.assign(kValues, 0.0);

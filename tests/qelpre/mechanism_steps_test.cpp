@@ -181,7 +181,8 @@ CefRun run_gencef(const std::vector<std::string>& mech, const std::vector<std::s
   r.eff.assign(static_cast<std::size_t>(qelpre::kThirdBodySymbols * sp.ns), -1.0);
   fortio::open(kProb, "fort.3", fortio::OpenStatus::old, fortio::Position::append);
   qelpre::MechanismWalk text = qelpre::MechanismWalk::of_unit(kMech);
-  qelpre::gencef(m.mech, sp.ns, m.names.data(), text, kConf, 17, kProb, r.eff.data(), r.goon, 0, 0);
+  qelpre::ConfigWalk walk = qelpre::ConfigWalk::of_file(kConf);
+  qelpre::gencef(m.mech, sp.ns, m.names.data(), text, walk, 17, kProb, r.eff.data(), r.goon, 0, 0);
   fortio::close(kProb);
   fortio::close(kMech);
   fortio::close(kConf);

@@ -44,7 +44,8 @@ TEST_P(RefusedCombinations, AreRefusedByThePreprocessorAtTheirLineAndByTheEngine
   std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
   std::array<int, 40> nopt{};
   bool ok = true;
-  qelpre::genopt(40, 10, kList, 3, names.data(), nopt.data(), ok);
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::genopt(40, config, kList, 3, names.data(), nopt.data(), ok);
   EXPECT_FALSE(ok);
   const std::string l = listing();
   EXPECT_NE(l.find(c.text), std::string::npos) << l;

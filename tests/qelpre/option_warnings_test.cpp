@@ -31,7 +31,8 @@ TEST_P(OptionWarnings, AreWrittenExactlyWhereTheOptionHasNoEffect) {
   std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
   std::array<int, 40> nopt{};
   bool ok = false;
-  qelpre::genopt(40, 10, kList, 3, names.data(), nopt.data(), ok);
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::genopt(40, config, kList, 3, names.data(), nopt.data(), ok);
   EXPECT_TRUE(ok);  // warnings, not refusals
   const std::string l = listing();
   const std::string ignition =

@@ -73,7 +73,8 @@ TEST_P(OptionItems, SetOrReject) {
   std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
   std::array<int, 40> nopt{};
   bool ok = true;
-  qelpre::genopt(40, 10, kList, 3, names.data(), nopt.data(), ok);
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::genopt(40, config, kList, 3, names.data(), nopt.data(), ok);
   EXPECT_EQ(ok, c.ok);
   if (c.option > 0) {
     EXPECT_EQ(nopt[c.option - 1], c.value);
@@ -120,7 +121,8 @@ TEST_P(NamedOptions, NameSetsTheWordOfItsNumber) {
   std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
   std::array<int, diviva::opt::kCount> nopt{};
   bool ok = true;
-  qelpre::genopt(diviva::opt::kCount, 10, kList, 3, names.data(), nopt.data(), ok);
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::genopt(diviva::opt::kCount, config, kList, 3, names.data(), nopt.data(), ok);
   // An option the engine cannot run alone (ILDM without State) is refused,
   // its word set all the same.
   bool refused = false;
@@ -182,7 +184,8 @@ TEST_F(ReaderTest, OptionListingFiveEntriesPerLine) {
   std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
   std::array<int, 40> nopt{};
   bool ok = false;
-  qelpre::genopt(40, 10, kList, 3, names.data(), nopt.data(), ok);
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::genopt(40, config, kList, 3, names.data(), nopt.data(), ok);
   EXPECT_TRUE(ok);
   EXPECT_EQ(nopt[39], 0);  // TSO is not named
   auto l = lines_of(listing());
@@ -212,7 +215,8 @@ TEST_F(ReaderTest, CenterWithTProfileTwoIsRefused) {
     std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
     std::array<int, 40> nopt{};
     bool ok = true;
-    qelpre::genopt(40, 10, kList, 3, names.data(), nopt.data(), ok);
+    qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+    qelpre::genopt(40, config, kList, 3, names.data(), nopt.data(), ok);
     const std::string message = "1     ERROR - Option Center cannot be combined with TProfile 2 (detonation model)\n";
     EXPECT_FALSE(ok);
     const std::string out = listing();
@@ -228,7 +232,8 @@ TEST_F(ReaderTest, NoOptionSetGivesHeaderAndEmptyLine) {
   std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
   std::array<int, 40> nopt{};
   bool ok = false;
-  qelpre::genopt(40, 10, kList, 3, names.data(), nopt.data(), ok);
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::genopt(40, config, kList, 3, names.data(), nopt.data(), ok);
   EXPECT_TRUE(ok);
   EXPECT_EQ(listing(), "   Options : \n\n");
 }
@@ -238,7 +243,8 @@ TEST_F(ReaderTest, WrongHeadingShowsTheLineAndWritesNoRecords) {
   std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
   std::array<int, 40> nopt{};
   bool ok = true;
-  qelpre::genopt(40, 10, kList, 3, names.data(), nopt.data(), ok);
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::genopt(40, config, kList, 3, names.data(), nopt.data(), ok);
   EXPECT_FALSE(ok);
   EXPECT_EQ(listing(), "1     ERROR - Wrong heading of options : SPECIES ...\n"
                        "      line 1 of fort.10: \"SPECIES\"\n      the configuration begins with its OPTIONS block (only "
@@ -253,7 +259,8 @@ TEST_F(ReaderTest, ValueOneColumnTooFarLeftEndsTheRun) {
   std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
   std::array<int, 40> nopt{};
   bool ok = true;
-  qelpre::genopt(40, 10, kList, 3, names.data(), nopt.data(), ok);
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::genopt(40, config, kList, 3, names.data(), nopt.data(), ok);
   EXPECT_FALSE(ok);
   EXPECT_TRUE(contains(listing(), "1     ERROR - OPTIONS block, line 2 of fort.10: \"TRAN   1/\"\n"
                                   "      columns 7-9 hold \" 1/\", which is not a whole number: an option value is "
@@ -269,7 +276,8 @@ TEST_F(ReaderTest, SpeciesNamesFlagsAndListing) {
   std::vector<std::string> nsymb(NSMAX);
   std::vector<int> ifsp(NSMAX);
   int ns = 0, ierr = 1;
-  qelpre::gensym("Species ", 10, kList, ns, NSMAX, nsymb.data(), ifsp.data(), ierr);
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::gensym("Species ", config, kList, ns, NSMAX, nsymb.data(), ifsp.data(), ierr);
   EXPECT_EQ(ierr, 0);
   ASSERT_EQ(ns, 8);
   const std::vector<std::string> names = {"H2      ", "O2      ", "N2      ", "AR      ",
@@ -289,7 +297,8 @@ TEST_F(ReaderTest, SpeciesWithoutEndLineIsAnError) {
   std::vector<std::string> nsymb(NSMAX);
   std::vector<int> ifsp(NSMAX);
   int ns = 0, ierr = 0;
-  qelpre::gensym("Species ", 10, kList, ns, NSMAX, nsymb.data(), ifsp.data(), ierr);
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::gensym("Species ", config, kList, ns, NSMAX, nsymb.data(), ifsp.data(), ierr);
   EXPECT_EQ(ierr, 1);
   EXPECT_EQ(listing(),
             "1     ERROR - In species input: No heading, no end card, or missing data\n"
@@ -315,7 +324,8 @@ TEST_F(ReaderTest, SpeciesLimit) {
   int ns = 0, ierr = 0;
 
   write_file("fort.10", block(2000));
-  qelpre::gensym("Species ", 10, kList, ns, NSMAX, nsymb.data(), ifsp.data(), ierr);
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::gensym("Species ", config, kList, ns, NSMAX, nsymb.data(), ifsp.data(), ierr);
   EXPECT_EQ(ierr, 0);
   EXPECT_EQ(ns, 2000);
   EXPECT_EQ(nsymb[1999], "S2000   ");
@@ -324,7 +334,8 @@ TEST_F(ReaderTest, SpeciesLimit) {
 
   write_file("fort.10", block(2001));
   fortio::open(kList, {}, fortio::OpenStatus::replace);
-  qelpre::gensym("Species ", 10, kList, ns, NSMAX, nsymb.data(), ifsp.data(), ierr);
+  config = qelpre::ConfigWalk::of_file(10);
+  qelpre::gensym("Species ", config, kList, ns, NSMAX, nsymb.data(), ifsp.data(), ierr);
   EXPECT_EQ(ierr, 1);
   EXPECT_EQ(listing(), "0  ERROR in GENSYM - Too many species: NS(2001) > NSMAX(2000)\n");
 }
@@ -937,18 +948,20 @@ TEST_F(ReaderTest, WallBlockValuesInAnyOrder) {
   write_file("fort.10", text({"CONDITIONS", "END", "heat transfer", "CHT2    =      2.5 ", "S/V     =     100. ",
                               "TSURR   =      300.", "CHT1    =     0.01 ", "END"}));
   double ts = -1, sv = -1, c1 = -1, c2 = -1;
-  qelpre::walcon(kList, 10, ts, sv, c1, c2);
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::walcon(kList, config, ts, sv, c1, c2);
   EXPECT_EQ(ts, 300.0);
   EXPECT_EQ(sv, 100.0);
   EXPECT_EQ(c1, 0.01);
   EXPECT_EQ(c2, 2.5);
-  EXPECT_EQ(qelpre::config_position(), 8);
+  EXPECT_EQ(qelpre::config_position(config), 8);
 }
 
 TEST_F(ReaderTest, WallBlockWithOnlyEnd) {
   write_file("fort.10", text({"HEATTRANS", "END"}));
   double ts = -1, sv = -1, c1 = -1, c2 = -1;
-  qelpre::walcon(kList, 10, ts, sv, c1, c2);
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::walcon(kList, config, ts, sv, c1, c2);
   EXPECT_EQ(ts, 0.0);
   EXPECT_EQ(sv, 0.0);
   EXPECT_EQ(c1, 0.0);
@@ -958,11 +971,13 @@ TEST_F(ReaderTest, WallBlockWithOnlyEnd) {
 TEST_F(ReaderTest, WallBlockErrorsEndTheRun) {
   double ts, sv, c1, c2;
   write_file("fort.10", text({"HEATTRANS", "TSURR   =      300.", "TSURR   =      400.", "END"}));
-  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelpre::walcon(6, 10, ts, sv, c1, c2); }),
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelpre::walcon(6, config, ts, sv, c1, c2); }),
               ::testing::ExitedWithCode(1), "ERROR - HEATTRANS block: TSURR is given twice, in lines     2 and     3");
   fortio::close(10);
   write_file("fort.10", text({"CONDITIONS", "END"}));
-  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelpre::walcon(6, 10, ts, sv, c1, c2); }),
+  config = qelpre::ConfigWalk::of_file(10);
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelpre::walcon(6, config, ts, sv, c1, c2); }),
               ::testing::ExitedWithCode(1), "ERROR - NO HEAT TRANSFER CONDITIONS SPECIFIED");
 }
 

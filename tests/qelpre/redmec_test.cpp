@@ -66,7 +66,8 @@ class ReducedMechanism : public ReaderTest {
   std::vector<int> kvec = std::vector<int>(400, 0), ilist = std::vector<int>(3 * 20, -9);
   void run(const std::string& config) {
     write_file("fort.10", config);
-    qelpre::redmec(m.ns, m.names.data(), m.record(), 10, 3, kList, kvec.data(), 100, ok, npe, nqs, ilist.data(),
+    qelpre::ConfigWalk walk = qelpre::ConfigWalk::of_file(10);
+    qelpre::redmec(m.ns, m.names.data(), m.record(), walk, 3, kList, kvec.data(), 100, ok, npe, nqs, ilist.data(),
                    static_cast<int>(ilist.size()));
   }
 };
@@ -160,7 +161,8 @@ TEST_F(ReaderTest, SixteenQuasiSteadySpeciesMakeTwoRecords) {
   std::vector<int> kvec(16), ilist(48);
   bool ok = false;
   int npe = 0, nqs = 0;
-  qelpre::redmec(16, names.data(), qelpre::Mechanism{}, 10, 3, kList, kvec.data(), 1, ok, npe, nqs,
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::redmec(16, names.data(), qelpre::Mechanism{}, config, 3, kList, kvec.data(), 1, ok, npe, nqs,
                  ilist.data(), 48);
   ASSERT_TRUE(ok);
   EXPECT_EQ(nqs, 16);
@@ -186,7 +188,8 @@ TEST_F(ReaderTest, NumbersBeyondThreeColumnsAreRefused) {
   std::vector<int> kvec(1000), ilist(3000);
   bool ok = true;
   int npe = 0, nqs = 0;
-  qelpre::redmec(1000, names.data(), qelpre::Mechanism{}, 10, 3, kList, kvec.data(), 1, ok, npe, nqs,
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::redmec(1000, names.data(), qelpre::Mechanism{}, config, 3, kList, kvec.data(), 1, ok, npe, nqs,
                  ilist.data(), 3000);
   EXPECT_FALSE(ok);
   EXPECT_EQ(problem_file(), "");

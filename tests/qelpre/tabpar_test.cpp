@@ -75,14 +75,16 @@ class Table : public ReaderTest {
                                        .x = x.data(),
                                        .esp = esp.data(),
                                        .ex = ex.data()};
-    qelpre::tabpar(rr, states, 10, 3, kList, ok, ieq);
+    qelpre::ConfigWalk walk = qelpre::ConfigWalk::of_file(10);
+    qelpre::tabpar(rr, states, walk, 3, kList, ok, ieq);
     return ok;
   }
   bool chicon(const std::string& config, std::string_view key = "FUEL") {
     write_file("fort.10", config);
     auto& rr = *run_;
     bool ok = false;
-    qelpre::chicon(key, rr, 10, kList, t[0], h[0], p[0], r[0], phi[0], sp.data(), x.data(), esp.data(), ex.data(), ok);
+    qelpre::ConfigWalk walk = qelpre::ConfigWalk::of_file(10);
+    qelpre::chicon(key, rr, walk, kList, t[0], h[0], p[0], r[0], phi[0], sp.data(), x.data(), esp.data(), ex.data(), ok);
     return ok;
   }
   // Molar enthalpy of species i (0-based) at temperature tk.
@@ -198,7 +200,8 @@ TEST_F(Table, RangesOfTheTabuBlock) {
                               "End"}));
   double hr[2], pr[2], cr[2], xr[2];
   int ivh = -1, ivp = -1, imix = -1, imiy = -1;
-  qelpre::tabcon(10, kList, 1, hr, pr, cr, xr, ivh, ivp, imix, imiy);
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::tabcon(config, kList, 1, hr, pr, cr, xr, ivh, ivp, imix, imiy);
   EXPECT_EQ(ivh, 0);
   EXPECT_EQ(ivp, 1);
   EXPECT_EQ(imix, 0);

@@ -128,27 +128,24 @@ constexpr int kListing = 16;
 
 // The comment-free copy of the text on unit `source` onto `copy`, as the
 // program makes it first.
-void copied(int source, int copy) {
+qelpre::TextWalk copied(int source, int copy) {
   diviva::fortio::skip_byte_order_mark(source);
   diviva::fortio::open(source, {}, diviva::fortio::OpenStatus::old);
   diviva::fortio::open(copy, {}, diviva::fortio::OpenStatus::replace);
   diviva::fortio::open(kListing, {}, diviva::fortio::OpenStatus::replace);
-  qelpre::remcom(kListing, source, copy);
+  return qelpre::remcom(kListing, source, copy);
 }
 
 std::vector<qelpre::LineOf> config_file(int text_lines) {
-  copied(2, qelpre::NUCONF);
-  return qelpre::config_lines(qelpre::NUCONF, text_lines);
+  return qelpre::config_lines(qelpre::ConfigWalk::of_copy(copied(2, qelpre::NUCONF)), text_lines);
 }
 
 std::vector<qelpre::LineOf> mechanism_file(int text_lines) {
-  copied(4, qelpre::NUMECH);
-  return qelpre::mechanism_lines(qelpre::NUMECH, text_lines);
+  return qelpre::mechanism_lines(copied(4, qelpre::NUMECH), text_lines);
 }
 
 std::vector<qelpre::LineOf> thermo_file(int text_lines) {
-  copied(9, qelpre::NUTHER);
-  return qelpre::thermo_lines(qelpre::NUTHER, text_lines);
+  return qelpre::thermo_lines(copied(9, qelpre::NUTHER), text_lines);
 }
 
 // A text the program reads as it stands, on `unit`.
