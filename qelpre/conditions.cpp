@@ -539,7 +539,9 @@ bool complete_mixture(const Run& run, int nfile6, const Thermo& thermo, bool cha
   const bool charge = charge_from_engine && sum == 0.0;
   if (!charge && (!(std::fabs(sum) > 0.0) || !std::isfinite(sum))) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Mole fractions of the initial mixture sum to ',1PE10.3)", {sum});
-    return false;
+    return named_block(nfile6, b,
+                       "give the amounts of the species of the mixture, each at least 0 and their sum above 0 "
+                       "(H2      =        2.)");
   }
   if (!charge)
     for (int i = 0; i < ns; ++i) b.xu[i] /= sum;

@@ -19,6 +19,7 @@
 #include "qelpre/input/mechorder.h"
 #include "qelpre/input/mechwalk.h"
 #include "qelpre/input/numcols.h"
+#include "qelpre/input/written.h"
 #include "qelpre/input/mechio.h"
 #include "qelpre/input/keywords.h"
 
@@ -444,10 +445,10 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
         fortio::write(lunit,
                       "(1H0,5X,'ERROR - REVERSE REACTION',I6,' OF REACTION',I6,' CANNOT BE FITTED: THE FORWARD RATE',"
                       "' OVER THE EQUILIBRIUM CONSTANT IS 0 OR BEYOND THE RANGE OF NUMBERS',/,6X,"
-                      "'IN THE FIT WINDOW (A =',1PE10.3,' CM,MOL,S   E =',1PE10.3,' KJ/MOL)',/,6X,"
+                      "'IN THE FIT WINDOW (A = ',A,' CM,MOL,S   E = ',A,' KJ/MOL)',/,6X,"
                       "A,': the reaction; write A and E in the ranges of a rate (A in cm, mol, s; E in kJ/mol), or ',"
                       "'write > for = and the reverse as a reaction of its own')",
-                      {m, n, a[n - 1], e[n - 1] / 1000.0, r.at});
+                      {m, n, written::value(a[n - 1]), written::value(e[n - 1] / 1000.0), r.at});
         goon = false;
         return;
       }

@@ -216,6 +216,8 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   std::vector<double> xcharge(std::max(ns, 1));
   // Record of the REACTOR line of every zone (0: none yet).
   std::vector<int> reactor_record(static_cast<std::size_t>(nzmax) + 1, 0);
+  // Record of the first species line of every zone (0: none).
+  std::vector<int> zone_species_record(static_cast<std::size_t>(nzmax) + 1, 0);
   int mass = 0, mixnew = 0, im = 0, cerror = 0, l = 0;
   int first_m = 0, first_v = 0;  // the records of the first M% and the first V% line
   // The items of a zone are taken once each in the zone; LAMBDA gives the
@@ -273,7 +275,11 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
       int lz = static_cast<int>(read.number("ZONE"));
       if (lz == 0) lz = 1;
       // Zones beyond the arrays cannot be held.
-      if (lz < 0 || lz > nzmax) fatal("(6X,'ERROR - REACTOR NUMBER ',I4,' OUT OF RANGE 1 TO ',I3)", {lz, nzmax});
+      if (lz < 0 || lz > nzmax) {
+        fatal("(6X,'ERROR - REACTOR NUMBER ',I4,' OUT OF RANGE 1 TO ',I3,/,6X,A)",
+              {lz, nzmax, here("write the number of the zone, 1 to the count of option Mulzon, in " +
+                               kinds::zone_number().columns_of("ZONE"))});
+      }
       // A zone beyond the count of option Mulzon is not integrated: its
       // lines would be lost.
       if (lz > nz) {
@@ -355,7 +361,11 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
     }
     if (!seenLambda) {
       if (equsym(8, sym, keywords::kZoneItems[4])) {
-        if (optEngine <= 1) fatal("(6X,'ERROR - ENGINE OPTION GREATER/EQUAL 2 NEEDED !!!')");
+        if (optEngine <= 1) {
+          fatal("(6X,'ERROR - ENGINE OPTION GREATER/EQUAL 2 NEEDED !!!',/,6X,A)",
+                {here("LAMBDA makes the zone's charge from the fuel of the engine block: give option Engine 2 "
+                      "or more, or the species of the zone")});
+        }
         if (cerror != 0) charge_and_species(first_species_record, config_position());
         lambda_record = config_position();
         lamz[l - 1] = xnm;
@@ -380,6 +390,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
             for (int k = 1; k <= ns; ++k) XZ(l, k) = 0.0;
             cerror = 1;
             first_species_record = config_position();
+            zone_species_record[static_cast<std::size_t>(l)] = first_species_record;
           }
           XZ(l, j) = xnm;
           ++im;
@@ -433,7 +444,16 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   for (int k = 1; k <= nz; ++k) {
     double s = 0.0;
     for (int j = 1; j <= ns; ++j) s += XZ(k, j);
-    if (!(s > 0.0) || !std::isfinite(s)) fatal("(6X,'ERROR - MOLE FRACTIONS OF REACTOR ',I2,' SUM TO ZERO')", {k});
+    if (!(s > 0.0) || !std::isfinite(s)) {
+      // The zone's own species lines make its mixture (a zone without them
+      // takes the mixture of the conditions block, whose sum is checked).
+      const int first = zone_species_record[static_cast<std::size_t>(k)];
+      const int at = first != 0 ? first : reactor_record[static_cast<std::size_t>(k)];
+      fatal("(6X,'ERROR - MOLE FRACTIONS OF REACTOR ',I2,' SUM TO ZERO',/,6X,'MULTIZONE block, line ',I0,' of ',A,"
+            "': the species lines of reactor',I3,' from this line on: give the amounts of its species, each at ',"
+            "'least 0 and their sum above 0 (H2      =        2.)')",
+            {k, config_source_line(at), config_source_name(), k});
+    }
   }
   if (mass == 1) {
     double mrounding = 0.0;

@@ -250,7 +250,10 @@ std::vector<Failure> failures() {
        "line of the run (a key or a species name begins in column 1)\n",
        true},
       {"zero mole fractions", with_conditions({te, nt, p, v, t}),
-       "1     ERROR - Mole fractions of the initial mixture sum to  0.000E+00\n", true},
+       "1     ERROR - Mole fractions of the initial mixture sum to  0.000E+00\n"
+       "      CONDITIONS block of line 10 of fort.2: give the amounts of the species of the mixture, each at least 0 "
+       "and their sum above 0 (H2      =        2.)\n",
+       true},
       {"too many profile points", with_conditions(p51), "1     ERROR - More than  50 points of pressure specified\n",
        true},
       // Non-positive state of the gas: the line as written and the value.
