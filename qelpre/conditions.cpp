@@ -560,7 +560,10 @@ bool complete_mixture(const Run& run, int nfile6, const Thermo& thermo, bool cha
     for (int i = 0; i < ns; ++i) b.xu[i] /= sum;
   if (run.elemen == 1 && b.nelel != 0 && b.nelel != run.ne) {
     fortio::write(nfile6, "('1 ','ERROR - Inconsistency in specified atom composition')");
-    return false;
+    return named_block(nfile6, b,
+                       fortio::write_string("('the block gives the fractions of',I3,' of the',I3,' elements of the run: ',"
+                                            "'give an ELE. line for every element, or none')",
+                                            {b.nelel, run.ne}));
   }
   if (b.hflag) {
     double t = 0.0;
@@ -930,6 +933,9 @@ void hoicon(const Run& run, int nuinp, int nfile6, int nfile3, ConditionsData& d
   const Layout layout = scan_blocks(nuinp);
   if (layout.of("CONDITIONS").empty()) {
     fortio::write(nfile6, "(6X,'ERROR - No reaction conditions specified')");
+    fortio::write(nfile6, "(6X,A,' holds no CONDITIONS block: write one (CONDITIONS, a line for each item, END) ',"
+                          "'after the SPECIES block')",
+                  {config_source_name()});
     fail();
     return;
   }

@@ -26,10 +26,9 @@ namespace fortio = diviva::fortio;
 
 namespace {
 
-// The lines of the shares given (`records`, 1-based by zone, 0: none) and
-// their sum, for the message of shares that do not make up the whole.
-std::string shares_given(std::string_view key, int nz, const std::vector<int>& records, const double* share,
-                         double sum) {
+// The lines of the shares given (`records`, 1-based by zone, 0: none) with
+// their values, as a message lists them ("27 (5.000E-01), 30 (2.500E-01)").
+std::string share_lines(int nz, const std::vector<int>& records, const double* share) {
   std::string lines;
   for (int k = 1; k <= nz; ++k) {
     if (records[static_cast<std::size_t>(k)] == 0) continue;
@@ -37,9 +36,15 @@ std::string shares_given(std::string_view key, int nz, const std::vector<int>& r
     lines += std::to_string(config_source_line(records[static_cast<std::size_t>(k)])) + " (" +
              written::value(share[k]) + ")";
   }
+  return lines;
+}
+// The same with their sum, for the message of shares that do not make up
+// the whole.
+std::string shares_given(std::string_view key, int nz, const std::vector<int>& records, const double* share,
+                         double sum) {
   return fortio::write_string("('MULTIZONE block, ',A,' lines ',A,' of ',A,': the shares sum to ',A,"
                               "'; write fractions of the whole that sum to 1 (0.5 for half, not 50.)')",
-                              {key, lines, config_source_name(), written::value(sum)});
+                              {key, share_lines(nz, records, share), config_source_name(), written::value(sum)});
 }
 
 // Mass shares (mz, 1-based; zones without one get the rest of the mass in
@@ -105,7 +110,10 @@ void share_out_the_rest(int nz, const std::vector<int>& vgiven, double* vz) {
 // volume.  Shares that miss the whole by no more than the rounding of the
 // values written (`rounding`, e.g. three zones of 0.3333333) are scaled to
 // fill it.  Errors end the run.
-void close_the_volume(int nfile6, int nz, double* vz, double rounding, const std::vector<int>& vrecord) {
+// `mass`: the shares were given as mass shares (M%, `mrecord` and `mz`,
+// 1-based), which a zone left without volume names.
+void close_the_volume(int nfile6, int nz, double* vz, double rounding, const std::vector<int>& vrecord, bool mass,
+                      const std::vector<int>& mrecord, const std::vector<double>& mz) {
   double s = 0.0;
   // The shares as given, 1-based, for the messages.
   std::vector<double> given_shares(static_cast<std::size_t>(nz) + 1, 0.0);
@@ -147,7 +155,11 @@ void close_the_volume(int nfile6, int nz, double* vz, double rounding, const std
     if (!(vz[k - 1] > 0.0)) {
       fortio::write(nfile6, "(6X,'ERROR - MULTIZONE block: reactor',I3,' gets the volume share',1PE11.3,',')",
                     {k, vz[k - 1]});
-      fatal("(6X,'        the shares given leave no volume for it')");
+      const std::string key = mass ? "M%" : "V%";
+      fatal("(6X,'        the shares given leave no volume for it',/,6X,'MULTIZONE block, ',A,' lines ',A,' of ',A,"
+            "': give every zone a share above 0, and leave room for the zones without a share (',A,')')",
+            {key, mass ? share_lines(nz, mrecord, mz.data()) : share_lines(nz, vrecord, given_shares.data()),
+             config_source_name(), key});
     }
   }
 }
@@ -480,7 +492,7 @@ void mulcon(const Run& run, int nuinp, int nfile6, Zones& zones, double cht1, do
   double rounding = 0.0;
   for (int k = 1; k <= std::min(nz, nzmax); ++k)
     if (vgiven[k] != 0 && mgiven[k] == 0) rounding += vround[k];
-  close_the_volume(nfile6, nz, vz, rounding, vrecord);
+  close_the_volume(nfile6, nz, vz, rounding, vrecord, mass == 1, mrecord, mz);
 }
 
 void mulout(const Zones& zones, int ns, const int* nopt, int nfile3) {

@@ -574,15 +574,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "10000 K: beyond, the thermodynamic data cannot be extrapolated (read 5.000E+00 K in columns 10-19)\n"},
         ZoneFailure{"zero mass share", 2, {"REACTOR   1", "M%      =        0."},
                     "      ERROR - MULTIZONE block: reactor  1 gets the volume share  0.000E+00,\n"
-                    "              the shares given leave no volume for it\n"},
+                    "              the shares given leave no volume for it\n"
+                    "      MULTIZONE block, M% lines 18 (0.000E+00) of fort.2: give every zone a share above 0, and leave "
+                    "room for the zones without a share (M%)\n"},
         ZoneFailure{"shares that leave nothing", 3,
                     {"REACTOR   1", "V%      =      0.5 ", "REACTOR   2", "V%      =      0.5 "},
                     "      ERROR - MULTIZONE block: reactor  3 gets the volume share  0.000E+00,\n"
-                    "              the shares given leave no volume for it\n"},
+                    "              the shares given leave no volume for it\n"
+                    "      MULTIZONE block, V% lines 18 (5.000E-01), 20 (5.000E-01) of fort.2: give every zone a share "
+                    "above 0, and leave room for the zones without a share (V%)\n"},
         ZoneFailure{"shares that leave less than nothing", 3,
                     {"REACTOR   1", "V%      =      0.7 ", "REACTOR   2", "V%      =      0.6 "},
                     "      ERROR - MULTIZONE block: reactor  3 gets the volume share -3.000E-01,\n"
-                    "              the shares given leave no volume for it\n"}),
+                    "              the shares given leave no volume for it\n"
+                    "      MULTIZONE block, V% lines 18 (7.000E-01), 20 (6.000E-01) of fort.2: give every zone a share "
+                    "above 0, and leave room for the zones without a share (V%)\n"}),
     qelkin::testing::CaseName());
 
 }  // namespace

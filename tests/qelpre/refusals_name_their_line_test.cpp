@@ -97,6 +97,40 @@ INSTANTIATE_TEST_SUITE_P(
                "LAMBDA  =      1.0 ",
                {"ERROR - ENGINE OPTION GREATER/EQUAL 2 NEEDED !!!\n",
                 "      MULTIZONE block, line 27 of fort.2: \"LAMBDA  =      1.0\"\n", "give option Engine 2 or more"}},
+        // Times and counts: the lines of the values, which show their exponent letter.
+        Spoilt{"end time before the start time", kH2, "fort.2", "fort.2", "TSTA    =        0. ",
+               "TSTA    =       1.0",
+               {"ERROR - TEND = 1.000E-03 s is not after TSTA = 1.000E+00 s: nothing to integrate\n",
+                "      CONDITIONS block, line 18 of fort.2: \"TSTA    =       1.0\"\n",
+                "      CONDITIONS block, line 19 of fort.2: \"TEND    =    1.0E-3\"\n",
+                "      write TEND later than TSTA (TSTA is 0 when it is not given), in columns 10-19\n"}},
+        Spoilt{"end time beyond every run", kH2, "fort.2", "fort.2", "TEND    =    1.0E-3 ", "TEND    =    1.E300 ",
+               {"ERROR - TSTA = 0.000E+00 s, TEND = 1.000E+300 s: times beyond  1.0E+10 s cannot be integrated\n",
+                "      CONDITIONS block, line 19 of fort.2: \"TEND    =    1.E300\"\n"}},
+        Spoilt{"output times beyond every run", kH2, "fort.2", "fort.2", "NT      =      100. ",
+               "NT      =     1.E10 ",
+               {"ERROR - NT = 1.000E+10: more than  1.0E+06 output times\n",
+                "      CONDITIONS block, line 20 of fort.2: \"NT      =     1.E10\"\n"}},
+        Spoilt{"no conditions block", kH2, "fort.2", "fort.2",
+               "CONDITIONS\n"
+               "TSTA    =        0. \n"
+               "TEND    =    1.0E-3 \n"
+               "NT      =      100. \n"
+               "T       =     1000. \n"
+               "P       =   1.01325 \n"
+               "V       =       1.0 \n"
+               "H2      =       2.0 \n"
+               "O2      =       1.0 \n"
+               "N2      =      3.76 \n"
+               "END\n",
+               "",
+               {"ERROR - No reaction conditions specified\n",
+                "      fort.2 holds no CONDITIONS block: write one (CONDITIONS, a line for each item, END) after the "
+                "SPECIES block\n"}},
+        Spoilt{"zone without volume", kZones, "fort.2", "fort.2", "V%      =      0.5 ", "V%      =      0.0 ",
+               {"ERROR - MULTIZONE block: reactor  2 gets the volume share  0.000E+00,\n",
+                "      MULTIZONE block, V% lines 27 (0.000E+00) of fort.2: give every zone a share above 0, and leave "
+                "room for the zones without a share (V%)\n"}},
         // Option combinations: the line and columns of every option taking part.
         Spoilt{"two kinds of rate sensitivities", kH2, "fort.2", "fort.2", "TIGN   99/MOLE     /",
                "TIGN   99/MOLE     /LSEN    1/GSEN    1/",
