@@ -158,6 +158,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "      Tabu block, line 31 of fort.2: \"RHO     =       0.1                     2.0\": write a "
                 "pressure range (a P line) in its place, or give option VProfile\n",
                 "ERROR - Wrong operation of TABCON"}},
+        // A line of the partial equilibria that its format cannot read.
+        Spoilt{"letter for a coefficient", "examples/h2-air-ildm", "fort.2.1d", "fort.2", "PART\nEND",
+               "PART\n a H2      = 2 H       \nEND",
+               {"ERROR - INCORRECT INPUT OF REACTION \n", "      PART block, line 45 of fort.2: \" a H2      = 2 H\"\n",
+                "      the line cannot be read with (6(I2,1X,A8,A1)): write each coefficient as a whole number in its "
+                "columns (COEFFICIENTS IN COLUMNS 1-2, 13-14, 25-26, 37-38, 49-50, 61-62)\n"}},
         // A third body that the mechanism names and the COLL block leaves out.
         Spoilt{"third body not in COLL", "tests/qelpre/mutations/mechanism-forms", "fort.2", "fort.2",
                "M''''    AR       H2       H2O\n            0.630    0.000    0.000\n", "",
