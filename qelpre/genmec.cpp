@@ -382,10 +382,14 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
       fortio::write(lunit, "('0',7X,'WARNING:    ',I10,' FURTHER PAIRS OF EQUAL REACTIONS NOT LISTED')",
                     {nduplicates - kListedDuplicates});
   };
-  auto too_many = [&]() {
+  auto too_many = [&](const std::string& at) {
     fortio::write(lunit,
                   "('1',5X,'ERROR - MORE THAN ',I5,' REACTIONS (GENERATED REVERSE REACTIONS INCLUDED)')",
                   {nrmax});
+    fortio::write(lunit,
+                  "(6X,A,': the reaction beyond them (a reversible reaction counts twice): write fewer reactions, ',"
+                  "'or > for = where the reverse is not needed')",
+                  {at});
     goon = false;
   };
 
@@ -411,7 +415,7 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
       break;
     }
     if (n > nrmax || (r.irev && n + 1 > nrmax)) {
-      too_many();
+      too_many(r.at);
       return;
     }
     store(n, r);

@@ -61,6 +61,12 @@ TEST_P(RefusalsNameTheirLine, TheMessageNamesTheFileTheLineAndWhatToWrite) {
 }
 
 const char* const kH2 = "examples/h2-air";
+
+std::string repeated(const std::string& line, int n) {
+  std::string t;
+  for (int k = 0; k < n; ++k) t += line;
+  return t;
+}
 const char* const kZones = "examples/h2-air-multizone";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,6 +170,14 @@ INSTANTIATE_TEST_SUITE_P(
                {"ERROR - INCORRECT INPUT OF REACTION \n", "      PART block, line 45 of fort.2: \" a H2      = 2 H\"\n",
                 "      the line cannot be read with (6(I2,1X,A8,A1)): write each coefficient as a whole number in its "
                 "columns (COEFFICIENTS IN COLUMNS 1-2, 13-14, 25-26, 37-38, 49-50, 61-62)\n"}},
+        // More reactions than the store holds (7500 reversible lines make
+        // 15000 reactions): the line of the first one beyond them.
+        Spoilt{"more reactions than the store holds", kH2, "fort.2", "fort.4", "MECHANISM\n",
+               "MECHANISM\n" + repeated("O       +H2      =H       +OH                 3.870E+04 2.7000   26.1918\n",
+                                         7500),
+               {"ERROR - MORE THAN 15000 REACTIONS (GENERATED REVERSE REACTIONS INCLUDED)\n",
+                "      fort.4, line 7506: the reaction beyond them (a reversible reaction counts twice): write fewer "
+                "reactions, or > for = where the reverse is not needed\n"}},
         // A third body that the mechanism names and the COLL block leaves out.
         Spoilt{"third body not in COLL", "tests/qelpre/mutations/mechanism-forms", "fort.2", "fort.2",
                "M''''    AR       H2       H2O\n            0.630    0.000    0.000\n", "",
