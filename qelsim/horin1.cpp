@@ -41,6 +41,13 @@ namespace {
 
 std::string trimmed(const std::string& name) { return name.substr(0, name.find_last_not_of(' ') + 1); }
 
+// The record of a refused value and its line of the problem file (the line
+// just read when `line` is 0), after the message.
+void record_line(int unit6, int unit3, const fort3::Record& record, long long line = 0) {
+  fio::write(unit6, "(6X,'(RECORD ',A,', LINE',I8,' OF FILE ',A,')')",
+             {std::string(record.name), line > 0 ? line : fio::record_number(unit3), fio::file_name(unit3)});
+}
+
 // A header record that is missing or cannot be read ends the run.
 void need(IoStat st, int unit6, const char* routine) {
   if (st == IoStat::ok) return;
@@ -141,6 +148,7 @@ void read_complex_reactions(int nspec, int unit3, int unit6, bool echo) {
     fio::write(unit6,
                "('1',5X,'ERROR - TOO MANY COMPLEX REACTIONS: ',/,6X,'NBRUT =',I3,'  >  MNCRE =',I3,'  IN HORCRE')",
                {bcre.nbrut, mncre});
+    record_line(unit6, unit3, fort3::kComplexCount);
     error_frame(unit6, me);
   }
   for (int l = 0; l < bcre.nbrut; ++l) {
@@ -149,12 +157,14 @@ void read_complex_reactions(int nspec, int unit3, int unit6, bool echo) {
     std::span<double> ord(bcre.ord[l], 6);
     need(fort3::read(unit3, fort3::kComplexStoichiometry, {sto}), unit6, me);
     need(fort3::read(unit3, fort3::kComplexSpecies, {num}), unit6, me);
+    const long long species_line = fio::record_number(unit3);
     need(fort3::read(unit3, fort3::kComplexOrders, {ord}), unit6, me);
     need(fort3::read(unit3, fort3::kComplexRate, {bcre.abr[l], bcre.tbr[l], bcre.ebr[l]}), unit6, me);
     for (int k = 0; k < 6; ++k) {
       if (bcre.nums[l][k] < 0 || bcre.nums[l][k] > nspec) {
         fio::write(unit6, "(' ',5X,'ERROR - COMPLEX REACTION',I3,' NAMES SPECIES NUMBER',I4)",
                    {l + 1, bcre.nums[l][k]});
+        record_line(unit6, unit3, fort3::kComplexSpecies, species_line);
         error_frame(unit6, me);
       }
     }
@@ -285,16 +295,24 @@ void horin1(ProblemHeader& header) {
                "(' ',5X,'ERROR - NSPEC = ',I4,'  >  MNSPE = ',I4,/,6X,'CHECK COMMON BLOCKS BXZSTO,BHCP AND BSH IN "
                "HORIN1  ')",
                {nspec, mnspe});
+    record_line(unit6, unit3, fort3::kSpeciesCount);
     error_frame(unit6, me);
   }
   if (nspec < 1) {
     fio::write(unit6, "(' ',5X,'ERROR - NO SPECIES DEFINED (NSPEC = ',I4,')')", {nspec});
+    record_line(unit6, unit3, fort3::kSpeciesCount);
     error_frame(unit6, me);
   }
   int ne = 0;
   need(fort3::read(unit3, fort3::kElementCount, {ne}), unit6, me);
   if (echo) fio::write(unit6, "(I5)", {ne});
-  if (ne > 8 || ne < 0) error_frame(unit6, me);
+  // The element store holds eight elements.
+  if (ne > 8 || ne < 0) {
+    fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', ELEMENT COUNT NE = ',I0,': 0 TO 8 ELEMENTS ARE HELD')",
+               {fio::file_name(unit3), ne});
+    record_line(unit6, unit3, fort3::kElementCount);
+    error_frame(unit6, me);
+  }
 
   // 4. Species, elements and (with option Transp.) transport data.
   ildmop.itrans = opt::value(nopt, opt::kTransp);
@@ -391,8 +409,7 @@ namespace {
 // The record of a refused value and its line of the problem file, after
 // the message; then the frame of the routine.
 [[noreturn]] void refused_record(int unit6, int unit3, const fort3::Record& record, long long line) {
-  fio::write(unit6, "(6X,'(RECORD ',A,', LINE',I8,' OF FILE ',A,')')",
-             {std::string(record.name), line, fio::file_name(unit3)});
+  record_line(unit6, unit3, record, line);
   error_frame2(unit6);
 }
 
