@@ -191,5 +191,41 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+// More elements than the engine holds: five species of other elements (the
+// record of AR under their names) make nine.  Before, the preprocessor
+// took them and the engine refused the problem file with its frame alone.
+TEST(ElementCount, MoreElementsThanTheEngineHoldsAreRefusedWithThem) {
+  qelkin::testing::WorkDir wd;
+  h2_air_inputs();
+  std::vector<std::string> thermo = lines_of(read_file("fort.9"));
+  std::size_t ar = 0;
+  while (ar < thermo.size() && thermo[ar].rfind("AR      GRI", 0) != 0) ++ar;
+  ASSERT_LE(ar + 4, thermo.size());
+  std::vector<std::string> added;
+  for (const std::string el : {"HE", "NE", "KR", "XE", "F "}) {
+    std::string first = thermo[ar];
+    std::string name = el;
+    name.erase(name.find_last_not_of(' ') + 1);
+    first.replace(0, 8, (name + "        ").substr(0, 8));
+    first.replace(24, 2, el);
+    added.push_back(first);
+    for (std::size_t k = 1; k < 4; ++k) added.push_back(thermo[ar + k]);
+  }
+  thermo.insert(thermo.begin() + static_cast<std::ptrdiff_t>(ar + 4), added.begin(), added.end());
+  std::string text9;
+  for (const std::string& l : thermo) text9 += l + "\n";
+  write_file("fort.9", text9);
+  edit("fort.2", "H2O2    ,N2      ,AR      ,",
+       "H2O2    ,N2      ,AR      ,HE      ,NE      ,KR      ,XE      ,\nF       ,");
+  const ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1) << r.listing;
+  EXPECT_TRUE(contains(r.listing,
+                       "0ERROR: number of elements ( 9) > NEMAX ( 8)\n"
+                       "      the species of the SPECIES block hold the elements H O N HE NE AR KR XE F (their records "
+                       "in the thermodynamic data): a run takes at most  8; leave out the species of the others\n"))
+      << r.listing;
+  EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+}
+
 }  // namespace
 }  // namespace qelpretest
