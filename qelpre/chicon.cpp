@@ -236,6 +236,7 @@ void chicon(std::string_view key, const Run& run, ConfigWalk& config, int nfile6
   for (int i = 0; i < ns; ++i) sum += x[i];
   if (!(sum > 0.0) || !std::isfinite(sum)) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Mole fractions of the composition sum to ',1PE10.3)", {sum});
+    named_block("give the amounts of the species of the mixture, each at least 0 and their sum above 0 (H2      =        2.)");
     chicon_error(nfile6);
   }
   if (given_t && !(t > 0.0)) {

@@ -134,8 +134,10 @@ struct Block {
   std::array<std::string, 3> second_line{};
   std::array<int, 3> second_record{};
   int heading_record = 0;      // the record of the block's heading
-  std::string nt_line{};       // the NT line as written, and its record
-  int nt_record = 0;
+  // The line of every control value given, as written, and its record
+  // (0: not given), indexed by Key.
+  std::array<std::string, 9> key_line{};
+  std::array<int, 9> key_record{};
   int nsl = 0;                 // species amounts given
   double hinit = 0.0;          // initial enthalpy (H(T0))
   bool hflag = false;          // initial enthalpy given
@@ -153,6 +155,18 @@ struct Block {
 };
 
 // The block of a refusal: the line of its heading and what to do.  False.
+// The lines of the control values `keys` that the block gives, as written.
+void key_lines(const ConfigWalk& config, int nfile6, const Block& b, std::initializer_list<Key> keys) {
+  for (Key k : keys) {
+    const auto i = static_cast<std::size_t>(k);
+    if (b.key_record[i] == 0) continue;
+    std::string shown = b.key_line[i];
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    const SourceLine at = source_of_record(config, b.key_record[i]);
+    fortio::write(nfile6, "(6X,'CONDITIONS block, line ',I0,' of ',A,': \"',A,'\"')", {at.line, at.file, shown});
+  }
+}
+
 bool named_block(const ConfigWalk& config, int nfile6, const Block& b, const std::string& todo) {
   const SourceLine at = source_of_record(config, b.heading_record);
   fortio::write(nfile6, "(6X,'CONDITIONS block of line ',I0,' of ',A,': ',A)", {at.line, at.file, todo});
@@ -182,50 +196,51 @@ bool block_complete(const ConfigWalk& config, int nfile6, const int* nopt, const
   // Times and output counts that no run can mean (an end time of 1E300
   // would keep the integrator busy without end).
   if (!(std::abs(value[TEND]) <= diviva::kMaxTime) || !(std::abs(value[TSTA]) <= diviva::kMaxTime)) {
-    fortio::write(nfile6, "(1H1,5X,'ERROR - TSTA = ',1PE10.3,' s, TEND = ',1PE10.3,' s: times beyond ',1PE8.1,"
+    fortio::write(nfile6, "(1H1,5X,'ERROR - TSTA = ',A,' s, TEND = ',A,' s: times beyond ',1PE8.1,"
                           "' s cannot be integrated')",
-                  {value[TSTA], value[TEND], diviva::kMaxTime});
-    const SourceLine at = source_of_record(config, b.heading_record);
-    fortio::write(nfile6, "(6X,'CONDITIONS block of line ',I0,' of ',A,': write TSTA and TEND in s, each within ',"
-                          "1PE8.1,' s')",
-                  {at.line, at.file, diviva::kMaxTime});
+                  {written::value(value[TSTA]), written::value(value[TEND]), diviva::kMaxTime});
+    if (!(std::abs(value[TSTA]) <= diviva::kMaxTime)) key_lines(config, nfile6, b, {TSTA});
+    if (!(std::abs(value[TEND]) <= diviva::kMaxTime)) key_lines(config, nfile6, b, {TEND});
+    fortio::write(nfile6, "(6X,'write TSTA and TEND in s, each within ',1PE8.1,' s, in ',A)",
+                  {diviva::kMaxTime, kinds::conditions().columns_of("VALUE")});
     return false;
   }
   // An end time not after the start time leaves nothing to integrate: the
   // engine would end with the success banner and no result for the data
   // set.  (An engine simulation takes its times from the crank angles.)
   if (opt::value(nopt, opt::kEngine) == 0 && !(value[TEND] > value[TSTA])) {
-    fortio::write(nfile6, "(1H1,5X,'ERROR - TEND = ',1PE10.3,' s is not after TSTA = ',1PE10.3,"
-                          "' s: nothing to integrate')",
-                  {value[TEND], value[TSTA]});
-    const SourceLine at = source_of_record(config, b.heading_record);
-    fortio::write(nfile6, "(6X,'CONDITIONS block of line ',I0,' of ',A,': write TEND later than TSTA (TSTA is 0 ',"
-                          "'when it is not given)')",
-                  {at.line, at.file});
+    fortio::write(nfile6, "(1H1,5X,'ERROR - TEND = ',A,' s is not after TSTA = ',A,' s: nothing to integrate')",
+                  {written::value(value[TEND]), written::value(value[TSTA])});
+    key_lines(config, nfile6, b, {TSTA, TEND});
+    fortio::write(nfile6, "(6X,'write TEND later than TSTA (TSTA is 0 when it is not given), in ',A)",
+                  {kinds::conditions().columns_of("VALUE")});
     return false;
   }
   if (!(std::abs(value[NT]) <= diviva::kMaxOutputTimes)) {
-    fortio::write(nfile6, "(1H1,5X,'ERROR - NT = ',1PE10.3,': more than ',1PE8.1,' output times')",
-                  {value[NT], diviva::kMaxOutputTimes});
+    fortio::write(nfile6, "(1H1,5X,'ERROR - NT = ',A,': more than ',1PE8.1,' output times')",
+                  {written::value(value[NT]), diviva::kMaxOutputTimes});
+    key_lines(config, nfile6, b, {NT});
+    fortio::write(nfile6, "(6X,'write a count of output times up to ',1PE8.1,', in ',A)",
+                  {diviva::kMaxOutputTimes, kinds::conditions().columns_of("VALUE")});
     return false;
   }
   // NT counts the output steps: a fraction (10.5, 1.0E-3) would be cut to
   // a whole count by the engine, or refused only there.
   if (value[NT] != std::floor(value[NT])) {
-    const SourceLine at = source_of_record(config, b.nt_record);
+    const SourceLine at = source_of_record(config, b.key_record[NT]);
     fortio::write(nfile6,
                   "(1H1,5X,'ERROR - CONDITIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'NT = ',1PE10.3,"
                   "' is no whole number of output steps: write the count of steps, a whole number (100.)')",
-                  {at.line, at.file, b.nt_line, value[NT]});
+                  {at.line, at.file, b.key_line[NT], value[NT]});
     return false;
   }
   // NT = 0 asks for no output time at all: the engine refuses the data set.
   if (value[NT] == 0.0) {
-    const SourceLine at = source_of_record(config, b.nt_record);
+    const SourceLine at = source_of_record(config, b.key_record[NT]);
     fortio::write(nfile6,
                   "(1H1,5X,'ERROR - CONDITIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'NT = 0 asks for no ',"
                   "'output: write the count of output times (100.), or -1. for a row after every step')",
-                  {at.line, at.file, b.nt_line});
+                  {at.line, at.file, b.key_line[NT]});
     return false;
   }
   if (npop == 0 || npov == 0) {
@@ -502,10 +517,8 @@ bool read_items(const Run& run, ConfigWalk& config, int nfile6, Block& b) {
             return false;
           }
         }
-        if (k == NT) {
-          b.nt_line = config_last_line(config);
-          b.nt_record = config_position(config);
-        }
+        b.key_line[static_cast<std::size_t>(k)] = config_last_line(config);
+        b.key_record[static_cast<std::size_t>(k)] = config_position(config);
         b.value[k] = val;
         b.given[k] = true;
         matched = true;
@@ -539,13 +552,18 @@ bool complete_mixture(const ConfigWalk& config, const Run& run, int nfile6, cons
   const bool charge = charge_from_engine && sum == 0.0;
   if (!charge && (!(std::fabs(sum) > 0.0) || !std::isfinite(sum))) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Mole fractions of the initial mixture sum to ',1PE10.3)", {sum});
-    return false;
+    return named_block(config, nfile6, b,
+                       "give the amounts of the species of the mixture, each at least 0 and their sum above 0 "
+                       "(H2      =        2.)");
   }
   if (!charge)
     for (int i = 0; i < ns; ++i) b.xu[i] /= sum;
   if (run.elemen == 1 && b.nelel != 0 && b.nelel != run.ne) {
     fortio::write(nfile6, "('1 ','ERROR - Inconsistency in specified atom composition')");
-    return false;
+    return named_block(config, nfile6, b,
+                       fortio::write_string("('the block gives the fractions of',I3,' of the',I3,' elements of the run: ',"
+                                            "'give an ELE. line for every element, or none')",
+                                            {b.nelel, run.ne}));
   }
   if (b.hflag) {
     double t = 0.0;
@@ -917,6 +935,9 @@ void hoicon(const Run& run, ConfigWalk& config, int nfile6, int nfile3, Conditio
   const Layout layout = scan_blocks(config);
   if (layout.of("CONDITIONS").empty()) {
     fortio::write(nfile6, "(6X,'ERROR - No reaction conditions specified')");
+    fortio::write(nfile6, "(6X,A,' holds no CONDITIONS block: write one (CONDITIONS, a line for each item, END) ',"
+                          "'after the SPECIES block')",
+                  {config_source_name(config)});
     fail();
     return;
   }

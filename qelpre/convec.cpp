@@ -48,6 +48,14 @@ std::string block_name(std::string_view head) {
 
 // The line last read from the configuration in block `block`, and what to do about
 // `name`, which is no species of the SPECIES block.
+// The line just read from `config` in `block`, where it stands, and what to
+// write.
+void the_line(int nfile6, const ConfigWalk& config, std::string_view block, std::string line, std::string_view todo) {
+  const SourceLine at = source_of_last_read(config);
+  line.erase(line.find_last_not_of(' ') + 1);
+  fortio::write(nfile6, "(6X,A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,A)", {block, at.line, at.file, line, todo});
+}
+
 void name_the_line(int nfile6, const ConfigWalk& config, std::string_view block, std::string line, std::string_view name) {
   const SourceLine at = source_of_last_read(config);
   line.erase(line.find_last_not_of(' ') + 1);
@@ -117,6 +125,9 @@ void hoicsp(int nh, const std::string* heads, ConfigWalk& config, int nfile6, in
       ++ncs;
       if (ncs > ncsmax) {
         fortio::write(nfile6, "('0',5X,'ERROR - Too many controlling species: ',' NCS >  NCSMAX = ',I3)", {ncsmax});
+        the_line(nfile6, config, block, record,
+                 fortio::write_string("('the block takes at most',I4,' names: leave out the names from ',A,' on')",
+                                      {ncsmax, kinds::species_list().columns_of("NAME " + std::to_string(k + 1))}));
         hoicsp_error(nfile6);
       }
       ics[ncs - 1] = entry;
@@ -160,6 +171,12 @@ void inrvec(int ns, const std::string* nsymb, ConfigWalk& config, int nfile6, in
   }
   if (st != fortio::IoStat::ok) {
     fortio::write(nfile6, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
+    if (st != fortio::IoStat::end) {
+      the_line(nfile6, config, block_name(keywords::kPartialEquilibrium[0]), record,
+               "the line cannot be read with " + std::string(kinds::reaction_terms().format()) +
+                   ": write each coefficient as a whole number in its columns (" +
+                   kinds::reaction_terms().fields_text() + ")");
+    }
     ok = false;
     return;
   }

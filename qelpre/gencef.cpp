@@ -528,6 +528,20 @@ void gencef(const Mechanism& mech, int ns, const std::string* nsymb, MechanismWa
     const std::string& sym = nsymb[ns + j - 1];
     if (used && !defined[static_cast<std::size_t>(j)]) {
       fortio::write(lunit, "('1',5X,'ERROR: ',A8,' referenced in mechanism, but not defined')", {sym});
+      // The first reaction that uses it, where its line stands.
+      for (int i = 0; i < nr; ++i) {
+        if (g[i + static_cast<std::ptrdiff_t>(nr) * (ns + j - 1)] == 0) continue;
+        if (static_cast<std::size_t>(i) < mech.where.size() && !mech.where[static_cast<std::size_t>(i)].empty()) {
+          std::string name = sym;
+          name.erase(name.find_last_not_of(' ') + 1);
+          fortio::write(lunit,
+                        "(6X,A,': the reaction names the third body ',A,', which no line of the COLL block gives: ',"
+                        "'write its name and, on the line after it, its efficiencies in the COLL block, or M in ',"
+                        "'the reaction')",
+                        {mech.where[static_cast<std::size_t>(i)], name});
+        }
+        break;
+      }
       goon = false;
       return;
     }

@@ -286,6 +286,12 @@ void gencre(int ns, int nr, const std::string* nsymb, MechanismWalk& text, int l
                       "('1',5X,'ERROR: species ',A8,' (no.',I5,') in complex reaction no.',I2,"
                       "' -- only the first 99 species may take part')",
                       {name, idx, i});
+        const diviva::fortio::FieldPlace& place =
+            (k <= 3 ? mech::complex_1() : mech::complex_2()).place("NAME " + std::to_string(k));
+        fortio::write(lunit, "(6X,A,': ',A,' (columns ',I0,'-',I0,'): write it among the first 99 names of the ',"
+                             "'SPECIES block')",
+                      {lines_at[static_cast<std::size_t>(i - 1)][k <= 3 ? 0 : 1],
+                       name.substr(0, name.find_last_not_of(' ') + 1), place.first, place.last});
         goon = false;
         return;
       }

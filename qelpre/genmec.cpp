@@ -19,6 +19,7 @@
 #include "qelpre/input/mechorder.h"
 #include "qelpre/input/mechwalk.h"
 #include "qelpre/input/numcols.h"
+#include "qelpre/input/written.h"
 #include "qelpre/input/mechio.h"
 #include "qelpre/input/keywords.h"
 
@@ -381,10 +382,14 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
       fortio::write(lunit, "('0',7X,'WARNING:    ',I10,' FURTHER PAIRS OF EQUAL REACTIONS NOT LISTED')",
                     {nduplicates - kListedDuplicates});
   };
-  auto too_many = [&]() {
+  auto too_many = [&](const std::string& at) {
     fortio::write(lunit,
                   "('1',5X,'ERROR - MORE THAN ',I5,' REACTIONS (GENERATED REVERSE REACTIONS INCLUDED)')",
                   {nrmax});
+    fortio::write(lunit,
+                  "(6X,A,': the reaction beyond them (a reversible reaction counts twice): write fewer reactions, ',"
+                  "'or > for = where the reverse is not needed')",
+                  {at});
     goon = false;
   };
 
@@ -410,7 +415,7 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
       break;
     }
     if (n > nrmax || (r.irev && n + 1 > nrmax)) {
-      too_many();
+      too_many(r.at);
       return;
     }
     store(n, r);
@@ -444,10 +449,10 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
         fortio::write(lunit,
                       "(1H0,5X,'ERROR - REVERSE REACTION',I6,' OF REACTION',I6,' CANNOT BE FITTED: THE FORWARD RATE',"
                       "' OVER THE EQUILIBRIUM CONSTANT IS 0 OR BEYOND THE RANGE OF NUMBERS',/,6X,"
-                      "'IN THE FIT WINDOW (A =',1PE10.3,' CM,MOL,S   E =',1PE10.3,' KJ/MOL)',/,6X,"
+                      "'IN THE FIT WINDOW (A = ',A,' CM,MOL,S   E = ',A,' KJ/MOL)',/,6X,"
                       "A,': the reaction; write A and E in the ranges of a rate (A in cm, mol, s; E in kJ/mol), or ',"
                       "'write > for = and the reverse as a reaction of its own')",
-                      {m, n, a[n - 1], e[n - 1] / 1000.0, r.at});
+                      {m, n, written::value(a[n - 1]), written::value(e[n - 1] / 1000.0), r.at});
         goon = false;
         return;
       }

@@ -433,11 +433,28 @@ void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::s
     if (k == numopt - 1) flush();
   }
 
+  // The line of an option that makes a refused combination: where it
+  // stands, its value's columns and what to write.  Nothing for an option
+  // that no line sets (a default).
+  auto name_option_line = [&](int option, const std::string& advice) {
+    const SetAt& s = set_at[static_cast<std::size_t>(option - 1)];
+    if (s.item == 0) return;
+    fortio::write(nfile6, "(6X,'OPTIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'the value in ',A,"
+                          "' makes the combination named above: ',A)",
+                  {s.at.line, s.at.file, s.line, kind.columns_of("VALUE " + std::to_string(s.item)), advice});
+  };
+  // The lines of every option of a refused combination that is set.
+  auto name_combination = [&](std::initializer_list<opt::Number> options, const std::string& advice) {
+    for (opt::Number k : options)
+      if (opt::value(nopt, k) != 0) name_option_line(k, advice);
+  };
+
   // The exothermic centre is a model of its own: with the detonation model
   // of TProfile 2 the engine would end in the rate routines with a message
   // that names another cause.
   if (opt::value(nopt, opt::kCenter) != 0 && opt::value(nopt, opt::kTProfile) == 2) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Option Center cannot be combined with TProfile 2 (detonation model)')");
+    name_combination({opt::kCenter, opt::kTProfile}, "give the option of one model only");
     fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
     lgoon = false;
   }
@@ -446,6 +463,7 @@ void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::s
   // would refuse them after the whole preprocessing.
   if (opt::value(nopt, opt::kLSens) != 0 && opt::value(nopt, opt::kGSens) != 0) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - OPTIONS LSEN,GSEN INCOMPATIBLE')");
+    name_combination({opt::kLSens, opt::kGSens}, "give LSens. or GSens., not both");
     fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
     lgoon = false;
   }
@@ -471,6 +489,8 @@ void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::s
                     "(1H1,5X,'ERROR - Sensitivities (option ',A,') cannot be combined with the zone model ',"
                     "'(option ',A,'):',/,6X,'they are computed for the single-zone model only')",
                     {sens, zone});
+      name_combination({opt::kISens, opt::kGSens, opt::kLSens, opt::kMulzon, opt::kWall, opt::kEngine},
+                       "leave out the sensitivities or the zone model");
       fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
       lgoon = false;
     }
@@ -484,6 +504,8 @@ void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::s
                     "'the zones follow no temperature profile',A)",
                     {tprofile, zone,
                      std::string(opt::value(nopt, opt::kTProfile) == 2 ? " and have no detonation model" : "")});
+      name_combination({opt::kTProfile, opt::kMulzon, opt::kWall, opt::kEngine},
+                       "leave out the temperature profile or the zone model");
       fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
       lgoon = false;
     }
@@ -497,12 +519,7 @@ void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::s
   for (const opt::RefusedCombination& c : opt::kRefusedCombinations) {
     if (!c.applies(nopt)) continue;
     fortio::write(nfile6, "(1H1,5X,A,/,6X,A)", {c.text, c.more});
-    if (const SetAt& s = set_at[static_cast<std::size_t>(c.option - 1)]; s.item != 0) {
-      fortio::write(nfile6, "(6X,'OPTIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'the value in ',A,"
-                            "' makes the combination named above: ',A)",
-                    {s.at.line, s.at.file, s.line, kind.columns_of("VALUE " + std::to_string(s.item)),
-                     std::string(c.advice)});
-    }
+    name_option_line(c.option, std::string(c.advice));
     fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
     lgoon = false;
   }

@@ -188,6 +188,17 @@ void elecom(int ns, const std::string* sele, const int* nele, int nemax, int& ne
   }
   if (ne > nemax) {
     fortio::write(nfile6, "('0','ERROR: number of elements (',I2,') > NEMAX (',I2,')')", {ne, nemax});
+    std::string held;
+    for (std::size_t t = 0; t < kElements.size(); ++t) {
+      if (!present[t]) continue;
+      std::string s(kElements[t].sym);
+      s.erase(s.find_last_not_of(' ') + 1);
+      held += (held.empty() ? "" : " ") + s;
+    }
+    fortio::write(nfile6,
+                  "(6X,'the species of the SPECIES block hold the elements ',A,' (their records in the ',"
+                  "'thermodynamic data): a run takes at most',I3,'; leave out the species of the others')",
+                  {held, nemax});
     lgoon = false;
     return;
   }

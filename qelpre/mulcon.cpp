@@ -26,10 +26,9 @@ namespace fortio = diviva::fortio;
 
 namespace {
 
-// The lines of the shares given (`records`, 1-based by zone, 0: none) and
-// their sum, for the message of shares that do not make up the whole.
-std::string shares_given(const ConfigWalk& config, std::string_view key, int nz, const std::vector<int>& records, const double* share,
-                         double sum) {
+// The lines of the shares given (`records`, 1-based by zone, 0: none) with
+// their values, as a message lists them ("27 (5.000E-01), 30 (2.500E-01)").
+std::string share_lines(const ConfigWalk& config, int nz, const std::vector<int>& records, const double* share) {
   std::string lines;
   for (int k = 1; k <= nz; ++k) {
     if (records[static_cast<std::size_t>(k)] == 0) continue;
@@ -37,9 +36,15 @@ std::string shares_given(const ConfigWalk& config, std::string_view key, int nz,
     lines += std::to_string(config_source_line(config, records[static_cast<std::size_t>(k)])) + " (" +
              written::value(share[k]) + ")";
   }
+  return lines;
+}
+// The same with their sum, for the message of shares that do not make up
+// the whole.
+std::string shares_given(const ConfigWalk& config, std::string_view key, int nz, const std::vector<int>& records,
+                         const double* share, double sum) {
   return fortio::write_string("('MULTIZONE block, ',A,' lines ',A,' of ',A,': the shares sum to ',A,"
                               "'; write fractions of the whole that sum to 1 (0.5 for half, not 50.)')",
-                              {key, lines, config_source_name(config), written::value(sum)});
+                              {key, share_lines(config, nz, records, share), config_source_name(config), written::value(sum)});
 }
 
 // Mass shares (mz, 1-based; zones without one get the rest of the mass in
@@ -105,7 +110,11 @@ void share_out_the_rest(int nz, const std::vector<int>& vgiven, double* vz) {
 // volume.  Shares that miss the whole by no more than the rounding of the
 // values written (`rounding`, e.g. three zones of 0.3333333) are scaled to
 // fill it.  Errors end the run.
-void close_the_volume(const ConfigWalk& config, int nfile6, int nz, double* vz, double rounding, const std::vector<int>& vrecord) {
+// `mass`: the shares were given as mass shares (M%, `mrecord` and `mz`,
+// 1-based), which a zone left without volume names.
+void close_the_volume(const ConfigWalk& config, int nfile6, int nz, double* vz, double rounding,
+                      const std::vector<int>& vrecord, bool mass, const std::vector<int>& mrecord,
+                      const std::vector<double>& mz) {
   double s = 0.0;
   // The shares as given, 1-based, for the messages.
   std::vector<double> given_shares(static_cast<std::size_t>(nz) + 1, 0.0);
@@ -147,7 +156,12 @@ void close_the_volume(const ConfigWalk& config, int nfile6, int nz, double* vz, 
     if (!(vz[k - 1] > 0.0)) {
       fortio::write(nfile6, "(6X,'ERROR - MULTIZONE block: reactor',I3,' gets the volume share',1PE11.3,',')",
                     {k, vz[k - 1]});
-      fatal("(6X,'        the shares given leave no volume for it')");
+      const std::string key = mass ? "M%" : "V%";
+      fatal("(6X,'        the shares given leave no volume for it',/,6X,'MULTIZONE block, ',A,' lines ',A,' of ',A,"
+            "': give every zone a share above 0, and leave room for the zones without a share (',A,')')",
+            {key,
+             mass ? share_lines(config, nz, mrecord, mz.data()) : share_lines(config, nz, vrecord, given_shares.data()),
+             config_source_name(config), key});
     }
   }
 }
@@ -216,6 +230,8 @@ void mulcon(const Run& run, ConfigWalk& config, int nfile6, Zones& zones, double
   std::vector<double> xcharge(std::max(ns, 1));
   // Record of the REACTOR line of every zone (0: none yet).
   std::vector<int> reactor_record(static_cast<std::size_t>(nzmax) + 1, 0);
+  // Record of the first species line of every zone (0: none).
+  std::vector<int> zone_species_record(static_cast<std::size_t>(nzmax) + 1, 0);
   int mass = 0, mixnew = 0, im = 0, cerror = 0, l = 0;
   int first_m = 0, first_v = 0;  // the records of the first M% and the first V% line
   // The items of a zone are taken once each in the zone; LAMBDA gives the
@@ -273,7 +289,11 @@ void mulcon(const Run& run, ConfigWalk& config, int nfile6, Zones& zones, double
       int lz = static_cast<int>(read.number("ZONE"));
       if (lz == 0) lz = 1;
       // Zones beyond the arrays cannot be held.
-      if (lz < 0 || lz > nzmax) fatal("(6X,'ERROR - REACTOR NUMBER ',I4,' OUT OF RANGE 1 TO ',I3)", {lz, nzmax});
+      if (lz < 0 || lz > nzmax) {
+        fatal("(6X,'ERROR - REACTOR NUMBER ',I4,' OUT OF RANGE 1 TO ',I3,/,6X,A)",
+              {lz, nzmax, here("write the number of the zone, 1 to the count of option Mulzon, in " +
+                               kinds::zone_number().columns_of("ZONE"))});
+      }
       // A zone beyond the count of option Mulzon is not integrated: its
       // lines would be lost.
       if (lz > nz) {
@@ -355,7 +375,11 @@ void mulcon(const Run& run, ConfigWalk& config, int nfile6, Zones& zones, double
     }
     if (!seenLambda) {
       if (equsym(8, sym, keywords::kZoneItems[4])) {
-        if (optEngine <= 1) fatal("(6X,'ERROR - ENGINE OPTION GREATER/EQUAL 2 NEEDED !!!')");
+        if (optEngine <= 1) {
+          fatal("(6X,'ERROR - ENGINE OPTION GREATER/EQUAL 2 NEEDED !!!',/,6X,A)",
+                {here("LAMBDA makes the zone's charge from the fuel of the engine block: give option Engine 2 "
+                      "or more, or the species of the zone")});
+        }
         if (cerror != 0) charge_and_species(first_species_record, config_position(config));
         lambda_record = config_position(config);
         lamz[l - 1] = xnm;
@@ -380,6 +404,7 @@ void mulcon(const Run& run, ConfigWalk& config, int nfile6, Zones& zones, double
             for (int k = 1; k <= ns; ++k) XZ(l, k) = 0.0;
             cerror = 1;
             first_species_record = config_position(config);
+            zone_species_record[static_cast<std::size_t>(l)] = first_species_record;
           }
           XZ(l, j) = xnm;
           ++im;
@@ -433,7 +458,16 @@ void mulcon(const Run& run, ConfigWalk& config, int nfile6, Zones& zones, double
   for (int k = 1; k <= nz; ++k) {
     double s = 0.0;
     for (int j = 1; j <= ns; ++j) s += XZ(k, j);
-    if (!(s > 0.0) || !std::isfinite(s)) fatal("(6X,'ERROR - MOLE FRACTIONS OF REACTOR ',I2,' SUM TO ZERO')", {k});
+    if (!(s > 0.0) || !std::isfinite(s)) {
+      // The zone's own species lines make its mixture (a zone without them
+      // takes the mixture of the conditions block, whose sum is checked).
+      const int first = zone_species_record[static_cast<std::size_t>(k)];
+      const int at = first != 0 ? first : reactor_record[static_cast<std::size_t>(k)];
+      fatal("(6X,'ERROR - MOLE FRACTIONS OF REACTOR ',I2,' SUM TO ZERO',/,6X,'MULTIZONE block, line ',I0,' of ',A,"
+            "': the species lines of reactor',I3,' from this line on: give the amounts of its species, each at ',"
+            "'least 0 and their sum above 0 (H2      =        2.)')",
+            {k, config_source_line(config, at), config_source_name(config), k});
+    }
   }
   if (mass == 1) {
     double mrounding = 0.0;
@@ -460,7 +494,7 @@ void mulcon(const Run& run, ConfigWalk& config, int nfile6, Zones& zones, double
   double rounding = 0.0;
   for (int k = 1; k <= std::min(nz, nzmax); ++k)
     if (vgiven[k] != 0 && mgiven[k] == 0) rounding += vround[k];
-  close_the_volume(config, nfile6, nz, vz, rounding, vrecord);
+  close_the_volume(config, nfile6, nz, vz, rounding, vrecord, mass == 1, mrecord, mz);
 }
 
 void mulout(const Zones& zones, int ns, const int* nopt, int nfile3) {

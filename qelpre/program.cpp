@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
 #include "qelpre/conditions.h"
 #include "qelpre/genmec.h"
 #include "qelpre/input/mechwalk.h"
@@ -121,8 +122,9 @@ int program() {
          run.hinf.data(), run.sele.data(), run.nele.data(), lgoon, species_places.data(), &thermo_records);
   if (!lgoon) anormal_end();
 
-  // 7. Elements.
-  elecom(ns, run.sele.data(), run.nele.data(), NEMAX, run.ne, run.syme.data(), run.ncompe.data(), run.xe.data(),
+  // 7. Elements: no more than the engine's species store holds, which
+  // refuses a problem file with more.
+  elecom(ns, run.sele.data(), run.nele.data(), std::min(NEMAX, diviva::kMaxElements), run.ne, run.syme.data(), run.ncompe.data(), run.xe.data(),
          run.xmol.data(), run.emol.data(), NFILE6, lgoon, &thermo_records);
   if (!lgoon) anormal_end();
 

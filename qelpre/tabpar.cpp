@@ -58,6 +58,13 @@ void tabcon(ConfigWalk& config, int nfile6, int ieq, double* hrange, double* pra
   const BlockBeingRead block(config, "Tabu");
   const keywords::Block& described = keywords::block_named("Tabu");
   ItemsOnce once("Tabu");
+  // The line just read, where it stands, and what to write.
+  auto tabu_line = [&](const std::string& todo) {
+    std::string shown = config_last_line(config);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    const SourceLine at = source_of_last_read(config);
+    fortio::write(nfile6, "(6X,'Tabu block, line ',I0,' of ',A,': \"',A,'\": ',A)", {at.line, at.file, shown, todo});
+  };
   std::string n1, n2;
   double lo = 0.0, hi = 0.0;
   for (;;) {
@@ -100,6 +107,7 @@ void tabcon(ConfigWalk& config, int nfile6, int ieq, double* hrange, double* pra
     if (k == 0) {
       if (ieq == 1) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - A density range needs a prescribed volume (option VProfile)')");
+        tabu_line("write a pressure range (a P line) in its place, or give option VProfile");
         tabcon_error(nfile6);
       }
       ivp = 1;
@@ -108,6 +116,7 @@ void tabcon(ConfigWalk& config, int nfile6, int ieq, double* hrange, double* pra
     } else if (k == 1) {
       if (ieq == 2) {
         fortio::write(nfile6, "(1H1,5X,'ERROR - A pressure range needs a prescribed pressure (no option VProfile)')");
+        tabu_line("write a density range (a RHO line) in its place, or leave out option VProfile");
         tabcon_error(nfile6);
       }
       ivp = 1;

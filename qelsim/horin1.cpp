@@ -41,6 +41,13 @@ namespace {
 
 std::string trimmed(const std::string& name) { return name.substr(0, name.find_last_not_of(' ') + 1); }
 
+// The record of a refused value and its line of the problem file (the line
+// just read when `line` is 0), after the message.
+void record_line(int unit6, int unit3, const fort3::Record& record, long long line = 0) {
+  fio::write(unit6, "(6X,'(RECORD ',A,', LINE',I8,' OF FILE ',A,')')",
+             {std::string(record.name), line > 0 ? line : fio::record_number(unit3), fio::file_name(unit3)});
+}
+
 // A header record that is missing or cannot be read ends the run.
 void need(IoStat st, int unit6, const char* routine) {
   if (st == IoStat::ok) return;
@@ -141,6 +148,7 @@ void read_complex_reactions(int nspec, int unit3, int unit6, bool echo) {
     fio::write(unit6,
                "('1',5X,'ERROR - TOO MANY COMPLEX REACTIONS: ',/,6X,'NBRUT =',I3,'  >  MNCRE =',I3,'  IN HORCRE')",
                {bcre.nbrut, mncre});
+    record_line(unit6, unit3, fort3::kComplexCount);
     error_frame(unit6, me);
   }
   for (int l = 0; l < bcre.nbrut; ++l) {
@@ -149,12 +157,14 @@ void read_complex_reactions(int nspec, int unit3, int unit6, bool echo) {
     std::span<double> ord(bcre.ord[l], 6);
     need(fort3::read(unit3, fort3::kComplexStoichiometry, {sto}), unit6, me);
     need(fort3::read(unit3, fort3::kComplexSpecies, {num}), unit6, me);
+    const long long species_line = fio::record_number(unit3);
     need(fort3::read(unit3, fort3::kComplexOrders, {ord}), unit6, me);
     need(fort3::read(unit3, fort3::kComplexRate, {bcre.abr[l], bcre.tbr[l], bcre.ebr[l]}), unit6, me);
     for (int k = 0; k < 6; ++k) {
       if (bcre.nums[l][k] < 0 || bcre.nums[l][k] > nspec) {
         fio::write(unit6, "(' ',5X,'ERROR - COMPLEX REACTION',I3,' NAMES SPECIES NUMBER',I4)",
                    {l + 1, bcre.nums[l][k]});
+        record_line(unit6, unit3, fort3::kComplexSpecies, species_line);
         error_frame(unit6, me);
       }
     }
@@ -285,16 +295,24 @@ void horin1(ProblemHeader& header) {
                "(' ',5X,'ERROR - NSPEC = ',I4,'  >  MNSPE = ',I4,/,6X,'CHECK COMMON BLOCKS BXZSTO,BHCP AND BSH IN "
                "HORIN1  ')",
                {nspec, mnspe});
+    record_line(unit6, unit3, fort3::kSpeciesCount);
     error_frame(unit6, me);
   }
   if (nspec < 1) {
     fio::write(unit6, "(' ',5X,'ERROR - NO SPECIES DEFINED (NSPEC = ',I4,')')", {nspec});
+    record_line(unit6, unit3, fort3::kSpeciesCount);
     error_frame(unit6, me);
   }
   int ne = 0;
   need(fort3::read(unit3, fort3::kElementCount, {ne}), unit6, me);
   if (echo) fio::write(unit6, "(I5)", {ne});
-  if (ne > 8 || ne < 0) error_frame(unit6, me);
+  // The element store holds eight elements.
+  if (ne > 8 || ne < 0) {
+    fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', ELEMENT COUNT NE = ',I0,': 0 TO 8 ELEMENTS ARE HELD')",
+               {fio::file_name(unit3), ne});
+    record_line(unit6, unit3, fort3::kElementCount);
+    error_frame(unit6, me);
+  }
 
   // 4. Species, elements and (with option Transp.) transport data.
   ildmop.itrans = opt::value(nopt, opt::kTransp);
@@ -387,6 +405,13 @@ void horin1(ProblemHeader& header) {
 namespace {
 
 [[noreturn]] void error_frame2(int unit6) { error_frame(unit6, "HORIN2"); }
+
+// The record of a refused value and its line of the problem file, after
+// the message; then the frame of the routine.
+[[noreturn]] void refused_record(int unit6, int unit3, const fort3::Record& record, long long line) {
+  record_line(unit6, unit3, record, line);
+  error_frame2(unit6);
+}
 
 void need2(IoStat st, int unit6) {
   if (st == IoStat::ok) return;
@@ -485,9 +510,12 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
     return;
   }
   need2(st, unit6);
+  const long long counts_line = fio::record_number(unit3);
 
-  // 2. Profile points of pressure, volume and temperature.
+  // 2. Profile points of pressure, volume and temperature, and the line of
+  // each point (1-based by point) for the messages.
   constexpr fort3::Record kPointRecords[3] = {fort3::kPressurePoint, fort3::kVolumePoint, fort3::kTemperaturePoint};
+  std::array<std::vector<long long>, 3> point_line;
   for (int k = 1; k <= 3; ++k) {
     const int n = np[static_cast<std::size_t>(k - 1)];
     if (n > mnpoi) {
@@ -495,32 +523,38 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
                  "(' ',5X,'ERROR - MORE THAN ',I3,' POINTS FOR VARIABLE NO.',I1,' DEFINED',/,6X,'CHECK COMMON "
                  "BLOCK BPOI')",
                  {mnpoi, k});
-      error_frame2(unit6);
+      refused_record(unit6, unit3, fort3::kPointCounts, counts_line);
     }
     if (n <= 0) {
       fio::write(unit6, "(' ',5X,'ERROR - NO POINTS DEFINED FOR VARIABLE NO.',I1)", {k});
-      error_frame2(unit6);
+      refused_record(unit6, unit3, fort3::kPointCounts, counts_line);
     }
     bpoi.np(k) = n;
+    point_line[static_cast<std::size_t>(k - 1)].assign(static_cast<std::size_t>(n) + 1, 0);
     for (int j = 1; j <= n; ++j) {
       std::array<double, 2> point{};
       read_carried(unit3, unit6, kPointRecords[k - 1], point);
+      point_line[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(j)] = fio::record_number(unit3);
       bpoi.val(k, j) = point[0];
       bpoi.tim(k, j) = point[1];
     }
   }
 
-  // 3.-5. Composition, times and tolerances.
+  // 3.-5. Composition, times and tolerances, and the lines they begin on.
+  const long long xu_line = fio::record_number(unit3) + 1;
   need2(fort3::read(unit3, fort3::kMoleFractions, {std::span<double>(binit.xu.data(), static_cast<std::size_t>(nspec))}),
         unit6);
+  long long times_line = 0, tolerances_line = 0;
   {
     std::array<double, 3> times{};
     read_carried(unit3, unit6, fort3::kTimes, times);
+    times_line = fio::record_number(unit3);
     btime.tbeg = times[0];
     btime.tend = times[1];
     btime.nt = times[2];
     std::array<double, 5> tol{};
     read_carried(unit3, unit6, fort3::kTolerances, tol);
+    tolerances_line = fio::record_number(unit3);
     btime.atol = tol[0];
     btime.rtol = tol[1];
     btime.step = tol[2];
@@ -532,12 +566,12 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
     fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', RECORD TB,TE,NT: TB =',1PE11.4,' S, TE =',1PE11.4,' S BEYOND',"
                       "1PE8.1,' S')",
                {fio::file_name(unit3), btime.tbeg, btime.tend, diviva::kMaxTime});
-    error_frame2(unit6);
+    refused_record(unit6, unit3, fort3::kTimes, times_line);
   }
   if (!(std::abs(btime.nt) <= diviva::kMaxOutputTimes)) {
     fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', RECORD TB,TE,NT: NT =',1PE11.4,' OUTPUT TIMES BEYOND',1PE8.1)",
                {fio::file_name(unit3), btime.nt, diviva::kMaxOutputTimes});
-    error_frame2(unit6);
+    refused_record(unit6, unit3, fort3::kTimes, times_line);
   }
 
   // 6. Wall data.
@@ -557,7 +591,7 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
   // A data set that gives no output time cannot be integrated sensibly.
   if (std::abs(btime.nt) < 0.5) {
     fio::write(unit6, "(' ',5X,'ERROR - NUMBER OF OUTPUT TIMES NT = 0 IN THE DATA SET')");
-    error_frame2(unit6);
+    refused_record(unit6, unit3, fort3::kTimes, times_line);
   }
   // An end before the start (a negative TEND, or a TSTA beyond it) or at
   // it (TEND = 0) leaves nothing to integrate, and the run would end with
@@ -565,13 +599,13 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
   if (btime.tend < btime.tbeg) {
     fio::write(unit6, "(' ',5X,'ERROR - END TIME TE =',1PE11.4,' S BEFORE THE START TIME TB =',1PE11.4,' S')",
                {btime.tend, btime.tbeg});
-    error_frame2(unit6);
+    refused_record(unit6, unit3, fort3::kTimes, times_line);
   }
   if (btime.tend == btime.tbeg) {
     fio::write(unit6, "(' ',5X,'ERROR - END TIME TE =',1PE11.4,' S EQUAL TO THE START TIME TB: NOTHING TO',"
                       "' INTEGRATE')",
                {btime.tend});
-    error_frame2(unit6);
+    refused_record(unit6, unit3, fort3::kTimes, times_line);
   }
 
   // A relative tolerance of 1 or more keeps no significant digit: the
@@ -582,7 +616,7 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
     fio::write(unit6, "(' ',5X,'ERROR - RELATIVE TOLERANCE RTOL =',1PE11.4,' NOT BELOW 1: NO DIGIT OF THE RESULT',"
                       "' WOULD BE CONTROLLED')",
                {btime.rtol});
-    error_frame2(unit6);
+    refused_record(unit6, unit3, fort3::kTolerances, tolerances_line);
   }
 
   // Negative tolerances, two tolerances of 0 and an initial step that is
@@ -592,17 +626,17 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
     fio::write(unit6, "(' ',5X,'ERROR - TOLERANCES ATOL =',1PE11.4,', RTOL =',1PE11.4,': NEITHER MAY BE NEGATIVE',"
                       "' NOR BOTH 0')",
                {btime.atol, btime.rtol});
-    error_frame2(unit6);
+    refused_record(unit6, unit3, fort3::kTolerances, tolerances_line);
   }
   if (!(btime.atols >= 0.0) || !(btime.rtols >= 0.0)) {
     fio::write(unit6, "(' ',5X,'ERROR - TOLERANCES OF THE SENSITIVITIES ATOS =',1PE11.4,', RTOS =',1PE11.4,"
                       "': NEITHER MAY BE NEGATIVE')",
                {btime.atols, btime.rtols});
-    error_frame2(unit6);
+    refused_record(unit6, unit3, fort3::kTolerances, tolerances_line);
   }
   if (!(btime.step > 0.0)) {
     fio::write(unit6, "(' ',5X,'ERROR - INITIAL STEP SIZE ST =',1PE11.4,' S NOT POSITIVE')", {btime.step});
-    error_frame2(unit6);
+    refused_record(unit6, unit3, fort3::kTolerances, tolerances_line);
   }
 
   // 9. Integration control.
@@ -620,7 +654,7 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
   for (int i = 0; i < nspec; ++i) sum += binit.xu[static_cast<std::size_t>(i)];
   if (!(sum > 0.0)) {
     fio::write(unit6, "(' ',5X,'ERROR - SUM OF THE INITIAL MOLE FRACTIONS NOT POSITIVE:',1PE12.4)", {sum});
-    error_frame2(unit6);
+    refused_record(unit6, unit3, fort3::kMoleFractions, xu_line);
   }
   // Each mole fraction lies between 0 and the sum (ranges.h).
   if (const int i = ranges::first_negative_fraction(
@@ -630,15 +664,15 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
     fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', INITIAL MOLE FRACTIONS ( XU): SPECIES ',I4,' (',A,') HAS',"
                       "1PE12.4,': A MOLE FRACTION CANNOT BE NEGATIVE')",
                {fio::file_name(unit3), i + 1, trimmed(nsymb[i]), x});
-    error_frame2(unit6);
+    refused_record(unit6, unit3, fort3::kMoleFractions, xu_line + i / 5);
   }
   if (!(binit.t0 > 0.0)) {
     fio::write(unit6, "(' ',5X,'ERROR - INITIAL TEMPERATURE NOT POSITIVE:',1PE12.4,' K')", {binit.t0});
-    error_frame2(unit6);
+    refused_record(unit6, unit3, fort3::kTemperaturePoint, point_line[2][1]);
   }
   if (!(binit.p0 > 0.0)) {
     fio::write(unit6, "(' ',5X,'ERROR - INITIAL PRESSURE NOT POSITIVE:',1PE12.4,' PA')", {binit.p0});
-    error_frame2(unit6);
+    refused_record(unit6, unit3, fort3::kPressurePoint, point_line[0][1]);
   }
   // Every point of the profiles: pressure, relative volume and temperature
   // of an ideal gas.  A positive value below the least normal number
@@ -664,18 +698,18 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
         fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', ',A,' OF POINT',I4,' (AT TIME',1PE11.4,' S) IS',1PE12.4,"
                           "': IT MUST BE AT MOST',1PE11.4)",
                    {fio::file_name(unit3), r.what, j, bpoi.tim(k, j), v, r.most});
-        error_frame2(unit6);
+        refused_record(unit6, unit3, kPointRecords[k - 1], point_line[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(j)]);
       }
       if (v > 0.0) {
         fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', ',A,' OF POINT',I4,' (AT TIME',1PE11.4,' S) IS',1PE12.4,"
                           "': IT MUST BE AT LEAST',1PE11.4)",
                    {fio::file_name(unit3), r.what, j, bpoi.tim(k, j), v, r.least});
-        error_frame2(unit6);
+        refused_record(unit6, unit3, kPointRecords[k - 1], point_line[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(j)]);
       }
       fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', ',A,' OF POINT',I4,' (AT TIME',1PE11.4,' S) IS',1PE12.4,"
                         "': IT MUST BE POSITIVE')",
                  {fio::file_name(unit3), r.what, j, bpoi.tim(k, j), v});
-      error_frame2(unit6);
+      refused_record(unit6, unit3, kPointRecords[k - 1], point_line[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(j)]);
     }
   }
   const double ctot = binit.p0 / (rgas * binit.t0);

@@ -57,6 +57,26 @@ void expect_heading(int nfile3, int nfile6, const diviva::fort3::Record& record,
   need(diviva::fort3::read(nfile3, record, items), nfile6);
 }
 
+// The lines of the zone records of the data set that mulin1 read last, for
+// the messages of hormuc (0: not read from the problem file; the single
+// zone of option Wall takes the data set's own state).
+struct ZoneLines {
+  std::string file;
+  std::vector<long long> temperature, fractions;  // by zone, 0-based
+  long long volume_shares = 0, heat_transfer = 0;
+};
+ZoneLines zone_lines;
+
+// The record of a refused zone value and its line, when it was read.
+void zone_record(int nfile6, const diviva::fort3::Record& record, long long line) {
+  if (line <= 0) return;
+  fio::write(nfile6, "(6X,'(RECORD ',A,', LINE',I8,' OF FILE ',A,')')",
+             {std::string(record.name), line, zone_lines.file});
+}
+long long zone_line(const std::vector<long long>& lines, int zone) {
+  return zone >= 1 && static_cast<std::size_t>(zone) <= lines.size() ? lines[static_cast<std::size_t>(zone - 1)] : 0;
+}
+
 [[noreturn]] void hormuc_end(int nfile6) {
   fio::write(nfile6, "(3('   ++++++      ERROR IN HORMUC      ++++++   ',/))");
   abnormal_end();
@@ -72,6 +92,8 @@ void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* /*nsymb*
   for (int j = 1; j <= nspec; ++j) mulint.x(1, j) = xu[j - 1];
   mulint.vf[0] = 1.0;
   std::vector<double> buf(static_cast<std::size_t>(std::max({nspec, nzone + 1, 1})));
+  zone_lines = ZoneLines{};
+  zone_lines.file = fio::file_name(nfile3);
 
   if (opt::value(nopt, opt::kMulzon) > 0) {
     expect_heading(nfile3, nfile6, diviva::fort3::kZonesHeading);
@@ -80,6 +102,8 @@ void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* /*nsymb*
       expect_heading(nfile3, nfile6, diviva::fort3::kZoneNumber, {number});
       double tz = 0.0;
       need(diviva::fort3::read(nfile3, diviva::fort3::kZoneTemperature, {tz}), nfile6);
+      zone_lines.temperature.push_back(fio::record_number(nfile3));
+      zone_lines.fractions.push_back(fio::record_number(nfile3) + 1);
       need(diviva::fort3::read(nfile3, diviva::fort3::kZoneMoleFractions,
                                 {std::span<double>(buf.data(), static_cast<std::size_t>(nspec))}),
            nfile6);
@@ -88,12 +112,14 @@ void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* /*nsymb*
         for (int j = 1; j <= nspec; ++j) mulint.x(l, j) = buf[static_cast<std::size_t>(j - 1)];
       }
     }
+    zone_lines.volume_shares = fio::record_number(nfile3) + 1;
     need(diviva::fort3::read(nfile3, diviva::fort3::kZoneVolumeShares,
                               {std::span<double>(buf.data(), static_cast<std::size_t>(nzone))}),
          nfile6);
     for (int l = 1; l <= nz; ++l) mulint.vf[static_cast<std::size_t>(l - 1)] = buf[static_cast<std::size_t>(l - 1)];
   }
   if (opt::value(nopt, opt::kWall) > 0) {
+    zone_lines.heat_transfer = fio::record_number(nfile3) + 1;
     need(diviva::fort3::read(nfile3, diviva::fort3::kZoneHeatTransfer,
                               {std::span<double>(buf.data(), static_cast<std::size_t>(nzone + 1))}),
          nfile6);
@@ -141,6 +167,7 @@ void hormuc(int /*ne*/, int nspec, const std::string* nsymb, int& neqr, int mult
                  "(6X,'ERROR - ZONE',I3,': VOLUME SHARE',1PE12.4,' LIES OUTSIDE ITS RANGE,',1PE11.4,' TO',"
                  "1PE11.4,' OF THE TOTAL VOLUME')",
                  {l, vf, ranges::kLeastVolumeShare, 1.0});
+      zone_record(nfile6, diviva::fort3::kZoneVolumeShares, zone_lines.volume_shares + (l - 1) / 5);
       hormuc_end(nfile6);
     }
     const double tz = mulint.tz0[static_cast<std::size_t>(l - 1)];
@@ -149,6 +176,7 @@ void hormuc(int /*ne*/, int nspec, const std::string* nsymb, int& neqr, int mult
                  "(6X,'ERROR - ZONE',I3,': TEMPERATURE',1PE12.4,' K LIES OUTSIDE THE RANGE OF THE ZONE MODEL,',"
                  "1PE11.4,' K TO',1PE11.4,' K')",
                  {l, tz, ranges::kLeastZoneTemperature, ranges::kMostZoneTemperature});
+      zone_record(nfile6, diviva::fort3::kZoneTemperature, zone_line(zone_lines.temperature, l));
       hormuc_end(nfile6);
     }
   }
@@ -166,6 +194,7 @@ void hormuc(int /*ne*/, int nspec, const std::string* nsymb, int& neqr, int mult
                  "(6X,'ERROR - HEAT-TRANSFER COEFFICIENT',I3,' (BETWEEN ',A,') IS',1PE12.4,"
                  "' W/(KG K): IT MUST BE FINITE AND NOT NEGATIVE')",
                  {l, between, a});
+      zone_record(nfile6, diviva::fort3::kZoneHeatTransfer, zone_lines.heat_transfer + (l - 1) / 5);
       hormuc_end(nfile6);
     }
   }
@@ -200,6 +229,7 @@ void hormuc(int /*ne*/, int nspec, const std::string* nsymb, int& neqr, int mult
   for (int l = 1; l <= nzone; ++l) vsum += mulint.vf[static_cast<std::size_t>(l - 1)];
   if (!(std::fabs(vsum - 1.0) <= kFractionSumTolerance)) {
     fio::write(nfile6, "(6X,'ERROR - VOLUME FRACTIONS OF THE ZONES SUM TO',1PE12.4,', NOT 1')", {vsum});
+    zone_record(nfile6, diviva::fort3::kZoneVolumeShares, zone_lines.volume_shares);
     hormuc_end(nfile6);
   }
   // The shares read stay as read: the answer check sets the data set up a
@@ -215,6 +245,8 @@ void hormuc(int /*ne*/, int nspec, const std::string* nsymb, int& neqr, int mult
       fio::write(nfile6, "(6X,'ERROR - ZONE',I3,': MOLE FRACTION OF SPECIES',I4,' (',A,') IS',1PE12.4,"
                          "': A MOLE FRACTION CANNOT BE NEGATIVE')",
                  {l, i + 1, name, xl[static_cast<std::size_t>(i)]});
+      const long long first = zone_line(zone_lines.fractions, l);
+      zone_record(nfile6, diviva::fort3::kZoneMoleFractions, first > 0 ? first + i / 5 : 0);
       hormuc_end(nfile6);
     }
     if (!(xsum > 0.0)) continue;  // refused below with the zone's number
@@ -234,6 +266,8 @@ void hormuc(int /*ne*/, int nspec, const std::string* nsymb, int& neqr, int mult
     for (int j = 1; j <= nspec; ++j) m += molar_mass(j) * mulint.x(l, j);
     if (!(t > 0.0) || !(m > 0.0)) {
       fio::write(nfile6, "(6X,'ERROR - ZONE',I3,': TEMPERATURE OR COMPOSITION NOT POSITIVE')", {l});
+      zone_record(nfile6, !(t > 0.0) ? diviva::fort3::kZoneTemperature : diviva::fort3::kZoneMoleFractions,
+                  zone_line(!(t > 0.0) ? zone_lines.temperature : zone_lines.fractions, l));
       hormuc_end(nfile6);
     }
     const double c = p0 / (rgas * t);

@@ -106,6 +106,8 @@ TEST_F(Conditions, ElementLines) {
   // One of two: inconsistent.
   EXPECT_FALSE(hoicon("CONDITIONS\n" + kBase + "T       =     1000. \nELE.N   =       0.7 \nEND\n", true));
   EXPECT_TRUE(ends_with(listing(), "1 ERROR - Inconsistency in specified atom composition\n"
+                                   "      CONDITIONS block of line 1 of fort.10: the block gives the fractions of  1 of "
+                                   "the  2 elements of the run: give an ELE. line for every element, or none\n"
                                    "      ERROR - Wrong operation of HOICON\n"));
 }
 
@@ -156,7 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Conditions, NoConditionsBlock) {
   EXPECT_FALSE(hoicon("OPTIONS\nEND\n", false));
-  EXPECT_EQ(listing(), "      ERROR - No reaction conditions specified\n      ERROR - Wrong operation of HOICON\n");
+  EXPECT_EQ(listing(), "      ERROR - No reaction conditions specified\n"
+                       "      fort.10 holds no CONDITIONS block: write one (CONDITIONS, a line for each item, END) after "
+                       "the SPECIES block\n"
+                       "      ERROR - Wrong operation of HOICON\n");
 }
 
 TEST_F(Conditions, NameBeginningWithEndClosesTheBlock) {

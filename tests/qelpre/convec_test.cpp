@@ -98,7 +98,9 @@ TEST_F(SpeciesList, ErrorsEndTheRun) {
       {"a name twice", text({"QUAS", "H2      ,", "O2      ,H2      ,", "END"}),
        "1     ERROR - QUAS block: H2 is given twice, in lines     2 and     3 of fort.10\n"},
       {"too many", text({"QUAS", "H2      ,O2      ,OH      ,", "END"}),
-       "0     ERROR - Too many controlling species:  NCS >  NCSMAX =   2\n"},
+       "0     ERROR - Too many controlling species:  NCS >  NCSMAX =   2\n"
+       "      QUAS block, line 2 of fort.10: \"H2      ,O2      ,OH      ,\"\n"
+       "      the block takes at most   2 names: leave out the names from columns 19-26 on\n"},
       {"end of file", text({"QUAS", "H2      ,"}), "0     ERROR - List of controlling species not complete \n"},
   };
   for (const auto& c : cases) {
@@ -161,7 +163,10 @@ TEST_F(ReactionVectors, Failures) {
        "1 H2\"\n      h2 is no species of the SPECIES block: a name is written as there, in the same case, in its "
        "own columns\n"},
       {"unreadable coefficient", text({"PART", rx({{"x", "H2", '='}, {"1", "OH", ' '}}), "END"}),
-       "0     ERROR - INCORRECT INPUT OF REACTION \n"},
+       "0     ERROR - INCORRECT INPUT OF REACTION \n"
+       "      PART block, line 2 of fort.10: \" x H2      = 1 OH\"\n"
+       "      the line cannot be read with (6(I2,1X,A8,A1)): write each coefficient as a whole number in its columns "
+       "(COEFFICIENTS IN COLUMNS 1-2, 13-14, 25-26, 37-38, 49-50, 61-62)\n"},
       {"more reactions than room", text({"PART", rx({{"1", "H2", '='}, {"1", "OH", ' '}}),
                                          rx({{"1", "O2", '='}, {"1", "OH", ' '}}), "END"}),
        "0     ERROR - More than      1 reaction vectors given\n"},

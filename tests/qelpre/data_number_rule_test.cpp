@@ -131,6 +131,24 @@ INSTANTIATE_TEST_SUITE_P(
                "5.0000E-021 in columns 4-14 runs past its field, columns 2-13"}),
     qelkin::testing::CaseName());
 
+// A number in the card columns of fort.1 that is no card number (one that
+// does not run to column 80) is a value that no field reads, refused as on
+// the lines of fort.2.  Before, "7.5" in columns 73-75 was passed over
+// without a word.
+INSTANTIATE_TEST_SUITE_P(
+    InTheCardColumns, DataNumberRule,
+    ::testing::Values(
+        Spoilt{"fort.1 number from column 73", "h2-air-relax", "fort.1", 4,
+               "O2       1    31.999   107.400     3.458     0.000     1.600     3.800  7.5",
+               "Transport database fort.1, line 4 (species O2)",
+               "a number stands in the card columns 73-80, which are not read, and is no card number (a card number "
+               "runs to column 80)\n      Line: O2       1    31.999   107.400     3.458     0.000     1.600     "
+               "3.800  7.5\n      Written: \"7.5\" in columns 73-75; read as columns 73-75 not read"},
+        Spoilt{"fort.1 number ending in column 79", "h2-air-relax", "fort.1", 4,
+               "O2       1    31.999   107.400     3.458     0.000     1.600     3.800       12",
+               "Transport database fort.1, line 4 (species O2)", "Written: \"12\" in columns 78-79"}),
+    qelkin::testing::CaseName());
+
 // The problem file of a run whose inputs `change` alters after they are
 // copied, and its exit status.
 struct Outcome {

@@ -38,9 +38,13 @@ TEST_F(Hostile, RefusedInputsAndFilesEndWithANamedMessageAndTheBanner) {
        "ERROR - CONDITIONS block, line 22 of fort.2: \"P       =   1.0!325\"\n"
        "      columns 10-19 hold \"1.0!325\", which is not a number\n"},
       {"end time 1E300", [] { edit("fort.2", "TEND    =    1.0E-3 ", "TEND    =    1.E300 "); },
-       "ERROR - TSTA =  0.000E+00 s, TEND =  1.000+300 s: times beyond  1.0E+10 s cannot be integrated"},
+       "ERROR - TSTA = 0.000E+00 s, TEND = 1.000E+300 s: times beyond  1.0E+10 s cannot be integrated\n"
+       "      CONDITIONS block, line 19 of fort.2: \"TEND    =    1.E300\"\n"
+       "      write TSTA and TEND in s, each within  1.0E+10 s, in columns 10-19\n"},
       {"output times 1E9", [] { edit("fort.2", "NT      =      100. ", "NT      =      1.E9 "); },
-       "ERROR - NT =  1.000E+09: more than  1.0E+06 output times"},
+       "ERROR - NT = 1.000E+09: more than  1.0E+06 output times\n"
+       "      CONDITIONS block, line 20 of fort.2: \"NT      =      1.E9\"\n"
+       "      write a count of output times up to  1.0E+06, in columns 10-19\n"},
       {"absurd heat capacity", [] { edit("fort.9", " 0.02500000E+02 0.00000000E+00", " 0.02500000E+99 0.00000000E+00"); },
        "ERROR - Thermodynamic data of species AR       in fort.9, line 39: ABSURD HEAT CAPACITY CP/R =  2.500E+97 AT T =   1000.0 K"},
       {"negative heat capacity", [] { edit("fort.9", " 0.02500000E+02 0.00000000E+00", "-0.02500000E+02 0.00000000E+00"); },

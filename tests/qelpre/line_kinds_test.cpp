@@ -199,12 +199,13 @@ TEST(LineKinds, ThirdBodyNamesStandWhereTheirFormatReadsThem) {
 TEST(LineKindsDeathTest, AReaderGetsNoValueOfANumberFieldItDidNotState) {
   qelkin::testing::WorkDir wd;
   write_file("fort.10", text({"CONDITIONS", "TEND    =    1.0E-3"}));
-  qelpre::config_rewind(10);
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  qelpre::config_rewind(config);
   std::string line(80, ' ');
-  ASSERT_EQ(qelpre::read_rec(10, "(A80)", {line}), diviva::fortio::IoStat::ok);
-  ASSERT_EQ(qelpre::read_rec(10, "(A80)", {line}), diviva::fortio::IoStat::ok);
+  ASSERT_EQ(qelpre::read_rec(config, "(A80)", {line}), diviva::fortio::IoStat::ok);
+  ASSERT_EQ(qelpre::read_rec(config, "(A80)", {line}), diviva::fortio::IoStat::ok);
   qelpre::LineValues v;
-  EXPECT_FALSE(kinds::conditions().read(10, "CONDITIONS", line, {FieldUse::value}, v));
+  EXPECT_FALSE(kinds::conditions().read(config, "CONDITIONS", line, {FieldUse::value}, v));
   EXPECT_EQ(v.text("NAME"), "TEND    ");
   EXPECT_DOUBLE_EQ(v.number("VALUE"), 1.0e-3);
   EXPECT_DEATH((void)v.number("TIME"), "takes the field TIME, which it does not state");

@@ -558,7 +558,9 @@ TEST_F(ComplexReactions, BrokenBlocksStopWithTheirMessage) {
        "      fort.11, line 4: CH4 (columns 26-33) is no species of the SPECIES block\n",
        "    1 COMPLEX REACTIONS\n",
        9},
-      {"species number beyond two digits", {"COMP", "  1", big, kComp2}, "only the first 99 species may take part",
+      {"species number beyond two digits", {"COMP", "  1", big, kComp2},
+       "only the first 99 species may take part\n      fort.11, line 3: S120 (columns 7-14): write it among the first "
+       "99 names of the SPECIES block\n",
        "    1 COMPLEX REACTIONS\n", 150},
       {"unreadable count", {"COMP", "  x"},
        "ERROR - fort.11, line 2: INCORRECT NUMBER IN THE COMPLEX REACTIONS (COMP) BLOCK, LINE:\n"

@@ -527,9 +527,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "block, line 17 of fort.2: \"T       =      500.\"\n      (a zone's lines follow its REACTOR "
                     "line)\n"},
         ZoneFailure{"reactor number beyond the arrays", 2, {"REACTOR  71"},
-                    "      ERROR - REACTOR NUMBER   71 OUT OF RANGE 1 TO  50\n"},
+                    "      ERROR - REACTOR NUMBER   71 OUT OF RANGE 1 TO  50\n"
+                    "      MULTIZONE block, line 17 of fort.2: \"REACTOR  71\"\n"
+                    "      write the number of the zone, 1 to the count of option Mulzon, in columns 10-12\n"},
         ZoneFailure{"air ratio without the engine", 2, {"REACTOR   1", "LAMBDA  =        1."},
-                    "      ERROR - ENGINE OPTION GREATER/EQUAL 2 NEEDED !!!\n"},
+                    "      ERROR - ENGINE OPTION GREATER/EQUAL 2 NEEDED !!!\n"
+                    "      MULTIZONE block, line 18 of fort.2: \"LAMBDA  =        1.\"\n"
+                    "      LAMBDA makes the zone's charge from the fuel of the engine block: give option Engine 2 or more, "
+                    "or the species of the zone\n"},
         // More species lines than species give one species twice.
         ZoneFailure{"more species lines than species", 2,
                     {"REACTOR   1", "O2      =        1.", "O2      =        1.", "O2      =        1.",
@@ -537,7 +542,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "1     ERROR - MULTIZONE block, reactor  1: O2 is given twice, in lines    18 and    19 "
                     "of fort.2\n"},
         ZoneFailure{"zone without composition", 2, {"REACTOR   2", "O2      =        0."},
-                    "      ERROR - MOLE FRACTIONS OF REACTOR  2 SUM TO ZERO\n"},
+                    "      ERROR - MOLE FRACTIONS OF REACTOR  2 SUM TO ZERO\n"
+                    "      MULTIZONE block, line 18 of fort.2: the species lines of reactor  2 from this line on: give "
+                    "the amounts of its species, each at least 0 and their sum above 0 (H2      =        2.)\n"},
         ZoneFailure{"more zones than the arrays hold", 71, {},
                     "      ERROR - More than  50 zones requested (option Mulzon  71)\n"},
         // Zones of gas: a temperature and a share of the volume or the mass.
@@ -567,15 +574,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "10000 K: beyond, the thermodynamic data cannot be extrapolated (read 5.000E+00 K in columns 10-19)\n"},
         ZoneFailure{"zero mass share", 2, {"REACTOR   1", "M%      =        0."},
                     "      ERROR - MULTIZONE block: reactor  1 gets the volume share  0.000E+00,\n"
-                    "              the shares given leave no volume for it\n"},
+                    "              the shares given leave no volume for it\n"
+                    "      MULTIZONE block, M% lines 18 (0.000E+00) of fort.2: give every zone a share above 0, and leave "
+                    "room for the zones without a share (M%)\n"},
         ZoneFailure{"shares that leave nothing", 3,
                     {"REACTOR   1", "V%      =      0.5 ", "REACTOR   2", "V%      =      0.5 "},
                     "      ERROR - MULTIZONE block: reactor  3 gets the volume share  0.000E+00,\n"
-                    "              the shares given leave no volume for it\n"},
+                    "              the shares given leave no volume for it\n"
+                    "      MULTIZONE block, V% lines 18 (5.000E-01), 20 (5.000E-01) of fort.2: give every zone a share "
+                    "above 0, and leave room for the zones without a share (V%)\n"},
         ZoneFailure{"shares that leave less than nothing", 3,
                     {"REACTOR   1", "V%      =      0.7 ", "REACTOR   2", "V%      =      0.6 "},
                     "      ERROR - MULTIZONE block: reactor  3 gets the volume share -3.000E-01,\n"
-                    "              the shares given leave no volume for it\n"}),
+                    "              the shares given leave no volume for it\n"
+                    "      MULTIZONE block, V% lines 18 (7.000E-01), 20 (6.000E-01) of fort.2: give every zone a share "
+                    "above 0, and leave room for the zones without a share (V%)\n"}),
     qelkin::testing::CaseName());
 
 }  // namespace

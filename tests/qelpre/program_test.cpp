@@ -213,12 +213,15 @@ std::vector<Failure> failures() {
        true},
       // An end time not after the start time leaves nothing to integrate.
       {"zero end time", with_conditions({"TEND    =        0. ", nt, p, v, t, x}),
-       "1     ERROR - TEND =  0.000E+00 s is not after TSTA =  0.000E+00 s: nothing to integrate\n"
-       "      CONDITIONS block of line 10 of fort.2: write TEND later than TSTA (TSTA is 0 when it is not given)\n",
+       "1     ERROR - TEND = 0.000E+00 s is not after TSTA = 0.000E+00 s: nothing to integrate\n"
+       "      CONDITIONS block, line 11 of fort.2: \"TEND    =        0.\"\n"
+       "      write TEND later than TSTA (TSTA is 0 when it is not given), in columns 10-19\n",
        true},
       {"end time before the start time", with_conditions({te, "TSTA    =    2.0E-3 ", nt, p, v, t, x}),
-       "1     ERROR - TEND =  1.000E-03 s is not after TSTA =  2.000E-03 s: nothing to integrate\n"
-       "      CONDITIONS block of line 10 of fort.2: write TEND later than TSTA (TSTA is 0 when it is not given)\n",
+       "1     ERROR - TEND = 1.000E-03 s is not after TSTA = 2.000E-03 s: nothing to integrate\n"
+       "      CONDITIONS block, line 12 of fort.2: \"TSTA    =    2.0E-3\"\n"
+       "      CONDITIONS block, line 11 of fort.2: \"TEND    =    1.0E-3\"\n"
+       "      write TEND later than TSTA (TSTA is 0 when it is not given), in columns 10-19\n",
        true},
       {"missing P", with_conditions({te, nt, v, t, x}),
        "1     ERROR - Initial P or V not specified\n      CONDITIONS block of line 10 of fort.2: give the initial pressure (a P line) "
@@ -250,7 +253,10 @@ std::vector<Failure> failures() {
        "line of the run (a key or a species name begins in column 1)\n",
        true},
       {"zero mole fractions", with_conditions({te, nt, p, v, t}),
-       "1     ERROR - Mole fractions of the initial mixture sum to  0.000E+00\n", true},
+       "1     ERROR - Mole fractions of the initial mixture sum to  0.000E+00\n"
+       "      CONDITIONS block of line 10 of fort.2: give the amounts of the species of the mixture, each at least 0 "
+       "and their sum above 0 (H2      =        2.)\n",
+       true},
       {"too many profile points", with_conditions(p51), "1     ERROR - More than  50 points of pressure specified\n",
        true},
       // Non-positive state of the gas: the line as written and the value.

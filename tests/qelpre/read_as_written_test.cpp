@@ -232,8 +232,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "ENGINESIMULATION block, line 26 of fort.2: \"FOUR-STROKES       1.000000E+00\""}},
         Refused{"TEND before TSTA", "h2-air",
                 {"fort.2", 19, "TEND    =       -1. "},
-                {"ERROR - TEND = -1.000E+00 s is not after TSTA =  0.000E+00 s: nothing to integrate\n"
-                 "      CONDITIONS block of line 17 of fort.2: write TEND later than TSTA"}},
+                {"ERROR - TEND = -1.000E+00 s is not after TSTA = 0.000E+00 s: nothing to integrate\n"
+                 "      CONDITIONS block, line 18 of fort.2: \"TSTA    =        0.\"\n"
+                 "      CONDITIONS block, line 19 of fort.2: \"TEND    =       -1.\"\n"
+                 "      write TEND later than TSTA"}},
         Refused{"a pressure below the range, its exponent of three digits", "h2-air",
                 {"fort.2", 22, "P       =  9.0E-101"},
                 {"ERROR - CONDITIONS block, line 22 of fort.2: \"P       =  9.0E-101\": the pressure must be at least 1.000E-100 bar",

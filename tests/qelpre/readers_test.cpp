@@ -403,7 +403,9 @@ TEST_F(ReaderTest, TooManyElementsAndEmptyComposition) {
   bool ok = true;
   run_elecom({{{"H ", "O ", "N ", "  "}, {1, 1, 1, 0}}}, *run, ok, 2);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(listing(), "0ERROR: number of elements ( 3) > NEMAX ( 2)\n");
+  EXPECT_EQ(listing(), "0ERROR: number of elements ( 3) > NEMAX ( 2)\n"
+                       "      the species of the SPECIES block hold the elements H O N (their records in the "
+                       "thermodynamic data): a run takes at most  2; leave out the species of the others\n");
 
   fortio::open(kList, {}, fortio::OpenStatus::replace);
   auto run2 = std::make_unique<qelpre::Run>();

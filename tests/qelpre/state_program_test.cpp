@@ -233,9 +233,15 @@ std::vector<StateFailure> state_failures() {
        "0 Too many controlling vectors:   4 elements and  17 given, room for  20\n\n"
        " +++++ Error in MANPAR +++++\n +++++ Error in MANPAR +++++\n +++++ Error in MANPAR +++++\n"},
       {"pressure range with prescribed volume", with("STAT     /", "STAT     /VPRO     /"),
-       "1     ERROR - A pressure range needs a prescribed pressure (no option VProfile)\n" + tabcon},
+       "1     ERROR - A pressure range needs a prescribed pressure (no option VProfile)\n"
+       "      Tabu block, line 26 of fort.2: \"P       =       1.0                    10.0\": write a density range "
+       "(a RHO line) in its place, or leave out option VProfile\n" +
+           tabcon},
       {"density range with prescribed pressure", with(item("P", "1.0", "10.0"), item("RHO", "1.0", "10.0")),
-       "1     ERROR - A density range needs a prescribed volume (option VProfile)\n" + tabcon},
+       "1     ERROR - A density range needs a prescribed volume (option VProfile)\n"
+       "      Tabu block, line 26 of fort.2: \"RHO     =       1.0                    10.0\": write a pressure range "
+       "(a P line) in its place, or give option VProfile\n" +
+           tabcon},
       {"unknown item in the Tabu block", with(item("P", "1.0", "10.0"), item("PRES", "1.0", "10.0")),
        "1     ERROR - Wrong symbol in reaction conditions : PRES    ...\n      Tabu block, line 26 of fort.2: \"PRES    "
        "=       1.0                    10.0\"\n      the name in columns 1-8 is no key of the block (H(T0), P, RHO, CHI, "
@@ -272,7 +278,10 @@ std::vector<StateFailure> state_failures() {
            chicon},
       {"stream with zero mole fractions", replaced(c, fuel1, replaced(replaced(fuel1, "=        1.", "=        0."),
                                                                       "=        1.", "=        0.")),
-       "1     ERROR - Mole fractions of the composition sum to  0.000E+00\n" + chicon},
+       "1     ERROR - Mole fractions of the composition sum to  0.000E+00\n"
+       "      FUEL block of line 29 of fort.2: give the amounts of the species of the mixture, each at least 0 and "
+       "their sum above 0 (H2      =        2.)\n" +
+           chicon},
       {"unknown item in a stream", replaced(c, fuel1, replaced(fuel1, "END", item("CO2", "2.") + "\nEND")),
        "1     ERROR - Wrong symbol in reaction conditions : CO2     ...\n      FUEL block, line 34 of fort.2: \"CO2     "
        "=        2.\"\n      the name in columns 1-8 is no key of the block and no species of the run (a key or a "

@@ -126,7 +126,7 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
               "OH      +H2O2    =HO2     +H2O                1.00E-300 0.0000  400.0000");
        },
        "ERROR - REVERSE REACTION    52 OF REACTION    51 CANNOT BE FITTED: THE FORWARD RATE OVER THE EQUILIBRIUM "
-       "CONSTANT IS 0 OR BEYOND THE RANGE OF NUMBERS\n      IN THE FIT WINDOW (A = 1.000-300 CM,MOL,S   E = 4.000E+02 "
+       "CONSTANT IS 0 OR BEYOND THE RANGE OF NUMBERS\n      IN THE FIT WINDOW (A = 1.000E-300 CM,MOL,S   E = 4.000E+02 "
        "KJ/MOL)\n      fort.4, line 33: the reaction;"},
       // Fall-off data without broadening (the zeros a user writes for the
       // Lindemann form): every term of Fcent is left out, the rate routine

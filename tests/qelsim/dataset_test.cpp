@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -247,6 +248,64 @@ INSTANTIATE_TEST_SUITE_P(
         BadDataSet{"negative initial step",
                    qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10, 1e-12, 1e-6, -1e-11),
                    "ERROR - INITIAL STEP SIZE ST =-1.0000E-11 S NOT POSITIVE"}),
+    qelkin::testing::CaseName());
+
+// A refused value names its record and the line of the problem file it
+// stands on.  The data sets hold one point of each profile, ten mole
+// fractions (two lines), then the times and the tolerances: lines 1 to 8
+// after the header.
+struct RefusedAtLine {
+  const char* what;
+  std::string text;
+  const char* message;
+  const char* record;
+  int line_in_set;
+};
+void PrintTo(const RefusedAtLine& c, std::ostream* os) { *os << c.what; }
+
+class DataSetRefusalNamesItsLine : public DataSetReader, public ::testing::WithParamInterface<RefusedAtLine> {};
+
+TEST_P(DataSetRefusalNamesItsLine, TheRecordAndItsLineFollowTheMessage) {
+  const auto& c = GetParam();
+  const std::string header = qt::header_fixture();
+  const auto header_lines = static_cast<int>(std::count(header.begin(), header.end(), '\n'));
+  qelkin::testing::write_file("fort.3", header + c.text);
+  read_header();
+  EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("dataset.txt", [&] { read_data_set(); }),
+              ::testing::ExitedWithCode(1), qelkin::testing::regex_literal(c.message));
+  const std::string where = diviva::fortio::write_string("(6X,'(RECORD ',A,', LINE',I8,' OF FILE fort.3)')",
+                                                         {std::string(c.record), header_lines + c.line_in_set});
+  const auto text = qelkin::testing::read_file("dataset.txt");
+  EXPECT_NE(text.find(std::string(c.message) + "\n" + where + "\n"), std::string::npos) << where << "\n" << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataSetRefusalNamesItsLine,
+    ::testing::Values(
+        RefusedAtLine{"no volume point", qt::data_set({{1e5, 0}}, {}, {{1000.0, 0}}, air, 0, 1e-3, 10),
+                      "      ERROR - NO POINTS DEFINED FOR VARIABLE NO.2", "NPRESS,NVOL,NTEMP", 1},
+        RefusedAtLine{"no mole fraction",
+                      qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, std::vector<double>(10, 0.0), 0, 1e-3, 10),
+                      "      ERROR - SUM OF THE INITIAL MOLE FRACTIONS NOT POSITIVE:  0.0000E+00",
+                      "XU (MOLE FRACTIONS)", 5},
+        RefusedAtLine{"end before the start", qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 2e-3, 1e-3, 10),
+                      "      ERROR - END TIME TE = 1.0000E-03 S BEFORE THE START TIME TB = 2.0000E-03 S", "TB,TE,NT", 7},
+        RefusedAtLine{"NT = 0", qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0, 1e-3, 0.0),
+                      "      ERROR - NUMBER OF OUTPUT TIMES NT = 0 IN THE DATA SET", "TB,TE,NT", 7},
+        RefusedAtLine{"relative tolerance of 1",
+                      qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10, 1e-12, 1.0),
+                      "      ERROR - RELATIVE TOLERANCE RTOL = 1.0000E+00 NOT BELOW 1: NO DIGIT OF THE RESULT WOULD BE "
+                      "CONTROLLED",
+                      "AT,RT,ST", 8},
+        RefusedAtLine{"initial step 0",
+                      qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10, 1e-12, 1e-6, 0.0),
+                      "      ERROR - INITIAL STEP SIZE ST = 0.0000E+00 S NOT POSITIVE", "AT,RT,ST", 8},
+        RefusedAtLine{"temperature of 0 K", qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{0.0, 0}}, air, 0, 1e-3, 10),
+                      "      ERROR - INITIAL TEMPERATURE NOT POSITIVE:  0.0000E+00 K", "T(K) (TEMPERATURE POINT)", 4},
+        RefusedAtLine{"volume of 0", qt::data_set({{1e5, 0}}, {{0.0, 0}}, {{1000.0, 0}}, air, 0, 1e-3, 10),
+                      "      ERROR - FILE fort.3, RELATIVE VOLUME V(REL.) OF POINT   1 (AT TIME 0.0000E+00 S) IS  "
+                      "0.0000E+00: IT MUST BE POSITIVE",
+                      "V(REL.) (VOLUME POINT)", 3}),
     qelkin::testing::CaseName());
 
 }  // namespace

@@ -303,8 +303,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HeaderFatal,
     ::testing::Values(
         FatalCase{"NSPEC above 799", too_many_species,
-                  "      ERROR - NSPEC =  800  >  MNSPE =  799\n      CHECK COMMON BLOCKS BXZSTO,BHCP AND BSH IN HORIN1"},
+                  "      ERROR - NSPEC =  800  >  MNSPE =  799\n      CHECK COMMON BLOCKS BXZSTO,BHCP AND BSH IN HORIN1  \n"
+                  "      (RECORD SPECIES COUNT, LINE       3 OF FILE fort.3)\n"},
+        // Before, nine elements ended with the frame alone, without a word.
         FatalCase{"NE above 8", nine_elements,
+                  "      ERROR - FILE fort.3, ELEMENT COUNT NE = 9: 0 TO 8 ELEMENTS ARE HELD\n"
+                  "      (RECORD ELEMENT COUNT, LINE       4 OF FILE fort.3)\n"
                   "    ++++++      ERROR IN HORIN1      ++++++   \n    ++++++      ERROR IN HORIN1      ++++++   \n"
                   "    ++++++      ERROR IN HORIN1      ++++++   \n"},
         FatalCase{"LSens. with GSens.", lsens_and_gsens, "1     ERROR - OPTIONS LSEN,GSEN INCOMPATIBLE"},

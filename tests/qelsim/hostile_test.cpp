@@ -279,6 +279,33 @@ TEST(Hostile, ZoneRecordsBelowThePhysicalFloorsAreRefusedNamingTheZone) {
   for (const Case& c : cases) expect_refused(c, two_zone_problem);
 }
 
+// A refused zone value is followed by its record and its line of fort.3
+// (lines 358-366 of the two-zone file: REACTOR 1, its T(K) and XU records,
+// REACTOR 2, ..., the V(%) record; with the wall the TS,SV,CH record before
+// them moves them one line on).
+TEST(Hostile, RefusedZoneValuesNameTheirRecordAndLine) {
+  auto at = [](const char* record, int line) {
+    return std::string("      (RECORD ") + record + ", LINE     " + std::to_string(line) + " OF FILE fort.3)\n";
+  };
+  const Case cases[] = {
+      {"negative mole fraction in zone 1",
+       [] {
+         edit(" 0.0000E+00  0.0000E+00  0.0000E+00  5.5621E-01  0.0000E+00\n REACTOR 2",
+              " 0.0000E+00 -1.0000E-04  0.0000E+00  5.5621E-01  0.0000E+00\n REACTOR 2");
+       },
+       "NEGATIVE\n" + at("XU (ZONE MOLE FRACTIONS)", 361)},
+      {"temperature 5 K in zone 2", zone_temperature(2, " 5.0000E+00"),
+       temperature_refused(2, " 5.0000E+00") + at("T(K) (ZONE TEMPERATURE)", 363)},
+      {"volume share 0", volume_shares(" 1.0000E+00  0.0000E+00"),
+       share_refused(2, " 0.0000E+00") + at("V(%) (ZONE VOLUME SHARES)", 366)},
+      {"volume shares summing to 0.9", volume_shares(" 4.0000E-01  5.0000E-01"),
+       "      ERROR - VOLUME FRACTIONS OF THE ZONES SUM TO  9.0000E-01, NOT 1\n" + at("V(%) (ZONE VOLUME SHARES)", 366)},
+      {"negative coefficient between the zones", [] { with_wall(" 0.0000E+00 -1.0000E+03  0.0000E+00"); },
+       "AND NOT NEGATIVE\n" + at("ALPHA (ZONE HEAT TRANSFER)", 368)},
+  };
+  for (const Case& c : cases) expect_refused(c, two_zone_problem);
+}
+
 // The edges of the ranges are taken, and the zones run.
 TEST(Hostile, ZoneValuesAtTheEdgesOfTheirRangesRun) {
   const Case cases[] = {

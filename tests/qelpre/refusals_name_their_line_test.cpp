@@ -1,0 +1,231 @@
+// Every refusal names the file and the line a user mends, and what to
+// write there: refusals of a mixture that sums to nothing, of a zone line,
+// of an option combination, of a table range and of a third body that the
+// COLL block does not give.  Runs of the built preprocessor on the
+// examples, each spoilt in one line; the message must stand in the
+// listing with its line, and the run ends with the banner and status 1.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "qelpre_support.h"
+
+namespace qelpretest {
+namespace {
+
+struct Spoilt {
+  const char* what;
+  const char* folder;  // below the source tree
+  const char* fort2;   // the configuration of the folder used as fort.2
+  const char* file;    // the file spoilt
+  std::string from, to;
+  std::vector<std::string> said;  // lines of the listing, in this order
+};
+
+void PrintTo(const Spoilt& s, std::ostream* os) { *os << s.what; }
+
+// The folder's inputs; fort.4 and fort.9 of the hydrogen-air example where
+// the folder has none.
+void write_inputs(const Spoilt& s) {
+  const auto src = std::filesystem::path(QELKIN_SOURCE_DIR);
+  const auto dir = src / s.folder;
+  std::filesystem::copy_file(dir / s.fort2, "fort.2", std::filesystem::copy_options::overwrite_existing);
+  for (const char* f : {"fort.4", "fort.9"}) {
+    const auto own = dir / f;
+    std::filesystem::copy_file(std::filesystem::exists(own) ? own : src / "examples/h2-air" / f, f,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  edit(s.file, s.from, s.to);
+}
+
+class RefusalsNameTheirLine : public ::testing::TestWithParam<Spoilt> {};
+
+TEST_P(RefusalsNameTheirLine, TheMessageNamesTheFileTheLineAndWhatToWrite) {
+  const Spoilt& s = GetParam();
+  qelkin::testing::WorkDir wd;
+  write_inputs(s);
+  const ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1) << r.listing;
+  std::size_t at = 0;
+  for (const std::string& line : s.said) {
+    const std::size_t found = r.listing.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "not found after the lines before it: " << line << "\n" << r.listing;
+    at = found + line.size();
+  }
+  EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+}
+
+const char* const kH2 = "examples/h2-air";
+
+std::string repeated(const std::string& line, int n) {
+  std::string t;
+  for (int k = 0; k < n; ++k) t += line;
+  return t;
+}
+const char* const kZones = "examples/h2-air-multizone";
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, RefusalsNameTheirLine,
+    ::testing::Values(
+        // Every species of the mixture 0: the sum cannot be normalised.
+        Spoilt{"mixture of nothing", kH2, "fort.2", "fort.2",
+               "H2      =       2.0 \nO2      =       1.0 \nN2      =      3.76 ",
+               "H2      =       0.0 \nO2      =       0.0 \nN2      =       0.0 ",
+               {"ERROR - Mole fractions of the initial mixture sum to  0.000E+00\n",
+                "      CONDITIONS block of line 17 of fort.2: give the amounts of the species of the mixture, each at "
+                "least 0 and their sum above 0 (H2      =        2.)\n",
+                "ERROR - Wrong operation of HOICON"}},
+        // The same in a composition block of the manifold set-up.
+        Spoilt{"composition of nothing", "examples/h2-air-ildm", "fort.2.1d", "fort.2",
+               "MIXP\nP       =   1.01325\nT       =     1000.\nH2      =        2.\nO2      =        1.\n"
+               "N2      =      3.76",
+               "MIXP\nP       =   1.01325\nT       =     1000.\nH2      =        0.\nO2      =        0.\n"
+               "N2      =        0.",
+               {"ERROR - Mole fractions of the composition sum to  0.000E+00\n",
+                "      MIXP block of line 37 of fort.2: give the amounts of the species of the mixture",
+                "ERROR - Wrong operation of CHICON"}},
+        // A zone whose own species lines give it no gas.
+        Spoilt{"zone of nothing", kZones, "fort.2", "fort.2", "T       =     1100.\n",
+               "T       =     1100.\nH2      =        0.\n",
+               {"ERROR - MOLE FRACTIONS OF REACTOR  2 SUM TO ZERO\n",
+                "      MULTIZONE block, line 29 of fort.2: the species lines of reactor  2 from this line on: give the "
+                "amounts of its species"}},
+        Spoilt{"zone number beyond every zone", kZones, "fort.2", "fort.2", "REACTOR   2", "REACTOR  99",
+               {"ERROR - REACTOR NUMBER   99 OUT OF RANGE 1 TO  50\n",
+                "      MULTIZONE block, line 26 of fort.2: \"REACTOR  99\"\n",
+                "      write the number of the zone, 1 to the count of option Mulzon, in columns 10-12\n"}},
+        Spoilt{"LAMBDA without the engine", kZones, "fort.2", "fort.2", "V%      =      0.5 ",
+               "LAMBDA  =      1.0 ",
+               {"ERROR - ENGINE OPTION GREATER/EQUAL 2 NEEDED !!!\n",
+                "      MULTIZONE block, line 27 of fort.2: \"LAMBDA  =      1.0\"\n", "give option Engine 2 or more"}},
+        // Times and counts: the lines of the values, which show their exponent letter.
+        Spoilt{"end time before the start time", kH2, "fort.2", "fort.2", "TSTA    =        0. ",
+               "TSTA    =       1.0",
+               {"ERROR - TEND = 1.000E-03 s is not after TSTA = 1.000E+00 s: nothing to integrate\n",
+                "      CONDITIONS block, line 18 of fort.2: \"TSTA    =       1.0\"\n",
+                "      CONDITIONS block, line 19 of fort.2: \"TEND    =    1.0E-3\"\n",
+                "      write TEND later than TSTA (TSTA is 0 when it is not given), in columns 10-19\n"}},
+        Spoilt{"end time beyond every run", kH2, "fort.2", "fort.2", "TEND    =    1.0E-3 ", "TEND    =    1.E300 ",
+               {"ERROR - TSTA = 0.000E+00 s, TEND = 1.000E+300 s: times beyond  1.0E+10 s cannot be integrated\n",
+                "      CONDITIONS block, line 19 of fort.2: \"TEND    =    1.E300\"\n"}},
+        Spoilt{"output times beyond every run", kH2, "fort.2", "fort.2", "NT      =      100. ",
+               "NT      =     1.E10 ",
+               {"ERROR - NT = 1.000E+10: more than  1.0E+06 output times\n",
+                "      CONDITIONS block, line 20 of fort.2: \"NT      =     1.E10\"\n"}},
+        Spoilt{"no conditions block", kH2, "fort.2", "fort.2",
+               "CONDITIONS\n"
+               "TSTA    =        0. \n"
+               "TEND    =    1.0E-3 \n"
+               "NT      =      100. \n"
+               "T       =     1000. \n"
+               "P       =   1.01325 \n"
+               "V       =       1.0 \n"
+               "H2      =       2.0 \n"
+               "O2      =       1.0 \n"
+               "N2      =      3.76 \n"
+               "END\n",
+               "",
+               {"ERROR - No reaction conditions specified\n",
+                "      fort.2 holds no CONDITIONS block: write one (CONDITIONS, a line for each item, END) after the "
+                "SPECIES block\n"}},
+        Spoilt{"zone without volume", kZones, "fort.2", "fort.2", "V%      =      0.5 ", "V%      =      0.0 ",
+               {"ERROR - MULTIZONE block: reactor  2 gets the volume share  0.000E+00,\n",
+                "      MULTIZONE block, V% lines 27 (0.000E+00) of fort.2: give every zone a share above 0, and leave "
+                "room for the zones without a share (V%)\n"}},
+        // Option combinations: the line and columns of every option taking part.
+        Spoilt{"two kinds of rate sensitivities", kH2, "fort.2", "fort.2", "TIGN   99/MOLE     /",
+               "TIGN   99/MOLE     /LSEN    1/GSEN    1/",
+               {"ERROR - OPTIONS LSEN,GSEN INCOMPATIBLE\n", "      OPTIONS block, line 11 of fort.2: \"",
+                "      the value in columns 27-29 makes the combination named above: give LSens. or GSens., not both\n",
+                "      the value in columns 37-39 makes the combination named above: give LSens. or GSens., not both\n",
+                "+++ Error in GENOPT +++"}},
+        Spoilt{"centre with the detonation", kH2, "fort.2", "fort.2", "TIGN   99/MOLE     /",
+               "TIGN   99/CENT    1/TPRO    2/",
+               {"ERROR - Option Center cannot be combined with TProfile 2 (detonation model)\n",
+                "      OPTIONS block, line 11 of fort.2: \"TIGN   99/CENT    1/TPRO    2/",
+                "      the value in columns 17-19 makes the combination named above: give the option of one model only\n",
+                "      the value in columns 27-29 makes the combination named above"}},
+        Spoilt{"sensitivities with zones", kZones, "fort.2", "fort.2", "MOLE     /MULZ    2/",
+               "MOLE     /MULZ    2/ISEN    1/",
+               {"ERROR - Sensitivities (option ISens. 1) cannot be combined with the zone model (option Mulzon 2):",
+                "      OPTIONS block, line 8 of fort.2: \"MOLE     /MULZ    2/ISEN    1/\"\n",
+                "      the value in columns 27-29 makes the combination named above: leave out the sensitivities or "
+                "the zone model\n",
+                "      the value in columns 17-19 makes the combination named above"}},
+        // A table range the reactor of the run does not prescribe.
+        Spoilt{"density range at a prescribed pressure", "examples/h2-air-tgilm", "fort.2", "fort.2",
+               "P       =       1.0                    20.0", "RHO     =       0.1                     2.0",
+               {"ERROR - A density range needs a prescribed volume (option VProfile)\n",
+                "      Tabu block, line 31 of fort.2: \"RHO     =       0.1                     2.0\": write a "
+                "pressure range (a P line) in its place, or give option VProfile\n",
+                "ERROR - Wrong operation of TABCON"}},
+        // A line of the partial equilibria that its format cannot read.
+        Spoilt{"letter for a coefficient", "examples/h2-air-ildm", "fort.2.1d", "fort.2", "PART\nEND",
+               "PART\n a H2      = 2 H       \nEND",
+               {"ERROR - INCORRECT INPUT OF REACTION \n", "      PART block, line 45 of fort.2: \" a H2      = 2 H\"\n",
+                "      the line cannot be read with (6(I2,1X,A8,A1)): write each coefficient as a whole number in its "
+                "columns (COEFFICIENTS IN COLUMNS 1-2, 13-14, 25-26, 37-38, 49-50, 61-62)\n"}},
+        // More reactions than the store holds (7500 reversible lines make
+        // 15000 reactions): the line of the first one beyond them.
+        Spoilt{"more reactions than the store holds", kH2, "fort.2", "fort.4", "MECHANISM\n",
+               "MECHANISM\n" + repeated("O       +H2      =H       +OH                 3.870E+04 2.7000   26.1918\n",
+                                         7500),
+               {"ERROR - MORE THAN 15000 REACTIONS (GENERATED REVERSE REACTIONS INCLUDED)\n",
+                "      fort.4, line 7506: the reaction beyond them (a reversible reaction counts twice): write fewer "
+                "reactions, or > for = where the reverse is not needed\n"}},
+        // A third body that the mechanism names and the COLL block leaves out.
+        Spoilt{"third body not in COLL", "tests/qelpre/mutations/mechanism-forms", "fort.2", "fort.2",
+               "M''''    AR       H2       H2O\n            0.630    0.000    0.000\n", "",
+               {"ERROR: M''''    referenced in mechanism, but not defined\n",
+                "      fort.4, line 19: the reaction names the third body M'''', which no line of the COLL block "
+                "gives: write its name and, on the line after it, its efficiencies in the COLL block, or M in the "
+                "reaction\n"}}),
+    [](const ::testing::TestParamInfo<Spoilt>& info) {
+      std::string n;
+      for (const char* p = info.param.what; *p != '\0'; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return n;
+    });
+
+// More elements than the engine holds: five species of other elements (the
+// record of AR under their names) make nine.  Before, the preprocessor
+// took them and the engine refused the problem file with its frame alone.
+TEST(ElementCount, MoreElementsThanTheEngineHoldsAreRefusedWithThem) {
+  qelkin::testing::WorkDir wd;
+  h2_air_inputs();
+  std::vector<std::string> thermo = lines_of(read_file("fort.9"));
+  std::size_t ar = 0;
+  while (ar < thermo.size() && thermo[ar].rfind("AR      GRI", 0) != 0) ++ar;
+  ASSERT_LE(ar + 4, thermo.size());
+  std::vector<std::string> added;
+  for (const std::string el : {"HE", "NE", "KR", "XE", "F "}) {
+    std::string first = thermo[ar];
+    std::string name = el;
+    name.erase(name.find_last_not_of(' ') + 1);
+    first.replace(0, 8, (name + "        ").substr(0, 8));
+    first.replace(24, 2, el);
+    added.push_back(first);
+    for (std::size_t k = 1; k < 4; ++k) added.push_back(thermo[ar + k]);
+  }
+  thermo.insert(thermo.begin() + static_cast<std::ptrdiff_t>(ar + 4), added.begin(), added.end());
+  std::string text9;
+  for (const std::string& l : thermo) text9 += l + "\n";
+  write_file("fort.9", text9);
+  edit("fort.2", "H2O2    ,N2      ,AR      ,",
+       "H2O2    ,N2      ,AR      ,HE      ,NE      ,KR      ,XE      ,\nF       ,");
+  const ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1) << r.listing;
+  EXPECT_TRUE(contains(r.listing,
+                       "0ERROR: number of elements ( 9) > NEMAX ( 8)\n"
+                       "      the species of the SPECIES block hold the elements H O N HE NE AR KR XE F (their records "
+                       "in the thermodynamic data): a run takes at most  8; leave out the species of the others\n"))
+      << r.listing;
+  EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+}
+
+}  // namespace
+}  // namespace qelpretest
