@@ -730,7 +730,19 @@ TEST_F(SensitivityRun, AFailureCausedByTheSensitivityTolerancesSaysWhatToLoosen)
   EXPECT_NE(failed.find("THE SENSITIVITIES FAILED THE ERROR TEST, NOT THE STATE: RTOS 1.00E-12 AND ATOS 1.00E-20"),
             std::string::npos)
       << failed;
-  EXPECT_NE(failed.find("LOOSEN ATOS TO 1.0E-19, OR RTOS TO 1.0E-11"), std::string::npos) << failed;
+  // The values to write, in numbers; written into the data set, they run.
+  std::smatch advice;
+  ASSERT_TRUE(std::regex_search(failed, advice,
+                                std::regex("WRITE RTOS = *([0-9.]+E[-+][0-9]+) AND ATOS = *([0-9.]+E[-+][0-9]+) IN THE "
+                                           "CONDITIONS BLOCK")))
+      << failed;
+  const std::string rtos = advice[1], atos = advice[2];
+  const std::string followed = run("TIGN   99/LSEN    1/TABL    1/", rtos.c_str(), atos.c_str());
+  EXPECT_NE(followed.find("CONGRATULATION"), std::string::npos) << "RTOS " << rtos << ", ATOS " << atos << "\n"
+                                                                  << followed;
+  EXPECT_EQ(followed.find("INTEGRATION FAILED"), std::string::npos);
+  // One decade looser in RTOS alone, the advice before, fails again.
+  EXPECT_NE(run("TIGN   99/LSEN    1/TABL    1/", "1.0E-11", "1.0E-20").find("(CODE   -6)"), std::string::npos);
   // The state alone runs at its tolerances.
   EXPECT_NE(run("TIGN   99/", nullptr, nullptr).find("CONGRATULATION"), std::string::npos);
   const std::string tight = run("TIGN   99/LSEN    1/", "1.0E-10", "1.0E-16");
