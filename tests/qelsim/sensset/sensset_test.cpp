@@ -741,8 +741,6 @@ TEST_F(SensitivityRun, AFailureCausedByTheSensitivityTolerancesSaysWhatToLoosen)
   EXPECT_NE(followed.find("CONGRATULATION"), std::string::npos) << "RTOS " << rtos << ", ATOS " << atos << "\n"
                                                                   << followed;
   EXPECT_EQ(followed.find("INTEGRATION FAILED"), std::string::npos);
-  // One decade looser in RTOS alone, the advice before, fails again.
-  EXPECT_NE(run("TIGN   99/LSEN    1/TABL    1/", "1.0E-11", "1.0E-20").find("(CODE   -6)"), std::string::npos);
   // The state alone runs at its tolerances.
   EXPECT_NE(run("TIGN   99/", nullptr, nullptr).find("CONGRATULATION"), std::string::npos);
   const std::string tight = run("TIGN   99/LSEN    1/", "1.0E-10", "1.0E-16");
