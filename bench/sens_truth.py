@@ -11,7 +11,8 @@ RTOL 1e-10 and ATOL 1e-20 that end at that time, with the reaction's A in
 fort.3 times e^h and e^-h, h = 0.005 and 0.002.  A value is resolved by
 whole runs when the two steps agree within 0.5 % of it (or, see below, their
 extrapolation within 5 % of the smaller step) and it stands 50 times above
-what nine digits of fort.18 resolve; the others are left out.  Per case and RTOS it reports the
+what nine digits of fort.18 and the truth's ATOL 1e-20 resolve; the
+others are left out.  Per case and RTOS it reports the
 values compared, those more than 5 % off that the listing does not name (a
 line after the tables names the reaction, the variable and the row's time),
 the right ones (within 2.5 %) that it names, the named ones whose stated
@@ -61,6 +62,7 @@ CASES = {
     'h2-cv-2bar-atol12': (H2, 'VPRO    1/', {'P': '2.0'}, [8, 16], '1.0E-3', '10.', {'ATOL': '1.0E-12'}),
 }
 RTOS = ['default', '1.0E-7', '1.0E-8', '1.0E-9']
+TRUTH_ATOL = 1.0e-20  # ATOL of the truth's runs, mol/m**3 (as given from 1 atm up)
 
 
 def field(k, v):
@@ -228,7 +230,7 @@ def truth_at(args):
         res = json.load(open(cache))
         return {('t' if k == 't' else 'y' if k == 'y' else tuple(json.loads(k))): v for k, v in res.items()}
     d = tempfile.mkdtemp(dir=work)
-    make(d, case, 'default', tables=False, tol={'RTOL': '1.0E-10', 'ATOL': '1.0E-20'}, tend=tend)
+    make(d, case, 'default', tables=False, tol={'RTOL': '1.0E-10', 'ATOL': '%.1E' % TRUTH_ATOL}, tend=tend)
     pre(d, build)
     base3 = open(os.path.join(d, 'fort.3'), encoding='latin-1').read()
     exe = os.path.join(build, 'qelsim', 'qelsim')
@@ -316,10 +318,13 @@ def one(build, case, rtos, work, jobs, peak):
             # value counts when it lies within 5 % of the smaller step's
             # (the h^4 remainder some (h2/h1)^2 of that, under 1 %).
             t0 = t2 + (t2 - t1) * 0.002 ** 2 / (0.005 ** 2 - 0.002 ** 2)
-            # fort.18 holds nine digits: a difference of two runs resolves
-            # d y / d ln k to some 1e-8 |y| / (2 h); the truth must stand
-            # 50 times above that and the steps agree.
-            resolution = 1e-8 * abs(tr['y'][i]) / (2 * 0.002) / y
+            # fort.18 holds nine digits, and the truth's runs hold each
+            # concentration to ATOL 1e-20 mol/m**3: a difference of two runs
+            # resolves d y / d ln k to some max(1e-8 |y|, 1e-20) / (2 h); the
+            # truth must stand 50 times above that and the steps agree.  (In
+            # GRI methane behind the flame C2H5 lies near 2e-24 mol/m**3 and
+            # C3H8 near 1e-35: runs at ATOL 1e-20 do not resolve them.)
+            resolution = max(1e-8 * abs(tr['y'][i]), TRUTH_ATOL) / (2 * 0.002) / y
             if abs(t0) < 50 * resolution:
                 continue
             if abs(t1 - t2) <= 0.005 * abs(t1):
