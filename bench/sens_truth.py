@@ -60,6 +60,10 @@ CASES = {
     'h2-rich-1bar-atol12': (H2, '', {'P': '1.0', 'H2': '4.0'}, [11, 16], '1.0E-3', '10.', {'ATOL': '1.0E-12'}),
     'h2-cv-2bar-atos12': (H2, 'VPRO    1/', {'P': '2.0'}, [8, 16], '1.0E-3', '10.', {'ATOS': '1.0E-12'}),
     'h2-cv-2bar-atol12': (H2, 'VPRO    1/', {'P': '2.0'}, [8, 16], '1.0E-3', '10.', {'ATOL': '1.0E-12'}),
+    # The state's own error in the sensitivities: loose RTOL.
+    'h2-stoich-1atm-rtol2': (H2, '', {}, [16], '1.0E-3', '10.', {'RTOL': '1.0E-2'}),
+    'h2-lean-10atm-rtol2': (H2, '', {'T': '1200.', 'P': '10.1325', 'H2': '1.0'}, [16], '1.0E-3', '10.',
+                            {'RTOL': '1.0E-2'}),
 }
 RTOS = ['default', '1.0E-7', '1.0E-8', '1.0E-9']
 TRUTH_ATOL = 1.0e-20  # ATOL of the truth's runs, mol/m**3 (as given from 1 atm up)
