@@ -9,14 +9,23 @@ Sensitivities" tables (d ln y / d ln k at the rows of the run) is compared
 with the truth at the exact time of its row (from fort.18): whole runs at
 RTOL 1e-10 and ATOL 1e-20 that end at that time, with the reaction's A in
 fort.3 times e^h and e^-h, h = 0.005 and 0.002.  A value is resolved by
-whole runs when the two steps agree within 0.5 % of it and it stands 50
-times above what nine digits of fort.18 resolve; the others are left out.  Per case and RTOS it reports the
+whole runs when the two steps agree within 0.5 % of it (or, see below, their
+extrapolation within 5 % of the smaller step) and it stands 50 times above
+what nine digits of fort.18 and the truth's ATOL 1e-20 resolve; the
+others are left out.  Per case and RTOS it reports the
 values compared, those more than 5 % off that the listing does not name (a
 line after the tables names the reaction, the variable and the row's time),
 the right ones (within 2.5 %) that it names, the named ones whose stated
 bound ("UP TO x %") lies below their error, the largest error, and the
-seconds of the run against the same run without Tables (the checks of the
-values work on the tables' values only).  BUILD holds qelpre/qelpre and
+processor seconds of the run against the same run without Tables (the
+checks of the values work on the tables' values only).  The truth is the
+two steps extrapolated to h = 0 (central differences err by a h^2); where
+the steps differ by more than 0.5 % (the rows of an ignition front) a
+value counts when the extrapolation lies within 5 % of the step h = 0.002
+("front" in the table: how many of the values compared were admitted so).
+Cases with a tolerance after their NT (a 7th element) run with it; the
+truth's runs take their own.  Truths are kept in OUT/truth-cache and shared
+by every RTOS and tolerance variant of a case.  BUILD holds qelpre/qelpre and
 qelsim/qelsim.  Results of one run: bench/sens_truth.txt.
 """
 import argparse
@@ -44,8 +53,20 @@ CASES = {
     'h2-cv-2bar': (H2, 'VPRO    1/', {'P': '2.0'}, [8, 16], '1.0E-3', '10.'),
     'h2-stoich-5bar-1100K': (H2, '', {'T': '1100.', 'P': '5.0'}, [8, 11], '5.0E-4', '10.'),
     'gri-ch4-20bar': (GRI, '', {'T': '1000.', 'P': '20.', 'TEND': '0.05'}, [45, 156], None, '10.'),
+    # The two cases whose ignition-front rows were off by 6 to 12 % unnamed
+    # with the difference Jacobian's products, and the same with ATOS or
+    # ATOL 1e-12 (the tolerance that mended them there).
+    'h2-rich-1bar-atos12': (H2, '', {'P': '1.0', 'H2': '4.0'}, [11, 16], '1.0E-3', '10.', {'ATOS': '1.0E-12'}),
+    'h2-rich-1bar-atol12': (H2, '', {'P': '1.0', 'H2': '4.0'}, [11, 16], '1.0E-3', '10.', {'ATOL': '1.0E-12'}),
+    'h2-cv-2bar-atos12': (H2, 'VPRO    1/', {'P': '2.0'}, [8, 16], '1.0E-3', '10.', {'ATOS': '1.0E-12'}),
+    'h2-cv-2bar-atol12': (H2, 'VPRO    1/', {'P': '2.0'}, [8, 16], '1.0E-3', '10.', {'ATOL': '1.0E-12'}),
+    # The state's own error in the sensitivities: loose RTOL.
+    'h2-stoich-1atm-rtol2': (H2, '', {}, [16], '1.0E-3', '10.', {'RTOL': '1.0E-2'}),
+    'h2-lean-10atm-rtol2': (H2, '', {'T': '1200.', 'P': '10.1325', 'H2': '1.0'}, [16], '1.0E-3', '10.',
+                            {'RTOL': '1.0E-2'}),
 }
 RTOS = ['default', '1.0E-7', '1.0E-8', '1.0E-9']
+TRUTH_ATOL = 1.0e-20  # ATOL of the truth's runs, mol/m**3 (as given from 1 atm up)
 
 
 def field(k, v):
@@ -53,7 +74,10 @@ def field(k, v):
 
 
 def make(d, case, rtos, tables=True, tol=None, tend=None, rows=None):
-    ex, opts, cond, marks, tend0, nt = CASES[case]
+    ex, opts, cond, marks, tend0, nt = CASES[case][:6]
+    # The case's own tolerances (a 7th element) hold for the runs judged;
+    # the truth's runs take theirs (tol) instead.
+    tol = tol if tol is not None else (CASES[case][6] if len(CASES[case]) > 6 else None)
     nt = rows or nt
     os.makedirs(d, exist_ok=True)
     shutil.copy(os.path.join(ex, 'fort.9'), d)
@@ -92,6 +116,16 @@ def make(d, case, rtos, tables=True, tol=None, tend=None, rows=None):
 def run(d, exe):
     r = subprocess.run([exe], cwd=d, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
     return r.stdout.decode('latin-1')
+
+
+def run_cpu(d, exe):
+    """The listing of a run and its processor seconds (user and system; on
+    a shared machine the wall time moves by a factor 2 from run to run)."""
+    tf = os.path.join(d, 'cpu.txt')
+    r = subprocess.run(['/usr/bin/time', '-f', '%U %S', '-o', tf, exe], cwd=d, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    u, sy = open(tf).read().split()[-2:]
+    return r.stdout.decode('latin-1'), float(u) + float(sy)
 
 
 def pre(d, build):
@@ -185,12 +219,22 @@ def scale_rate(d, r, factor):
 
 def truth_at(args):
     """d y / d ln k at time t of every variable: central differences of
-    whole runs with steps h."""
+    whole runs with steps h (kept in work, by the conditions, the reactions
+    and the time: every RTOS and the tolerance variants of a case share
+    them)."""
     build, case, t, reactions, work = args
-    d = tempfile.mkdtemp(dir=work)
     tend = ('%.5E' % t)
     tend = tend if len(tend) <= 10 else ('%.4E' % t)
-    make(d, case, 'default', tables=False, tol={'RTOL': '1.0E-10', 'ATOL': '1.0E-20'}, tend=tend)
+    ex, opts, cond, marks = CASES[case][:4]
+    key = re.sub(r'[^A-Za-z0-9.=_-]', '_', '%s-%s-%s-%s-%s-%s' % (
+        os.path.basename(ex), opts, sorted(cond.items()), reactions, CASES[case][4], tend))
+    cache = os.path.join(work, 'truth-cache', key + '.json')
+    if os.path.exists(cache):
+        import json
+        res = json.load(open(cache))
+        return {('t' if k == 't' else 'y' if k == 'y' else tuple(json.loads(k))): v for k, v in res.items()}
+    d = tempfile.mkdtemp(dir=work)
+    make(d, case, 'default', tables=False, tol={'RTOL': '1.0E-10', 'ATOL': '%.1E' % TRUTH_ATOL}, tend=tend)
     pre(d, build)
     base3 = open(os.path.join(d, 'fort.3'), encoding='latin-1').read()
     exe = os.path.join(build, 'qelsim', 'qelsim')
@@ -209,6 +253,9 @@ def truth_at(args):
             (lu, yu), (ld, yd) = vals
             res[(r, h)] = [(a - c) / (lu - ld) for a, c in zip(yu, yd)]
     shutil.rmtree(d, ignore_errors=True)
+    import json
+    os.makedirs(os.path.dirname(cache), exist_ok=True)
+    json.dump({(k if isinstance(k, str) else json.dumps(list(k))): v for k, v in res.items()}, open(cache, 'w'))
     return res
 
 
@@ -229,17 +276,13 @@ def one(build, case, rtos, work, jobs, peak):
     make(d, case, rtos)
     pre(d, build)
     exe = os.path.join(build, 'qelsim', 'qelsim')
-    t0 = time.time()
-    listing = run(d, exe)
-    secs = time.time() - t0
+    listing, secs = run_cpu(d, exe)
     open(os.path.join(d, 'listing.txt'), 'w').write(listing)
     ok = 'CONGRATULATION' in listing
     dn = os.path.join(work, case + '-' + rtos + '-notab')
     make(dn, case, rtos, tables=False)
     pre(dn, build)
-    t0 = time.time()
-    run(dn, exe)
-    secs_plain = time.time() - t0
+    _, secs_plain = run_cpu(dn, exe)
     if not ok:
         m = re.search(r'CODE +(-?\d+)', listing)
         return dict(case=case, rtos=rtos, ok=False, code=m.group(1) if m else '?', secs=secs, plain=secs_plain)
@@ -257,7 +300,7 @@ def one(build, case, rtos, work, jobs, peak):
     # fort.18's variables in the order of the tables of a parameter: the
     # species, then T.
     order = species
-    stats = dict(case=case, rtos=rtos, ok=True, compared=0, silent=0, named_right=0, bound_low=0, named=0,
+    stats = dict(case=case, rtos=rtos, ok=True, compared=0, front=0, silent=0, named_right=0, bound_low=0, named=0,
                  worst=0.0, secs=secs, plain=secs_plain, silent_list=[], right_list=[], low_list=[])
     for (r, n), vals in tab.items():
         if n not in order:
@@ -272,12 +315,29 @@ def one(build, case, rtos, work, jobs, peak):
                 continue
             t1 = tr[(r, 0.005)][i] / y
             t2 = tr[(r, 0.002)][i] / y
-            # fort.18 holds nine digits: a difference of two runs resolves
-            # d y / d ln k to some 1e-8 |y| / (2 h); the truth must stand
-            # 50 times above that and agree between the two steps.
-            resolution = 1e-8 * abs(tr['y'][i]) / (2 * 0.002) / y
-            if abs(t1) < 50 * resolution or abs(t1 - t2) > 0.005 * abs(t1):
+            # Central differences err by a h^2 + O(h^4): the two steps
+            # extrapolated to h = 0.  In the row of an ignition front the
+            # two steps differ by several % (rich hydrogen-air at 1 bar:
+            # up to 15 %); there the extrapolation is the truth, and the
+            # value counts when it lies within 5 % of the smaller step's
+            # (the h^4 remainder some (h2/h1)^2 of that, under 1 %).
+            t0 = t2 + (t2 - t1) * 0.002 ** 2 / (0.005 ** 2 - 0.002 ** 2)
+            # fort.18 holds nine digits, and the truth's runs hold each
+            # concentration to ATOL 1e-20 mol/m**3: a difference of two runs
+            # resolves d y / d ln k to some max(1e-8 |y|, 1e-20) / (2 h); the
+            # truth must stand 50 times above that and the steps agree.  (In
+            # GRI methane behind the flame C2H5 lies near 2e-24 mol/m**3 and
+            # C3H8 near 1e-35: runs at ATOL 1e-20 do not resolve them.)
+            resolution = max(1e-8 * abs(tr['y'][i]), TRUTH_ATOL) / (2 * 0.002) / y
+            if abs(t0) < 50 * resolution:
                 continue
+            if abs(t1 - t2) <= 0.005 * abs(t1):
+                pass
+            elif abs(t0 - t2) <= 0.05 * abs(t0):
+                stats['front'] += 1
+            else:
+                continue
+            t1 = t0
             stats['compared'] += 1
             err = abs(v - t1) / abs(t1)
             stats['worst'] = max(stats['worst'], err)
@@ -310,10 +370,10 @@ def main():
     build = os.path.abspath(a.build)
     work = a.out or tempfile.mkdtemp(prefix='sens_truth')
     os.makedirs(work, exist_ok=True)
-    print('| case | RTOS | compared | >5 % off, not named | right, named | bound below error | named | '
-          'largest error | s (tables) | s (no tables) |')
+    print('| case | RTOS | compared (front) | >5 % off, not named | right, named | bound below error | named | '
+          'largest error | cpu s (tables) | cpu s (no tables) |')
     print('|---|---|---|---|---|---|---|---|---|---|')
-    tot = dict(compared=0, silent=0, named_right=0, bound_low=0)
+    tot = dict(compared=0, front=0, silent=0, named_right=0, bound_low=0)
     for case in a.cases:
         peak = peaks(build, case, work)
         for rtos in a.rtos:
@@ -324,8 +384,8 @@ def main():
                 continue
             for k in tot:
                 tot[k] += s[k]
-            print('| %s | %s | %d | %d | %d | %d | %d | %.2f %% | %.2f | %.2f |' % (
-                case, rtos, s['compared'], s['silent'], s['named_right'], s['bound_low'], s['named'],
+            print('| %s | %s | %d (%d) | %d | %d | %d | %d | %.2f %% | %.2f | %.2f |' % (
+                case, rtos, s['compared'], s['front'], s['silent'], s['named_right'], s['bound_low'], s['named'],
                 100 * s['worst'], s['secs'], s['plain']))
             if a.verbose:
                 for w in s['silent_list']:
@@ -335,7 +395,7 @@ def main():
                 for w in s['low_list']:
                     print('    bound low: ' + w)
             sys.stdout.flush()
-    print('\ntotal: %(compared)d compared, %(silent)d more than 5 %% off not named, %(named_right)d right and named, '
+    print('\ntotal: %(compared)d compared (%(front)d of them by the extrapolation), %(silent)d more than 5 %% off not named, %(named_right)d right and named, '
           '%(bound_low)d with a bound below the error' % tot)
 
 

@@ -22,7 +22,14 @@
 # sensitivity tolerances (state-*: examples/h2-air to 0.309 ms, where T rises
 # by some 7e7 K/s, so that T there measures the error of the ignition time;
 # a run at RTOL 1e-10 gives 1432.11 K): without sensitivities, and with
-# GSens. at the defaults, at ATOS 1e-6 and at RTOS 0.5.  Results of one run:
+# GSens. at the defaults, at ATOS 1e-6 and at RTOS 0.5.  The cost of the
+# check of the tables' values (gri20-*): stoichiometric GRI-Mech methane at
+# 20 bar and 1000 K to 50 ms (ignition at 40 ms), fort.4 lines 45 and 156
+# marked (two reversible reactions, four parameters), LSens. with Tables
+# (gri20-tables: the run with its check) and without (gri20-notables: the
+# same integration without the check), at the default RTOS, 1e-7 and 1e-8;
+# "check" counts the steps of the check's run, "fcn" (in the value column)
+# the evaluations of the equations of both.  Results of one run:
 # bench/sensitivity_cost.txt.
 set -u
 . "$(dirname "$0")/engines.sh"
@@ -55,7 +62,9 @@ for b in "$base" current; do
               "centre-lsens:1.0E-8:1.0E-12:1.0E-8:1.0E-20" "gri-plain:default:default" "gri-gsens:default:default" \
               "gri-gsens:1.0E-5:1.0E-11" "lean-lsens:default:default" "lean-lsens:1.0E-7:default" \
               "state-plain:default:default" "state-gsens:default:default" "state-gsens:default:1.0E-6" \
-              "state-gsens:0.5:default"; do
+              "state-gsens:0.5:default" "gri20-notables:default:default" "gri20-tables:default:default" \
+              "gri20-notables:1.0E-7:default" "gri20-tables:1.0E-7:default" "gri20-notables:1.0E-8:default" \
+              "gri20-tables:1.0E-8:default"; do
     IFS=: read -r kind rtos atos rtol atol <<< "$case"
     rtol=${rtol:-default} atol=${atol:-default}
     d=$work/sens-$b-$kind-$rtos-$atos-$rtol-$atol
@@ -72,6 +81,13 @@ for b in "$base" current; do
         sed -i 's|^MOLE     /CENT    3/|MOLE     /CENT    3/LSEN    1/TABL    1/|' "$d/fort.2"
         mark21 "$ex/h2-air-centre/fort.4"
       fi
+    elif [ "${kind%%-*}" = gri20 ]; then
+      cp "$ex/gri30-methane/fort.2" "$ex/gri30-methane/fort.9" "$d/"
+      awk 'NR == 45 || NR == 156 { $0 = sprintf("%-45s", $0); $0 = substr($0, 1, 44) "*" substr($0, 46) } { print }' \
+        "$ex/gri30-methane/fort.4" > "$d/fort.4"
+      tab='TABL    2/'; [ "$kind" = gri20-notables ] && tab=
+      sed -i "s|^TIGN   99/MOLE     /|TIGN   99/LSEN    1/$tab|; s/^TEND    =    1.0E-2 /TEND    =      0.05 /
+              s/^T       =     1400\. /T       =     1000. /; s/^P       =   1.01325 /P       =       20. /" "$d/fort.2"
     elif [ "${kind%%-*}" = gri ]; then
       cp "$ex/gri30-methane/fort.2" "$ex/gri30-methane/fort.4" "$ex/gri30-methane/fort.9" "$d/"
       sed -i 's/^TEND    =    1.0E-2/TEND    =    5.0E-3/' "$d/fort.2"
@@ -109,6 +125,7 @@ for b in "$base" current; do
     dt=-; [ "$kind" = lsens ] && dt=$(lsens_dt "$d/qelsim.log")
     [ "$kind" = isens ] && dt=$(isens_dt "$d/qelsim.log")
     [ "$kind" = lean-lsens ] && dt=$(lean_dt "$d/qelsim.log")
+    [ "${kind%%-*}" = gri20 ] && dt=$(sed -n 's/.*fcn=\([0-9]*\).*floorcheck=[0-9]*\/\([0-9]*\).*/\1+\2/p' "$d/stats.txt")
     [ "${kind%%-*}" = state ] && dt=$(awk 'NR > 3 && /E/ { t = $2 } END { printf "%.2f", t }' "$d/fort.29")
     label="$kind RTOS $rtos ATOS $atos"
     [ "$rtol" != default ] && label="$label RTOL $rtol ATOL $atol"

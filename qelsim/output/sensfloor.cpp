@@ -87,7 +87,10 @@ void SensitivityFloor::output(double t, const double* s) {
     if (!(peak > 0.0)) continue;  // nothing so far: an exact zero
     ++j.values;
     const double v = value_of(j, s);
-    if (std::abs(v) * kResolved >= relative_floor_ * peak) continue;
+    if (std::abs(v) * kResolved >= relative_floor_ * peak) {
+      j.above.push_back({.t = t, .value = v, .peak = peak});
+      continue;
+    }
     j.below.push_back({.t = t, .value = v, .peak = peak});
   }
 }
@@ -109,6 +112,9 @@ void SensitivityFloor::checked(double t, const double* s) {
     for (Row& r : j.below) {
       if (r.t == t) r.tight = value_of(j, s);
     }
+    for (Row& r : j.above) {
+      if (r.t == t) r.tight = value_of(j, s);
+    }
   }
 }
 
@@ -120,7 +126,7 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
     std::vector<const Row*> screened, checked;
   };
   std::vector<Line> lines;
-  int measured = 0, named = 0;
+  int measured = 0, named = 0, above = 0;
   for (const Judged& j : judged_) {
     Line l{&j, {}, {}};
     for (const Row& r : j.below) {
@@ -134,6 +140,13 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
         l.checked.push_back(&r);
       }
     }
+    // The values above the floor in the rows the check reached.
+    for (const Row& r : j.above) {
+      if (!by_check(r) || !named_by_check(r)) continue;
+      ++above;
+      l.checked.push_back(&r);
+    }
+    std::sort(l.checked.begin(), l.checked.end(), [](const Row* a, const Row* b) { return a->t < b->t; });
     if (!l.screened.empty() || !l.checked.empty()) lines.push_back(std::move(l));
   }
   // The check, whatever it found: the values it measured and how many of
@@ -158,6 +171,12 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
                "(' ',5X,'THEY ARE NAMED ONLY WHEN THE TIGHTER RUN SAYS THEY MAY BE OFF BY MORE THAN 5 %:',/,"
                "' ',5X,'THEIR BOUND IS',0PF4.1,' TIMES THEIR DIFFERENCE FROM IT')",
                {kCheckBoundFactor});
+    if (above > 0) {
+      fio::write(unit,
+                 "(' ',5X,'SO ARE',I6,' VALUES ABOVE THE FLOOR IN THE ROWS THE TIGHTER RUN REACHED (THEIR ERROR',/,"
+                 "' ',5X,'COMES FROM THE TOLERANCES OF THE STATE AS MUCH AS FROM RTOS)')",
+                 {above});
+    }
   } else if (check_.stopped) {
     // The check could not be made: the screen alone names the values.
     fio::write(unit,

@@ -102,6 +102,12 @@ class SensitivityFloor {
     int component = 0;  // 1-based
     int values = 0;     // output values judged (with a nonzero peak so far)
     std::vector<Row> below;  // the values below the floor
+    // The values above it: the check measures those of the rows it
+    // reaches too, and names them as it names the others.  Their error
+    // may come from the state's tolerances rather than RTOS (GRI methane
+    // at 20 bar, NO behind the flame at 45 ms, at the peak of its
+    // sensitivity so far: 15.7 % off at RTOS 1e-7, never flagged).
+    std::vector<Row> above;
   };
   // The index of component i of parameter p (and of its pair's reverse) in S.
   std::size_t index(const Judged& j) const {

@@ -63,10 +63,10 @@ inline constexpr long long kMostStepsPerIntervalEver = 2000000;
 inline constexpr long long kMostStepsPerDataSet = 10000000;
 class IntervalSteps {
  public:
-  // From time t; sensitivities: whether the integrator carries them (the
-  // message names their tolerances).
-  explicit IntervalSteps(double t, bool sensitivities = false)
-      : mark_(t), run_mark_(t), sensitivities_(sensitivities) {}
+  // From time t; sensitivities: whether the integrator carries them, held
+  // to rtos and atos (the message names the values of these to write).
+  explicit IntervalSteps(double t, bool sensitivities = false, double rtos = 0.0, double atos = 0.0)
+      : mark_(t), run_mark_(t), sensitivities_(sensitivities), rtos_(rtos), atos_(atos) {}
   // After a step to t, target the time of the next output (or the end of
   // the data set): false, with the message, when the interval or the data
   // set crawls.
@@ -86,6 +86,7 @@ class IntervalSteps {
   double run_mark_;  // time at the last check of the data set
   long long run_steps_ = 0;
   bool sensitivities_;
+  double rtos_, atos_;
 };
 
 // Output points of a single-zone data set of NEQ equations that the read-back

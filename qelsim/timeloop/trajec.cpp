@@ -122,15 +122,41 @@ std::vector<double> jacobian_sizes(int neq, const double* y0) {
   return sizes;
 }
 
+// What to write when the sensitivities' tolerances ask for more than the
+// steps resolve: numbers, both of them.  One decade looser in one of them
+// alone fails again often: lean hydrogen-air at 10 atm failed at RTOS 1e-12
+// with ATOS 1e-20 and again at RTOS 1e-11 or ATOS 1e-19; lean GRI methane at
+// 20 bar and 900 K (with the Jacobian products of the state's difference
+// Jacobian) at RTOS 1e-8 with ATOS 1e-12 and again at RTOS 1e-7, ATOS 1e-11
+// or 1e-10, and a rich hydrogen-air run crawled at RTOS 1e-10 with ATOS
+// 1e-12 and again with ATOS 1e-11.  Every one of them ran at RTOS 1e-7 with
+// ATOS 1e-9 (and RTOS 1e-7 is still ten times the default's accuracy), so a
+// run tighter than that is told to write them; a run already as loose gets
+// both a decade looser, and is told that more may be needed.
+constexpr double kRanRtos = 1.0e-7, kRanAtos = 1.0e-9;
+
+void advise_sensitivity_tolerances(int unit, double rtos, double atos) {
+  const bool tighter = rtos < kRanRtos * (1.0 - 1e-9) || atos < kRanAtos * (1.0 - 1e-9);
+  const double r = tighter ? std::max(rtos, kRanRtos) : 10.0 * rtos;
+  const double a = tighter ? std::max(atos, kRanAtos) : 10.0 * atos;
+  fio::write(unit, "(' ',5X,'WRITE RTOS =',1PE8.1,' AND ATOS =',1PE8.1,' IN THE CONDITIONS BLOCK',A)",
+             {r, a, tighter ? " (THE TWO TOGETHER RAN IN EVERY SUCH FAILURE MEASURED;"
+                            : "; IF IT FAILS AGAIN, LOOSEN BOTH BY"});
+  if (tighter)
+    fio::write(unit, "(' ',5X,'ONE DECADE LOOSER IN ONE OF THEM ALONE HAS FAILED AGAIN)')");
+  else
+    fio::write(unit, "(' ',5X,'A FURTHER DECADE: SEVERAL DECADES MAY BE NEEDED')");
+}
+
 // The sensitivities, not the state, failed DASSL's error test: their
 // tolerances ask for more than the steps resolve.  A sensitivity near zero
-// is held to ATOS alone; a decade looser in both is named.
+// is held to ATOS alone.
 void report_sensitivity_failure(int unit, double rtos, double atos) {
   fio::write(unit,
              "(' ',5X,'THE SENSITIVITIES FAILED THE ERROR TEST, NOT THE STATE: RTOS',1PE9.2,' AND ATOS',1PE9.2,"
              "' ASK',/,' ',5X,'FOR MORE THAN THE STEPS RESOLVE')",
              {rtos, atos});
-  fio::write(unit, "(' ',5X,'LOOSEN ATOS TO',1PE8.1,', OR RTOS TO',1PE8.1)", {10.0 * atos, 10.0 * rtos});
+  advise_sensitivity_tolerances(unit, rtos, atos);
 }
 
 }  // namespace
@@ -183,7 +209,11 @@ bool IntervalSteps::check(long long steps, double& mark, double t, double target
                {kMostStepsToTarget});
   }
   if (sensitivities_) {
-    fio::write(iun6, "(' ',5X,'LOOSEN ATOS (OR RTOS), THE TOLERANCES OF THE SENSITIVITIES, OR ELSE ATOL OR RTOL')");
+    // The tolerances of the sensitivities first; if the run without them
+    // crawls too, the state's.
+    fio::write(iun6, "(' ',5X,'THE TOLERANCES OF THE SENSITIVITIES FIRST:')");
+    advise_sensitivity_tolerances(iun6, rtos_, atos_);
+    fio::write(iun6, "(' ',5X,'IF THE SAME RUN WITHOUT SENSITIVITIES CRAWLS TOO, LOOSEN ATOL (OR RTOL)')");
   } else {
     fio::write(iun6, "(' ',5X,'LOOSEN ATOL (OR RTOL)')");
   }
@@ -352,7 +382,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
 
   int stalled = 0;
   long long steps = 0;
-  IntervalSteps interval(time, npar > 0);
+  IntervalSteps interval(time, npar > 0, rtols, atols);
   const long long most_points = most_output_points(neq);
   long long kc_underflows = diviva::kc_trial_underflows();
   while (ok) {

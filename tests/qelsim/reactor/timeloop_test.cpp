@@ -169,7 +169,8 @@ TEST(IntervalSteps, EndsACrawlWithAnOutputAtEveryStep) {
   };
   const Case cases[] = {
       {"crawl with sensitivities", [](double) { return 1e-16; }, true, 100001, "  100000",
-       "THE STEPS CRAWL: AT THAT MEAN STEP THE REST NEEDS MORE THAN", "LOOSEN ATOS (OR RTOS)"},
+       "THE STEPS CRAWL: AT THAT MEAN STEP THE REST NEEDS MORE THAN",
+       "WRITE RTOS = 1.0E-07 AND ATOS = 1.0E-09 IN THE CONDITIONS BLOCK"},
       {"crawl", [](double) { return 1e-16; }, false, 100001, "  100000",
        "THE STEPS CRAWL: AT THAT MEAN STEP THE REST NEEDS MORE THAN", "LOOSEN ATOL (OR RTOL)"},
       {"slow and steady", [](double) { return 2e-11; }, true, 0, "", "", ""},
@@ -180,7 +181,7 @@ TEST(IntervalSteps, EndsACrawlWithAnOutputAtEveryStep) {
     SCOPED_TRACE(c.what);
     long long failed_at = 0;
     const std::string listing = qelkin::testing::capture([&] {
-      qelsim::IntervalSteps interval(0.0, c.sensitivities);
+      qelsim::IntervalSteps interval(0.0, c.sensitivities, 1.0e-10, 1.0e-12);
       double t = 0.0;
       for (long long k = 1; t < 1e-5; ++k) {
         t += c.h(t);

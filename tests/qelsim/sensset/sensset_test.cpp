@@ -730,12 +730,93 @@ TEST_F(SensitivityRun, AFailureCausedByTheSensitivityTolerancesSaysWhatToLoosen)
   EXPECT_NE(failed.find("THE SENSITIVITIES FAILED THE ERROR TEST, NOT THE STATE: RTOS 1.00E-12 AND ATOS 1.00E-20"),
             std::string::npos)
       << failed;
-  EXPECT_NE(failed.find("LOOSEN ATOS TO 1.0E-19, OR RTOS TO 1.0E-11"), std::string::npos) << failed;
+  // The values to write, in numbers; written into the data set, they run.
+  std::smatch advice;
+  ASSERT_TRUE(std::regex_search(failed, advice,
+                                std::regex("WRITE RTOS = *([0-9.]+E[-+][0-9]+) AND ATOS = *([0-9.]+E[-+][0-9]+) IN THE "
+                                           "CONDITIONS BLOCK")))
+      << failed;
+  const std::string rtos = advice[1], atos = advice[2];
+  const std::string followed = run("TIGN   99/LSEN    1/TABL    1/", rtos.c_str(), atos.c_str());
+  EXPECT_NE(followed.find("CONGRATULATION"), std::string::npos) << "RTOS " << rtos << ", ATOS " << atos << "\n"
+                                                                  << followed;
+  EXPECT_EQ(followed.find("INTEGRATION FAILED"), std::string::npos);
   // The state alone runs at its tolerances.
   EXPECT_NE(run("TIGN   99/", nullptr, nullptr).find("CONGRATULATION"), std::string::npos);
   const std::string tight = run("TIGN   99/LSEN    1/", "1.0E-10", "1.0E-16");
   EXPECT_NE(tight.find("CONGRATULATION"), std::string::npos) << tight;
   EXPECT_EQ(tight.find("INTEGRATION FAILED"), std::string::npos);
+}
+
+// A value above the error floor is measured by the check too.
+// Stoichiometric GRI methane at 20 bar and 1000 K (ignition near 40 ms),
+// HO2 + CH3 = OH + CH3O marked (line 156 of fort.4; reaction 237), RTOS
+// 1e-7: dNO/dln k of reaction 237 at 45 ms, behind the flame, stands at the
+// peak of that sensitivity so far, so the screen never flagged it; with the
+// default RTOL it came out 15.7 % off central differences of whole runs and
+// was not named.  The check's run reaches that row (other values of it are
+// flagged), and its value names it.  Truth: reaction 237's A in fort.3
+// times e^+-h, h = 0.005 and 0.002, whole runs at RTOL 1e-10 and ATOL 1e-20
+// to 45 ms, extrapolated to h = 0.
+TEST_F(SensitivityRun, AValueAboveTheFloorThatIsOffIsNamed) {
+  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/gri30-methane/";
+  auto write_gri = [&](const std::string& options, const char* rtol, const char* atol, const char* rtos) {
+    std::string cfg = read_file(ex + "fort.2");
+    const std::string from = "TIGN   99/MOLE     /";
+    cfg.replace(cfg.find(from), from.size(), options);
+    const std::pair<const char*, const char*> values[] = {
+        {"TEND", "4.5E-2"}, {"NT", "9."}, {"T", "1000."}, {"P", "20."}};
+    char buf[64];
+    for (const auto& [key, value] : values) {
+      std::snprintf(buf, sizeof buf, "%-8s=%10s \n", key, value);
+      cfg = std::regex_replace(cfg, std::regex("\n" + std::string(key) + " *=[^\n]*\n"), std::string("\n") + buf);
+    }
+    std::string extra;
+    for (const auto& [key, value] : {std::pair{"RTOL", rtol}, std::pair{"ATOL", atol}, std::pair{"RTOS", rtos}}) {
+      if (value == nullptr) continue;
+      std::snprintf(buf, sizeof buf, "%-8s=%10s \n", key, value);
+      extra += buf;
+    }
+    cfg.replace(cfg.rfind("END"), 3, extra + "END");
+    write_file("fort.2", cfg);
+    auto mech = qt::lines_of(read_file(ex + "fort.4"));
+    mech[155][44] = '*';
+    std::string out;
+    for (const auto& l : mech) out += l + "\n";
+    write_file("fort.4", out);
+    write_file("fort.9", read_file(ex + "fort.9"));
+    ASSERT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+  };
+  const int ino = 36;  // NO, the 36th species of the SPECIES block
+  write_gri("TIGN   99/", "1.0E-10", "1.0E-20", nullptr);
+  const std::string base = read_file("fort.3");
+  double truth[2] = {0.0, 0.0};
+  const double steps[2] = {0.005, 0.002};
+  for (int k = 0; k < 2; ++k) {
+    write_file("fort.3", base);
+    const double up = std::log(scale_rate(237, std::exp(steps[k])));
+    const double hi = integrate().y(ino);
+    write_file("fort.3", base);
+    const double down = std::log(scale_rate(237, std::exp(-steps[k])));
+    const double lo = integrate().y(ino);
+    truth[k] = (hi - lo) / (up - down);
+  }
+  const double whole = truth[1] + (truth[1] - truth[0]) * 0.002 * 0.002 / (0.005 * 0.005 - 0.002 * 0.002);
+  ASSERT_LT(std::abs(truth[1] - whole), 0.05 * std::abs(whole)) << "whole runs resolve it";
+  write_gri("TIGN   99/LSEN    1/TABL    2/", nullptr, nullptr, "1.0E-7");
+  const Final d = integrate();
+  ASSERT_NEAR(d.time, 4.5e-2, 1e-12);
+  const int p237 = parameter_of(237, d.npar);
+  ASSERT_GT(p237, 0);
+  const double value = d.sens(p237, ino);
+  ASSERT_EQ(qt::run_engine(), 0);
+  const std::string listing = read_file("listing.txt");
+  const bool named = listing.find("      REACTION 237, NO      :") != std::string::npos;
+  const double off = std::abs(value - whole) / std::abs(whole);
+  // Off by more than 5 %: named; named or not, the value is not right
+  // within 2.5 % unnamed by chance.
+  if (off > SensitivityFloor::kResolved) EXPECT_TRUE(named) << value << " against " << whole << "\n" << listing;
+  EXPECT_GT(off, SensitivityFloor::kResolved) << "the case no longer shows the fault: " << value << " against " << whole;
 }
 
 // Lean GRI methane (CH4:O2:N2 = 1:4:15.04) at 20 bar and 900 K, ignition at
