@@ -144,6 +144,18 @@ void sensit(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* 
   for (int i = 0; i < neq; ++i) {
     size[i] = std::max({std::abs(y[i]), wt[i], sizes != nullptr ? sizes[i] : 0.0});
   }
+  const auto eval = [&](double* yt, double* g) {
+    ires = 0;
+    pb.res(x, yt, yprime, g, ires, pb.rpar, pb.ipar);
+    return ires >= 0;
+  };
+  // With more parameters than components (GSens.) one Jacobian by central
+  // differences serves every parameter and every correction, as y does not
+  // move between them: 2 neq evaluations per step against two per
+  // parameter, group and correction.
+  thread_local std::vector<double> jac;
+  const bool by_jacobian = npar > neq;
+  if (by_jacobian && !central_jacobian(neq, y, size.data(), rel, dw, jac, eval)) return;
   for (int it = 0; it < kMostCorrections; ++it) {
     for (int j = 1; j <= npar; ++j) {
       double* r = dl.at(1, j + 1);
@@ -151,12 +163,11 @@ void sensit(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* 
       std::copy(gp, gp + neq, r);
       add_dgdyp_times(wk, neq, yp.at(1, j + 1), r);
       const double* sj = yy.at(1, j + 1);
-      const bool done = add_directional_product(neq, y, sj, size.data(), rel, dw, r, [&](double* yt, double* g) {
-        ires = 0;
-        pb.res(x, yt, yprime, g, ires, pb.rpar, pb.ipar);
-        return ires >= 0;
-      });
-      if (!done) return;
+      if (by_jacobian) {
+        add_jacobian_product(neq, jac, sj, r);
+      } else if (!add_directional_product(neq, y, sj, size.data(), rel, dw, r, eval)) {
+        return;
+      }
     }
     solve_many(neq, npar, dl.at(1, 2), wk.wm, wk.iwm);
     double worst = 0.0;

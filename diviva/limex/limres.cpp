@@ -77,15 +77,28 @@ void directional_part(const limex::System& sys, int nsens, double t, const doubl
                       const double* scal, const int* konvs) {
   const int n = sys.n;
   thread_local DirectionalWork work;
+  thread_local std::vector<double> jac;
   const double rel = directional_increment(std::numeric_limits<double>::epsilon());
+  const auto eval = [&](double* yt, double* fout) {
+    sys.call_right(t, yt, fout, bv);
+    return true;
+  };
+  // With more sensitivities left than components (GSens.) one Jacobian by
+  // central differences, its columns moved as the directional differences
+  // move them, gives every product for 2 n evaluations.
+  int open = 0;
+  for (int k = 1; k <= nsens; ++k) open += konvs[k - 1] == 0 ? 1 : 0;
+  const bool by_jacobian = open > n;
+  if (by_jacobian) central_jacobian(n, y, scal, rel, work, jac, eval);
   for (int k = 1; k <= nsens; ++k) {
     if (konvs[k - 1] != 0) continue;
     const double* sk = y + static_cast<std::ptrdiff_t>(k) * n;
     double* fk = f + static_cast<std::ptrdiff_t>(k) * n;
-    add_directional_product(n, y, sk, scal, rel, work, fk, [&](double* yt, double* fout) {
-      sys.call_right(t, yt, fout, bv);
-      return true;
-    });
+    if (by_jacobian) {
+      add_jacobian_product(n, jac, sk, fk);
+    } else {
+      add_directional_product(n, y, sk, scal, rel, work, fk, eval);
+    }
   }
 }
 

@@ -75,4 +75,46 @@ bool add_directional_product(int n, const double* y, const double* s, const doub
   return true;
 }
 
+// With more directions than the state has components a Jacobian is the
+// cheaper way to the same products: column c as a central difference with
+// the move rel * size[c], the largest one a directional difference gives
+// component c, so that J s formed from it errs to the same order (the
+// square of the relative increment) and no move is lost in rounding.  A
+// component of size 0 is not moved and its column is left zero.  jac is
+// n x n column-major; eval as for add_directional_product.
+template <class Eval>
+bool central_jacobian(int n, const double* y, const double* size, double rel, DirectionalWork& w,
+                      std::vector<double>& jac, Eval&& eval) {
+  const auto un = static_cast<std::size_t>(n);
+  w.resize(un);
+  jac.assign(un * un, 0.0);
+  for (int c = 0; c < n; ++c) {
+    if (!(size[c] > 0.0)) continue;
+    const double h = rel * size[c];
+    std::copy(y, y + n, w.yt.begin());
+    w.yt[c] = y[c] + h;
+    const double up = w.yt[c] - y[c];
+    if (!eval(w.yt.data(), w.plus.data())) return false;
+    std::copy(y, y + n, w.yt.begin());
+    w.yt[c] = y[c] - h;
+    const double down = y[c] - w.yt[c];
+    if (!eval(w.yt.data(), w.minus.data())) return false;
+    const double inv = 1.0 / (up + down);
+    double* col = jac.data() + static_cast<std::size_t>(c) * un;
+    for (int i = 0; i < n; ++i) col[i] = (w.plus[i] - w.minus[i]) * inv;
+  }
+  return true;
+}
+
+// out += jac s (jac from central_jacobian).
+inline void add_jacobian_product(int n, const std::vector<double>& jac, const double* s, double* out) {
+  const auto un = static_cast<std::size_t>(n);
+  for (int c = 0; c < n; ++c) {
+    const double sc = s[c];
+    if (sc == 0.0) continue;
+    const double* col = jac.data() + static_cast<std::size_t>(c) * un;
+    for (int i = 0; i < n; ++i) out[i] += col[i] * sc;
+  }
+}
+
 }  // namespace diviva
