@@ -267,3 +267,57 @@ TEST(DasslSensitivity, SparseFormFromTheInstalledRoutine) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_relax_calls = 0;
+
+// Two independent relaxations y_i' = -a_i y_i + b_i: four parameters
+// (a1, b1, a2, b2) on two components.
+void two_relaxations(double /*t*/, const double* y, const double* yp, double* delta, int& /*ires*/, double* rpar,
+                     int* /*ipar*/) {
+  ++g_relax_calls;
+  delta[0] = yp[0] + rpar[0] * y[0] - rpar[1];
+  delta[1] = yp[1] + rpar[2] * y[1] - rpar[3];
+}
+
+TEST(DasslSensitivity, MoreParametersThanComponentsTakeOneJacobianPerStep) {
+  const double a[2] = {2.0, 0.5}, b[2] = {1.0, 3.0}, y0[2] = {1.0, 2.0};
+  DasslRun r(2, 4);
+  r.rpar[0] = a[0];
+  r.rpar[1] = b[0];
+  r.rpar[2] = a[1];
+  r.rpar[3] = b[1];
+  // State, then per parameter its sensitivity of both components; at t = 0
+  // s = 0 and s' = dG/dp with the sign turned: -y_i for a_i, 1 for b_i.
+  r.y = {y0[0], y0[1], 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  r.yp = {-a[0] * y0[0] + b[0], -a[1] * y0[1] + b[1], -y0[0], 0.0, 1.0, 0.0, 0.0, -y0[1], 0.0, 1.0};
+  r.rtol = {1e-8};
+  r.atol = {1e-10};
+  r.srtol = {1e-8};
+  r.satol = {1e-10};
+  g_relax_calls = 0;
+  const double tout = 2.0;
+  r.call(two_relaxations, tout);
+  ASSERT_EQ(r.idid, 3);
+  for (int i = 0; i < 2; ++i) {
+    const double e = std::exp(-a[i] * tout);
+    const double c = b[i] / a[i];
+    const double da = -b[i] / (a[i] * a[i]) * (1.0 - e) - (y0[i] - c) * tout * e;
+    const double db = (1.0 - e) / a[i];
+    EXPECT_NEAR(r.y[i], c + (y0[i] - c) * e, 1e-7);
+    EXPECT_NEAR(r.y[2 + 4 * i + i], da, 1e-6) << "component " << i;
+    EXPECT_NEAR(r.y[4 + 4 * i + i], db, 1e-6) << "component " << i;
+    EXPECT_NEAR(r.y[2 + 4 * i + (1 - i)], 0.0, 1e-12) << "component " << i;
+    EXPECT_NEAR(r.y[4 + 4 * i + (1 - i)], 0.0, 1e-12) << "component " << i;
+  }
+  // The sensitivity update of a step: one evaluation per parameter for
+  // dG/dp and one Jacobian of 2 x 2 central differences for every
+  // parameter and correction, 8 in all; the products along each
+  // sensitivity took 2 per parameter and correction, 8 per correction on
+  // top of dG/dp (17.6 a step in all).  The state's corrector and its
+  // Jacobians take under 7 a step here (4.7).
+  EXPECT_LE(g_relax_calls, r.steps() * (4 + 2 * 2 + 7));
+}
+
+}  // namespace
