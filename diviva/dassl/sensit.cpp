@@ -154,7 +154,7 @@ void sensit(const DasslProblem& pb, DasslWork& wk, double x, double* y, double* 
   // move between them: 2 neq evaluations per step against two per
   // parameter, group and correction.
   thread_local std::vector<double> jac;
-  const bool by_jacobian = npar > neq;
+  const bool by_jacobian = pb.steps.products_by_jacobian && npar > neq;
   if (by_jacobian && !central_jacobian(neq, y, size.data(), rel, dw, jac, eval)) return;
   for (int it = 0; it < kMostCorrections; ++it) {
     for (int j = 1; j <= npar; ++j) {

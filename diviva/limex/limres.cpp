@@ -88,7 +88,7 @@ void directional_part(const limex::System& sys, int nsens, double t, const doubl
   // move them, gives every product for 2 n evaluations.
   int open = 0;
   for (int k = 1; k <= nsens; ++k) open += konvs[k - 1] == 0 ? 1 : 0;
-  const bool by_jacobian = open > n;
+  const bool by_jacobian = sys.parameters.products_by_jacobian && open > n;
   if (by_jacobian) central_jacobian(n, y, scal, rel, work, jac, eval);
   for (int k = 1; k <= nsens; ++k) {
     if (konvs[k - 1] != 0) continue;

@@ -20,6 +20,13 @@ namespace diviva {
 struct ParameterSteps {
   int first = 1;
   int count = 0;
+  // The products of the sensitivity equations may come from one Jacobian
+  // by central differences where there are more parameters than components
+  // (the sensitivities of every reaction, where it costs 2 n evaluations
+  // against two per parameter).  Off, each product is a difference along
+  // its own sensitivity, which measurement found the more accurate where a
+  // value's error is named (local sensitivities).
+  bool products_by_jacobian = false;
 
   // Increment for parameter j (1-based) at its value p; 0 leaves the choice
   // to the integrator.

@@ -70,7 +70,13 @@ void eul_counted(int n, double t, const double* y, double* dy, double* rpar, int
 // temperature, density), and its record (radius, heat release, expansion
 // cooling) is taken from the evaluation at each accepted state, never from a
 // perturbed one.  Initial-value parameters do not enter the equations.
-diviva::ParameterSteps rate_parameter_steps() { return {.first = bsens.iprsen(), .count = bsens.nrsen()}; }
+// The products of the sensitivity equations come from one Jacobian only for
+// the sensitivities of every reaction (option GSens.): with a few marked
+// reactions (LSens.) the differences along each sensitivity are cheap, and
+// more accurate where a value's error is named.
+diviva::ParameterSteps rate_parameter_steps() {
+  return {.first = bsens.iprsen(), .count = bsens.nrsen(), .products_by_jacobian = bout.kgsen != 0};
+}
 
 // Absolute tolerances of the sensitivities for DASSL, one per component, or
 // none when the scalar ATOS serves every block (no initial-value parameters).

@@ -59,10 +59,10 @@ struct DasslRun {
     ipar.assign(10, 0);
   }
 
-  void call(diviva::DasslRes res, double tout) {
+  void call(diviva::DasslRes res, double tout, const diviva::DasslDifferences& differences = {}) {
     diviva::udassl(res, neq, t, y.data(), yp.data(), tout, info.data(), isens.data(), rtol.data(), atol.data(),
                    srtol.data(), satol.data(), idid, swork.data(), lsw, iswork.data(), lisw, rwork.data(), lrw,
-                   iwork.data(), liw, rpar.data(), ipar.data());
+                   iwork.data(), liw, rpar.data(), ipar.data(), differences);
   }
 
   // Interval mode to TOUT, repeating on IDID = -1 (2000 steps) is not done.

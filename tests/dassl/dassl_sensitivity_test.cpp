@@ -298,7 +298,7 @@ TEST(DasslSensitivity, MoreParametersThanComponentsTakeOneJacobianPerStep) {
   r.satol = {1e-10};
   g_relax_calls = 0;
   const double tout = 2.0;
-  r.call(two_relaxations, tout);
+  r.call(two_relaxations, tout, {.parameters = {.products_by_jacobian = true}});
   ASSERT_EQ(r.idid, 3);
   for (int i = 0; i < 2; ++i) {
     const double e = std::exp(-a[i] * tout);
