@@ -748,6 +748,17 @@ TEST_F(SensitivityRun, AFailureCausedByTheSensitivityTolerancesSaysWhatToLoosen)
   EXPECT_EQ(tight.find("INTEGRATION FAILED"), std::string::npos);
 }
 
+// The GRI-Mech 3.0 mechanism and data of examples/gri30-methane (folder
+// `ex`) with reaction 156 marked for its sensitivities.
+void write_gri_marked(const std::string& ex) {
+  auto mech = qt::lines_of(read_file(ex + "fort.4"));
+  mech[155][44] = '*';
+  std::string out;
+  for (const auto& l : mech) out += l + "\n";
+  write_file("fort.4", out);
+  write_file("fort.9", read_file(ex + "fort.9"));
+}
+
 // A value above the error floor is measured by the check too.
 // Stoichiometric GRI methane at 20 bar and 1000 K (ignition near 40 ms),
 // HO2 + CH3 = OH + CH3O marked (line 156 of fort.4; reaction 237), RTOS
@@ -779,12 +790,7 @@ TEST_F(SensitivityRun, AValueAboveTheFloorThatIsOffIsNamed) {
     }
     cfg.replace(cfg.rfind("END"), 3, extra + "END");
     write_file("fort.2", cfg);
-    auto mech = qt::lines_of(read_file(ex + "fort.4"));
-    mech[155][44] = '*';
-    std::string out;
-    for (const auto& l : mech) out += l + "\n";
-    write_file("fort.4", out);
-    write_file("fort.9", read_file(ex + "fort.9"));
+    write_gri_marked(ex);
     ASSERT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
   };
   const int ino = 36;  // NO, the 36th species of the SPECIES block
@@ -845,12 +851,7 @@ TEST_F(SensitivityRun, LeanMethaneRunsAtRtos1e8AndAtEveryRtosItsListingNames) {
       cfg.replace(cfg.rfind("END"), 3, buf);
     }
     write_file("fort.2", cfg);
-    auto mech = qt::lines_of(read_file(ex + "fort.4"));
-    mech[155][44] = '*';
-    std::string out;
-    for (const auto& l : mech) out += l + "\n";
-    write_file("fort.4", out);
-    write_file("fort.9", read_file(ex + "fort.9"));
+    write_gri_marked(ex);
     EXPECT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
     // A failed data set ends the program: the built engine runs it.
     qelkin::testing::run_program("qelsim/qelsim", "listing.txt");
