@@ -14,8 +14,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/problem/fort3.h"
 #include "diviva/problem/options.h"
-#include "qelpre/qelpre.h"
-#include "qelpre/steps.h"
+#include "option_support.h"
 #include "qelpre_support.h"
 #include "support/programs.h"
 
@@ -41,11 +40,7 @@ constexpr const char* kFlows = "ERROR - THE REACTION-FLOW ANALYSIS (OPTION STOME
 TEST_P(RefusedCombinations, AreRefusedByThePreprocessorAtTheirLineAndByTheEngineAlike) {
   const Combination& c = GetParam();
   write_file("fort.10", text({"OPTIONS", c.options, "END"}));
-  std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
-  std::array<int, 40> nopt{};
-  bool ok = true;
-  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
-  qelpre::genopt(40, config, kList, 3, names.data(), nopt.data(), ok);
+  const auto [nopt, ok] = read_options(true);
   EXPECT_FALSE(ok);
   const std::string l = listing();
   EXPECT_NE(l.find(c.text), std::string::npos) << l;

@@ -4,12 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
-#include <vector>
 
-#include "qelpre/qelpre.h"
-#include "qelpre/steps.h"
+#include "option_support.h"
 #include "qelpre_support.h"
 
 namespace qelpretest {
@@ -28,11 +25,7 @@ class OptionWarnings : public ReaderTest, public ::testing::WithParamInterface<W
 
 TEST_P(OptionWarnings, AreWrittenExactlyWhereTheOptionHasNoEffect) {
   write_file("fort.10", text({"OPTIONS", GetParam().options, "END"}));
-  std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
-  std::array<int, 40> nopt{};
-  bool ok = false;
-  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
-  qelpre::genopt(40, config, kList, 3, names.data(), nopt.data(), ok);
+  const bool ok = read_options(false).ok;
   EXPECT_TRUE(ok);  // warnings, not refusals
   const std::string l = listing();
   const std::string ignition =

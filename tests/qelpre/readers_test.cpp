@@ -12,6 +12,7 @@
 #include "qelpre/conditions.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
+#include "option_support.h"
 #include "qelpre_support.h"
 #include "support/capture.h"
 #include "support/names.h"
@@ -70,11 +71,7 @@ class OptionItems : public ReaderTest, public ::testing::WithParamInterface<Opti
 TEST_P(OptionItems, SetOrReject) {
   const OptionCase& c = GetParam();
   write_file("fort.10", text({"OPTIONS", c.line, "END"}));
-  std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
-  std::array<int, 40> nopt{};
-  bool ok = true;
-  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
-  qelpre::genopt(40, config, kList, 3, names.data(), nopt.data(), ok);
+  const auto [nopt, ok] = read_options(true);
   EXPECT_EQ(ok, c.ok);
   if (c.option > 0) {
     EXPECT_EQ(nopt[c.option - 1], c.value);
@@ -118,11 +115,7 @@ TEST_P(NamedOptions, NameSetsTheWordOfItsNumber) {
   std::string item = std::string(c.name).substr(0, 6);
   item.resize(6, ' ');
   write_file("fort.10", text({"OPTIONS", item + "  " + std::to_string(c.value) + "/", "END"}));
-  std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
-  std::array<int, diviva::opt::kCount> nopt{};
-  bool ok = true;
-  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
-  qelpre::genopt(diviva::opt::kCount, config, kList, 3, names.data(), nopt.data(), ok);
+  const auto [nopt, ok] = read_options(true);
   // An option the engine cannot run alone (ILDM without State) is refused,
   // its word set all the same.
   bool refused = false;
@@ -181,11 +174,7 @@ TEST_F(ReaderTest, OptionListingFiveEntriesPerLine) {
              text({"COMMENT  A remark that is framed in the listing", "OPTIONS",
                    "VPRO     /TPRO     /RESF     /TABL     /PLOT     /STAT     /REST     /",
                    "ISEN     /GSEN     /MOLE     /STOM     /ILDM     /END      /", "END"}));
-  std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
-  std::array<int, 40> nopt{};
-  bool ok = false;
-  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
-  qelpre::genopt(40, config, kList, 3, names.data(), nopt.data(), ok);
+  const auto [nopt, ok] = read_options(false);
   EXPECT_TRUE(ok);
   EXPECT_EQ(nopt[39], 0);  // TSO is not named
   auto l = lines_of(listing());
@@ -212,11 +201,7 @@ TEST_F(ReaderTest, OptionListingFiveEntriesPerLine) {
 TEST_F(ReaderTest, CenterWithTProfileTwoIsRefused) {
   for (const int tprofile : {2, 1}) {
     write_file("fort.10", text({"OPTIONS", "TPRO    " + std::to_string(tprofile) + "/CENT    1/", "END"}));
-    std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
-    std::array<int, 40> nopt{};
-    bool ok = true;
-    qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
-    qelpre::genopt(40, config, kList, 3, names.data(), nopt.data(), ok);
+    const bool ok = read_options(true).ok;
     const std::string message = "1     ERROR - Option Center cannot be combined with TProfile 2 (detonation model)\n";
     EXPECT_FALSE(ok);
     const std::string out = listing();
@@ -229,22 +214,14 @@ TEST_F(ReaderTest, CenterWithTProfileTwoIsRefused) {
 
 TEST_F(ReaderTest, NoOptionSetGivesHeaderAndEmptyLine) {
   write_file("fort.10", text({"OPTIONS", "END"}));
-  std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
-  std::array<int, 40> nopt{};
-  bool ok = false;
-  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
-  qelpre::genopt(40, config, kList, 3, names.data(), nopt.data(), ok);
+  const bool ok = read_options(false).ok;
   EXPECT_TRUE(ok);
   EXPECT_EQ(listing(), "   Options : \n\n");
 }
 
 TEST_F(ReaderTest, WrongHeadingShowsTheLineAndWritesNoRecords) {
   write_file("fort.10", text({"SPECIES", "H2      ,", "END"}));
-  std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
-  std::array<int, 40> nopt{};
-  bool ok = true;
-  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
-  qelpre::genopt(40, config, kList, 3, names.data(), nopt.data(), ok);
+  const bool ok = read_options(true).ok;
   EXPECT_FALSE(ok);
   EXPECT_EQ(listing(), "1     ERROR - Wrong heading of options : SPECIES ...\n"
                        "      line 1 of fort.10: \"SPECIES\"\n      the configuration begins with its OPTIONS block (only "
@@ -256,11 +233,7 @@ TEST_F(ReaderTest, WrongHeadingShowsTheLineAndWritesNoRecords) {
 
 TEST_F(ReaderTest, ValueOneColumnTooFarLeftEndsTheRun) {
   write_file("fort.10", text({"OPTIONS", "TRAN   1/ ", "END"}));
-  std::vector<std::string> names(qelpre::kOptionNames.begin(), qelpre::kOptionNames.end());
-  std::array<int, 40> nopt{};
-  bool ok = true;
-  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
-  qelpre::genopt(40, config, kList, 3, names.data(), nopt.data(), ok);
+  const bool ok = read_options(true).ok;
   EXPECT_FALSE(ok);
   EXPECT_TRUE(contains(listing(), "1     ERROR - OPTIONS block, line 2 of fort.10: \"TRAN   1/\"\n"
                                   "      columns 7-9 hold \" 1/\", which is not a whole number: an option value is "
