@@ -193,44 +193,54 @@ TEST(LineKinds, ThirdBodyNamesStandWhereTheirFormatReadsThem) {
   }
 }
 
+// A CONDITIONS block written to fort.10 and walked as its reader walks it,
+// in a working directory of its own: `line` holds the record last read.
+struct ConditionsWalk {
+  qelkin::testing::WorkDir wd;
+  qelpre::ConfigWalk config;
+  std::string line = std::string(80, ' ');
+  ~ConditionsWalk() { diviva::fortio::close(10); }
+  // Reads the next record into `line`.
+  diviva::fortio::IoStat next() { return qelpre::read_rec(config, "(A80)", {line}); }
+};
+
+// Writes `lines` to fort.10 and walks it from its top past the heading to
+// the first line of the block.
+void walk_to_first_line(ConditionsWalk& w, std::initializer_list<std::string> lines) {
+  write_file("fort.10", text(lines));
+  w.config = qelpre::ConfigWalk::of_file(10);
+  qelpre::config_rewind(w.config);
+  ASSERT_EQ(w.next(), diviva::fortio::IoStat::ok);
+  ASSERT_EQ(w.next(), diviva::fortio::IoStat::ok);
+}
+
 // A reader takes only the number fields it stated, as on the lines of
 // fort.4: a key without a time states no time, and asking for it is a
 // fault of the program, not a 0 it never checked.
 TEST(LineKindsDeathTest, AReaderGetsNoValueOfANumberFieldItDidNotState) {
-  qelkin::testing::WorkDir wd;
-  write_file("fort.10", text({"CONDITIONS", "TEND    =    1.0E-3"}));
-  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
-  qelpre::config_rewind(config);
-  std::string line(80, ' ');
-  ASSERT_EQ(qelpre::read_rec(config, "(A80)", {line}), diviva::fortio::IoStat::ok);
-  ASSERT_EQ(qelpre::read_rec(config, "(A80)", {line}), diviva::fortio::IoStat::ok);
+  ConditionsWalk w;
+  ASSERT_NO_FATAL_FAILURE(walk_to_first_line(w, {"CONDITIONS", "TEND    =    1.0E-3"}));
   qelpre::LineValues v;
-  EXPECT_FALSE(kinds::conditions().read(config, "CONDITIONS", line, {FieldUse::value}, v));
+  EXPECT_FALSE(kinds::conditions().read(w.config, "CONDITIONS", w.line, {FieldUse::value}, v));
   EXPECT_EQ(v.text("NAME"), "TEND    ");
   EXPECT_DOUBLE_EQ(v.number("VALUE"), 1.0e-3);
   EXPECT_DEATH((void)v.number("TIME"), "takes the field TIME, which it does not state");
-  diviva::fortio::close(10);
 }
 
 TEST(LineKinds, HandTheReaderTheValuesTheyChecked) {
-  qelkin::testing::WorkDir wd;
-  write_file("fort.10", text({"CONDITIONS", "P       =   1.01325      ! one atmosphere", "T       =      300"}));
-  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
-  qelpre::config_rewind(config);
-  std::string line(80, ' ');
-  ASSERT_EQ(qelpre::read_rec(config, "(A80)", {line}), diviva::fortio::IoStat::ok);
-  ASSERT_EQ(qelpre::read_rec(config, "(A80)", {line}), diviva::fortio::IoStat::ok);
+  ConditionsWalk w;
+  ASSERT_NO_FATAL_FAILURE(
+      walk_to_first_line(w, {"CONDITIONS", "P       =   1.01325      ! one atmosphere", "T       =      300"}));
   qelpre::LineValues v;
-  EXPECT_FALSE(kinds::conditions().read(config, "CONDITIONS", line, {FieldUse::value, FieldUse::value}, v));
+  EXPECT_FALSE(kinds::conditions().read(w.config, "CONDITIONS", w.line, {FieldUse::value, FieldUse::value}, v));
   EXPECT_EQ(v.text("NAME"), "P       ");
   EXPECT_DOUBLE_EQ(v.number("VALUE"), 1.01325);
   EXPECT_DOUBLE_EQ(v.number("TIME"), 0.0);
   EXPECT_TRUE(v.blank("TIME"));
-  ASSERT_EQ(qelpre::read_rec(config, "(A80)", {line}), diviva::fortio::IoStat::ok);
-  const auto m = kinds::conditions().read(config, "CONDITIONS", line, {FieldUse::value, FieldUse::value}, v);
+  ASSERT_EQ(w.next(), diviva::fortio::IoStat::ok);
+  const auto m = kinds::conditions().read(w.config, "CONDITIONS", w.line, {FieldUse::value, FieldUse::value}, v);
   ASSERT_TRUE(m);
   EXPECT_EQ(m->where, "ERROR - CONDITIONS block, line 3 of fort.10: \"T       =      300\"");
-  diviva::fortio::close(10);
 }
 
 // The kinds of the configuration are those that the block table names,
