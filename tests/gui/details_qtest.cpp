@@ -34,6 +34,7 @@
 #include "gui/widgets/optiontree.h"
 #include "gui/window/mainwindow.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/gui/page_support.h"
 
 using namespace qelgui;
 
@@ -50,7 +51,6 @@ using qelgui_test::nodeOf;
 class DetailsTest : public QObject {
   Q_OBJECT
 
-  QTemporaryDir tmp;
   qelgui_test::FrontEndSession session;
   Options* opts = nullptr;
 
@@ -58,8 +58,7 @@ class DetailsTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(tmp.isValid());
-    QVERIFY(session.start(tmp.path()));
+    QVERIFY(session.start());
     opts = session.options();
   }
   void cleanupTestCase() { session.end(); }
@@ -191,12 +190,7 @@ class DetailsTest : public QObject {
     Results page(&p);
     page.show();
     TimeToolBar* bar = page.toolBar();
-    bar->setUpdateDelay(0);
-    bar->onOutDataUpdate();
-    bar->slider()->setValue(3);
-    QLineEdit* step = bar->stepEdit();
-    step->setFocus();
-    step->selectAll();
+    QLineEdit* step = qelgui_test::stepFieldAt(bar, 3);
     QTest::keyClicks(step, QStringLiteral("500"));
     QCOMPARE(step->text(), QStringLiteral("500"));
     QTest::keyClick(step, Qt::Key_Return);
@@ -292,7 +286,7 @@ class DetailsTest : public QObject {
   // 6. A scan project made from a scheme opens without being called edited
   // by hand: the box says it holds data sets.
   void aScanProjectOpensWithoutBeingCalledEdited() {
-    const QString file = QDir(tmp.path()).filePath(QStringLiteral("scan.qelkin"));
+    const QString file = session.file(QStringLiteral("scan.qelkin"));
     {
       Scheme s(opts);
       smallScheme(s);
@@ -467,7 +461,7 @@ class DetailsTest : public QObject {
     MainWindow w;
     Project* p = w.getProject();
     QVERIFY(qelgui_test::nitrogenProjectIn(w, QStringLiteral("marked")));
-    QVERIFY(p->save(QDir(tmp.path()).filePath(QStringLiteral("marked.qelkin"))));
+    QVERIFY(p->save(session.file(QStringLiteral("marked.qelkin"))));
     QCOMPARE(w.windowTitle(), QStringLiteral("marked.qelkin[*] - Qelkin GUI"));
     QVERIFY(!w.isWindowModified());
     p->setUnsaved();

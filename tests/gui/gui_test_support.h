@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -409,12 +410,16 @@ inline bool ensureSchemesFile(qelgui::Options* opts) {
 }
 
 // The set-up of a front-end test class that builds schemes and projects:
-// the front end started in `dir`, the option tree loaded and a schemes file
-// beside the program; a schemes file made here is removed again by end().
+// the front end started in a temporary folder of the session's own (its
+// files: file()), the option tree loaded and a schemes file beside the
+// program; a schemes file made here is removed again by end(), the folder
+// with the session. False when the folder could not be made or the option
+// tree not loaded.
 class FrontEndSession {
  public:
-  bool start(const QString& dir) {
-    startFrontEndTests(dir);
+  bool start() {
+    if (!folder_.isValid()) return false;
+    startFrontEndTests(folder_.path());
     opts_ = std::make_unique<qelgui::Options>();
     if (!opts_->loadOptions(QStringLiteral(":/optstruct.xml"))) return false;
     madeSchemes_ = ensureSchemesFile(opts_.get());
@@ -427,8 +432,11 @@ class FrontEndSession {
     opts_.reset();
   }
   qelgui::Options* options() const { return opts_.get(); }
+  // The file `name` in the session's folder.
+  QString file(const QString& name) const { return QDir(folder_.path()).filePath(name); }
 
  private:
+  QTemporaryDir folder_;
   std::unique_ptr<qelgui::Options> opts_;
   bool madeSchemes_ = false;
 };

@@ -31,6 +31,7 @@
 #include "gui/pages/simulator.h"
 #include "gui/window/mainwindow.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/gui/page_support.h"
 
 using namespace qelgui;
 
@@ -47,7 +48,6 @@ using qelgui_test::nodeOf;
 class MishapsTest : public QObject {
   Q_OBJECT
 
-  QTemporaryDir tmp;
   qelgui_test::FrontEndSession session;
   Options* opts = nullptr;
 
@@ -64,8 +64,7 @@ class MishapsTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(tmp.isValid());
-    QVERIFY(session.start(tmp.path()));
+    QVERIFY(session.start());
     opts = session.options();
   }
   void cleanupTestCase() { session.end(); }
@@ -237,7 +236,7 @@ class MishapsTest : public QObject {
   // as saved; a change of the Options page that would not change the text
   // asks nothing either; one that would asks.
   void aScanOpensWithoutTheRewriteQuestion() {
-    const QString file = QDir(tmp.path()).filePath(QStringLiteral("scan.qelkin"));
+    const QString file = session.file(QStringLiteral("scan.qelkin"));
     QString saved;
     {
       Scheme s(opts);
@@ -437,12 +436,7 @@ class MishapsTest : public QObject {
     Results page(&p);
     page.show();
     TimeToolBar* bar = page.toolBar();
-    bar->setUpdateDelay(0);
-    bar->onOutDataUpdate();
-    bar->slider()->setValue(1);
-    QLineEdit* step = bar->stepEdit();
-    step->setFocus();
-    step->selectAll();
+    QLineEdit* step = qelgui_test::stepFieldAt(bar, 1);
     QTest::keyClicks(step, QStringLiteral("7"));
     QTest::keyClick(step, Qt::Key_Return);
     QCOMPARE(bar->slider()->value(), 1);

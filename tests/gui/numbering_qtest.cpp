@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "gui/core/options.h"
@@ -18,6 +17,7 @@
 #include "gui/pages/starter.h"
 #include "gui/widgets/optiontree.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/gui/page_support.h"
 
 using namespace qelgui;
 
@@ -25,11 +25,13 @@ namespace {
 
 using qelgui_test::config;
 using qelgui_test::nodeOf;
+using qelgui_test::optionField;
 
-// The names of the SPECIES block of `text`, in order, as the preprocessor
-// reads them: eight columns a name, nine a item, seven items a line.
-QStringList speciesBlock(const QString& text) {
-  QStringList names;
+// Hands `item` each item of the SPECIES block of `text` that holds a name,
+// in order, as the preprocessor reads them: eight columns a name, nine a
+// item, seven items a line. `item(line, k)` takes item k (from 0) of `line`.
+template <class Item>
+void forEachSpeciesItem(const QString& text, Item item) {
   bool inside = false;
   for (const QString& line : text.split(QLatin1Char('\n'))) {
     if (!inside) {
@@ -37,27 +39,24 @@ QStringList speciesBlock(const QString& text) {
       continue;
     }
     if (line.startsWith(QLatin1String("END"))) break;
-    for (int k = 0; 9 * k < line.size(); ++k) {
-      const QString name = line.mid(9 * k, 8).trimmed();
-      if (!name.isEmpty()) names << name;
-    }
+    for (int k = 0; 9 * k < line.size(); ++k)
+      if (!line.mid(9 * k, 8).trimmed().isEmpty()) item(line, k);
   }
+}
+
+// The names of the SPECIES block of `text`, in order.
+QStringList speciesBlock(const QString& text) {
+  QStringList names;
+  forEachSpeciesItem(text, [&names](const QString& line, int k) { names << line.mid(9 * k, 8).trimmed(); });
   return names;
 }
 
 // The mark after each name of the SPECIES block (',' for none).
 QString speciesMarks(const QString& text) {
   QString marks;
-  bool inside = false;
-  for (const QString& line : text.split(QLatin1Char('\n'))) {
-    if (!inside) {
-      inside = line.startsWith(QLatin1String("SPECIES"));
-      continue;
-    }
-    if (line.startsWith(QLatin1String("END"))) break;
-    for (int k = 0; 9 * k + 8 < line.size(); ++k)
-      if (!line.mid(9 * k, 8).trimmed().isEmpty()) marks += line.at(9 * k + 8);
-  }
+  forEachSpeciesItem(text, [&marks](const QString& line, int k) {
+    if (9 * k + 8 < line.size()) marks += line.at(9 * k + 8);
+  });
   return marks;
 }
 
@@ -66,19 +65,11 @@ const QStringList kExampleOrder{QStringLiteral("H2"),  QStringLiteral("O2"),   Q
                                 QStringLiteral("HO2"), QStringLiteral("H2O2"), QStringLiteral("N2"),
                                 QStringLiteral("AR")};
 
-OptionField* fieldOf(Settings& page, const char* name) {
-  page.optionTree()->expandAll();
-  for (OptionField* f : page.findChildren<OptionField*>())
-    if (f->option() != nullptr && f->option()->name == QLatin1String(name)) return f;
-  return nullptr;
-}
-
 }  // namespace
 
 class NumberingTest : public QObject {
   Q_OBJECT
 
-  QTemporaryDir tmp;
   qelgui_test::FrontEndSession session;
   Options* opts = nullptr;
 
@@ -94,8 +85,7 @@ class NumberingTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(tmp.isValid());
-    QVERIFY(session.start(tmp.path()));
+    QVERIFY(session.start());
     opts = session.options();
   }
   void cleanupTestCase() { session.end(); }
@@ -112,7 +102,7 @@ class NumberingTest : public QObject {
     QCOMPARE(marks, QStringLiteral("**,,**,,,,"));
     Settings page(&p);
     page.updateData();
-    OptionField* tign = fieldOf(page, "TIGN");
+    OptionField* tign = optionField(page, QStringLiteral("TIGN"));
     QVERIFY(tign != nullptr);
     tign->setText(QStringLiteral("5"));
     emit tign->editingFinished();
@@ -166,7 +156,7 @@ class NumberingTest : public QObject {
     Settings page(&p);
     page.updateData();
     page.show();
-    OptionField* tign = fieldOf(page, "TIGN");
+    OptionField* tign = optionField(page, QStringLiteral("TIGN"));
     QVERIFY(tign != nullptr);
     QCOMPARE(tign->text(), QStringLiteral("99"));
     QCOMPARE(tign->valueNote(), QStringLiteral("the temperature"));  // beyond the 10 species
@@ -203,7 +193,7 @@ class NumberingTest : public QObject {
     Project p(opts);
     h2AirProject(p);
     QCOMPARE(speciesMarks(config(p)), QStringLiteral("**,,**,,,,"));
-    const QString file = QDir(tmp.path()).filePath(QStringLiteral("marks.qelkin"));
+    const QString file = session.file(QStringLiteral("marks.qelkin"));
     QVERIFY(p.save(file));
     const QByteArray whole = qelgui_test::readAll(file);
     // Texts are stored as UTF-16, high byte first.
@@ -216,7 +206,7 @@ class NumberingTest : public QObject {
     const qsizetype inMechanism = at(qelgui_test::h2AirExample("fort.4").left(40));
     QVERIFY(inConfig > 0 && inMechanism > inConfig);
 
-    Starter home(&p, QDir(tmp.path()).filePath(QStringLiteral("none.dat")));
+    Starter home(&p, session.file(QStringLiteral("none.dat")));
     for (const qsizetype cut : {inConfig + 4, inMechanism + 20}) {
       QVERIFY(qelgui_test::writeAll(file, whole.left(cut)));
       qelgui_test::LogCapture log;

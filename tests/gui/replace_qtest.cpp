@@ -26,6 +26,7 @@
 #include "gui/widgets/optiontree.h"
 #include "gui/window/mainwindow.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/gui/page_support.h"
 
 using namespace qelgui;
 
@@ -44,11 +45,7 @@ Starter* homePage(MainWindow& w) {
 // The field of option `name` on the Options page, its groups opened.
 OptionField* fieldOf(MainWindow& w, const QString& name) {
   Settings* page = optionsPage(w);
-  if (page == nullptr) return nullptr;
-  page->optionTree()->expandAll();
-  for (OptionField* f : page->findChildren<OptionField*>())
-    if (f->option() != nullptr && f->option()->name == name) return f;
-  return nullptr;
+  return page != nullptr ? qelgui_test::optionField(*page, name) : nullptr;
 }
 
 QAction* commandAction(MainWindow& w, int command) {
@@ -62,7 +59,6 @@ QAction* commandAction(MainWindow& w, int command) {
 class ReplaceTest : public QObject {
   Q_OBJECT
 
-  QTemporaryDir tmp;
   qelgui_test::FrontEndSession session;
   Options* opts = nullptr;
   QString first, second;
@@ -76,7 +72,7 @@ class ReplaceTest : public QObject {
     Project p(opts);
     p.newProject(&s);
     qelgui_test::nodeOf(p, "BC_T")->value = QLatin1String(t);
-    const QString file = QDir(tmp.path()).filePath(name + QStringLiteral(".qelkin"));
+    const QString file = session.file(name + QStringLiteral(".qelkin"));
     return p.save(file) ? file : QString();
   }
 
@@ -120,8 +116,7 @@ class ReplaceTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(tmp.isValid());
-    QVERIFY(session.start(tmp.path()));
+    QVERIFY(session.start());
     opts = session.options();
     first = projectFile(QStringLiteral("first"), "1000");
     second = projectFile(QStringLiteral("second"), "1200");
