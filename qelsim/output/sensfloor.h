@@ -55,6 +55,7 @@ class SensitivityFloor {
   // reached), or the time at which it stopped and why.
   struct Check {
     double rtol = 0.0, atol = 0.0, rtos = 0.0, atos = 0.0;
+    double run_rtol = 0.0;  // the RTOL of the data set's own run
     bool made = false;     // every time reached: the flagged values measured
     bool stopped = false;  // the run stopped (at `at`, for `why`): the values are not checked
     double at = 0.0;
@@ -130,6 +131,7 @@ class SensitivityFloor {
   // to 5 %; 0 below kLeastRtosNamed.
   static double resolving_rtos(double ratio);
   void report_unresolved(int unit, double bound, bool checked) const;
+  void report_state(int unit, const std::vector<const Row*>& rows) const;
   void report_rows(int unit, const std::string& what, const std::string& name, int values,
                    const std::vector<const Row*>& rows) const;
   int neq_;
