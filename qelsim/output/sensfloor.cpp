@@ -59,7 +59,7 @@ SensitivityFloor::SensitivityFloor(int neq, int npar, double rtos)
       if (p < 1 || p > npar) continue;
       for (int k = 0; k < nso; ++k) {
         const int i = sel[static_cast<std::size_t>(k)];
-        if (i >= 1 && i <= neq) judged_.push_back({.parameter = p, .component = i, .below = {}});
+        if (i >= 1 && i <= neq) judged_.push_back({.parameter = p, .component = i, .below = {}, .above = {}});
       }
     }
   };
@@ -69,7 +69,7 @@ SensitivityFloor::SensitivityFloor(int neq, int npar, double rtos)
       if (p + 1 > npar || !reverse_of(bsens.ipsen(p), bsens.ipsen(p + 1))) continue;
       for (int k = 0; k < nso; ++k) {
         const int i = sel[static_cast<std::size_t>(k)];
-        if (i >= 1 && i <= neq) judged_.push_back({.parameter = p, .pair = true, .component = i, .below = {}});
+        if (i >= 1 && i <= neq) judged_.push_back({.parameter = p, .pair = true, .component = i, .below = {}, .above = {}});
       }
     }
   }
@@ -98,9 +98,8 @@ void SensitivityFloor::output(double t, const double* s) {
 std::vector<double> SensitivityFloor::check_times() const {
   std::vector<double> times;
   for (const Judged& j : judged_) {
-    for (const Row& r : j.below) {
-      times.push_back(r.t);
-    }
+    for (const Row& r : j.below) times.push_back(r.t);
+    for (const Row& r : j.above) times.push_back(r.t);
   }
   std::sort(times.begin(), times.end());
   times.erase(std::unique(times.begin(), times.end()), times.end());
@@ -123,12 +122,12 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
   // those the check names.
   struct Line {
     const Judged* j;
-    std::vector<const Row*> screened, checked;
+    std::vector<const Row*> screened, checked, state;  // state: named above the floor
   };
   std::vector<Line> lines;
-  int measured = 0, named = 0, above = 0;
+  int measured = 0, named = 0, above = 0, measured_above = 0;
   for (const Judged& j : judged_) {
-    Line l{&j, {}, {}};
+    Line l{&j, {}, {}, {}};
     for (const Row& r : j.below) {
       if (!by_check(r)) {
         l.screened.push_back(&r);
@@ -142,21 +141,30 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
     }
     // The values above the floor in the rows the check reached.
     for (const Row& r : j.above) {
-      if (!by_check(r) || !named_by_check(r)) continue;
+      if (!by_check(r)) continue;
+      ++measured_above;
+      if (!named_by_check(r)) continue;
       ++above;
-      l.checked.push_back(&r);
+      l.state.push_back(&r);
     }
-    std::sort(l.checked.begin(), l.checked.end(), [](const Row* a, const Row* b) { return a->t < b->t; });
-    if (!l.screened.empty() || !l.checked.empty()) lines.push_back(std::move(l));
+    if (!l.screened.empty() || !l.checked.empty() || !l.state.empty()) lines.push_back(std::move(l));
   }
-  // The check, whatever it found: the values it measured and how many of
-  // them may be off by more than 5 %.
-  if (check_.made && measured > 0) {
+  // The check, whatever it found: the values it measured, how many of them
+  // lie near their floor, and how many may be off by more than 5 %.
+  if (check_.made && measured + measured_above > 0) {
     fio::write(unit,
-               "('0',5X,'SENSITIVITY CHECK -',I6,' VALUES OF THE TABLES NEAR THEIR ERROR FLOOR, THE DATA SET RUN ',"
-               "'AGAIN AT',/,' ',7X,'RTOL',1PE9.2,', ATOL',1PE9.2,', RTOS',1PE9.2,', ATOS',1PE9.2,':',I6,"
-               "' OF THEM MAY BE OFF BY MORE THAN 5 %')",
-               {measured, check_.rtol, check_.atol, check_.rtos, check_.atos, named});
+               "('0',5X,'SENSITIVITY CHECK -',I7,' VALUES OF THE TABLES (',I6,' NEAR THEIR ERROR FLOOR) ',"
+               "'MEASURED BY THE DATA SET',/,' ',7X,'RUN AGAIN AT RTOL',1PE9.2,', ATOL',1PE9.2,', RTOS',1PE9.2,"
+               "', ATOS',1PE9.2,':',I6,' OF THEM MAY BE OFF BY MORE THAN 5 %')",
+               {measured + measured_above, measured, check_.rtol, check_.atol, check_.rtos, check_.atos,
+                named + above});
+  } else if (check_.stopped && lines.empty()) {
+    // Nothing lies below its floor, but the values above it are not
+    // measured either.
+    fio::write(unit,
+               "('0',5X,'SENSITIVITY CHECK - THE DATA SET RUN AGAIN AT RTOS',1PE9.2,' TO CHECK THE TABLES ',"
+               "'STOPPED AT T =',1PE12.5,' S',/,' ',7X,'(',A,'): THE VALUES OF THE TABLES ARE NOT CHECKED')",
+               {check_.rtos, check_.at, check_.why});
   }
   if (lines.empty()) return;
   fio::write(unit,
@@ -200,6 +208,10 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
     if (!l.checked.empty()) {
       report_rows(unit, what, name, j.values, l.checked);
       report_checked(unit, l.checked);
+    }
+    if (!l.state.empty()) {
+      report_rows(unit, what, name, j.values, l.state);
+      report_state(unit, l.state);
     }
   }
 }
@@ -294,6 +306,26 @@ void SensitivityFloor::report_checked(int unit, const std::vector<const Row*>& r
   if (needed < kLeastRtosNamed * (1.0 - 1e-9)) return report_unresolved(unit, bound, true);
   fio::write(unit, "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); RTOS',1PE8.1,' RESOLVES THEM')",
              {bound, needed});
+}
+
+// Values above their floor that the check names: their error comes from
+// the state's tolerances as much as from RTOS, and RTOS alone may leave it
+// (stoichiometric hydrogen-air at RTOL 1e-2, H2O in the ignition front:
+// 8.5 % off at RTOS 1e-7, 6.3 % at 1e-9).  Both tolerances times 5 % over
+// the largest bound, a power of ten.
+void SensitivityFloor::report_state(int unit, const std::vector<const Row*>& rows) const {
+  double worst = 0.0;
+  for (const Row* r : rows) {
+    const double v = std::abs(r->value);
+    worst = std::max(worst, v > 0.0 ? kCheckBoundFactor * std::abs(r->value - r->tight) / v : HUGE_VAL);
+  }
+  const double bound = std::min(100.0 * worst, 9999999.0);
+  const double factor = std::pow(10.0, std::floor(std::log10(kResolved / worst)));
+  if (!(rtos_ * factor >= kLeastRtosNamed * (1.0 - 1e-9))) return report_unresolved(unit, bound, true);
+  fio::write(unit,
+             "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); RTOL',1PE8.1,' WITH RTOS',1PE8.1,"
+             "' RESOLVES THEM')",
+             {bound, check_.run_rtol * factor, rtos_ * factor});
 }
 
 }  // namespace qelsim

@@ -6,9 +6,11 @@
 // made there stays in the values after it, which are often some 1e-4 of the
 // peak.  A value of a table that lies below 20 times that floor may be off
 // by more than 5 %.  That rule is a screen: it errs on the safe side, in
-// lean hydrogen-air by some eight times.  The values it flags are measured
-// by a second, quiet integration of the data set at tolerances ten times
-// tighter (timeloop/senscheck): a value is named after the tables only when
+// lean hydrogen-air by some eight times.  Every value of the tables, those
+// it flags and the others, is measured by a second, quiet integration of
+// the data set at tolerances ten times tighter (timeloop/senscheck): the
+// values above the floor carry the state's own error (RTOL, ATOL), which
+// no screen by RTOS sees.  A value is named after the tables only when
 // the difference between the two runs says it may be off by more than 5 %,
 // with twice that difference as its bound and the RTOS that would resolve
 // it.  A reversible reaction marked for LSens. gives two parameters, its
@@ -46,8 +48,8 @@ class SensitivityFloor {
   // resolved.
   void report(int unit, const std::string* names) const;
 
-  // The check by a tighter run.  The times of the rows that hold a flagged
-  // value, ascending; none: no check is needed.
+  // The check by a tighter run.  The times of the rows of the tables,
+  // ascending; none: no value is judged.
   std::vector<double> check_times() const;
   // The tighter run's sensitivities S at the time T of check_times.
   void checked(double t, const double* s);
@@ -55,7 +57,8 @@ class SensitivityFloor {
   // reached), or the time at which it stopped and why.
   struct Check {
     double rtol = 0.0, atol = 0.0, rtos = 0.0, atos = 0.0;
-    bool made = false;     // every time reached: the flagged values measured
+    double run_rtol = 0.0;  // the RTOL of the data set's own run
+    bool made = false;     // every time reached: every value measured
     bool stopped = false;  // the run stopped (at `at`, for `why`): the values are not checked
     double at = 0.0;
     std::string why;
@@ -130,6 +133,7 @@ class SensitivityFloor {
   // to 5 %; 0 below kLeastRtosNamed.
   static double resolving_rtos(double ratio);
   void report_unresolved(int unit, double bound, bool checked) const;
+  void report_state(int unit, const std::vector<const Row*>& rows) const;
   void report_rows(int unit, const std::string& what, const std::string& name, int values,
                    const std::vector<const Row*>& rows) const;
   int neq_;

@@ -1,8 +1,7 @@
 #pragma once
-// The check of the sensitivities near their error floor: the single-zone
-// data set integrated a second time from its start, quietly, at tolerances
-// ten times tighter, and its values at the rows of the tables that the
-// screen of SensitivityFloor flagged.
+// The check of the sensitivities of the tables: the single-zone data set
+// integrated a second time from its start, quietly, at tolerances ten
+// times tighter, and its values at every row of the tables.
 
 #include <vector>
 
@@ -33,10 +32,10 @@ SingleZoneStart single_zone_start(double time, int neq, int npar, const double* 
 inline constexpr long long kSensitivityCheckStepFactor = 10;
 inline constexpr long long kSensitivityCheckLeastSteps = 2000;
 
-// With DASSL holding the sensitivities in its error test and some flagged
-// value that a tighter run can measure: integrates the data set again from
+// With DASSL holding the sensitivities in its error test and some value of
+// the tables that a tighter run can measure: integrates the data set again from
 // START with the EQUATIONS and CONTROL of its run, each tolerance times
-// SensitivityFloor::kCheckTightening, nothing written anywhere, and hands FLOOR its values at the flagged rows
+// SensitivityFloor::kCheckTightening, nothing written anywhere, and hands FLOOR its values at the rows of the tables
 // and the outcome.  STEPS: the steps of the data set's run.  RPAR, IPAR and
 // the centre's record hold what they held at the call when it returns.
 void check_sensitivities(const SingleZoneStart& start, const ModelEquations& equations,

@@ -825,6 +825,56 @@ TEST_F(SensitivityRun, AValueAboveTheFloorThatIsOffIsNamed) {
   EXPECT_GT(off, SensitivityFloor::kResolved) << "the case no longer shows the fault: " << value << " against " << whole;
 }
 
+// A value above its floor whose error comes from the state's tolerances is
+// measured too.  Stoichiometric hydrogen-air at 1 atm and 1000 K, at RTOL
+// 1e-2 (ten times the default) and RTOS 1e-7, H + O2 = O + OH marked:
+// dH2O/dln k at 0.4006 ms, in the ignition front, is some 8 % off central
+// differences of whole runs.  Nothing in that run lies below its floor in
+// that row, so the check, which measured only the rows holding a flagged
+// value, never looked at it, and the listing called it resolved.
+TEST_F(SensitivityRun, AValueOffByTheStatesToleranceIsMeasuredAndNamed) {
+  auto write_front = [](const char* options, const Tolerances& tol) {
+    write_case(options, {16}, 4.0e-4, 4, false, tol);
+    std::string cfg = read_file("fort.2");
+    cfg = std::regex_replace(cfg, std::regex("\nTEND    =[^\n]*\n"), "\nTEND    =  4.006E-4 \n");
+    write_file("fort.2", cfg);
+    ASSERT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
+  };
+  const int ih2o = 6;  // H2O, the 6th species of the SPECIES block
+  write_front("TIGN   99/", Tolerances{"1.0E-10", "1.0E-20", nullptr, nullptr});
+  const std::string base = read_file("fort.3");
+  double truth[2] = {0.0, 0.0};
+  const double steps[2] = {0.005, 0.002};
+  for (int k = 0; k < 2; ++k) {
+    write_file("fort.3", base);
+    const double up = std::log(scale_rate(21, std::exp(steps[k])));
+    const double hi = integrate().y(ih2o);
+    write_file("fort.3", base);
+    const double down = std::log(scale_rate(21, std::exp(-steps[k])));
+    const double lo = integrate().y(ih2o);
+    truth[k] = (hi - lo) / (up - down);
+  }
+  // Central differences err by a h^2 in the front: the two steps
+  // extrapolated to h = 0.
+  const double whole = truth[1] + (truth[1] - truth[0]) * 0.002 * 0.002 / (0.005 * 0.005 - 0.002 * 0.002);
+  ASSERT_LT(std::abs(truth[1] - whole), 0.05 * std::abs(whole)) << "whole runs resolve it";
+  write_front("TIGN   99/LSEN    1/TABL    2/", Tolerances{"1.0E-2", nullptr, "1.0E-7", nullptr});
+  const Final d = integrate();
+  ASSERT_NEAR(d.time, 4.006e-4, 1e-12);
+  const int p21 = parameter_of(21, d.npar);
+  ASSERT_GT(p21, 0);
+  const double value = d.sens(p21, ih2o);
+  ASSERT_EQ(qt::run_engine(), 0);
+  const std::string listing = read_file("listing.txt");
+  const double off = std::abs(value - whole) / std::abs(whole);
+  EXPECT_GT(off, SensitivityFloor::kResolved) << "the case no longer shows the fault: " << value << " against "
+                                              << whole;
+  if (off > SensitivityFloor::kResolved) {
+    EXPECT_NE(listing.find("      REACTION 21, H2O     :"), std::string::npos)
+        << value << " against " << whole << "\n" << listing;
+  }
+}
+
 // Lean GRI methane (CH4:O2:N2 = 1:4:15.04) at 20 bar and 900 K, ignition at
 // 0.30 s, with HO2 + CH3 = OH + CH3O marked (line 156 of fort.4).  With the
 // Jacobian products of the sensitivities taken from the state's difference
