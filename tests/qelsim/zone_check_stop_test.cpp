@@ -3,10 +3,14 @@
 // by one that stops at a time and for a reason the test gives, so that each
 // way of stopping is met at once: the listing must say that the check was
 // not made, with the RTOL, integrator, time and reason of its last run and
-// the RTOL of the data set's own run, and give no verdict.
+// the RTOL of the data set's own run, and give no verdict.  A data set whose
+// tighter runs fail shows the same through the built programs, against the
+// same data set run by itself at the check's tolerances.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,8 @@
 #include "qelsim/timeloop/zonecheck.h"
 #include "qelsim_support.h"
 #include "support/capture.h"
+#include "support/programs.h"
+#include "support/workdir.h"
 
 namespace {
 
@@ -191,6 +197,64 @@ TEST_F(ZoneAnswerCheckStops, ASecondRunThatReachesTheEndMakesTheCheck) {
       << o.listing;
   EXPECT_TRUE(has(o.listing, "      ANSWER CHECK - THIS RUN (RTOL 1.00E-04) AGREES WITH IT WITHIN THE BOUNDS\n"))
       << o.listing;
+}
+
+// ---- Through the built programs ---------------------------------------------------
+
+// The two-zone example to 20 us with A of H + O2 = O + OH written 2.650E+38
+// in place of 2.650E+16, far beyond any real rate: at RTOL 1e-3 and ATOL
+// 1e-10 it runs to the end, but at the tolerances of its check (RTOL 1e-5,
+// ATOL 1e-12, then RTOL 1e-4, ATOL 1e-11) DASSL's corrector fails near
+// 5 us.  The check must report the second of those runs where and as the
+// data set run by itself at its tolerances fails, and the program, whose
+// data set ran, ends as a success.
+TEST(ZoneAnswerCheckStopsInARun, TheListingNamesWhereAndWhyTheTighterRunFailed) {
+  namespace fs = std::filesystem;
+  if (!fs::exists(std::string(QELKIN_BINARY_DIR) + "/qelsim/qelsim")) GTEST_SKIP() << "programs not built";
+  const fs::path example = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air-multizone";
+  auto run = [&](const char* rtol, const char* atol) {
+    qelkin::testing::WorkDir wd;
+    fs::copy_file(example / "fort.9", "fort.9");
+    std::string mech = read_file(example / "fort.4");
+    const std::string a = "2.650E+16";
+    const std::size_t at = mech.find(a);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) mech.replace(at, a.size(), "2.650E+38");
+    qelkin::testing::write_file("fort.4", mech);
+    using qelkin::testing::item_line;
+    qelkin::testing::write_file(
+        "fort.2", qelkin::testing::edited_configuration(
+                      read_file(example / "fort.2"), "",
+                      {item_line("TEND", "2.0E-5"), item_line("RTOL", rtol), item_line("ATOL", atol)}));
+    qelkin::testing::ProgramsRun r;
+    r.pre = qelkin::testing::run_program("qelpre/qelpre", "pre.txt");
+    r.sim = r.pre == 0 ? qelkin::testing::run_program("qelsim/qelsim", "sim.txt") : -1;
+    r.listing = read_file(r.pre == 0 ? "sim.txt" : "pre.txt");
+    return r;
+  };
+  // The data set at the check's tolerances, by itself: where and why it fails.
+  const qelkin::testing::ProgramsRun alone = run("1.0E-4", "1.0E-11");
+  ASSERT_EQ(alone.pre, 0) << alone.listing;
+  std::smatch failure;
+  ASSERT_TRUE(std::regex_search(alone.listing, failure,
+                                std::regex("ERROR - MULTI-ZONE INTEGRATION FAILED AT T = ([0-9.E+-]+) S \\(CODE +(-?[0-9]+)\\)")))
+      << "the case no longer fails at the check's tolerances\n"
+      << alone.listing;
+  EXPECT_NE(alone.sim, 0);
+  char code[8];
+  std::snprintf(code, sizeof code, "%4d", std::stoi(failure[2]));
+
+  const qelkin::testing::ProgramsRun o = run("1.0E-3", "1.0E-10");
+  ASSERT_EQ(o.pre, 0) << o.listing;
+  EXPECT_EQ(o.sim, 0) << o.listing;
+  EXPECT_TRUE(has(o.listing, qelkin::testing::kSuccessBanner)) << o.listing;
+  EXPECT_FALSE(has(o.listing, "INTEGRATION FAILED")) << o.listing;
+  EXPECT_TRUE(has(o.listing, "      WARNING - ANSWER CHECK: NOT MADE; THE DATA SET RUN AGAIN AT RTOL 1.00E-04 STOPPED AT T = " +
+                                 failure[1].str() + " S (THE INTEGRATOR GAVE UP, CODE" + code + ")\n" +
+                                 "        THE RESULTS OF THIS RUN (RTOL 1.00E-03) ARE NOT CHECKED\n"))
+      << failure[0] << "\n"
+      << o.listing;
+  expect_no_verdict(o.listing);
 }
 
 }  // namespace

@@ -223,6 +223,7 @@ TEST_F(SensitivityCheckStops, TheStateComesOutNotFinite) {
   const std::string listing = check(floor, overflow, 0.0, {1.0e307, 1.0, 0.0, 0.0}, {1.0e307, -1.0, 0.0, -1.0}, 10);
   expect_screen_alone(listing);
   EXPECT_TRUE(has(listing, "      (THE STATE CAME OUT NOT FINITE): THESE VALUES ARE NOT CHECKED\n")) << listing;
+  EXPECT_TRUE(has(listing, "      THE DATA SET RUN AGAIN AT RTOS 1.00E-07 TO CHECK THEM STOPPED AT T =")) << listing;
   const double at = stop_time(listing);
   EXPECT_GT(at, std::numeric_limits<double>::max() / 1.0e307 - 1.0) << listing;
   EXPECT_LE(at, 100.0) << listing;
