@@ -531,8 +531,7 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
   if (!ok) {
     std::string why;
     if (tight.over_budget) {
-      why = fio::write_string("('MORE THAN',I8,' STEPS,',I3,' TIMES THOSE OF THIS RUN')",
-                              {most_steps, static_cast<int>(kZoneCheckStepFactor)});
+      why = check_step_limit(most_steps, kZoneCheckStepFactor, mine.steps, "THIS RUN");
     } else if (tight.code == kNonFinite) {
       why = "THE STATE CAME OUT NOT FINITE";
     } else if (tight.code == kCrawling) {

@@ -45,9 +45,9 @@ struct Outcome {
 };
 
 // The check of a data set from 0 to 1 ms at RTOL 1e-4 and ATOL 1e-10, run
-// by INTEGRATOR in 150 steps, whose runs of the check end as ENDINGS says,
+// by INTEGRATOR in STEPS steps, whose runs of the check end as ENDINGS says,
 // one after the other.
-Outcome check(int integrator, const std::vector<Ending>& endings) {
+Outcome check(int integrator, const std::vector<Ending>& endings, long long steps = 150) {
   qelsim::Btime b;
   b.tbeg = 0.0;
   b.tend = 1.0e-3;
@@ -64,7 +64,7 @@ Outcome check(int integrator, const std::vector<Ending>& endings) {
   mine.peak_p = 5.0e6;
   mine.end_t = 2400.0;
   mine.end_p = 4.9e6;
-  mine.steps = 150;
+  mine.steps = steps;
   Outcome o;
   qt::with_listing("check.txt", [&] {
     qelsim::check_zone_answer(cint, integrator, 1, 0.0, mine,
@@ -132,6 +132,20 @@ TEST_F(ZoneAnswerCheckStops, MoreStepsThanTheCheckAllows) {
   EXPECT_EQ(o.listing,
             "      WARNING - ANSWER CHECK: NOT MADE; THE DATA SET RUN AGAIN AT RTOL 1.00E-05 STOPPED AT T = 6.50000E-04 S"
             " (MORE THAN    3000 STEPS, 20 TIMES THOSE OF THIS RUN)\n"
+            "        THE RESULTS OF THIS RUN (RTOL 1.00E-04) ARE NOT CHECKED\n");
+  expect_no_verdict(o.listing);
+}
+
+// A run of 60 steps: the check's runs stop at 2000, the least limit, not
+// at 20 times 60, and the reason says so.
+TEST_F(ZoneAnswerCheckStops, MoreStepsThanTheLeastLimit) {
+  const Outcome o =
+      check(qelsim::kDassl, {{.at = 1.5e-4, .over_budget = true}, {.at = 6.5e-4, .over_budget = true}}, 60);
+  ASSERT_EQ(o.runs.size(), 2u);
+  EXPECT_EQ(o.runs[1].most_steps, 2000);
+  EXPECT_EQ(o.listing,
+            "      WARNING - ANSWER CHECK: NOT MADE; THE DATA SET RUN AGAIN AT RTOL 1.00E-05 STOPPED AT T = 6.50000E-04 S"
+            " (MORE THAN    2000 STEPS, THE LEAST LIMIT OF THE CHECK; THIS RUN TOOK      60)\n"
             "        THE RESULTS OF THIS RUN (RTOL 1.00E-04) ARE NOT CHECKED\n");
   expect_no_verdict(o.listing);
 }

@@ -185,34 +185,45 @@ TEST_F(SensitivityCheckStops, TheIntegratorGivesUpAtTheStart) {
 }
 
 // The check reaches the first row in a few steps and needs tens of
-// thousands for the second (a thousand periods): it stops after 2000
-// steps, its least limit, ten times the run's 10 steps being fewer.  The
-// value of the first row that the tighter run did reach agrees with it, yet
-// is named by the screen with the others: the check was not made.
+// thousands for the second (a thousand periods): it stops after ten times
+// the steps of the run, or after 2000, its least limit, where those are
+// fewer, and the reason says which.  The values of the first row that the
+// tighter run did reach (one it reproduces, one it does not) are named by
+// the screen with the others, neither as checked nor cleared: the check was
+// not made.
 TEST_F(SensitivityCheckStops, MoreStepsThanItsLimit) {
-  constexpr double w = 2.0 * 3.14159265358979 * 1000.0;  // 1 kHz
-  rpar_[0] = w;
-  // From (0, 1), y = (sin w t, cos w t) and dy/dw = t (cos w t, -sin w t):
-  // at the first row, a quarter period, dB/dw is -0.25e-3, which the tighter
-  // run reproduces, and dA/dw is 0, far from the 1e-3 of the table.
-  const double row1 = 0.25e-3, row2 = 1.0;
-  SensitivityFloor floor = floor_of({row1, row2}, {{1e-3, -row1}, {1e-3, 1e-3}});
-  ASSERT_EQ(floor.check_times(), (std::vector<double>{row1, row2}));
-  const std::string listing = check(floor, oscillation, 0.0, {0.0, 1.0, 0.0, 0.0}, {w, 0.0, 1.0, 0.0}, 10);
-  expect_screen_alone(listing);
-  EXPECT_TRUE(has(listing, "      (MORE THAN    2000 STEPS, 10 TIMES THOSE OF THE RUN): THESE VALUES ARE NOT CHECKED\n"))
-      << listing;
-  EXPECT_TRUE(has(listing, "      THE DATA SET RUN AGAIN AT RTOS 1.00E-07 TO CHECK THEM STOPPED AT T =")) << listing;
-  // Stopped between the rows, after its 2000 steps (counted as the check's).
-  const double at = stop_time(listing);
-  EXPECT_GT(at, row1) << listing;
-  EXPECT_LT(at, row2) << listing;
-  EXPECT_EQ(qelsim::run_stats.check_steps, 2000);
-  EXPECT_EQ(qelsim::run_stats.steps, 0);
-  EXPECT_TRUE(has(listing, "      REACTION 7, A       :    2 OF    2 VALUES, AT T (S) = 2.500E-04 1.000E+00\n"))
-      << listing;
-  EXPECT_TRUE(has(listing, "      REACTION 7, B       :    2 OF    2 VALUES, AT T (S) = 2.500E-04 1.000E+00\n"))
-      << listing;
+  struct Case {
+    long long run_steps, limit;
+    const char* why;
+  };
+  for (const Case& c : {Case{10, 2000, "MORE THAN    2000 STEPS, THE LEAST LIMIT OF THE CHECK; THE RUN TOOK      10"},
+                        Case{250, 2500, "MORE THAN    2500 STEPS, 10 TIMES THOSE OF THE RUN"}}) {
+    SCOPED_TRACE(c.why);
+    qelsim::run_stats = {};
+    constexpr double w = 2.0 * 3.14159265358979 * 1000.0;  // 1 kHz
+    rpar_[0] = w;
+    // From (0, 1), y = (sin w t, cos w t) and dy/dw = t (cos w t, -sin w t):
+    // at the first row, a quarter period, dB/dw is -0.25e-3, which the
+    // tighter run reproduces, and dA/dw is 0, far from the 1e-3 of the table.
+    const double row1 = 0.25e-3, row2 = 1.0;
+    SensitivityFloor floor = floor_of({row1, row2}, {{1e-3, -row1}, {1e-3, 1e-3}});
+    ASSERT_EQ(floor.check_times(), (std::vector<double>{row1, row2}));
+    const std::string listing =
+        check(floor, oscillation, 0.0, {0.0, 1.0, 0.0, 0.0}, {w, 0.0, 1.0, 0.0}, c.run_steps);
+    expect_screen_alone(listing);
+    EXPECT_TRUE(has(listing, "      (" + std::string(c.why) + "): THESE VALUES ARE NOT CHECKED\n")) << listing;
+    EXPECT_TRUE(has(listing, "      THE DATA SET RUN AGAIN AT RTOS 1.00E-07 TO CHECK THEM STOPPED AT T =")) << listing;
+    // Stopped between the rows, after its steps (counted as the check's).
+    const double at = stop_time(listing);
+    EXPECT_GT(at, row1) << listing;
+    EXPECT_LT(at, row2) << listing;
+    EXPECT_EQ(qelsim::run_stats.check_steps, c.limit);
+    EXPECT_EQ(qelsim::run_stats.steps, 0);
+    EXPECT_TRUE(has(listing, "      REACTION 7, A       :    2 OF    2 VALUES, AT T (S) = 2.500E-04 1.000E+00\n"))
+        << listing;
+    EXPECT_TRUE(has(listing, "      REACTION 7, B       :    2 OF    2 VALUES, AT T (S) = 2.500E-04 1.000E+00\n"))
+        << listing;
+  }
 }
 
 // The state overflows near t = 17 s: the check stops there, past the first
