@@ -25,6 +25,7 @@
 #include "diviva/problem/wall.h"
 #include "qelsim/timeloop/integrator.h"
 #include "qelsim/timeloop/timeloop.h"
+#include "qelsim/timeloop/zonecheck.h"
 
 namespace qelsim {
 
@@ -147,21 +148,6 @@ class PeakTrace {
   double best_t_ = 0.0, best_v_ = 0.0, before_t_ = 0.0, before_v_ = 0.0, after_t_ = 0.0, after_v_ = 0.0;
   bool before_ = false, after_ = false;
   double last_t_ = 0.0, last_v_ = 0.0;
-};
-
-// Highest mean temperature, highest pressure and the end values of a zone
-// run, when its hottest zone first passed the ignition temperature, and the
-// ignition and end temperature of every zone.
-struct ZoneAnswer {
-  double ignition = std::numeric_limits<double>::quiet_NaN();  // s; NaN: no ignition
-  double peak_t = 0.0, peak_p = 0.0;  // K, Pa
-  double end_t = 0.0, end_p = 0.0;
-  double end_time = 0.0;
-  // Per zone: when it first passed its ignition temperature (NaN: never),
-  // and its temperature at the end (K).
-  std::vector<double> zone_ignition, zone_end_t;
-  long long steps = 0;        // accepted steps
-  bool over_budget = false;   // stopped after the most steps its run allows
 };
 
 // The time where a temperature followed from (t0, x0) to (t1, x1) passes
@@ -451,6 +437,7 @@ bool integrate(TimeLoopCall& c, int neqr, int multiz, int kinte, const ZoneRun& 
 
   answer = trace.answer();
   answer.over_budget = run.most_steps > 0 && answer.steps >= run.most_steps && !ok;
+  answer.code = ok ? 0 : code;
   if (quiet) return ok;
 
   // Work space of the end-of-run output.
@@ -493,11 +480,11 @@ std::string check_value(double x, const char* fmt) {
   return std::isnan(x) ? std::string("          NONE") : fio::write_string(fmt, {x});
 }
 
-// Runs the data set of c a second time from its start (the zone states set
-// up again at the start time), quietly, at tolerances well below those of
-// the run that gave mine, and writes to the listing whether the two agree.
-void check_zone_answer(TimeLoopCall& c, int neqr, int multiz, double start, const ZoneAnswer& mine) {
-  auto [tbeg, tend, tsteps, atol, rtol, atols, rtols, step] = Btime::unpack(c.cint);
+}  // namespace
+
+void check_zone_answer(const double* cint, int iint, int multiz, double start, const ZoneAnswer& mine,
+                       const ZoneRunAgain& run_again) {
+  auto [tbeg, tend, tsteps, atol, rtol, atols, rtols, step] = Btime::unpack(cint);
   if (!(std::max(rtol * kZoneCheckFactor, kZoneCheckLeastRtol) < rtol)) {
     fio::write(iun6,
                "(' ',5X,'ANSWER CHECK - NOT MADE: RTOL',1PE9.2,' IS AT THE SMALLEST RELATIVE TOLERANCE ',"
@@ -506,11 +493,8 @@ void check_zone_answer(TimeLoopCall& c, int neqr, int multiz, double start, cons
     return;
   }
   const long long most_steps = std::max(kZoneCheckStepFactor * mine.steps, kZoneCheckLeastSteps);
-  const std::size_t n = static_cast<std::size_t>(neqr) * static_cast<std::size_t>(multiz);
-  std::vector<double> s(n), sp(n), f(n), smin(n), smax(n);
-  TimeLoopCall again = c;
   ZoneAnswer tight;
-  double rtol_check = rtol, atol_check = atol;
+  double rtol_check = rtol, atol_check = atol, time = start;
   bool ok = false;
   // The check's run is DASSL's at RTOL/100, whatever integrator the run
   // took: LIMEX stops after 4000 steps, which it needs at a hundredth of the
@@ -525,7 +509,7 @@ void check_zone_answer(TimeLoopCall& c, int neqr, int multiz, double start, cons
     double factor;
   };
   std::vector<Attempt> attempts = {{kDassl, kZoneCheckFactor}, {kDassl, kZoneCheckFallbackFactor}};
-  if (c.iint != kDassl) attempts.push_back({c.iint, kZoneCheckFallbackFactor});
+  if (iint != kDassl) attempts.push_back({iint, kZoneCheckFallbackFactor});
   int integrator = kDassl;
   double factor = kZoneCheckFactor;
   for (const Attempt& attempt : attempts) {
@@ -534,38 +518,33 @@ void check_zone_answer(TimeLoopCall& c, int neqr, int multiz, double start, cons
     factor = attempt.factor;
     rtol_check = std::max(rtol * factor, kZoneCheckLeastRtol);
     atol_check = std::max(atol * factor, kZoneCheckLeastAtol);
-    again.iint = integrator;
-    again.time = start;
-    again.s = s.data();
-    again.sp = sp.data();
-    again.f = f.data();
-    again.smin = smin.data();
-    again.smax = smax.data();
-    again.nta = 0;
-    // The zone states of the data set's start, set up again.
-    int neqr_again = 0;
-    hormuc(0, c.nspec, c.nsymb, neqr_again, multiz, iun6, nullptr, start, s.data(), c.cint);
-    // Whatever the integrators or the equations would write goes nowhere.
-    fio::discard(iun6);
-    ok = integrate(again, neqr, multiz, 0,
-                   ZoneRun{.rtol = rtol_check, .atol = atol_check, .quiet = true, .most_steps = most_steps}, tight);
-    fio::discard(iun6, false);
+    time = start;
+    tight = ZoneAnswer{};
+    ok = run_again({.integrator = integrator, .rtol = rtol_check, .atol = atol_check, .most_steps = most_steps}, time,
+                   tight);
     if (ok) break;
   }
   // The integrator of the check's run, named where it is not the run's own.
-  const std::string with = integrator == c.iint ? std::string() : std::string(" WITH DASSL");
+  const std::string with = integrator == iint ? std::string() : std::string(" WITH DASSL");
   // The check could not be made: the listing says so (in words that do not
-  // read as a failure of the data set itself).
+  // read as a failure of the data set itself), and why its run stopped.
   if (!ok) {
-    const std::string why =
-        tight.over_budget
-            ? fio::write_string("('MORE THAN',I8,' STEPS,',I3,' TIMES THOSE OF THIS RUN')",
-                                {most_steps, static_cast<int>(kZoneCheckStepFactor)})
-            : std::string("THE INTEGRATOR GAVE UP");
+    std::string why;
+    if (tight.over_budget) {
+      why = check_step_limit(most_steps, kZoneCheckStepFactor, mine.steps, "THIS RUN");
+    } else if (tight.code == kNonFinite) {
+      why = "THE STATE CAME OUT NOT FINITE";
+    } else if (tight.code == kCrawling) {
+      why = fio::write_string("('THE STEPS CRAWLED, CODE',I4)", {tight.code});
+    } else if (tight.code == kStalled) {
+      why = fio::write_string("('THE TIME STALLED, CODE',I4)", {tight.code});
+    } else {
+      why = fio::write_string("('THE INTEGRATOR GAVE UP, CODE',I4)", {tight.code});
+    }
     fio::write(iun6,
                "(' ',5X,'WARNING - ANSWER CHECK: NOT MADE; THE DATA SET RUN AGAIN',A,' AT RTOL',1PE9.2,' STOPPED AT T =',"
                "1PE12.5,' S (',A,')',/,' ',7X,'THE RESULTS OF THIS RUN (RTOL',1PE9.2,') ARE NOT CHECKED')",
-               {with, rtol_check, again.time, why, rtol});
+               {with, rtol_check, time, why, rtol});
     return;
   }
   // The two runs must agree within this share of the bounds: the rest is
@@ -644,14 +623,41 @@ void check_zone_answer(TimeLoopCall& c, int neqr, int multiz, double start, cons
   }
 }
 
-}  // namespace
-
 bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
   auto [tbeg, tend, tsteps, atol, rtol, atols, rtols, step] = Btime::unpack(c.cint);
   const double start = c.time;
   ZoneAnswer mine;
   const bool ok = integrate(c, neqr, multiz, kinte, ZoneRun{.rtol = rtol, .atol = atol, .quiet = false}, mine);
-  if (ok && tend - tbeg >= 1.0E-20) check_zone_answer(c, neqr, multiz, start, mine);
+  if (!ok || tend - tbeg < 1.0E-20) return ok;
+  // The check's runs start from the zone states of the data set's start,
+  // set up again, in work space of their own.
+  const std::size_t n = static_cast<std::size_t>(neqr) * static_cast<std::size_t>(multiz);
+  std::vector<double> s(n), sp(n), f(n), smin(n), smax(n);
+  TimeLoopCall again = c;
+  check_zone_answer(c.cint, c.iint, multiz, start, mine,
+                    [&](const ZoneCheckRun& run, double& time, ZoneAnswer& tight) {
+                      again.iint = run.integrator;
+                      again.time = start;
+                      again.s = s.data();
+                      again.sp = sp.data();
+                      again.f = f.data();
+                      again.smin = smin.data();
+                      again.smax = smax.data();
+                      again.nta = 0;
+                      int neqr_again = 0;
+                      hormuc(0, c.nspec, c.nsymb, neqr_again, multiz, iun6, nullptr, start, s.data(), c.cint);
+                      // Whatever the integrators or the equations would write goes nowhere.
+                      fio::discard(iun6);
+                      const bool reached = integrate(again, neqr, multiz, 0,
+                                                     ZoneRun{.rtol = run.rtol,
+                                                             .atol = run.atol,
+                                                             .quiet = true,
+                                                             .most_steps = run.most_steps},
+                                                     tight);
+                      fio::discard(iun6, false);
+                      time = again.time;
+                      return reached;
+                    });
   return ok;
 }
 

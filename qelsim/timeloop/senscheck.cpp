@@ -116,8 +116,7 @@ void check_sensitivities(const SingleZoneStart& start, const ModelEquations& equ
       if (first_nonfinite(neq, s.data()) > 0) return stop("THE STATE CAME OUT NOT FINITE");
       if (spopt1.icent > 0) excstp(neq, t, s.data(), rpar, ipar, false);
       if (++taken >= most_steps && t < target) {
-        return stop(fio::write_string("('MORE THAN',I8,' STEPS,',I3,' TIMES THOSE OF THE RUN')",
-                                      {most_steps, static_cast<int>(kSensitivityCheckStepFactor)}));
+        return stop(check_step_limit(most_steps, kSensitivityCheckStepFactor, steps, "THE RUN"));
       }
     }
     floor.checked(target, s.data() + neq);

@@ -97,6 +97,11 @@ long long most_output_points(int neq);
 // First component of y(1..n) that is not a finite number (1-based), 0 when
 // all are.
 int first_nonfinite(int n, const double* y);
+// Why the run of a check (of the sensitivities, of a zone's answer) stopped
+// after its MOST steps, the larger of FACTOR times the STEPS of the run it
+// checks, named RUN, and the check's least limit: in words that name that
+// limit as it is.
+std::string check_step_limit(long long most, long long factor, long long steps, const std::string& run);
 // Ends a data set whose state is no longer finite: the message names the
 // time, the state variable and its value.
 void report_nonfinite(double t, const std::string& variable, double value);

@@ -172,6 +172,13 @@ long long most_output_points(int neq) {
   return std::max(0LL, (static_cast<long long>(mxlrw) - fixed) / per_point);
 }
 
+std::string check_step_limit(long long most, long long factor, long long steps, const std::string& run) {
+  if (most == factor * steps) {
+    return fio::write_string("('MORE THAN',I8,' STEPS,',I3,' TIMES THOSE OF ',A)", {most, static_cast<int>(factor), run});
+  }
+  return fio::write_string("('MORE THAN',I8,' STEPS, THE LEAST LIMIT OF THE CHECK; ',A,' TOOK',I8)", {most, run, steps});
+}
+
 int first_nonfinite(int n, const double* y) {
   for (int i = 0; i < n; ++i) {
     if (!std::isfinite(y[i])) return i + 1;

@@ -1,0 +1,245 @@
+// The check of the sensitivities near their error floor when its quiet run
+// at tighter tolerances stops: the integrator gives up, the state comes out
+// not finite, or the run needs more than its share of steps.  Small systems
+// of two equations with one rate parameter take the place of a data set, so
+// that each way of stopping comes at once and at a known place; the listing
+// must then say that the check stopped, when and why, and name the flagged
+// values by the screen alone (none as checked, none left out).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "qelsim/blocks.h"
+#include "qelsim/output/sensfloor.h"
+#include "qelsim/program.h"
+#include "qelsim/reactor/centre.h"
+#include "qelsim/stats.h"
+#include "qelsim/timeloop/senscheck.h"
+#include "qelsim_support.h"
+#include "support/capture.h"
+
+namespace {
+
+namespace qt = qelsim::testing;
+using qelkin::testing::read_file;
+using qelsim::SensitivityFloor;
+
+constexpr int kNeq = 2, kNpar = 1;
+constexpr double kRtos = 1.0e-6;
+
+// A -> B at the rate constant p = RPAR(1): y1' = -p y1, y2' = p y1.  The
+// residual gives up (IRES = -2) at every time past RPAR(2) when that is
+// set.
+void decay(double t, const double* y, const double* yp, double* delta, int& ires, double* rpar, int*) {
+  if (rpar[1] > 0.0 && t > rpar[1]) {
+    ires = -2;
+    return;
+  }
+  delta[0] = yp[0] + rpar[0] * y[0];
+  delta[1] = yp[1] - rpar[0] * y[0];
+}
+
+// An oscillation at the angular frequency p = RPAR(1): y1' = p y2,
+// y2' = -p y1.  Each period takes some tens of steps.
+void oscillation(double, const double* y, const double* yp, double* delta, int&, double* rpar, int*) {
+  delta[0] = yp[0] - rpar[0] * y[1];
+  delta[1] = yp[1] + rpar[0] * y[0];
+}
+
+// y1' = 1e307, y2' = -p y2: from y1 = 1e307, y1 passes the largest
+// double near t = 17 (y2 decays).
+void overflow(double, const double* y, const double* yp, double* delta, int&, double* rpar, int*) {
+  delta[0] = yp[0] - 1.0e307;
+  delta[1] = yp[1] + rpar[0] * y[1];
+}
+
+// The parameters of one marked reaction (number 7), both components in the
+// tables; the blocks as the data set's reader leaves them, put back after
+// the test.
+class SensitivityCheckStops : public qt::EngineTest {
+ protected:
+  void SetUp() override {
+    qt::EngineTest::SetUp();
+    bout_ = qelsim::bout;
+    bsens_ = qelsim::bsens;
+    icent_ = qelsim::spopt1.icent;
+    stats_ = qelsim::run_stats;
+    qelsim::bout = {};
+    qelsim::bout.ktabl = 2;
+    qelsim::bout.klsen = 1;
+    qelsim::bsens = {};
+    qelsim::bsens.word(2) = kNpar;  // parameters
+    qelsim::bsens.word(3) = 1;      // reactions
+    qelsim::bsens.word(4) = 0;      // initial values
+    qelsim::bsens.word(6) = 1;      // first reaction parameter
+    qelsim::bsens.word(7) = 2;      // first initial-value parameter (none)
+    *qelsim::bsens.ipsen_list(1) = 7;
+    qelsim::spopt1.icent = 0;
+    qelsim::run_stats = {};
+    rpar_.assign(qelsim::lrpar, 0.0);
+    ipar_.assign(qelsim::lipar, 0);
+  }
+  void TearDown() override {
+    qelsim::bout = bout_;
+    qelsim::bsens = bsens_;
+    qelsim::spopt1.icent = icent_;
+    qelsim::run_stats = stats_;
+    qt::EngineTest::TearDown();
+  }
+
+  // The floor of a run at RTOS 1e-6 whose sensitivities peaked at 1e5 and
+  // whose tables show VALUES (dA/dp, dB/dp) at each of TIMES: all below 20
+  // times the floor, 10 (1e-4 of the peak).
+  SensitivityFloor floor_of(const std::vector<double>& times, const std::vector<std::vector<double>>& values) {
+    SensitivityFloor floor(kNeq, kNpar, kRtos);
+    const double peak[kNeq] = {1.0e5, -1.0e5};
+    floor.step(peak);
+    for (std::size_t k = 0; k < times.size(); ++k) {
+      floor.step(values[k].data());
+      floor.output(times[k], values[k].data());
+    }
+    return floor;
+  }
+
+  // Runs the check from (t0, y0) with the EQUATIONS, the run's tolerances
+  // RTOL 1e-6, ATOL 1e-12, RTOS 1e-6, ATOS 1e-9, and the run's STEPS; the
+  // listing of its report (names A and B).
+  std::string check(SensitivityFloor& floor, diviva::DasslRes residual, double t0, const std::vector<double>& y0,
+                    const std::vector<double>& yp0, long long steps) {
+    const qelsim::SingleZoneStart start =
+        qelsim::single_zone_start(t0, kNeq, kNpar, y0.data(), yp0.data(), rpar_.data(), ipar_.data());
+    const qelsim::ModelEquations equations{.model = "TEST", .residual = residual};
+    const std::vector<double> sens_atols(kNeq * kNpar, 1.0e-9);
+    const qelsim::IntegrationControl control{.n = kNeq,
+                                             .nsens = kNpar,
+                                             .step = 1.0e-6,
+                                             .rtol = 1.0e-6,
+                                             .atol = 1.0e-12,
+                                             .rtols = kRtos,
+                                             .atols = 1.0e-9,
+                                             .dassl_atols = sens_atols};
+    // The run's parameters after it, put back by the check.
+    std::vector<double> rpar = rpar_;
+    rpar[5] = 42.0;
+    std::vector<int> ipar = ipar_;
+    ipar[5] = 42;
+    qelsim::check_sensitivities(start, equations, control, steps, rpar.data(), ipar.data(), floor);
+    EXPECT_EQ(rpar[5], 42.0);
+    EXPECT_EQ(ipar[5], 42);
+    const std::string names[kNeq] = {"A", "B"};
+    qt::with_listing("report.txt", [&] { floor.report(qelsim::iun6, names); });
+    return read_file("report.txt");
+  }
+
+  std::vector<double> rpar_;
+  std::vector<int> ipar_;
+
+ private:
+  qelsim::Bout bout_;
+  qelsim::Bsens bsens_;
+  int icent_ = 0;
+  qelsim::RunStats stats_;
+};
+
+bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+// The lines of every report of a stopped check: the warning of the floor,
+// and no word of a check that was made.
+void expect_screen_alone(const std::string& listing) {
+  EXPECT_TRUE(has(listing, "0     WARNING - SENSITIVITIES BELOW THEIR ERROR FLOOR (RTOS 1.0E-06)\n")) << listing;
+  EXPECT_FALSE(has(listing, "SENSITIVITY CHECK -")) << listing;
+  EXPECT_FALSE(has(listing, "THEY ARE NAMED ONLY WHEN THE TIGHTER RUN")) << listing;
+  EXPECT_FALSE(has(listing, "(CHECKED)")) << listing;
+  EXPECT_FALSE(has(listing, "VALUES ABOVE THE FLOOR IN THE ROWS THE TIGHTER RUN REACHED")) << listing;
+}
+
+// The time of the line "... TO CHECK THEM STOPPED AT T = ... S" (NaN: none).
+double stop_time(const std::string& listing) {
+  const std::string key = " TO CHECK THEM STOPPED AT T =";
+  const std::size_t at = listing.find(key);
+  if (at == std::string::npos) return std::numeric_limits<double>::quiet_NaN();
+  return std::stod(listing.substr(at + key.size(), 12));
+}
+
+// The equations give up at the first step: the check stops at its start
+// (5e-4 s, not 0) with DASSL's code for IRES = -2, before either row.
+TEST_F(SensitivityCheckStops, TheIntegratorGivesUpAtTheStart) {
+  rpar_[0] = 1.0;
+  rpar_[1] = 5.0e-4;  // the residual gives up past the start
+  SensitivityFloor floor = floor_of({1.0e-3, 2.0e-3}, {{-4.0e-3, 4.0e-3}, {-3.0e-3, 3.0e-3}});
+  const std::string listing = check(floor, decay, 5.0e-4, {1.0, 0.0, 0.0, 0.0}, {-1.0, 1.0, -1.0, 1.0}, 10);
+  expect_screen_alone(listing);
+  EXPECT_TRUE(has(listing,
+                  "      THE DATA SET RUN AGAIN AT RTOS 1.00E-07 TO CHECK THEM STOPPED AT T = 5.00000E-04 S\n"
+                  "      (THE INTEGRATOR GAVE UP, CODE -11): THESE VALUES ARE NOT CHECKED\n"))
+      << listing;
+  // Both values of both components, named by the screen.
+  EXPECT_TRUE(has(listing, "      REACTION 7, A       :    2 OF    2 VALUES, AT T (S) = 1.000E-03 2.000E-03\n"))
+      << listing;
+  EXPECT_TRUE(has(listing, "      REACTION 7, B       :    2 OF    2 VALUES, AT T (S) = 1.000E-03 2.000E-03\n"))
+      << listing;
+}
+
+// The check reaches the first row in a few steps and needs tens of
+// thousands for the second (a thousand periods): it stops after ten times
+// the steps of the run, or after 2000, its least limit, where those are
+// fewer, and the reason says which.  The values of the first row that the
+// tighter run did reach (one it reproduces, one it does not) are named by
+// the screen with the others, neither as checked nor cleared: the check was
+// not made.
+TEST_F(SensitivityCheckStops, MoreStepsThanItsLimit) {
+  struct Case {
+    long long run_steps, limit;
+    const char* why;
+  };
+  for (const Case& c : {Case{10, 2000, "MORE THAN    2000 STEPS, THE LEAST LIMIT OF THE CHECK; THE RUN TOOK      10"},
+                        Case{250, 2500, "MORE THAN    2500 STEPS, 10 TIMES THOSE OF THE RUN"}}) {
+    SCOPED_TRACE(c.why);
+    qelsim::run_stats = {};
+    constexpr double w = 2.0 * 3.14159265358979 * 1000.0;  // 1 kHz
+    rpar_[0] = w;
+    // From (0, 1), y = (sin w t, cos w t) and dy/dw = t (cos w t, -sin w t):
+    // at the first row, a quarter period, dB/dw is -0.25e-3, which the
+    // tighter run reproduces, and dA/dw is 0, far from the 1e-3 of the table.
+    const double row1 = 0.25e-3, row2 = 1.0;
+    SensitivityFloor floor = floor_of({row1, row2}, {{1e-3, -row1}, {1e-3, 1e-3}});
+    ASSERT_EQ(floor.check_times(), (std::vector<double>{row1, row2}));
+    const std::string listing =
+        check(floor, oscillation, 0.0, {0.0, 1.0, 0.0, 0.0}, {w, 0.0, 1.0, 0.0}, c.run_steps);
+    expect_screen_alone(listing);
+    EXPECT_TRUE(has(listing, "      (" + std::string(c.why) + "): THESE VALUES ARE NOT CHECKED\n")) << listing;
+    EXPECT_TRUE(has(listing, "      THE DATA SET RUN AGAIN AT RTOS 1.00E-07 TO CHECK THEM STOPPED AT T =")) << listing;
+    // Stopped between the rows, after its steps (counted as the check's).
+    const double at = stop_time(listing);
+    EXPECT_GT(at, row1) << listing;
+    EXPECT_LT(at, row2) << listing;
+    EXPECT_EQ(qelsim::run_stats.check_steps, c.limit);
+    EXPECT_EQ(qelsim::run_stats.steps, 0);
+    EXPECT_TRUE(has(listing, "      REACTION 7, A       :    2 OF    2 VALUES, AT T (S) = 2.500E-04 1.000E+00\n"))
+        << listing;
+    EXPECT_TRUE(has(listing, "      REACTION 7, B       :    2 OF    2 VALUES, AT T (S) = 2.500E-04 1.000E+00\n"))
+        << listing;
+  }
+}
+
+// The state overflows near t = 17 s: the check stops there, past the first
+// row, and says that the state came out not finite.
+TEST_F(SensitivityCheckStops, TheStateComesOutNotFinite) {
+  rpar_[0] = 1.0;
+  SensitivityFloor floor = floor_of({1.0, 100.0}, {{1e-3, 1e-3}, {1e-3, 1e-3}});
+  const std::string listing = check(floor, overflow, 0.0, {1.0e307, 1.0, 0.0, 0.0}, {1.0e307, -1.0, 0.0, -1.0}, 10);
+  expect_screen_alone(listing);
+  EXPECT_TRUE(has(listing, "      (THE STATE CAME OUT NOT FINITE): THESE VALUES ARE NOT CHECKED\n")) << listing;
+  EXPECT_TRUE(has(listing, "      THE DATA SET RUN AGAIN AT RTOS 1.00E-07 TO CHECK THEM STOPPED AT T =")) << listing;
+  const double at = stop_time(listing);
+  EXPECT_GT(at, std::numeric_limits<double>::max() / 1.0e307 - 1.0) << listing;
+  EXPECT_LE(at, 100.0) << listing;
+  EXPECT_TRUE(has(listing, "      REACTION 7, A       :    2 OF    2 VALUES, AT T (S) = 1.000E+00 1.000E+02\n"))
+      << listing;
+}
+
+}  // namespace
