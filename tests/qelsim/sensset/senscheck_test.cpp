@@ -242,4 +242,20 @@ TEST_F(SensitivityCheckStops, TheStateComesOutNotFinite) {
       << listing;
 }
 
+// Nothing lies below its floor, and the check, which measures every value
+// of the tables, gives up at its start: the listing says that none of them
+// is checked (there is no warning block to say it in).
+TEST_F(SensitivityCheckStops, NothingBelowTheFloorAndTheCheckStopsSaysSo) {
+  rpar_[0] = 1.0;
+  rpar_[1] = 5.0e-4;  // the residual gives up past the start
+  // 0.4 of the peak: far above 20 times the floor.
+  SensitivityFloor floor = floor_of({1.0e-3, 2.0e-3}, {{-4.0e4, 4.0e4}, {-3.0e4, 3.0e4}});
+  ASSERT_EQ(floor.check_times(), (std::vector<double>{1.0e-3, 2.0e-3})) << "every row is measured";
+  const std::string listing = check(floor, decay, 5.0e-4, {1.0, 0.0, 0.0, 0.0}, {-1.0, 1.0, -1.0, 1.0}, 10);
+  EXPECT_EQ(listing,
+            "0     SENSITIVITY CHECK - THE DATA SET RUN AGAIN AT RTOS 1.00E-07 TO CHECK THE TABLES STOPPED AT T = "
+            "5.00000E-04 S\n"
+            "        (THE INTEGRATOR GAVE UP, CODE -11): THE VALUES OF THE TABLES ARE NOT CHECKED\n");
+}
+
 }  // namespace

@@ -821,7 +821,9 @@ TEST_F(SensitivityRun, AValueAboveTheFloorThatIsOffIsNamed) {
   const double off = std::abs(value - whole) / std::abs(whole);
   // Off by more than 5 %: named; named or not, the value is not right
   // within 2.5 % unnamed by chance.
-  if (off > SensitivityFloor::kResolved) EXPECT_TRUE(named) << value << " against " << whole << "\n" << listing;
+  if (off > SensitivityFloor::kResolved) {
+    EXPECT_TRUE(named) << value << " against " << whole << "\n" << listing;
+  }
   EXPECT_GT(off, SensitivityFloor::kResolved) << "the case no longer shows the fault: " << value << " against " << whole;
 }
 
