@@ -101,7 +101,7 @@ int program() {
 
   // 3. Options.
   for (int k = 0; k < NUMOPT; ++k) run.ntopt[k] = std::string(kOptionNames[k]);
-  genopt(NUMOPT, config, NFILE6, NFILE3, run.ntopt.data(), run.nopt.data(), lgoon);
+  genopt(NUMOPT, config, NFILE6, NFILE3, run.ntopt.data(), run.nopt.data(), lgoon, &run.option_lines);
   if (!lgoon) anormal_end();
   data_set_blocks_read(run.nopt.data());
 
@@ -153,7 +153,7 @@ int program() {
   MechanismWalk mechanism_text(mechanism_copy);
   Mechanism mech(NRMAX, NRIMAX, NSMAX + NTBMAX);
   genmec(0, ns, ns, run.nsymb.data(), mechanism_text, NFILE6, NFILE3, run.thermo(), mech, lgoon, run.test, run.nomech, run.tso,
-         run.revsim);
+         run.revsim, species_places.data());
   const int nr = mech.nr;
   fortio::write(NFILE6, "(1H ,2X)");
   if (!lgoon) anormal_end();

@@ -72,6 +72,8 @@ struct Run {
   // Options.
   std::array<int, NUMOPT> nopt{};
   std::array<std::string, NUMOPT> ntopt{};
+  // Where each option is set in the OPTIONS block (genopt), in option order.
+  std::vector<OptionLine> option_lines;
 
   // Run flags derived from the option vector (see derive_flags).
   int test = 0;    // Output > 3: extended listings

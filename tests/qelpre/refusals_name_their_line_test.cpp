@@ -227,5 +227,46 @@ TEST(ElementCount, MoreElementsThanTheEngineHoldsAreRefusedWithThem) {
   EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
 }
 
+// More inert species than a run takes: 41 species of the record of AR
+// under other names, which no reaction names (N2 and AR are collision
+// partners of the mechanism).  Before, the refusal named the count alone;
+// the line and columns of the 41st inert species (X41, the sixth name of
+// the sixth line added) follow it.
+TEST(InertSpecies, MoreThanARunTakesAreRefusedAtTheLineOfTheFirstBeyondThem) {
+  qelkin::testing::WorkDir wd;
+  h2_air_inputs();
+  std::vector<std::string> thermo = lines_of(read_file("fort.9"));
+  std::size_t ar = 0;
+  while (ar < thermo.size() && thermo[ar].rfind("AR      GRI", 0) != 0) ++ar;
+  ASSERT_LE(ar + 4, thermo.size());
+  std::vector<std::string> added;
+  std::string species;
+  for (int k = 1; k <= 41; ++k) {
+    const std::string name = "X" + std::to_string(k);
+    std::string first = thermo[ar];
+    first.replace(0, 8, (name + "        ").substr(0, 8));
+    added.push_back(first);
+    for (std::size_t j = 1; j < 4; ++j) added.push_back(thermo[ar + j]);
+    species += (name + "        ").substr(0, 8) + ",";
+    if (k % 7 == 0 || k == 41) species += "\n";
+  }
+  thermo.insert(thermo.begin() + static_cast<std::ptrdiff_t>(ar + 4), added.begin(), added.end());
+  std::string text9;
+  for (const std::string& l : thermo) text9 += l + "\n";
+  write_file("fort.9", text9);
+  edit("fort.2", "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n",
+       "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n" + species);
+  const ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1) << r.listing;
+  EXPECT_TRUE(contains(r.listing,
+                       "1     ERROR -    41 INERT SPECIES, AT MOST  40 ARE ALLOWED\n"
+                       "      SPECIES block, line 21 of fort.2, columns 46-53: \"X41\"\n"
+                       "      the species above is inert species no.  41 (in the order of the SPECIES block): an inert "
+                       "species stands in no reaction of the mechanism, and a run takes at most 40 of them; leave out "
+                       "of the SPECIES block the inert species the run does not need\n"))
+      << r.listing;
+  EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+}
+
 }  // namespace
 }  // namespace qelpretest
