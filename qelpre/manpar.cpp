@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "diviva/physchem/physchem.h"
 #include "diviva/problem/fort3.h"
 #include "diviva/util/array.h"
 #include "qelpre/conditions.h"
@@ -313,6 +314,32 @@ void manpar(const Run& run, int ncvmax, ConfigWalk& config, int nfile3, int nfil
   write_vectors(nfile3, ns, nli, xli, xlip);
   diviva::fort3::write(nfile3, diviva::fort3::kUpdateLimitCount, {nuli, kUpdateLimits[0]});
   write_vectors(nfile3, ns, nuli, uli.data(), ulip.data());
+}
+
+bool manifold_points_fit(const Run& run, const std::vector<SpeciesPlace>& places, int nfile6) {
+  const int* const nopt = run.nopt.data();
+  const int ildm = opt::value(nopt, opt::kIldm);
+  const bool generator = (ildm == 1 || ildm == 2) && opt::value(nopt, opt::kTgilm) == 0 &&
+                         opt::value(nopt, opt::kMansens) != 1;
+  const int most = diviva::kMaxManifoldStates - 2;  // species beside the enthalpy and the pressure
+  if (!generator || run.ns <= most) return true;
+  fortio::write(nfile6,
+                "(1H1,5X,'ERROR - Option ILDM ',I0,' solves manifold points of ',I0,' state components (the ',I0,"
+                "' species, the enthalpy and the pressure);',/,6X,'the point solver holds at most ',I0,"
+                "', that is ',I0,' species')",
+                {ildm, run.ns + 2, run.ns, diviva::kMaxManifoldStates, most});
+  const auto at = static_cast<std::size_t>(opt::kIldm - 1);
+  if (at < run.option_lines.size())
+    write_option_line(nfile6, run.option_lines[at],
+                      "asks for the table: leave out species, or run the table without this option");
+  if (static_cast<std::size_t>(most) < places.size()) {
+    write_species_place(nfile6, places[static_cast<std::size_t>(most)]);
+    fortio::write(nfile6,
+                  "(6X,'the species above is species no.',I4,' of the SPECIES block, the first beyond them: ',"
+                  "'write at most ',I0,' species for the table')",
+                  {most + 1, most});
+  }
+  return false;
 }
 
 }  // namespace qelpre

@@ -115,6 +115,8 @@ int program() {
          &species_places);
   if (ierr >= 1) anormal_end();
   const int ns = run.ns;
+  // The manifold points of the table generator hold the species.
+  if (!manifold_points_fit(run, species_places, NFILE6)) anormal_end();
 
   // 6. Thermodynamic data.
   std::vector<std::string> thermo_records;  // where the record of each species begins

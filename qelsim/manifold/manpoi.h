@@ -12,12 +12,13 @@
 #include <array>
 
 #include "diviva/ildm/ildm.h"
+#include "diviva/physchem/physchem.h"
 #include "qelsim/manifold/manifold.h"
 
 namespace qelsim {
 
 // Capacities of the point solver.
-inline constexpr int mxnpoi = 100;  // state components
+inline constexpr int mxnpoi = diviva::kMaxManifoldStates;  // state components
 inline constexpr int mncv = 10;     // controlled variables
 
 // Shared state of the point solver.  The path derivative dx/dtau lives in

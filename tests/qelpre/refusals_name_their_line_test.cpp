@@ -69,6 +69,17 @@ std::string repeated(const std::string& line, int n) {
 }
 const char* const kZones = "examples/h2-air-multizone";
 
+// Lines of the SPECIES block naming X1 ... Xn, seven a line.
+std::string species_lines(int n) {
+  std::string t;
+  for (int k = 1; k <= n; ++k) {
+    t += ("X" + std::to_string(k) + "        ").substr(0, 8) + ",";
+    if (k % 7 == 0 || k == n) t += "\n";
+  }
+  return t;
+}
+const char* const kSpeciesEnd = "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Inputs, RefusalsNameTheirLine,
     ::testing::Values(
@@ -178,6 +189,19 @@ INSTANTIATE_TEST_SUITE_P(
                {"ERROR - MORE THAN 15000 REACTIONS (GENERATED REVERSE REACTIONS INCLUDED)\n",
                 "      fort.4, line 7506: the reaction beyond them (a reversible reaction counts twice): write fewer "
                 "reactions, or > for = where the reverse is not needed\n"}},
+        // More species than the points of the ILDM table hold (98 beside the
+        // enthalpy and the pressure): 89 more make 99.  Before, the engine
+        // stopped at the first point with the point solver's limits alone.
+        Spoilt{"more species than the manifold points hold", "examples/h2-air-ildm", "fort.2.1d", "fort.2",
+               kSpeciesEnd, kSpeciesEnd + species_lines(89),
+               {"ERROR - Option ILDM 1 solves manifold points of 101 state components (the 99 species, the enthalpy "
+                "and the pressure);\n      the point solver holds at most 100, that is 98 species\n",
+                "      OPTIONS block, line 10 of fort.2: \"STAT     /ILDM     /MANP    1/TSO      /\"\n"
+                "      the value in columns 17-19 asks for the table: leave out species, or run the table without "
+                "this option\n"
+                "      SPECIES block, line 27 of fort.2, columns 37-44: \"X89\"\n"
+                "      the species above is species no.  99 of the SPECIES block, the first beyond them: write at "
+                "most 98 species for the table\n"}},
         // A third body that the mechanism names and the COLL block leaves out.
         Spoilt{"third body not in COLL", "tests/qelpre/mutations/mechanism-forms", "fort.2", "fort.2",
                "M''''    AR       H2       H2O\n            0.630    0.000    0.000\n", "",
