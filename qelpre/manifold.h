@@ -38,6 +38,11 @@ inline constexpr int LRVEC = 4000000;
 // gensym's) are more: the line of the option and of the first species
 // beyond them.
 bool manifold_points_fit(const Run& run, const std::vector<SpeciesPlace>& places, int nfile6);
+// Whether the options run the table generator that solves manifold points
+// (option ILDM 1 or 2, without TGILM and Mansens 1).  manpar refuses more
+// controlled quantities (the enthalpy, the pressure, the elements and the
+// Parametrization vectors) than diviva::kMaxManifoldControls.
+bool table_generator(const int* nopt);
 
 // ---- Species lists and reaction vectors (convec.cpp) ---------------------------
 

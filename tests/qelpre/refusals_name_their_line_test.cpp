@@ -202,6 +202,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "      SPECIES block, line 27 of fort.2, columns 37-44: \"X89\"\n"
                 "      the species above is species no.  99 of the SPECIES block, the first beyond them: write at "
                 "most 98 species for the table\n"}},
+        // More controlled quantities than the manifold points hold (10): the
+        // enthalpy, the pressure, the 4 elements and 5 vectors.  Before,
+        // the engine stopped at the first point ("NC > MNCV in EGVSOL").
+        Spoilt{"more vectors than the manifold points hold", "examples/h2-air-ildm", "fort.2.1d", "fort.2",
+               "        1.0 H2O                                       5.00E-01  1.00E+00\n",
+               "        1.0 H2O                                       5.00E-01  1.00E+00\n"
+               "        1.0 H2                                        5.00E-01  1.00E+00\n"
+               "        1.0 O2                                        5.00E-01  1.00E+00\n"
+               "        1.0 OH                                        5.00E-01  1.00E+00\n"
+               "        1.0 H                                         5.00E-01  1.00E+00\n",
+               {"ERROR - Option ILDM 1 controls the manifold points by 11 quantities (the enthalpy, the pressure, the "
+                "4 elements and the 5 vectors of the Parametrization block);\n      the point solver holds at most "
+                "10, that is 4 vectors with these elements\n",
+                "      OPTIONS block, line 10 of fort.2: \"STAT     /ILDM     /MANP    1/TSO      /\"\n"
+                "      the value in columns 17-19 asks for the table: give fewer vectors, or run the table without "
+                "this option\n"
+                "      Parametrization block, line 21 of fort.2: \"        1.0 H                                         "
+                "5.00E-01  1.00E+00\"\n"
+                "      vector no.  5, the first beyond them: write at most 4 vectors in the Parametrization block\n"}},
         // A third body that the mechanism names and the COLL block leaves out.
         Spoilt{"third body not in COLL", "tests/qelpre/mutations/mechanism-forms", "fort.2", "fort.2",
                "M''''    AR       H2       H2O\n            0.630    0.000    0.000\n", "",
