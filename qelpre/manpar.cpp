@@ -293,6 +293,25 @@ void manpar(const Run& run, int ncvmax, ConfigWalk& config, int nfile3, int nfil
                past_end, &parametrization_record, &vector_lines);
   if (parametrization != nullptr) *parametrization = {npar, parametrization_record};
   const int ncon = ne + npar;
+  // The line of the first Parametrization vector beyond `most` of them,
+  // and what to write.
+  auto name_vector_beyond = [&](int most) {
+    if (most < 0 || static_cast<std::size_t>(most) >= vector_lines.size()) return;
+    const VectorLine& v = vector_lines[static_cast<std::size_t>(most)];
+    fortio::write(nfile6,
+                  "(6X,'Parametrization block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'vector no.',I3,', the first ',"
+                  "'beyond them: write at most ',I0,' vectors in the Parametrization block')",
+                  {v.at.line, v.at.file, v.written, most + 1, most});
+  };
+  // The problem file carries at most ncvmax controlling vectors (the
+  // elements and the vectors), as many as the engine reads.
+  if (ncon > ncvmax) {
+    fortio::write(nfile6, "('0',' Too many controlling vectors: ',I3,' elements and ',I3,' given, room for ',I3)",
+                  {ne, npar, ncvmax});
+    name_vector_beyond(ncvmax - ne);
+    fortio::write(nfile6, "(3(/,' +++++ Error in MANPAR +++++'))");
+    anormal_end();
+  }
   // The point solver of the table generator controls the enthalpy, the
   // pressure, the elements and the vectors: at most
   // diviva::kMaxManifoldControls of them.
@@ -307,19 +326,7 @@ void manpar(const Run& run, int ncvmax, ConfigWalk& config, int nfile3, int nfil
     if (at < run.option_lines.size())
       write_option_line(nfile6, run.option_lines[at],
                         "asks for the table: give fewer vectors, or run the table without this option");
-    if (static_cast<std::size_t>(most) < vector_lines.size()) {
-      const VectorLine& v = vector_lines[static_cast<std::size_t>(most)];
-      fortio::write(nfile6,
-                    "(6X,'Parametrization block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'vector no.',I3,', the first ',"
-                    "'beyond them: write at most ',I0,' vectors in the Parametrization block')",
-                    {v.at.line, v.at.file, v.written, most + 1, most});
-    }
-    anormal_end();
-  }
-  if (ncon > ncvmax) {
-    fortio::write(nfile6, "('0',' Too many controlling vectors: ',I3,' elements and ',I3,' given, room for ',I3)",
-                  {ne, npar, ncvmax});
-    fortio::write(nfile6, "(3(/,' +++++ Error in MANPAR +++++'))");
+    name_vector_beyond(most);
     anormal_end();
   }
   for (int k = 1; k <= npar; ++k) {
