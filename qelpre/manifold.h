@@ -36,7 +36,9 @@ inline constexpr int LRVEC = 4000000;
 // components, which its point solver holds up to diviva::kMaxManifoldStates.
 // False, with the message, when the species of the SPECIES block (`places`,
 // gensym's) are more: the line of the option and of the first species
-// beyond them.
+// beyond them.  The same for the trajectory-generated manifold (options
+// ILDM and TGILM), whose table rows hold states of
+// diviva::kMaxTrajectoryStates words (NS + 2).
 bool manifold_points_fit(const Run& run, const std::vector<SpeciesPlace>& places, int nfile6);
 // Whether the options run the table generator that solves manifold points
 // (option ILDM 1 or 2, without TGILM and Mansens 1).  manpar refuses more

@@ -367,6 +367,29 @@ bool table_generator(const int* nopt) {
 bool manifold_points_fit(const Run& run, const std::vector<SpeciesPlace>& places, int nfile6) {
   const int* const nopt = run.nopt.data();
   const int ildm = opt::value(nopt, opt::kIldm);
+  // The trajectory-generated manifold (TGILM, with ILDM) tabulates rows of
+  // three states of NS + 2 words.
+  const int tgilm = opt::value(nopt, opt::kTgilm);
+  const int rows = diviva::kMaxTrajectoryStates - 2;
+  if (ildm != 0 && tgilm != 0 && run.ns > rows) {
+    fortio::write(nfile6,
+                  "(1H1,5X,'ERROR - Option TGILM ',I0,' tabulates states of ',I0,' words (the ',I0,' species, the ',"
+                  "'enthalpy and the pressure);',/,6X,'the rows of its table hold states of at most ',I0,"
+                  "' words, that is ',I0,' species')",
+                  {tgilm, run.ns + 2, run.ns, diviva::kMaxTrajectoryStates, rows});
+    const auto at = static_cast<std::size_t>(opt::kTgilm - 1);
+    if (at < run.option_lines.size())
+      write_option_line(nfile6, run.option_lines[at],
+                        "asks for the table: leave out species, or run the table without this option");
+    if (static_cast<std::size_t>(rows) < places.size()) {
+      write_species_place(nfile6, places[static_cast<std::size_t>(rows)]);
+      fortio::write(nfile6,
+                    "(6X,'the species above is species no.',I4,' of the SPECIES block, the first beyond them: ',"
+                    "'write at most ',I0,' species for the table')",
+                    {rows + 1, rows});
+    }
+    return false;
+  }
   const int most = diviva::kMaxManifoldStates - 2;  // species beside the enthalpy and the pressure
   if (!table_generator(nopt) || run.ns <= most) return true;
   fortio::write(nfile6,

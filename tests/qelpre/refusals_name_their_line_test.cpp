@@ -202,6 +202,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "      SPECIES block, line 27 of fort.2, columns 37-44: \"X89\"\n"
                 "      the species above is species no.  99 of the SPECIES block, the first beyond them: write at "
                 "most 98 species for the table\n"}},
+        // More species than the rows of the trajectory-generated manifold
+        // hold (13 beside the enthalpy and the pressure): 4 more make 14.
+        // Before, the engine stopped after the integration ("simman: the
+        // property row holds states of at most 15 words").
+        Spoilt{"more species than the trajectory manifold holds", "examples/h2-air-tgilm", "fort.2", "fort.2",
+               "O       ,HO2     ,H2O2    ,        ,        ,        ,        ,\n",
+               "O       ,HO2     ,H2O2    ,        ,        ,        ,        ,\n" + species_lines(4),
+               {"ERROR - Option TGILM 1 tabulates states of 16 words (the 14 species, the enthalpy and the "
+                "pressure);\n      the rows of its table hold states of at most 15 words, that is 13 species\n",
+                "      OPTIONS block, line 11 of fort.2: \"STAT     /TSO      /ILDM     /TGIL     /\"\n"
+                "      the value in columns 37-39 asks for the table: leave out species, or run the table without "
+                "this option\n"
+                "      SPECIES block, line 16 of fort.2, columns 28-35: \"X4\"\n"
+                "      the species above is species no.  14 of the SPECIES block, the first beyond them: write at "
+                "most 13 species for the table\n"}},
         // More controlled quantities than the manifold points hold (10): the
         // enthalpy, the pressure, the 4 elements and 5 vectors.  Before,
         // the engine stopped at the first point ("NC > MNCV in EGVSOL").
