@@ -147,20 +147,30 @@ int third_bodies_in_use(int nr, int ns, const diviva::Array2<int>& srt) {
 }
 
 // Inert species (in no reaction), flagged in `inert`, counted and listed.
-// False, with the message, when there are more than the listing holds.
+// False, with the message, when there are more than the listing holds:
+// the line of the SPECIES block that holds the first inert species beyond
+// them (with `places`, gensym's places of the species).
 bool mark_inert(int lunit, int ns, int nr, const std::string* nsymb, const diviva::Array2<int>& G,
-                const diviva::Array2<int>& H, int* inert, int& ninert) {
+                const diviva::Array2<int>& H, int* inert, int& ninert, const SpeciesPlace* places) {
   std::vector<std::string> inames;
+  int beyond = 0;  // the first inert species beyond the list, 1-based
   for (int i = 1; i <= ns; ++i) {
     bool in = true;
     for (int m = 1; m <= nr && in; ++m) in = G(m, i) == 0 && H(m, i) == 0;
     inert[i - 1] = in ? 1 : 0;
     if (in) inames.push_back(mech::field(nsymb[i - 1], 0, 8));
+    if (in && beyond == 0 && static_cast<int>(inames.size()) > kMaxInertListed) beyond = i;
   }
   ninert = static_cast<int>(inames.size());
   if (ninert > kMaxInertListed) {
     fortio::write(lunit, "('1',5X,'ERROR - ',I5,' INERT SPECIES, AT MOST ',I3,' ARE ALLOWED')",
                   {ninert, kMaxInertListed});
+    if (places != nullptr) write_species_place(lunit, places[beyond - 1]);
+    fortio::write(lunit,
+                  "(6X,'the species above is inert species no.',I4,' (in the order of the SPECIES block): ',"
+                  "'an inert species stands in no reaction of the mechanism, and a run takes at most ',I0,"
+                  "' of them; leave out of the SPECIES block the inert species the run does not need')",
+                  {kMaxInertListed + 1, kMaxInertListed});
     return false;
   }
   if (ninert == 0) {
@@ -222,7 +232,7 @@ Mechanism::Mechanism(int nrmax_, int nrimax_, int ninert_capacity)
       nrvec(static_cast<std::size_t>(3) * nrimax_) {}
 
 void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, int lunit, int punit, const Thermo& thermo,
-            Mechanism& m, bool& goon, int test, int nomech, int tso, int revsim) {
+            Mechanism& m, bool& goon, int test, int nomech, int tso, int revsim, const SpeciesPlace* places) {
   // The mechanism's vectors under the names of the step.
   const int nrmax = m.nrmax, nrimax = m.nrimax;
   int* ireac = m.ireac.data();
@@ -496,7 +506,7 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
   }
 
   // 9. Inert species.
-  if (!mark_inert(lunit, ns, nr, nsymb, G, H, inert, ninert)) {
+  if (!mark_inert(lunit, ns, nr, nsymb, G, H, inert, ninert, places)) {
     goon = false;
     return;
   }

@@ -75,8 +75,11 @@ struct Mechanism {
 //   thermo    NASA data of the species (for the reverse fits)
 //   goon      go-on flag (false after an error, message written)
 //   test, nomech, tso, revsim   run flags (0 or 1)
+//   places    where each species is written (gensym's), to name the line
+//             of a species that a message is about; nullptr: not named
 void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, int lunit, int punit, const Thermo& thermo,
-            Mechanism& m, bool& goon, int test, int nomech, int tso, int revsim);
+            Mechanism& m, bool& goon, int test, int nomech, int tso, int revsim,
+            const SpeciesPlace* places = nullptr);
 
 // Element balance of every reaction: each element must have as many atoms
 // among the educts as among the products (third bodies do not count).  A

@@ -97,7 +97,14 @@ Misplaced misplaced_in(const std::string& line, const fortio::FieldPlace& name, 
 
 }  // namespace
 
-void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::string* ntopt, int* nopt, bool& lgoon) {
+void write_option_line(int nfile6, const OptionLine& at, const std::string& says) {
+  if (at.line == 0) return;
+  fortio::write(nfile6, "(6X,'OPTIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'the value in ',A,' ',A)",
+                {at.line, at.file, at.written, at.columns, says});
+}
+
+void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::string* ntopt, int* nopt, bool& lgoon,
+            std::vector<OptionLine>* lines) {
   for (int k = 0; k < numopt; ++k) nopt[k] = 0;
   lgoon = true;
 
@@ -140,15 +147,17 @@ void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::s
     int item = 0;
   };
   std::vector<SetAt> set_at(static_cast<std::size_t>(numopt));
+  // Where option `option` (1-based) is set, as write_option_line names it.
+  auto option_line = [&](int option) {
+    const SetAt& s = set_at[static_cast<std::size_t>(option - 1)];
+    if (s.item == 0) return OptionLine{};
+    return OptionLine{s.at.file, s.at.line, s.line, kind.columns_of("VALUE " + std::to_string(s.item))};
+  };
   // The line of a value that no value of its option is: where it stands,
   // and what to write.
   auto name_value_line = [&](int option) {
-    const SetAt& s = set_at[static_cast<std::size_t>(option - 1)];
-    if (s.item == 0) return;
-    fortio::write(nfile6,
-                  "(6X,'OPTIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'the value in ',A,"
-                  "' is no value of the option: write one of the values named above there')",
-                  {s.at.line, s.at.file, s.line, kind.columns_of("VALUE " + std::to_string(s.item))});
+    write_option_line(nfile6, option_line(option),
+                      "is no value of the option: write one of the values named above there");
   };
   std::array<std::string, 7> name;
   std::array<int, 7> value{};
@@ -433,15 +442,17 @@ void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::s
     if (k == numopt - 1) flush();
   }
 
+  // Where each option is set, for the messages of the later steps.
+  if (lines != nullptr) {
+    lines->assign(static_cast<std::size_t>(numopt), OptionLine{});
+    for (int k = 1; k <= numopt; ++k) (*lines)[static_cast<std::size_t>(k - 1)] = option_line(k);
+  }
+
   // The line of an option that makes a refused combination: where it
   // stands, its value's columns and what to write.  Nothing for an option
   // that no line sets (a default).
   auto name_option_line = [&](int option, const std::string& advice) {
-    const SetAt& s = set_at[static_cast<std::size_t>(option - 1)];
-    if (s.item == 0) return;
-    fortio::write(nfile6, "(6X,'OPTIONS block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'the value in ',A,"
-                          "' makes the combination named above: ',A)",
-                  {s.at.line, s.at.file, s.line, kind.columns_of("VALUE " + std::to_string(s.item)), advice});
+    write_option_line(nfile6, option_line(option), "makes the combination named above: " + advice);
   };
   // The lines of every option of a refused combination that is set.
   auto name_combination = [&](std::initializer_list<opt::Number> options, const std::string& advice) {

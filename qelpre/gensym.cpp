@@ -41,6 +41,11 @@ std::string shown_name(std::string n) {
 
 }  // namespace
 
+void write_species_place(int nfile6, const SpeciesPlace& place) {
+  fortio::write(nfile6, "(6X,'SPECIES block, line ',I0,' of ',A,', columns ',I0,'-',I0,': \"',A,'\"')",
+                {place.line, place.file, place.first, place.last, shown_name(place.written)});
+}
+
 void gensym(std::string_view head, ConfigWalk& config, int nfile6, int& ns, int nsmax, std::string* nsymb, int* ifsp,
             int& ierr, std::vector<SpeciesPlace>* places) {
   if (places != nullptr) places->clear();

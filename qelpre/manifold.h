@@ -19,6 +19,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qelpre/steps.h"
 
@@ -29,6 +30,21 @@ struct Mechanism;
 
 // Words of the work matrix for the reaction vectors of the reduced mechanism.
 inline constexpr int LRVEC = 4000000;
+
+// The table generator of option ILDM (1 a new table, 2 a start table grown;
+// without TGILM and Mansens 1) solves manifold points of NS + 2 state
+// components, which its point solver holds up to diviva::kMaxManifoldStates.
+// False, with the message, when the species of the SPECIES block (`places`,
+// gensym's) are more: the line of the option and of the first species
+// beyond them.  The same for the trajectory-generated manifold (options
+// ILDM and TGILM), whose table rows hold states of
+// diviva::kMaxTrajectoryStates words (NS + 2).
+bool manifold_points_fit(const Run& run, const std::vector<SpeciesPlace>& places, int nfile6);
+// Whether the options run the table generator that solves manifold points
+// (option ILDM 1 or 2, without TGILM and Mansens 1).  manpar refuses more
+// controlled quantities (the enthalpy, the pressure, the elements and the
+// Parametrization vectors) than diviva::kMaxManifoldControls.
+bool table_generator(const int* nopt);
 
 // ---- Species lists and reaction vectors (convec.cpp) ---------------------------
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "diviva/physchem/physchem.h"
 #include "diviva/problem/fort3.h"
 #include "diviva/util/array.h"
 #include "qelpre/conditions.h"
@@ -49,11 +50,18 @@ struct PastEnd {
   SourceLine from;
 };
 
+// A vector line as written and where it stands.
+struct VectorLine {
+  SourceLine at;
+  std::string written;
+};
+
 // One vector block.  past_end: a previous search of this reading pass ran
 // into the end of the file, so that this search would read beyond it.
+// With `vector_lines`, the line of each vector read.
 void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns, const std::string* nsymb,
                   ConfigWalk& config, int nfile6, int& nv, double* vec, double* pair, PastEnd& past_end,
-                  int* heading_record = nullptr) {
+                  int* heading_record = nullptr, std::vector<VectorLine>* vector_lines = nullptr) {
   nv = 0;
   const std::string block(heads[0].substr(0, heads[0].find_last_not_of(' ') + 1));
   if (past_end.reached) {
@@ -172,6 +180,11 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
     const std::string written = line;
     const SourceLine written_at = source_of_last_read(config);
     source_lines.push_back(written_at.line);
+    if (vector_lines != nullptr) {
+      std::string shown = written;
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      vector_lines->push_back({written_at, shown});
+    }
     std::string line(80, ' ');
     line.replace(0, 4, " x =");
     std::size_t col = 4;
@@ -275,14 +288,45 @@ void manpar(const Run& run, int ncvmax, ConfigWalk& config, int nfile3, int nfil
   std::vector<double> parp(2 * static_cast<std::size_t>(std::max(nlimax, 1)));
   int npar = 0;
   int parametrization_record = 0;
+  std::vector<VectorLine> vector_lines;
   read_vectors(nlimax, 2, kParametrization.data(), 20, ns, nsymb, config, nfile6, npar, par.data(), parp.data(),
-               past_end, &parametrization_record);
+               past_end, &parametrization_record, &vector_lines);
   if (parametrization != nullptr) *parametrization = {npar, parametrization_record};
   const int ncon = ne + npar;
+  // The line of the first Parametrization vector beyond `most` of them,
+  // and what to write.
+  auto name_vector_beyond = [&](int most) {
+    if (most < 0 || static_cast<std::size_t>(most) >= vector_lines.size()) return;
+    const VectorLine& v = vector_lines[static_cast<std::size_t>(most)];
+    fortio::write(nfile6,
+                  "(6X,'Parametrization block, line ',I0,' of ',A,': \"',A,'\"',/,6X,'vector no.',I3,', the first ',"
+                  "'beyond them: write at most ',I0,' vectors in the Parametrization block')",
+                  {v.at.line, v.at.file, v.written, most + 1, most});
+  };
+  // The problem file carries at most ncvmax controlling vectors (the
+  // elements and the vectors), as many as the engine reads.
   if (ncon > ncvmax) {
     fortio::write(nfile6, "('0',' Too many controlling vectors: ',I3,' elements and ',I3,' given, room for ',I3)",
                   {ne, npar, ncvmax});
+    name_vector_beyond(ncvmax - ne);
     fortio::write(nfile6, "(3(/,' +++++ Error in MANPAR +++++'))");
+    anormal_end();
+  }
+  // The point solver of the table generator controls the enthalpy, the
+  // pressure, the elements and the vectors: at most
+  // diviva::kMaxManifoldControls of them.
+  if (table_generator(run.nopt.data()) && ncon + 2 > diviva::kMaxManifoldControls) {
+    const int most = std::max(diviva::kMaxManifoldControls - 2 - ne, 0);
+    fortio::write(nfile6,
+                  "(1H1,5X,'ERROR - Option ILDM ',I0,' controls the manifold points by ',I0,' quantities (the ',"
+                  "'enthalpy, the pressure, the ',I0,' elements and the ',I0,' vectors of the Parametrization ',"
+                  "'block);',/,6X,'the point solver holds at most ',I0,', that is ',I0,' vectors with these elements')",
+                  {opt::value(run.nopt.data(), opt::kIldm), ncon + 2, ne, npar, diviva::kMaxManifoldControls, most});
+    const auto at = static_cast<std::size_t>(opt::kIldm - 1);
+    if (at < run.option_lines.size())
+      write_option_line(nfile6, run.option_lines[at],
+                        "asks for the table: give fewer vectors, or run the table without this option");
+    name_vector_beyond(most);
     anormal_end();
   }
   for (int k = 1; k <= npar; ++k) {
@@ -313,6 +357,58 @@ void manpar(const Run& run, int ncvmax, ConfigWalk& config, int nfile3, int nfil
   write_vectors(nfile3, ns, nli, xli, xlip);
   diviva::fort3::write(nfile3, diviva::fort3::kUpdateLimitCount, {nuli, kUpdateLimits[0]});
   write_vectors(nfile3, ns, nuli, uli.data(), ulip.data());
+}
+
+bool table_generator(const int* nopt) {
+  const int ildm = opt::value(nopt, opt::kIldm);
+  return (ildm == 1 || ildm == 2) && opt::value(nopt, opt::kTgilm) == 0 && opt::value(nopt, opt::kMansens) != 1;
+}
+
+bool manifold_points_fit(const Run& run, const std::vector<SpeciesPlace>& places, int nfile6) {
+  const int* const nopt = run.nopt.data();
+  const int ildm = opt::value(nopt, opt::kIldm);
+  // The trajectory-generated manifold (TGILM, with ILDM) tabulates rows of
+  // three states of NS + 2 words.
+  const int tgilm = opt::value(nopt, opt::kTgilm);
+  const int rows = diviva::kMaxTrajectoryStates - 2;
+  if (ildm != 0 && tgilm != 0 && run.ns > rows) {
+    fortio::write(nfile6,
+                  "(1H1,5X,'ERROR - Option TGILM ',I0,' tabulates states of ',I0,' words (the ',I0,' species, the ',"
+                  "'enthalpy and the pressure);',/,6X,'the rows of its table hold states of at most ',I0,"
+                  "' words, that is ',I0,' species')",
+                  {tgilm, run.ns + 2, run.ns, diviva::kMaxTrajectoryStates, rows});
+    const auto at = static_cast<std::size_t>(opt::kTgilm - 1);
+    if (at < run.option_lines.size())
+      write_option_line(nfile6, run.option_lines[at],
+                        "asks for the table: leave out species, or run the table without this option");
+    if (static_cast<std::size_t>(rows) < places.size()) {
+      write_species_place(nfile6, places[static_cast<std::size_t>(rows)]);
+      fortio::write(nfile6,
+                    "(6X,'the species above is species no.',I4,' of the SPECIES block, the first beyond them: ',"
+                    "'write at most ',I0,' species for the table')",
+                    {rows + 1, rows});
+    }
+    return false;
+  }
+  const int most = diviva::kMaxManifoldStates - 2;  // species beside the enthalpy and the pressure
+  if (!table_generator(nopt) || run.ns <= most) return true;
+  fortio::write(nfile6,
+                "(1H1,5X,'ERROR - Option ILDM ',I0,' solves manifold points of ',I0,' state components (the ',I0,"
+                "' species, the enthalpy and the pressure);',/,6X,'the point solver holds at most ',I0,"
+                "', that is ',I0,' species')",
+                {ildm, run.ns + 2, run.ns, diviva::kMaxManifoldStates, most});
+  const auto at = static_cast<std::size_t>(opt::kIldm - 1);
+  if (at < run.option_lines.size())
+    write_option_line(nfile6, run.option_lines[at],
+                      "asks for the table: leave out species, or run the table without this option");
+  if (static_cast<std::size_t>(most) < places.size()) {
+    write_species_place(nfile6, places[static_cast<std::size_t>(most)]);
+    fortio::write(nfile6,
+                  "(6X,'the species above is species no.',I4,' of the SPECIES block, the first beyond them: ',"
+                  "'write at most ',I0,' species for the table')",
+                  {most + 1, most});
+  }
+  return false;
 }
 
 }  // namespace qelpre

@@ -101,7 +101,7 @@ int program() {
 
   // 3. Options.
   for (int k = 0; k < NUMOPT; ++k) run.ntopt[k] = std::string(kOptionNames[k]);
-  genopt(NUMOPT, config, NFILE6, NFILE3, run.ntopt.data(), run.nopt.data(), lgoon);
+  genopt(NUMOPT, config, NFILE6, NFILE3, run.ntopt.data(), run.nopt.data(), lgoon, &run.option_lines);
   if (!lgoon) anormal_end();
   data_set_blocks_read(run.nopt.data());
 
@@ -115,6 +115,8 @@ int program() {
          &species_places);
   if (ierr >= 1) anormal_end();
   const int ns = run.ns;
+  // The manifold points of the table generator hold the species.
+  if (!manifold_points_fit(run, species_places, NFILE6)) anormal_end();
 
   // 6. Thermodynamic data.
   std::vector<std::string> thermo_records;  // where the record of each species begins
@@ -153,7 +155,7 @@ int program() {
   MechanismWalk mechanism_text(mechanism_copy);
   Mechanism mech(NRMAX, NRIMAX, NSMAX + NTBMAX);
   genmec(0, ns, ns, run.nsymb.data(), mechanism_text, NFILE6, NFILE3, run.thermo(), mech, lgoon, run.test, run.nomech, run.tso,
-         run.revsim);
+         run.revsim, species_places.data());
   const int nr = mech.nr;
   fortio::write(NFILE6, "(1H ,2X)");
   if (!lgoon) anormal_end();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/problem/fort3.h"
 #include "diviva/problem/options.h"
 #include "diviva/util/array.h"
 #include "diviva/util/util.h"
@@ -25,7 +26,7 @@ namespace qelpre {
 inline constexpr int NSMAX = 2000;     // species
 inline constexpr int NRMAX = 15000;    // reactions, generated reverse reactions included
 inline constexpr int NEMAX = 20;       // elements
-inline constexpr int NCVMAX = 20;      // controlling vectors of the manifold set-up
+inline constexpr int NCVMAX = diviva::fort3::kMaxControllingVectors;  // controlling vectors of the manifold set-up
 inline constexpr int NUMOPT = diviva::opt::kCount;  // options
 inline constexpr int NRIMAX = 90000;   // reaction pointer triples
 inline constexpr int NCRMAX = 20;      // complex reactions
@@ -33,7 +34,7 @@ inline constexpr int NTBMAX = 27;      // third-body symbols stored behind the s
 inline constexpr int LTRRW = 100000;   // transport step: real work words
 inline constexpr int LTRIW = 159;      // transport step: integer work words
 inline constexpr int LTRLW = 159;      // transport step: logical work words
-inline constexpr int NMANCP = 100;     // capacity handed to the manifold set-up
+inline constexpr int NMANCP = diviva::fort3::kMaxDomainLimits;  // vectors of a block of the manifold set-up
 inline constexpr int NTABCP = 6;       // capacity handed to the table set-up
 inline constexpr int NPOMAX = 50;      // profile points per prescribed variable
 inline constexpr int NZOMAX = 50;      // zones (the engine's zone model holds 50)
@@ -72,6 +73,8 @@ struct Run {
   // Options.
   std::array<int, NUMOPT> nopt{};
   std::array<std::string, NUMOPT> ntopt{};
+  // Where each option is set in the OPTIONS block (genopt), in option order.
+  std::vector<OptionLine> option_lines;
 
   // Run flags derived from the option vector (see derive_flags).
   int test = 0;    // Output > 3: extended listings

@@ -24,6 +24,12 @@ std::string option_named(const Run& run, opt::Number k) {
   return name + " " + std::to_string(opt::value(run.nopt.data(), k));
 }
 
+// The line of fort.2 that sets option k, and what its value asks for.
+void name_option_line(const Run& run, opt::Number k, int nfile6, const std::string& says) {
+  const auto at = static_cast<std::size_t>(k - 1);
+  if (at < run.option_lines.size()) write_option_line(nfile6, run.option_lines[at], says);
+}
+
 }  // namespace
 
 bool sensitivities_have_parameters(const Run& run, int nr, const int* isens, int nfile6) {
@@ -40,6 +46,8 @@ bool sensitivities_have_parameters(const Run& run, int nr, const int* isens, int
                   "'with * in column ',I0,' of fort.4,',/,6X,'and no reaction of fort.4 is marked: write * in ',"
                   "'column ',I0,' of the line of each reaction to be analysed')",
                   {option_named(run, opt::kLSens), column, column});
+    name_option_line(run, opt::kLSens, nfile6,
+                     "asks for these sensitivities: mark the reactions in fort.4, or leave out the option");
     return false;
   }
   // LSens., GSens. and ISens. 1 follow the species flagged in the SPECIES
@@ -57,6 +65,8 @@ bool sensitivities_have_parameters(const Run& run, int nr, const int* isens, int
                   "'block,',/,6X,'and no species is flagged (with TProfile 1 the temperature is not one of them): ',"
                   "'write * after the name of each species to be analysed')",
                   {option_named(run, k)});
+    name_option_line(run, k, nfile6,
+                     "asks for these sensitivities: flag the species in the SPECIES block, or leave out the option");
     return false;
   }
   return true;

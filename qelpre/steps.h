@@ -33,9 +33,28 @@ struct Thermo {
 // The option-name table, 8 characters each, in option order.
 extern const std::array<std::string_view, 40> kOptionNames;
 
+// Where an option is set: its line of the OPTIONS block (file and line
+// number, the line as written) and the columns of its value ("columns
+// 27-29"); line 0 for an option that no line sets.
+struct OptionLine {
+  std::string file;
+  int line = 0;
+  std::string written;
+  std::string columns;
+};
+
+// The two lines of the listing that name where an option is set, and what
+// its value does there (`says`, after "the value in columns 27-29 "):
+//   OPTIONS block, line 11 of fort.2: "TIGN   99/LSEN    1/"
+//   the value in columns 17-19 <says>
+// Nothing for an option that no line sets.
+void write_option_line(int nfile6, const OptionLine& at, const std::string& says);
+
 // Option block: fills nopt(1..numopt), lists the options that are set and
-// writes the two " OPTIONS :" records.
-void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::string* ntopt, int* nopt, bool& lgoon);
+// writes the two " OPTIONS :" records.  With `lines`, where each option is
+// set (numopt entries, in option order), for the messages of later steps.
+void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::string* ntopt, int* nopt, bool& lgoon,
+            std::vector<OptionLine>* lines = nullptr);
 
 // Where a species of the SPECIES block is written: the line of fort.2, the
 // columns of its name field and the field as written.
@@ -45,6 +64,10 @@ struct SpeciesPlace {
   int first = 0, last = 0;
   std::string written;
 };
+
+// The line of the listing that names where a species is written:
+//   SPECIES block, line 15 of fort.2, columns 19-26: "AR"
+void write_species_place(int nfile6, const SpeciesPlace& place);
 
 // Species block: names and flags; ierr 0 on success, 1 on failure.  With
 // `places`, the place of every species in species order.

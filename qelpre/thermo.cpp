@@ -490,8 +490,7 @@ void name_species_not_found(int nfile6, const TextWalk& walk, const SpeciesPlace
                             const std::vector<Record>& recs) {
   std::string shown = place.written;
   shown.erase(shown.find_last_not_of(' ') + 1);
-  fortio::write(nfile6, "(6X,'SPECIES block, line ',I0,' of ',A,', columns ',I0,'-',I0,': \"',A,'\"')",
-                {place.line, place.file, place.first, place.last, shown});
+  write_species_place(nfile6, place);
   const std::size_t lead = place.written.find_first_not_of(' ');
   if (lead != 0 && lead != std::string::npos) {
     fortio::write(nfile6,

@@ -575,9 +575,11 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
   }
 
   // 6. Wall data.
+  long long wall_line = 0;
   if (boptl.iwall > 0) {
     std::array<double, 4> wall{};
     read_carried(unit3, unit6, fort3::kWall, wall);
+    wall_line = fio::record_number(unit3);
     bsurr.tsurr = wall[0];
     bsurr.svrat = wall[1];
     bsurr.cht1 = wall[2];
@@ -585,7 +587,7 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
   }
 
   // 7./8. Zone and engine blocks.
-  if (multiz > 0) mulin1(unit3, unit6, nopt, nsymb, multiz, nspec, binit.xu.data());
+  if (multiz > 0) mulin1(unit3, unit6, nopt, nsymb, multiz, nspec, binit.xu.data(), wall_line);
   if (spopt1.iengin > 0) engin1(spopt1.iengin, binit.xu.data(), nspec, nsymb, btime.tbeg, btime.tend, unit3, unit6);
 
   // A data set that gives no output time cannot be integrated sensibly.

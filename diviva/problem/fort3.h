@@ -64,6 +64,13 @@ inline std::string short_part(const Record& r) {
   return std::string(f);
 }
 
+// The manifold set-up records carry at most kMaxControllingVectors
+// controlling vectors (the elements and the Parametrization vectors) and
+// kMaxDomainLimits vectors in each block of limits: the preprocessor
+// writes no more, the engine reads no more.
+inline constexpr int kMaxControllingVectors = 18;
+inline constexpr int kMaxDomainLimits = 98;
+
 namespace detail {
 
 inline std::size_t values(std::initializer_list<fortio::OutArg> items) {

@@ -589,15 +589,15 @@ std::optional<Misplaced> misplaced_number(std::string_view line, const mech::Lin
     if (s.kind == K::kCard) {
       // A number in the card columns that is no card number is a value
       // that no field reads, dropped without a word ("7.5" in columns
-      // 73-75 of fort.1): refused, as on the lines of fort.2.  A card
-      // number runs to column 80 (fort.9's line number in column 80,
+      // 73-75 of fort.1, "4" in column 80): refused, by the card-number
+      // rule of fort.2 and fort.4 (a card number fills the card columns:
       // fort.1's 00000004 in columns 73-80); a remark was taken out before.
       for (const Run& r : runs) {
         const std::string t = text_of(line, r.first, r.last);
-        if (!has_digit(t) || !written::parse(t) || r.last == 80) continue;
+        if (!has_digit(t) || !written::parse(t) || mech::is_card_number(r.first, r.last, s.first)) continue;
         Misplaced m;
         m.fault = "stands in the card columns " + std::to_string(s.first) + "-" + std::to_string(s.last) +
-                  ", which are not read, and is no card number (a card number runs to column 80)";
+                  ", which are not read, and is no card number (a card number fills all of them)";
         m.first = r.first;
         m.last = r.last;
         m.written = t;

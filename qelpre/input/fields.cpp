@@ -653,7 +653,7 @@ std::optional<std::string> misread_in_columns_read(std::string_view as_written, 
   // without its remark).
   if (fields.last_column < 80) {
     for (const Word& w : words_of(as_written, fields.last_column + 1, 80)) {
-      const bool card = w.first == fields.last_column + 1 && w.last == 80;
+      const bool card = mech::is_card_number(w.first, w.last, fields.last_column + 1);
       if (numeric(w.text) && !card) {
         return w.text + " in " + columns(w.first, w.last) + " stands in the card columns " +
                columns(fields.last_column + 1, 80).substr(8) +

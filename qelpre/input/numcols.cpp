@@ -589,7 +589,7 @@ BlankInside blank_inside(std::string_view line, const LineLayout& layout) {
       if (p <= U.last && (digit(at(p)) || at(p) == '.')) {
         int q = p;
         while (q < U.last && at(q + 1) != ' ') ++q;
-        const bool card = p == 73 && q == 80;
+        const bool card = is_card_number(p, q);
         if (!card) return found(l + 1, f, q, reading(line, s, f, l) + ", " + columns(p, q).append(" NOT READ"));
       }
     }
@@ -616,7 +616,7 @@ NumberAfter number_after_fields(std::string_view line, const LineLayout& layout)
       const char f = at(c), g = at(c + 1);
       const bool number = digit(f) || ((f == '.' || sign(f)) && (digit(g) || g == '.'));
       if (!number) return {};  // a remark (or text the other checks name)
-      if (U.kind == K::kCard && c == U.first && q == U.last) return {};  // a card number
+      if (U.kind == K::kCard && is_card_number(c, q, U.first)) return {};  // a card number
       NumberAfter out;
       out.first = c;
       out.last = q;

@@ -36,6 +36,18 @@ struct Stretch {
   std::string_view edit = {};  // number fields: the edit descriptor ("F7.1")
 };
 
+// The card columns of a line, after its last field up to column 80, hold
+// nothing, a remark or a card number.  A card number fills them: a text
+// from their first column `card_first` to column 80 ("00000010",
+// "CONDP001").  This one rule holds in every input file: a shorter number
+// there ("10" in columns 79-80, "4" in column 80) is a value that no field
+// reads, and is refused.
+inline constexpr int kFirstCardColumn = 73;
+inline constexpr int kLastCardColumn = 80;
+inline bool is_card_number(int first, int last, int card_first = kFirstCardColumn) {
+  return first == card_first && last == kLastCardColumn;
+}
+
 // The stretches of one kind of line, from column 1 to column 80 in order,
 // and the fields as the first message line names them.
 struct LineLayout {

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "diviva/problem/fort3.h"
+
 namespace qelsim {
 
 struct GeneratorTable;  // the generator's in-memory table (newgen.h)
@@ -40,8 +42,8 @@ inline constexpr int mxhpw = 804;     // room for a manifold state
 inline constexpr int lcmat = 16080;   // room of the controlled-quantity matrix (20 x 804)
 inline constexpr int lcmati = 8010;   // room of the conserved-quantity matrix
 inline constexpr int lalim = 80100;   // room of each domain-constraint matrix
-inline constexpr int mndm = 18;       // controlling vectors a problem file may carry
-inline constexpr int mnlit = 98;      // domain (and user-domain) limits a problem file may carry
+inline constexpr int mndm = diviva::fort3::kMaxControllingVectors;       // controlling vectors a problem file may carry
+inline constexpr int mnlit = diviva::fort3::kMaxDomainLimits;      // domain (and user-domain) limits a problem file may carry
 
 // Controlled quantities cmat (NC x NHPW, ld NC) and, directly after it, the
 // conserved quantities cmati (NHPW x NCS, ld NHPW).

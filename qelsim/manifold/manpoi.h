@@ -12,13 +12,14 @@
 #include <array>
 
 #include "diviva/ildm/ildm.h"
+#include "diviva/physchem/physchem.h"
 #include "qelsim/manifold/manifold.h"
 
 namespace qelsim {
 
 // Capacities of the point solver.
-inline constexpr int mxnpoi = 100;  // state components
-inline constexpr int mncv = 10;     // controlled variables
+inline constexpr int mxnpoi = diviva::kMaxManifoldStates;  // state components
+inline constexpr int mncv = diviva::kMaxManifoldControls;  // controlled variables
 
 // Shared state of the point solver.  The path derivative dx/dtau lives in
 // diviva::egvsc.dfdtau (shared with the analytic ALCON1 Jacobian `alcjac`);

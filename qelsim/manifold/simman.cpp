@@ -42,6 +42,9 @@ constexpr int kNvm = 20;     // polytope vertices
 constexpr int kNomax = 500;  // points of a stored trajectory
 constexpr int kNt = 11;      // grid points per direction
 constexpr int kNprop = 80;   // words of a property row
+// A row holds three states and two scalars: diviva::kMaxTrajectoryStates
+// words a state, as the preprocessor refuses more species for option TGILM.
+static_assert(5 * diviva::kMaxTrajectoryStates + 2 <= kNprop && 5 * (diviva::kMaxTrajectoryStates + 1) + 2 > kNprop);
 constexpr int kSolverRw = 200000;  // integrator, interpolation and basis work
 constexpr int kSolverIw = 2000;
 

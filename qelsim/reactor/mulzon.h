@@ -71,7 +71,11 @@ void zone_species_thermo(int ns, double t, double* cp, double* h);
 bool state_from_enthalpy(int ns, double h, double second, bool pressure_given, const double* w, double& t, double& ctot,
                          double* c, double& rho);
 
-void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* nsymb, int nzone, int nspec, const double* xu);
+// The zone records of a data set.  `wall_line`: the line of fort.3 of the
+// data set's wall record (TS,SV,CH), which horin1 read (0: none), named by
+// hormuc's refusal of a temperature of the surroundings.
+void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* nsymb, int nzone, int nspec, const double* xu,
+            long long wall_line = 0);
 void hormuc(int ne, int nspec, const std::string* nsymb, int& neqr, int multiz, int nfile6, const int* nopt,
             double time, double* s, const double* cint);
 void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f, double* rpar, int* ipar);

@@ -64,6 +64,7 @@ struct ZoneLines {
   std::string file;
   std::vector<long long> temperature, fractions;  // by zone, 0-based
   long long volume_shares = 0, heat_transfer = 0;
+  long long wall = 0;  // the wall record (TS,SV,CH), read by horin1
 };
 ZoneLines zone_lines;
 
@@ -85,7 +86,7 @@ long long zone_line(const std::vector<long long>& lines, int zone) {
 }  // namespace
 
 void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* /*nsymb*/, int nzone, int nspec,
-            const double* xu) {
+            const double* xu, long long wall_line) {
   const int nz = std::min(nzone, mnzone);  // zones beyond the capacity are read but not kept
   for (int l = 1; l <= mnzone + 1; ++l) mulint.alpha(l) = 0.0;
   mulint.tz0[0] = bpoi.val(3, 1);
@@ -94,6 +95,7 @@ void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* /*nsymb*
   std::vector<double> buf(static_cast<std::size_t>(std::max({nspec, nzone + 1, 1})));
   zone_lines = ZoneLines{};
   zone_lines.file = fio::file_name(nfile3);
+  zone_lines.wall = wall_line;
 
   if (opt::value(nopt, opt::kMulzon) > 0) {
     expect_heading(nfile3, nfile6, diviva::fort3::kZonesHeading);
@@ -212,6 +214,7 @@ void hormuc(int /*ne*/, int nspec, const std::string* nsymb, int& neqr, int mult
                  "(6X,'ERROR - TEMPERATURE OF THE SURROUNDINGS TSURR =',1PE11.4,' K: IT MUST BE POSITIVE WHERE ',"
                  "'HEAT CROSSES THE WALL')",
                  {bsurr.tsurr});
+      zone_record(nfile6, diviva::fort3::kWall, zone_lines.wall);
       hormuc_end(nfile6);
     }
   }

@@ -132,9 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
     qelkin::testing::CaseName());
 
 // A number in the card columns of fort.1 that is no card number (one that
-// does not run to column 80) is a value that no field reads, refused as on
+// does not fill columns 73-80) is a value that no field reads, refused as on
 // the lines of fort.2.  Before, "7.5" in columns 73-75 was passed over
-// without a word.
+// without a word, and "4" in column 80 was taken for a card number, which
+// fort.2 refuses.
 INSTANTIATE_TEST_SUITE_P(
     InTheCardColumns, DataNumberRule,
     ::testing::Values(
@@ -142,11 +143,17 @@ INSTANTIATE_TEST_SUITE_P(
                "O2       1    31.999   107.400     3.458     0.000     1.600     3.800  7.5",
                "Transport database fort.1, line 4 (species O2)",
                "a number stands in the card columns 73-80, which are not read, and is no card number (a card number "
-               "runs to column 80)\n      Line: O2       1    31.999   107.400     3.458     0.000     1.600     "
+               "fills all of them)\n      Line: O2       1    31.999   107.400     3.458     0.000     1.600     "
                "3.800  7.5\n      Written: \"7.5\" in columns 73-75; read as columns 73-75 not read"},
         Spoilt{"fort.1 number ending in column 79", "h2-air-relax", "fort.1", 4,
                "O2       1    31.999   107.400     3.458     0.000     1.600     3.800       12",
-               "Transport database fort.1, line 4 (species O2)", "Written: \"12\" in columns 78-79"}),
+               "Transport database fort.1, line 4 (species O2)", "Written: \"12\" in columns 78-79"},
+        Spoilt{"fort.1 number in column 80", "h2-air-relax", "fort.1", 4,
+               "O2       1    31.999   107.400     3.458     0.000     1.600     3.800         4",
+               "Transport database fort.1, line 4 (species O2)",
+               "a number stands in the card columns 73-80, which are not read, and is no card number (a card number "
+               "fills all of them)\n      Line: O2       1    31.999   107.400     3.458     0.000     1.600     "
+               "3.800         4\n      Written: \"4\" in column 80; read as column 80 not read"}),
     qelkin::testing::CaseName());
 
 // The problem file of a run whose inputs `change` alters after they are
@@ -173,9 +180,11 @@ void each_line(const std::string& file, F f) {
 }
 
 // Card numbers in columns 73-80 of fort.1 are read as card numbers, as on
-// the lines of fort.2, fort.4 and fort.9: the problem file is that of the
-// database without them.  Before, each was refused as a number outside the
-// fields.
+// the lines of fort.2 and fort.4: all eight columns written.  The problem
+// file is that of the database without them.  Before, each was refused as a
+// number outside the fields.  (A single digit in column 80 was read as a
+// card number here too, which fort.2 and fort.4 refuse as a value no field
+// reads: it is refused above, by the one card-number rule.)
 struct Card {
   const char* what;
   const char* card;
@@ -197,8 +206,7 @@ TEST_P(TransportCardNumbers, AreReadAsOnTheLinesOfFort2) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TransportCardNumbers,
-                         ::testing::Values(Card{"digits", "00000004"}, Card{"letters and digits", "TRAN0004"},
-                                           Card{"a number in column 80", "       4"}),
+                         ::testing::Values(Card{"digits", "00000004"}, Card{"letters and digits", "TRAN0004"}),
                          qelkin::testing::CaseName());
 
 // A tab in place of the leading blank of a fort.33 share (or of a blank of

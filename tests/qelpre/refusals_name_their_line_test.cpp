@@ -69,6 +69,17 @@ std::string repeated(const std::string& line, int n) {
 }
 const char* const kZones = "examples/h2-air-multizone";
 
+// Lines of the SPECIES block naming X1 ... Xn, seven a line.
+std::string species_lines(int n) {
+  std::string t;
+  for (int k = 1; k <= n; ++k) {
+    t += ("X" + std::to_string(k) + "        ").substr(0, 8) + ",";
+    if (k % 7 == 0 || k == n) t += "\n";
+  }
+  return t;
+}
+const char* const kSpeciesEnd = "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Inputs, RefusalsNameTheirLine,
     ::testing::Values(
@@ -178,6 +189,53 @@ INSTANTIATE_TEST_SUITE_P(
                {"ERROR - MORE THAN 15000 REACTIONS (GENERATED REVERSE REACTIONS INCLUDED)\n",
                 "      fort.4, line 7506: the reaction beyond them (a reversible reaction counts twice): write fewer "
                 "reactions, or > for = where the reverse is not needed\n"}},
+        // More species than the points of the ILDM table hold (98 beside the
+        // enthalpy and the pressure): 89 more make 99.  Before, the engine
+        // stopped at the first point with the point solver's limits alone.
+        Spoilt{"more species than the manifold points hold", "examples/h2-air-ildm", "fort.2.1d", "fort.2",
+               kSpeciesEnd, kSpeciesEnd + species_lines(89),
+               {"ERROR - Option ILDM 1 solves manifold points of 101 state components (the 99 species, the enthalpy "
+                "and the pressure);\n      the point solver holds at most 100, that is 98 species\n",
+                "      OPTIONS block, line 10 of fort.2: \"STAT     /ILDM     /MANP    1/TSO      /\"\n"
+                "      the value in columns 17-19 asks for the table: leave out species, or run the table without "
+                "this option\n"
+                "      SPECIES block, line 27 of fort.2, columns 37-44: \"X89\"\n"
+                "      the species above is species no.  99 of the SPECIES block, the first beyond them: write at "
+                "most 98 species for the table\n"}},
+        // More species than the rows of the trajectory-generated manifold
+        // hold (13 beside the enthalpy and the pressure): 4 more make 14.
+        // Before, the engine stopped after the integration ("simman: the
+        // property row holds states of at most 15 words").
+        Spoilt{"more species than the trajectory manifold holds", "examples/h2-air-tgilm", "fort.2", "fort.2",
+               "O       ,HO2     ,H2O2    ,        ,        ,        ,        ,\n",
+               "O       ,HO2     ,H2O2    ,        ,        ,        ,        ,\n" + species_lines(4),
+               {"ERROR - Option TGILM 1 tabulates states of 16 words (the 14 species, the enthalpy and the "
+                "pressure);\n      the rows of its table hold states of at most 15 words, that is 13 species\n",
+                "      OPTIONS block, line 11 of fort.2: \"STAT     /TSO      /ILDM     /TGIL     /\"\n"
+                "      the value in columns 37-39 asks for the table: leave out species, or run the table without "
+                "this option\n"
+                "      SPECIES block, line 16 of fort.2, columns 28-35: \"X4\"\n"
+                "      the species above is species no.  14 of the SPECIES block, the first beyond them: write at "
+                "most 13 species for the table\n"}},
+        // More controlled quantities than the manifold points hold (10): the
+        // enthalpy, the pressure, the 4 elements and 5 vectors.  Before,
+        // the engine stopped at the first point ("NC > MNCV in EGVSOL").
+        Spoilt{"more vectors than the manifold points hold", "examples/h2-air-ildm", "fort.2.1d", "fort.2",
+               "        1.0 H2O                                       5.00E-01  1.00E+00\n",
+               "        1.0 H2O                                       5.00E-01  1.00E+00\n"
+               "        1.0 H2                                        5.00E-01  1.00E+00\n"
+               "        1.0 O2                                        5.00E-01  1.00E+00\n"
+               "        1.0 OH                                        5.00E-01  1.00E+00\n"
+               "        1.0 H                                         5.00E-01  1.00E+00\n",
+               {"ERROR - Option ILDM 1 controls the manifold points by 11 quantities (the enthalpy, the pressure, the "
+                "4 elements and the 5 vectors of the Parametrization block);\n      the point solver holds at most "
+                "10, that is 4 vectors with these elements\n",
+                "      OPTIONS block, line 10 of fort.2: \"STAT     /ILDM     /MANP    1/TSO      /\"\n"
+                "      the value in columns 17-19 asks for the table: give fewer vectors, or run the table without "
+                "this option\n"
+                "      Parametrization block, line 21 of fort.2: \"        1.0 H                                         "
+                "5.00E-01  1.00E+00\"\n"
+                "      vector no.  5, the first beyond them: write at most 4 vectors in the Parametrization block\n"}},
         // A third body that the mechanism names and the COLL block leaves out.
         Spoilt{"third body not in COLL", "tests/qelpre/mutations/mechanism-forms", "fort.2", "fort.2",
                "M''''    AR       H2       H2O\n            0.630    0.000    0.000\n", "",
@@ -223,6 +281,47 @@ TEST(ElementCount, MoreElementsThanTheEngineHoldsAreRefusedWithThem) {
                        "0ERROR: number of elements ( 9) > NEMAX ( 8)\n"
                        "      the species of the SPECIES block hold the elements H O N HE NE AR KR XE F (their records "
                        "in the thermodynamic data): a run takes at most  8; leave out the species of the others\n"))
+      << r.listing;
+  EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+}
+
+// More inert species than a run takes: 41 species of the record of AR
+// under other names, which no reaction names (N2 and AR are collision
+// partners of the mechanism).  Before, the refusal named the count alone;
+// the line and columns of the 41st inert species (X41, the sixth name of
+// the sixth line added) follow it.
+TEST(InertSpecies, MoreThanARunTakesAreRefusedAtTheLineOfTheFirstBeyondThem) {
+  qelkin::testing::WorkDir wd;
+  h2_air_inputs();
+  std::vector<std::string> thermo = lines_of(read_file("fort.9"));
+  std::size_t ar = 0;
+  while (ar < thermo.size() && thermo[ar].rfind("AR      GRI", 0) != 0) ++ar;
+  ASSERT_LE(ar + 4, thermo.size());
+  std::vector<std::string> added;
+  std::string species;
+  for (int k = 1; k <= 41; ++k) {
+    const std::string name = "X" + std::to_string(k);
+    std::string first = thermo[ar];
+    first.replace(0, 8, (name + "        ").substr(0, 8));
+    added.push_back(first);
+    for (std::size_t j = 1; j < 4; ++j) added.push_back(thermo[ar + j]);
+    species += (name + "        ").substr(0, 8) + ",";
+    if (k % 7 == 0 || k == 41) species += "\n";
+  }
+  thermo.insert(thermo.begin() + static_cast<std::ptrdiff_t>(ar + 4), added.begin(), added.end());
+  std::string text9;
+  for (const std::string& l : thermo) text9 += l + "\n";
+  write_file("fort.9", text9);
+  edit("fort.2", "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n",
+       "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n" + species);
+  const ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1) << r.listing;
+  EXPECT_TRUE(contains(r.listing,
+                       "1     ERROR -    41 INERT SPECIES, AT MOST  40 ARE ALLOWED\n"
+                       "      SPECIES block, line 21 of fort.2, columns 46-53: \"X41\"\n"
+                       "      the species above is inert species no.  41 (in the order of the SPECIES block): an inert "
+                       "species stands in no reaction of the mechanism, and a run takes at most 40 of them; leave out "
+                       "of the SPECIES block the inert species the run does not need\n"))
       << r.listing;
   EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
 }

@@ -2,7 +2,8 @@
 // sensitivities with respect to: no reaction marked in fort.4 for LSens.,
 // no species flagged (and the temperature prescribed) for the three.  The
 // engine ended such a run with success and no sensitivity; the
-// preprocessor refuses it naming the option and what to mark.  Runs of the
+// preprocessor refuses it naming the option, the line and columns of fort.2
+// that set it, and what to mark.  Runs of the
 // built preprocessor on examples/h2-air.
 
 #include <gtest/gtest.h>
@@ -73,7 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"LSens without a marked reaction", "LSEN    1/", false, true,
                  "1     ERROR - Option LSens. 1 computes the sensitivities with respect to the reactions marked with * "
                  "in column 45 of fort.4,\n      and no reaction of fort.4 is marked: write * in column 45 of the "
-                 "line of each reaction to be analysed\n"},
+                 "line of each reaction to be analysed\n"
+                 "      OPTIONS block, line 11 of fort.2: \"TIGN   99/MOLE     /LSEN    1/         /         /\"\n"
+                 "      the value in columns 27-29 asks for these sensitivities: mark the reactions in fort.4, or leave "
+                 "out the option\n"},
         MarkCase{"LSens 2 without a marked reaction", "LSEN    2/", false, true,
                  "1     ERROR - Option LSens. 2 computes the sensitivities with respect to the reactions marked"},
         MarkCase{"LSens with a marked reaction", "LSEN    1/", true, true, ""},
@@ -83,7 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"ISens 1, no species flagged, the temperature prescribed", "ISEN    1/TPRO    1/", false, false,
                  "1     ERROR - Option ISens. 1 computes the sensitivities of the species flagged in the SPECIES "
                  "block,\n      and no species is flagged (with TProfile 1 the temperature is not one of them): "
-                 "write * after the name of each species to be analysed\n"},
+                 "write * after the name of each species to be analysed\n"
+                 "      OPTIONS block, line 11 of fort.2: \"TIGN   99/MOLE     /ISEN    1/TPRO    1/         /         /\"\n"
+                 "      the value in columns 27-29 asks for these sensitivities: flag the species in the SPECIES "
+                 "block, or leave out the option\n"},
         MarkCase{"ISens 1, no species flagged, the temperature computed", "ISEN    1/", false, false, ""},
         MarkCase{"ISens 2, no species flagged, the temperature prescribed", "ISEN    2/TPRO    1/", false, false, ""},
         MarkCase{"LSens, no species flagged, the temperature prescribed", "LSEN    1/TPRO    1/", true, false,

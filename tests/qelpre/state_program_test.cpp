@@ -225,12 +225,19 @@ std::vector<StateFailure> state_failures() {
        "0 end of file detected during input\n      ERROR - fort.2: the Parametrization block, from line 13, has no "
        "END line: write END on a line of its own after its last vector\n" +
            genpve},
+      // The problem file carries as many limits and controlling vectors as
+      // the engine reads (98 and 18); before, 99 and 100 limits, or 19
+      // and 20 controlling vectors, passed here and the engine refused
+      // them with its own limit alone.
       {"too many domain limits", replaced(c, lim, many_limits + "END\n"),
-       "0 too many limits specified \n      ERROR - Limiting values block, line 119 of fort.2: vector 101; the block "
-       "takes 100 vectors: leave out the others\n" +
+       "0 too many limits specified \n      ERROR - Limiting values block, line 117 of fort.2: vector 99; the block "
+       "takes 98 vectors: leave out the others\n" +
            genpve},
       {"too many controlling vectors", replaced(c, par, many_vectors + "END\n"),
-       "0 Too many controlling vectors:   4 elements and  17 given, room for  20\n\n"
+       "0 Too many controlling vectors:   4 elements and  17 given, room for  18\n"
+       "      Parametrization block, line 28 of fort.2: \"        15. H2                                              "
+       "0.        1.\"\n"
+       "      vector no. 15, the first beyond them: write at most 14 vectors in the Parametrization block\n\n"
        " +++++ Error in MANPAR +++++\n +++++ Error in MANPAR +++++\n +++++ Error in MANPAR +++++\n"},
       {"pressure range with prescribed volume", with("STAT     /", "STAT     /VPRO     /"),
        "1     ERROR - A pressure range needs a prescribed pressure (no option VProfile)\n"

@@ -302,6 +302,10 @@ TEST(Hostile, RefusedZoneValuesNameTheirRecordAndLine) {
        "      ERROR - VOLUME FRACTIONS OF THE ZONES SUM TO  9.0000E-01, NOT 1\n" + at("V(%) (ZONE VOLUME SHARES)", 366)},
       {"negative coefficient between the zones", [] { with_wall(" 0.0000E+00 -1.0000E+03  0.0000E+00"); },
        "AND NOT NEGATIVE\n" + at("ALPHA (ZONE HEAT TRANSFER)", 368)},
+      // The wall record, after the tolerances (line 357).  Before, the
+      // refusal named no line.
+      {"surroundings below 0 K", [] { with_wall(" 0.0000E+00  1.0000E+03  1.0000E+03", "-3.0000E+02"); },
+       "HEAT CROSSES THE WALL\n" + at("TS,SV,CH (WALL)", 357)},
   };
   for (const Case& c : cases) expect_refused(c, two_zone_problem);
 }
