@@ -249,23 +249,19 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
-// More elements than the engine holds: five species of other elements (the
-// record of AR under their names) make nine.  Before, the preprocessor
-// took them and the engine refused the problem file with its frame alone.
-TEST(ElementCount, MoreElementsThanTheEngineHoldsAreRefusedWithThem) {
-  qelkin::testing::WorkDir wd;
-  h2_air_inputs();
+// fort.9 of the hydrogen-air inputs with the record of AR copied once per
+// name (columns 1-8), its element field (columns 25-26) set to ELEMENT where
+// one is given; the copies follow AR's record.
+void thermo_with_copies_of_ar(const std::vector<std::pair<std::string, std::string>>& names) {
   std::vector<std::string> thermo = lines_of(read_file("fort.9"));
   std::size_t ar = 0;
   while (ar < thermo.size() && thermo[ar].rfind("AR      GRI", 0) != 0) ++ar;
   ASSERT_LE(ar + 4, thermo.size());
   std::vector<std::string> added;
-  for (const std::string el : {"HE", "NE", "KR", "XE", "F "}) {
+  for (const auto& [name, element] : names) {
     std::string first = thermo[ar];
-    std::string name = el;
-    name.erase(name.find_last_not_of(' ') + 1);
     first.replace(0, 8, (name + "        ").substr(0, 8));
-    first.replace(24, 2, el);
+    if (!element.empty()) first.replace(24, 2, element);
     added.push_back(first);
     for (std::size_t k = 1; k < 4; ++k) added.push_back(thermo[ar + k]);
   }
@@ -273,6 +269,16 @@ TEST(ElementCount, MoreElementsThanTheEngineHoldsAreRefusedWithThem) {
   std::string text9;
   for (const std::string& l : thermo) text9 += l + "\n";
   write_file("fort.9", text9);
+}
+
+// More elements than the engine holds: five species of other elements (the
+// record of AR under their names) make nine.  Before, the preprocessor
+// took them and the engine refused the problem file with its frame alone.
+TEST(ElementCount, MoreElementsThanTheEngineHoldsAreRefusedWithThem) {
+  qelkin::testing::WorkDir wd;
+  h2_air_inputs();
+  ASSERT_NO_FATAL_FAILURE(
+      thermo_with_copies_of_ar({{"HE", "HE"}, {"NE", "NE"}, {"KR", "KR"}, {"XE", "XE"}, {"F", "F "}}));
   edit("fort.2", "H2O2    ,N2      ,AR      ,",
        "H2O2    ,N2      ,AR      ,HE      ,NE      ,KR      ,XE      ,\nF       ,");
   const ProgramRun r = run_qelpre();
@@ -293,25 +299,15 @@ TEST(ElementCount, MoreElementsThanTheEngineHoldsAreRefusedWithThem) {
 TEST(InertSpecies, MoreThanARunTakesAreRefusedAtTheLineOfTheFirstBeyondThem) {
   qelkin::testing::WorkDir wd;
   h2_air_inputs();
-  std::vector<std::string> thermo = lines_of(read_file("fort.9"));
-  std::size_t ar = 0;
-  while (ar < thermo.size() && thermo[ar].rfind("AR      GRI", 0) != 0) ++ar;
-  ASSERT_LE(ar + 4, thermo.size());
-  std::vector<std::string> added;
+  std::vector<std::pair<std::string, std::string>> names;
   std::string species;
   for (int k = 1; k <= 41; ++k) {
     const std::string name = "X" + std::to_string(k);
-    std::string first = thermo[ar];
-    first.replace(0, 8, (name + "        ").substr(0, 8));
-    added.push_back(first);
-    for (std::size_t j = 1; j < 4; ++j) added.push_back(thermo[ar + j]);
+    names.emplace_back(name, "");
     species += (name + "        ").substr(0, 8) + ",";
     if (k % 7 == 0 || k == 41) species += "\n";
   }
-  thermo.insert(thermo.begin() + static_cast<std::ptrdiff_t>(ar + 4), added.begin(), added.end());
-  std::string text9;
-  for (const std::string& l : thermo) text9 += l + "\n";
-  write_file("fort.9", text9);
+  ASSERT_NO_FATAL_FAILURE(thermo_with_copies_of_ar(names));
   edit("fort.2", "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n",
        "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n" + species);
   const ProgramRun r = run_qelpre();
