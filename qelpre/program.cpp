@@ -166,6 +166,8 @@ int program() {
   // The sensitivities asked for have reactions or species to be computed
   // with respect to.
   if (!sensitivities_have_parameters(run, nr, mech.isens.data(), NFILE6)) anormal_end();
+  // The table sensitivities hold their parameters.
+  if (!table_sensitivities_fit(run, nr, mech.isens.data(), mech.where, NFILE6)) anormal_end();
 
   // 12. Third-body efficiencies.
   config_rewind(config);

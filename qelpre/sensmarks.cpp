@@ -7,6 +7,7 @@
 #include <string>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/problem/fort3.h"
 #include "qelpre/input/mechkinds.h"
 #include "qelpre/input/numcols.h"
 #include "qelpre/qelpre.h"
@@ -70,6 +71,66 @@ bool sensitivities_have_parameters(const Run& run, int nr, const int* isens, int
     return false;
   }
   return true;
+}
+
+bool table_sensitivities_fit(const Run& run, int nr, const int* isens, const std::vector<std::string>& where,
+                             int nfile6) {
+  const int* const nopt = run.nopt.data();
+  const int gsens = opt::value(nopt, opt::kGSens), lsens = opt::value(nopt, opt::kLSens);
+  if (opt::value(nopt, opt::kIldm) == 0 || opt::value(nopt, opt::kTgilm) != 0 ||
+      opt::value(nopt, opt::kMansens) != 1 || (gsens == 0 && lsens == 0))
+    return true;
+  // The parameters as the engine lists them: the initial values first (ISens.
+  // 2: every variable of the state; 1: the flagged species and the
+  // temperature unless TProfile 1 prescribes it), then the reactions (GSens.:
+  // all of them; LSens.: the marked ones).
+  const int tprofile = opt::value(nopt, opt::kTProfile);
+  const int ns = std::max(run.ns, 0);
+  int initial = 0;
+  switch (opt::value(nopt, opt::kISens)) {
+    case 2:
+      initial = tprofile == 2 ? ns + 4 : (tprofile != 0 ? ns : ns + 1);
+      break;
+    case 1:
+      initial = static_cast<int>(std::count_if(run.ifsp.begin(), run.ifsp.begin() + ns, [](int f) { return f != 0; })) +
+                (tprofile != 1 ? 1 : 0);
+      break;
+    default:
+      break;
+  }
+  std::vector<int> reactions;  // 1-based numbers of the parameter reactions
+  for (int r = 1; r <= std::max(nr, 0); ++r)
+    if (gsens > 0 || (lsens > 0 && isens[r - 1] != 0)) reactions.push_back(r);
+  const int most = diviva::fort3::kMaxTableSensitivityParameters;
+  const int npar = initial + static_cast<int>(reactions.size());
+  if (npar <= most) return true;
+  const opt::Number reaction_option = gsens > 0 ? opt::kGSens : opt::kLSens;
+  std::string counted = std::to_string(reactions.size()) + " reactions of the mechanism (generated reverses counted)";
+  if (initial > 0) counted += " and " + std::to_string(initial) + " initial values of " + option_named(run, opt::kISens);
+  fortio::write(nfile6,
+                "(1H1,5X,'ERROR - Option ',A,' with ',A,' computes the sensitivities of the stored table with ',"
+                "'respect to ',I0,' parameters,',/,6X,'the ',A,'; they hold at most ',I0,' parameters')",
+                {option_named(run, opt::kMansens), option_named(run, reaction_option), npar, counted, most});
+  name_option_line(run, opt::kMansens, nfile6,
+                   "asks for the sensitivities of the table: leave it out, or ask for fewer parameters below");
+  const int room = std::max(most - initial, 0);
+  if (initial > most) {
+    name_option_line(run, opt::kISens, nfile6,
+                     "asks for " + std::to_string(initial) + " initial values: leave out option ISens. for the table");
+    return false;
+  }
+  name_option_line(run, reaction_option, nfile6,
+                   gsens > 0 ? "takes every reaction: write LSens. 1 instead and mark at most " + std::to_string(room) +
+                                   " reactions with * in fort.4 (a reversible reaction counts twice)"
+                             : "takes the marked reactions: mark at most " + std::to_string(room) +
+                                   " reactions in fort.4 (a reversible reaction counts twice)");
+  const int beyond = reactions[static_cast<std::size_t>(room)];
+  if (static_cast<std::size_t>(beyond) <= where.size() && !where[static_cast<std::size_t>(beyond - 1)].empty())
+    fortio::write(nfile6,
+                  "(6X,A,': reaction no.',I0,' of the mechanism (generated reverses counted), the first beyond ',"
+                  "'them')",
+                  {where[static_cast<std::size_t>(beyond - 1)], beyond});
+  return false;
 }
 
 }  // namespace qelpre

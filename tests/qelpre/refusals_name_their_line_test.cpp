@@ -326,5 +326,39 @@ TEST(InertSpecies, MoreThanARunTakesAreRefusedAtTheLineOfTheFirstBeyondThem) {
   EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
 }
 
+// More sensitivity parameters than the table sensitivities hold (99): the
+// hydrogen-air mechanism written twice has 58 reactions, 116 with their
+// reverses, all of them parameters of GSens.  Before, the preprocessor
+// accepted it and the engine stopped after the integration of the data set,
+// at the first vertex of the table ("ERROR in mansen: dimensions of array
+// PROPS are exceeded").
+TEST(TableSensitivities, MoreParametersThanTheyHoldAreRefusedAtTheOptionsAndTheReaction) {
+  qelkin::testing::WorkDir wd;
+  write_inputs(Spoilt{"", "examples/h2-air-ildm", "fort.2.1d", "fort.2", "STAT     /ILDM     /MANP    1/TSO      /",
+                      "STAT     /ILDM     /MANS    1/GSEN     /TSO      /", {}});
+  const std::string mech = qelkin::testing::read_file("fort.4");
+  const std::size_t from = mech.find("MECHANISM\n") + 10, to = mech.find("END\nCOLL");
+  ASSERT_LT(from, to);
+  edit("fort.4", "END\nCOLL", mech.substr(from, to - from) + "END\nCOLL");
+  const ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1) << r.listing;
+  const std::string said =
+      "ERROR - Option Mansens 1 with GSens. 1 computes the sensitivities of the stored table with respect to 116 "
+      "parameters,\n      the 116 reactions of the mechanism (generated reverses counted); they hold at most 99 "
+      "parameters\n"
+      "      OPTIONS block, line 10 of fort.2: \"STAT     /ILDM     /MANS    1/GSEN     /TSO      /\"\n"
+      "      the value in columns 27-29 asks for the sensitivities of the table: leave it out, or ask for fewer "
+      "parameters below\n"
+      "      OPTIONS block, line 10 of fort.2: \"STAT     /ILDM     /MANS    1/GSEN     /TSO      /\"\n"
+      "      the value in columns 37-39 takes every reaction: write LSens. 1 instead and mark at most 99 reactions "
+      "with * in fort.4 (a reversible reaction counts twice)\n"
+      // Reaction 100 is the reverse of the 50th written, the 21st of the
+      // second copy: 5 lines of heading, 31 of the first copy, 21 reactions
+      // and 2 comment lines of the second.
+      "      fort.4, line 57: reaction no.100 of the mechanism (generated reverses counted), the first beyond them\n";
+  EXPECT_NE(r.listing.find(said), std::string::npos) << r.listing;
+  EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+}
+
 }  // namespace
 }  // namespace qelpretest
