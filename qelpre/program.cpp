@@ -117,6 +117,8 @@ int program() {
   const int ns = run.ns;
   // The manifold points of the table generator hold the species.
   if (!manifold_points_fit(run, species_places, NFILE6)) anormal_end();
+  // So do the rows of the table sensitivities.
+  if (!table_sensitivity_rows_fit(run, species_places, NFILE6)) anormal_end();
 
   // 6. Thermodynamic data.
   std::vector<std::string> thermo_records;  // where the record of each species begins

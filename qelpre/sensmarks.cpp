@@ -11,6 +11,7 @@
 #include "qelpre/input/mechkinds.h"
 #include "qelpre/input/numcols.h"
 #include "qelpre/qelpre.h"
+#include "qelpre/steps.h"
 
 namespace qelpre {
 
@@ -73,13 +74,49 @@ bool sensitivities_have_parameters(const Run& run, int nr, const int* isens, int
   return true;
 }
 
+namespace {
+
+// Whether the options run the table sensitivities.
+bool table_sensitivities(const int* nopt) {
+  return opt::value(nopt, opt::kIldm) != 0 && opt::value(nopt, opt::kTgilm) == 0 &&
+         opt::value(nopt, opt::kMansens) == 1 &&
+         (opt::value(nopt, opt::kGSens) != 0 || opt::value(nopt, opt::kLSens) != 0);
+}
+
+}  // namespace
+
+bool table_sensitivity_rows_fit(const Run& run, const std::vector<SpeciesPlace>& places, int nfile6) {
+  if (!table_sensitivities(run.nopt.data())) return true;
+  // Words of a row for NS species and one table coordinate: 1 + 4 N + 15
+  // properties and the state, N = NS + 2.
+  auto row = [](int ns) { return 1 + 5 * (ns + 2) + 15; };
+  const int room = diviva::fort3::kMaxTableSensitivityRow;
+  if (row(run.ns) <= room) return true;
+  int most = 0;
+  while (row(most + 1) <= room) ++most;
+  fortio::write(nfile6,
+                "(1H1,5X,'ERROR - Option ',A,' computes the sensitivities of a table of ',I0,' species, whose ',"
+                "'vertices hold at least ',I0,' words',/,6X,'(a coordinate, 4 words a state component and 15 more, ',"
+                "'then the state of the species, the enthalpy and the pressure);',/,6X,'the sensitivities hold rows ',"
+                "'of at most ',I0,' words, that is ',I0,' species')",
+                {option_named(run, opt::kMansens), run.ns, row(run.ns), room, most});
+  name_option_line(run, opt::kMansens, nfile6,
+                   "asks for the sensitivities of the table: leave out species, or leave out the option");
+  if (static_cast<std::size_t>(most) < places.size()) {
+    write_species_place(nfile6, places[static_cast<std::size_t>(most)]);
+    fortio::write(nfile6,
+                  "(6X,'the species above is species no.',I4,' of the SPECIES block, the first beyond them: ',"
+                  "'write at most ',I0,' species for the table sensitivities')",
+                  {most + 1, most});
+  }
+  return false;
+}
+
 bool table_sensitivities_fit(const Run& run, int nr, const int* isens, const std::vector<std::string>& where,
                              int nfile6) {
   const int* const nopt = run.nopt.data();
   const int gsens = opt::value(nopt, opt::kGSens), lsens = opt::value(nopt, opt::kLSens);
-  if (opt::value(nopt, opt::kIldm) == 0 || opt::value(nopt, opt::kTgilm) != 0 ||
-      opt::value(nopt, opt::kMansens) != 1 || (gsens == 0 && lsens == 0))
-    return true;
+  if (!table_sensitivities(nopt)) return true;
   // The parameters as the engine lists them: the initial values first (ISens.
   // 2: every variable of the state; 1: the flagged species and the
   // temperature unless TProfile 1 prescribes it), then the reactions (GSens.:

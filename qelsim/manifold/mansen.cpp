@@ -78,13 +78,19 @@ void check_store(int msgfil, int nprop, int n, int npar, int nvert) {
   fio::write(msgfil, "*", {" ERROR in mansen: dimensions of array PROPS                      are exceeded:"});
   fio::write(msgfil, "*", {" given dimensions of PROPS: (200,100,1000)"});
   fio::write(msgfil, "*", {" real dimensions of PROPS:                                         (", nprop2, npar, nvert, ")"});
-  if (nprop2 > kProps1 || nvert > kProps3) {
+  if (nvert > kProps3) {
     fio::write(msgfil,
-               "(' mansen: the ILDM table of fort.94 has ',I0,' vertices of ',I0,' properties; with a state of ',I0,"
-               "' words the sensitivities hold at most ',I0,' vertices of ',I0,' properties:',/,"
-               "' compute them on a smaller table (fewer lattice steps in the Parametrization block, or a narrower ',"
-               "'domain in the Limiting values block of the fort.2 that made it)')",
-               {nvert, nprop, n, kProps3, std::max(kProps1 - n, 0)});
+               "(' mansen: the ILDM table of fort.94 has ',I0,' vertices, the sensitivities hold at most ',I0,"
+               "': compute them on a smaller table',/,' (larger lattice steps in the Parametrization block, or a ',"
+               "'domain bounded closer in the Limiting values block of the fort.2 that made it)')",
+               {nvert, kProps3});
+  }
+  if (nprop2 > kProps1) {
+    fio::write(msgfil,
+               "(' mansen: the vertices of the ILDM table of fort.94 have ',I0,' properties, with the state of ',I0,"
+               "' words ',I0,' > ',I0,':',/,' the sensitivities take a table of fewer properties, that is of ',"
+               "'fewer species (the generator writes 4 words a state component, 15 more and the coordinates)')",
+               {nprop, n, nprop2, kProps1});
   }
   if (npar > kProps2 - 1) {
     fio::write(msgfil,

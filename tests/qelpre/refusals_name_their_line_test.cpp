@@ -217,6 +217,29 @@ INSTANTIATE_TEST_SUITE_P(
                 "      SPECIES block, line 16 of fort.2, columns 28-35: \"X4\"\n"
                 "      the species above is species no.  14 of the SPECIES block, the first beyond them: write at "
                 "most 13 species for the table\n"}},
+        // More species than the rows of the table sensitivities hold: 35
+        // species make rows of at least 201 words (a coordinate, 4 words a
+        // state component of 37 and 15 more, then the 37 of the state).
+        // Before, the engine stopped after the integration at the first
+        // vertex ("ERROR in mansen: dimensions of array PROPS are exceeded").
+        Spoilt{"more species than the table sensitivities hold", "examples/h2-air-ildm", "fort.2.1d", "fort.2",
+               "STAT     /ILDM     /MANP    1/TSO      /\nEND\nSPECIES\n"
+               "H2      *O2      *H       ,O       ,OH      *H2O     *HO2     ,\n"
+               "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n",
+               "STAT     /ILDM     /MANS    1/LSEN     /TSO      /\nEND\nSPECIES\n"
+               "H2      *O2      *H       ,O       ,OH      *H2O     *HO2     ,\n"
+               "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n" +
+                   species_lines(25),
+               {"ERROR - Option Mansens 1 computes the sensitivities of a table of 35 species, whose vertices hold at "
+                "least 201 words\n      (a coordinate, 4 words a state component and 15 more, then the state of the "
+                "species, the enthalpy and the pressure);\n      the sensitivities hold rows of at most 200 words, "
+                "that is 34 species\n",
+                "      OPTIONS block, line 10 of fort.2: \"STAT     /ILDM     /MANS    1/LSEN     /TSO      /\"\n"
+                "      the value in columns 27-29 asks for the sensitivities of the table: leave out species, or leave "
+                "out the option\n"
+                "      SPECIES block, line 18 of fort.2, columns 28-35: \"X25\"\n"
+                "      the species above is species no.  35 of the SPECIES block, the first beyond them: write at "
+                "most 34 species for the table sensitivities\n"}},
         // More controlled quantities than the manifold points hold (10): the
         // enthalpy, the pressure, the 4 elements and 5 vectors.  Before,
         // the engine stopped at the first point ("NC > MNCV in EGVSOL").
