@@ -76,8 +76,9 @@ inline constexpr int kMaxDomainLimits = 98;
 // kMaxTableSensitivityRow words, with the state's derivatives with respect
 // to at most kMaxTableSensitivityParameters sensitivity parameters (the
 // count of the problem header), for at most kMaxTableSensitivityVertices
-// vertices: the preprocessor refuses more parameters, the engine a stored
-// table beyond the other two.
+// vertices: the preprocessor refuses more parameters, and more species than
+// rows of this length hold for a table of one coordinate; the engine
+// refuses a stored table beyond the rows or the vertices.
 inline constexpr int kMaxTableSensitivityParameters = 99;
 inline constexpr int kMaxTableSensitivityRow = 200;
 inline constexpr int kMaxTableSensitivityVertices = 1000;
