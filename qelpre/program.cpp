@@ -117,6 +117,8 @@ int program() {
   const int ns = run.ns;
   // The manifold points of the table generator hold the species.
   if (!manifold_points_fit(run, species_places, NFILE6)) anormal_end();
+  // So do the rows of the table sensitivities.
+  if (!table_sensitivity_rows_fit(run, species_places, NFILE6)) anormal_end();
 
   // 6. Thermodynamic data.
   std::vector<std::string> thermo_records;  // where the record of each species begins
@@ -166,6 +168,8 @@ int program() {
   // The sensitivities asked for have reactions or species to be computed
   // with respect to.
   if (!sensitivities_have_parameters(run, nr, mech.isens.data(), NFILE6)) anormal_end();
+  // The table sensitivities hold their parameters.
+  if (!table_sensitivities_fit(run, nr, mech.isens.data(), mech.where, NFILE6)) anormal_end();
 
   // 12. Third-body efficiencies.
   config_rewind(config);

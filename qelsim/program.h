@@ -36,6 +36,7 @@ int qelsim_main();
 struct RunSummary {
   int nfailed = 0;
   int tso = 0;
+  int data_set = 0;  // the data set being computed (0 before the first)
 };
 extern RunSummary run_summary;
 

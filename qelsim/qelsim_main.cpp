@@ -312,6 +312,7 @@ int qelsim_main() {
   bool finish = false;
   for (;;) {
     ++nca;
+    run_summary.data_set = nca;
     bicres.istore = 0;
     double time = 0.0;
     open_unit(0, iun8, "fort.8");

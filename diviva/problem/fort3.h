@@ -71,6 +71,18 @@ inline std::string short_part(const Record& r) {
 inline constexpr int kMaxControllingVectors = 18;
 inline constexpr int kMaxDomainLimits = 98;
 
+// The table sensitivities (option Mansens 1 with GSens. or LSens.) hold for
+// every vertex of the stored table its properties and one state, at most
+// kMaxTableSensitivityRow words, with the state's derivatives with respect
+// to at most kMaxTableSensitivityParameters sensitivity parameters (the
+// count of the problem header), for at most kMaxTableSensitivityVertices
+// vertices: the preprocessor refuses more parameters, and more species than
+// rows of this length hold for a table of one coordinate; the engine
+// refuses a stored table beyond the rows or the vertices.
+inline constexpr int kMaxTableSensitivityParameters = 99;
+inline constexpr int kMaxTableSensitivityRow = 200;
+inline constexpr int kMaxTableSensitivityVertices = 1000;
+
 namespace detail {
 
 inline std::size_t values(std::initializer_list<fortio::OutArg> items) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
@@ -79,6 +80,20 @@ void ifnver(int iort, int iv, int ndim, int n2dim, const int* ivc, const int* ir
   }
 }
 
+namespace {
+
+// What the user changes when a table grows beyond its room of cells or
+// vertices: the lattice steps and the domain of the table in fort.2.
+void write_table_room_advice(int nfiout) {
+  const int nca = run_summary.data_set;
+  fio::write(nfiout,
+             "(' The table',A,' grows beyond this room: in fort.2 give the vectors of the Parametrization block ',"
+             "'larger lattice steps,',/,' or bound its domain closer in the Limiting values block')",
+             {nca > 0 ? " of data set " + std::to_string(nca) : std::string()});
+}
+
+}  // namespace
+
 void neicel(int icel, int ndim, int& ncell, int mcell, int* iy, int nfiout, int& info) {
   info = 0;
   const int nold = ncell;
@@ -104,6 +119,7 @@ void neicel(int icel, int ndim, int& ncell, int mcell, int* iy, int nfiout, int&
       if (nold + a > mcell) {
         info = 1;
         fio::write(nfiout, "(' Number of cells exceeds ',I5)", {mcell});
+        write_table_room_advice(nfiout);
         fio::write(nfiout, "(3(' Error in NEICEL ',/))");
         abnormal_end();
       }
@@ -143,6 +159,7 @@ void crecel(int info, int& icr, int ndim, int n2dim, const int* iynew, int* ivc,
     } else {
       if (nvert + 1 > mvert) {
         fio::write(nfiout, "(' Number of vertices exceeds ',I5)", {mvert});
+        write_table_room_advice(nfiout);
         fio::write(nfiout, "(3(' Error in CRECEL ',/))");
         abnormal_end();
       }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -198,6 +199,27 @@ LatticeFault lattice_fault(int ncell, int nvert, int ndim, const std::vector<int
   return {};
 }
 
+// Every vertex of a table has a lattice point of its own (the generator
+// makes one vertex a point, and the routines that look for the vertices
+// around a point find each once).  Returns an empty text, or the vertex
+// that lies at the point of an earlier one and the number of its first
+// coordinate entry (0-based).
+LatticeFault shared_lattice_point(int nvert, int ndim, const std::vector<int>& icord) {
+  std::map<std::vector<int>, int> at;
+  const auto nd = static_cast<std::ptrdiff_t>(ndim);
+  for (int v = 1; v <= nvert; ++v) {
+    const auto first = icord.begin() + nd * (v - 1);
+    const auto [it, fresh] = at.emplace(std::vector<int>(first, first + nd), v);
+    if (fresh) continue;
+    std::string point;
+    for (const int c : it->first) point += (point.empty() ? "" : ", ") + std::to_string(c);
+    return {"VERTEX " + std::to_string(v) + " LIES AT THE LATTICE POINT (" + point + ") OF VERTEX " +
+                std::to_string(it->second) + "; EACH VERTEX HAS A POINT OF ITS OWN",
+            static_cast<long long>(ndim) * (v - 1)};
+  }
+  return {};
+}
+
 }  // namespace
 
 void refuse_non_finite_table(int unit, int nprop, int ldprop, int nvert, const double* prop,
@@ -342,12 +364,15 @@ void iogpar(int iomode, int unit, int& nprop, int& ncel1, int& ncel2, int& nvert
   const long long first_list = in.record() + 1;
   if (in.list("VERTEX LISTS (IVERT)", fmt_int, 10, 8, static_cast<long long>(n2) * c2, vl) != IoStat::ok)
     return fail();
+  const long long first_coordinates = in.record() + 1;
   if (in.list("LATTICE COORDINATES (ICORD)", fmt_int, 10, 8, static_cast<long long>(nd) * nv, co) != IoStat::ok)
     return fail();
   if (in.list("VERTEX CODES (IRET)", fmt_int, 10, 8, nv, codes) != IoStat::ok) return fail();
   if (in.list("PROPERTIES (PROP)", fmt_real, 6, 20, static_cast<long long>(npr) * nv, pr) != IoStat::ok)
     return fail();
   in.section_end(">TAB");
+  if (const LatticeFault f = shared_lattice_point(nv, nd, co); !f.text.empty())
+    in.refuse(first_coordinates + f.entry / 10, "LATTICE COORDINATES (ICORD): " + f.text);
   if (const LatticeFault f = lattice_fault(c2, nv, nd, y, vl, co); !f.text.empty())
     in.refuse(first_list + f.entry / 10, "VERTEX LISTS (IVERT): " + f.text);
   ncel1 = c1;

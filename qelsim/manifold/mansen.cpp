@@ -16,6 +16,7 @@
 #include "diviva/ildm/ildm.h"
 #include "diviva/linalg/linpack.h"
 #include "diviva/physchem/physchem.h"
+#include "diviva/problem/fort3.h"
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
 #include "qelsim/counted.h"
@@ -43,7 +44,10 @@ constexpr double kEtad = 1e-5;    // relative state perturbation
 constexpr double kFactor = 1e-4;  // absolute parameter perturbation
 // Room of the sensitivity store: properties plus one state, parameters plus
 // one, vertices.
-constexpr int kProps1 = 200, kProps2 = 100, kProps3 = 1000;
+constexpr int kProps1 = diviva::fort3::kMaxTableSensitivityRow;
+constexpr int kProps2 = diviva::fort3::kMaxTableSensitivityParameters + 1;
+constexpr int kProps3 = diviva::fort3::kMaxTableSensitivityVertices;
+static_assert(kProps1 == 200 && kProps2 == 100 && kProps3 == 1000, "the message gives the store as (200,100,1000)");
 
 // Counts of the table in a table file: properties, cell records, vertices,
 // dimension (from the first record after ">TAB").  False when there is none.
@@ -63,6 +67,39 @@ bool table_counts(int unit, int& nprop, int& ncell, int& nvert, int& ndim) {
   fio::rewind(unit);
   return nprop >= 0 && nprop <= mnprop && ncell >= 0 && ncell <= mcell && nvert >= 0 && nvert <= mvert &&
          ndim >= 1 && ndim <= 20;
+}
+
+// The sensitivity store holds the table of NPROP properties and NVERT
+// vertices with NPAR parameters of a state of N words: else the message,
+// with what to change, and the end of the run.
+void check_store(int msgfil, int nprop, int n, int npar, int nvert) {
+  const int nprop2 = nprop + n;
+  if (nprop2 <= kProps1 && npar <= kProps2 - 1 && nvert <= kProps3) return;
+  fio::write(msgfil, "*", {" ERROR in mansen: dimensions of array PROPS                      are exceeded:"});
+  fio::write(msgfil, "*", {" given dimensions of PROPS: (200,100,1000)"});
+  fio::write(msgfil, "*", {" real dimensions of PROPS:                                         (", nprop2, npar, nvert, ")"});
+  if (nvert > kProps3) {
+    fio::write(msgfil,
+               "(' mansen: the ILDM table of fort.94 has ',I0,' vertices, the sensitivities hold at most ',I0,"
+               "': compute them on a smaller table',/,' (larger lattice steps in the Parametrization block, or a ',"
+               "'domain bounded closer in the Limiting values block of the fort.2 that made it)')",
+               {nvert, kProps3});
+  }
+  if (nprop2 > kProps1) {
+    fio::write(msgfil,
+               "(' mansen: the vertices of the ILDM table of fort.94 have ',I0,' properties, with the state of ',I0,"
+               "' words ',I0,' > ',I0,':',/,' the sensitivities take a table of fewer properties, that is of ',"
+               "'fewer species (the generator writes 4 words a state component, 15 more and the coordinates)')",
+               {nprop, n, nprop2, kProps1});
+  }
+  if (npar > kProps2 - 1) {
+    fio::write(msgfil,
+               "(' mansen: the problem file fort.3 asks for ',I0,' sensitivity parameters, the sensitivities of a ',"
+               "'table hold at most ',I0,': run qelpre on its fort.2 again, which names the options and the ',"
+               "'reactions to change')",
+               {npar, kProps2 - 1});
+  }
+  abnormal_end();
 }
 
 [[noreturn]] void fail(int msgfil, const char* text) {
@@ -187,6 +224,8 @@ void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, d
     fio::write(msgfil, "*", {" mansen: no fast direction or no state in the table, n, nc, nprop =", n, nc, nprop});
     abnormal_end();
   }
+  // The store is checked before the first vertex is computed.
+  check_store(msgfil, nprop, n, npar_names, nvert);
   Condition gfun(n, nc, nzev, msgfil);
   std::vector<double> y(static_cast<std::size_t>(n)), g0(static_cast<std::size_t>(nf)), gf(g0.size()),
       dgdy(static_cast<std::size_t>(nf) * n), m(static_cast<std::size_t>(nf) * nf), dgpi(static_cast<std::size_t>(n) * nf),
@@ -254,13 +293,8 @@ void mansen(int ndim, int& nc, int nzev, int n, std::string* symb, int msgfil, d
     }
 
     nprop2 = nprop + n;
-    if (nprop2 > kProps1 || npar > kProps2 - 1 || nvert > kProps3) {
-      fio::write(msgfil, "*", {" ERROR in mansen: dimensions of array PROPS                      are exceeded:"});
-      fio::write(msgfil, "*", {" given dimensions of PROPS: (200,100,1000)"});
-      fio::write(msgfil, "*",
-                 {" real dimensions of PROPS:                                         (", nprop2, npar, nvert, ")"});
-      abnormal_end();
-    }
+    // NPAR is read again from the run parameters.
+    check_store(msgfil, nprop, n, npar, nvert);
     // PROPS(1..NPROP, 1, v) the properties of vertex v, PROPS(1..N, j + 1, v)
     // its dY/dp_j.
     const int ld2 = npar_names + 1;

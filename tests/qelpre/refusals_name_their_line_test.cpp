@@ -217,6 +217,29 @@ INSTANTIATE_TEST_SUITE_P(
                 "      SPECIES block, line 16 of fort.2, columns 28-35: \"X4\"\n"
                 "      the species above is species no.  14 of the SPECIES block, the first beyond them: write at "
                 "most 13 species for the table\n"}},
+        // More species than the rows of the table sensitivities hold: 35
+        // species make rows of at least 201 words (a coordinate, 4 words a
+        // state component of 37 and 15 more, then the 37 of the state).
+        // Before, the engine stopped after the integration at the first
+        // vertex ("ERROR in mansen: dimensions of array PROPS are exceeded").
+        Spoilt{"more species than the table sensitivities hold", "examples/h2-air-ildm", "fort.2.1d", "fort.2",
+               "STAT     /ILDM     /MANP    1/TSO      /\nEND\nSPECIES\n"
+               "H2      *O2      *H       ,O       ,OH      *H2O     *HO2     ,\n"
+               "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n",
+               "STAT     /ILDM     /MANS    1/LSEN     /TSO      /\nEND\nSPECIES\n"
+               "H2      *O2      *H       ,O       ,OH      *H2O     *HO2     ,\n"
+               "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n" +
+                   species_lines(25),
+               {"ERROR - Option Mansens 1 computes the sensitivities of a table of 35 species, whose vertices hold at "
+                "least 201 words\n      (a coordinate, 4 words a state component and 15 more, then the state of the "
+                "species, the enthalpy and the pressure);\n      the sensitivities hold rows of at most 200 words, "
+                "that is 34 species\n",
+                "      OPTIONS block, line 10 of fort.2: \"STAT     /ILDM     /MANS    1/LSEN     /TSO      /\"\n"
+                "      the value in columns 27-29 asks for the sensitivities of the table: leave out species, or leave "
+                "out the option\n"
+                "      SPECIES block, line 18 of fort.2, columns 28-35: \"X25\"\n"
+                "      the species above is species no.  35 of the SPECIES block, the first beyond them: write at "
+                "most 34 species for the table sensitivities\n"}},
         // More controlled quantities than the manifold points hold (10): the
         // enthalpy, the pressure, the 4 elements and 5 vectors.  Before,
         // the engine stopped at the first point ("NC > MNCV in EGVSOL").
@@ -319,6 +342,40 @@ TEST(InertSpecies, MoreThanARunTakesAreRefusedAtTheLineOfTheFirstBeyondThem) {
                        "species stands in no reaction of the mechanism, and a run takes at most 40 of them; leave out "
                        "of the SPECIES block the inert species the run does not need\n"))
       << r.listing;
+  EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+}
+
+// More sensitivity parameters than the table sensitivities hold (99): the
+// hydrogen-air mechanism written twice has 58 reactions, 116 with their
+// reverses, all of them parameters of GSens.  Before, the preprocessor
+// accepted it and the engine stopped after the integration of the data set,
+// at the first vertex of the table ("ERROR in mansen: dimensions of array
+// PROPS are exceeded").
+TEST(TableSensitivities, MoreParametersThanTheyHoldAreRefusedAtTheOptionsAndTheReaction) {
+  qelkin::testing::WorkDir wd;
+  write_inputs(Spoilt{"", "examples/h2-air-ildm", "fort.2.1d", "fort.2", "STAT     /ILDM     /MANP    1/TSO      /",
+                      "STAT     /ILDM     /MANS    1/GSEN     /TSO      /", {}});
+  const std::string mech = qelkin::testing::read_file("fort.4");
+  const std::size_t from = mech.find("MECHANISM\n") + 10, to = mech.find("END\nCOLL");
+  ASSERT_LT(from, to);
+  edit("fort.4", "END\nCOLL", mech.substr(from, to - from) + "END\nCOLL");
+  const ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1) << r.listing;
+  const std::string said =
+      "ERROR - Option Mansens 1 with GSens. 1 computes the sensitivities of the stored table with respect to 116 "
+      "parameters,\n      the 116 reactions of the mechanism (generated reverses counted); they hold at most 99 "
+      "parameters\n"
+      "      OPTIONS block, line 10 of fort.2: \"STAT     /ILDM     /MANS    1/GSEN     /TSO      /\"\n"
+      "      the value in columns 27-29 asks for the sensitivities of the table: leave it out, or ask for fewer "
+      "parameters below\n"
+      "      OPTIONS block, line 10 of fort.2: \"STAT     /ILDM     /MANS    1/GSEN     /TSO      /\"\n"
+      "      the value in columns 37-39 takes every reaction: write LSens. 1 instead and mark at most 99 reactions "
+      "with * in fort.4 (a reversible reaction counts twice)\n"
+      // Reaction 100 is the reverse of the 50th written, the 21st of the
+      // second copy: 5 lines of heading, 31 of the first copy, 21 reactions
+      // and 2 comment lines of the second.
+      "      fort.4, line 57: reaction no.100 of the mechanism (generated reverses counted), the first beyond them\n";
+  EXPECT_NE(r.listing.find(said), std::string::npos) << r.listing;
   EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
 }
 

@@ -609,6 +609,29 @@ INSTANTIATE_TEST_SUITE_P(
         BadRestart{"HeaderOneVertexLess", {{"LALO", -4}}, -1, 0, -1, "MORE VALUES THAN THE HEADER COUNTS"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A table whose two vertices lie at one lattice point ends before it is
+// used, at the record of the second vertex's coordinates: the routines that
+// gather the vertices around a point (INIVDI) count on one vertex a point.
+TEST_F(Variants, VerticesSharingALatticePointAreRefused) {
+  h2::Table t = base();
+  // The two ends of the line, the later one moved to the earlier one's point.
+  const int v1 = std::min(vertex_at(t, -2), vertex_at(t, 2)), v2 = std::max(vertex_at(t, -2), vertex_at(t, 2));
+  ASSERT_GT(v1, 0);
+  const int point = t.coord(1, v1);
+  t.icord[static_cast<std::size_t>(v2 - 1)] = point;
+  write_table("fort.94", t);
+  EXPECT_EQ(run_program(1, options(1, {{"RESF", 1}})), 1);
+  const std::string out = read_file("run.txt");
+  EXPECT_NE(out.find("ERROR - TABLE FILE fort.94, RECORD"), std::string::npos) << out;
+  EXPECT_NE(out.find("LATTICE COORDINATES (ICORD): VERTEX " + std::to_string(v2) +
+                      " LIES AT THE LATTICE POINT (" + std::to_string(point) + ") OF VERTEX " + std::to_string(v1) +
+                     "; EACH VERTEX HAS A POINT OF ITS OWN"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("ABNORMAL END"), std::string::npos) << out;
+  EXPECT_EQ(out.find(" Loop from cell"), std::string::npos) << out;
+}
+
 // A start table with a number that is not finite is refused as the table
 // file is: nothing of it reaches fort.94 or fort.111.
 TEST_F(Variants, StartTableWithNaNIsRefused) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelsim/program.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
@@ -598,12 +599,23 @@ TEST_F(LatticeTest, CapacitiesAndBadModesStop) {
   n = 1;
   EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelsim::neicel(1, 2, n, 4, l.iy.data(), 6, info); }),
               ::testing::ExitedWithCode(1), "Number of cells exceeds     4");
+  // The message says what to change in fort.2, and of which data set.
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] {
+                qelsim::run_summary.data_set = 3;
+                qelsim::neicel(1, 2, n, 4, l.iy.data(), 6, info);
+              }),
+              ::testing::ExitedWithCode(1),
+              "Number of cells exceeds     4\n The table of data set 3 grows beyond this room: in fort.2 give the "
+              "vectors of the Parametrization block larger lattice steps,\n or bound its domain closer in the "
+              "Limiting values block\n");
   auto full = [&l] {
     int icr = 0, nv = 2;
     qelsim::crecel(4, icr, 2, 4, l.iy.data(), l.ivert.data(), 3, nv, l.icord.data(), l.iret.data(), l.iunit, 6);
   };
   EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { full(); }), ::testing::ExitedWithCode(1),
-              "Number of vertices exceeds     3");
+              "Number of vertices exceeds     3\n The table grows beyond this room: in fort.2 give the vectors of "
+              "the Parametrization block larger lattice steps,\n or bound its domain closer in the Limiting values "
+              "block\n");
   EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { l.create(1, 6); }), ::testing::ExitedWithCode(1),
               "Wrong value of INFO:    6");
 }

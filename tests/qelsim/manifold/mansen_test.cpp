@@ -178,6 +178,11 @@ TEST_F(TableSensitivities, MissingTableOrStoreOverflowEndTheRun) {
               ::testing::ExitedWithCode(1), "ERROR in mansen: dimensions of array PROPS");
   const std::string listing = qelkin::testing::read_file("listing.txt");
   EXPECT_NE(listing.find(" given dimensions of PROPS: (200,100,1000)"), std::string::npos) << listing;
+  // What to do, before the first vertex is computed.
+  EXPECT_NE(listing.find(" mansen: the problem file fort.3 asks for 100 sensitivity parameters, the sensitivities of "
+                         "a table hold at most 99: run qelpre on its fort.2 again"),
+            std::string::npos)
+      << listing;
 }
 
 TEST(SensitivityFile, LayoutMatchesTheHandWrittenFile) {
