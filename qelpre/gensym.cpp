@@ -46,6 +46,16 @@ void write_species_place(int nfile6, const SpeciesPlace& place) {
                 {place.line, place.file, place.first, place.last, shown_name(place.written)});
 }
 
+void write_first_species_beyond(int nfile6, const std::vector<SpeciesPlace>& places, int most,
+                                const std::string& for_what) {
+  if (most < 0 || static_cast<std::size_t>(most) >= places.size()) return;
+  write_species_place(nfile6, places[static_cast<std::size_t>(most)]);
+  fortio::write(nfile6,
+                "(6X,'the species above is species no.',I4,' of the SPECIES block, the first beyond them: ',"
+                "'write at most ',I0,' species ',A)",
+                {most + 1, most, for_what});
+}
+
 void gensym(std::string_view head, ConfigWalk& config, int nfile6, int& ns, int nsmax, std::string* nsymb, int* ifsp,
             int& ierr, std::vector<SpeciesPlace>* places) {
   if (places != nullptr) places->clear();

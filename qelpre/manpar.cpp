@@ -381,13 +381,7 @@ bool manifold_points_fit(const Run& run, const std::vector<SpeciesPlace>& places
     if (at < run.option_lines.size())
       write_option_line(nfile6, run.option_lines[at],
                         "asks for the table: leave out species, or run the table without this option");
-    if (static_cast<std::size_t>(rows) < places.size()) {
-      write_species_place(nfile6, places[static_cast<std::size_t>(rows)]);
-      fortio::write(nfile6,
-                    "(6X,'the species above is species no.',I4,' of the SPECIES block, the first beyond them: ',"
-                    "'write at most ',I0,' species for the table')",
-                    {rows + 1, rows});
-    }
+    write_first_species_beyond(nfile6, places, rows, "for the table");
     return false;
   }
   const int most = diviva::kMaxManifoldStates - 2;  // species beside the enthalpy and the pressure
@@ -401,13 +395,7 @@ bool manifold_points_fit(const Run& run, const std::vector<SpeciesPlace>& places
   if (at < run.option_lines.size())
     write_option_line(nfile6, run.option_lines[at],
                       "asks for the table: leave out species, or run the table without this option");
-  if (static_cast<std::size_t>(most) < places.size()) {
-    write_species_place(nfile6, places[static_cast<std::size_t>(most)]);
-    fortio::write(nfile6,
-                  "(6X,'the species above is species no.',I4,' of the SPECIES block, the first beyond them: ',"
-                  "'write at most ',I0,' species for the table')",
-                  {most + 1, most});
-  }
+  write_first_species_beyond(nfile6, places, most, "for the table");
   return false;
 }
 

@@ -102,13 +102,7 @@ bool table_sensitivity_rows_fit(const Run& run, const std::vector<SpeciesPlace>&
                 {option_named(run, opt::kMansens), run.ns, row(run.ns), room, most});
   name_option_line(run, opt::kMansens, nfile6,
                    "asks for the sensitivities of the table: leave out species, or leave out the option");
-  if (static_cast<std::size_t>(most) < places.size()) {
-    write_species_place(nfile6, places[static_cast<std::size_t>(most)]);
-    fortio::write(nfile6,
-                  "(6X,'the species above is species no.',I4,' of the SPECIES block, the first beyond them: ',"
-                  "'write at most ',I0,' species for the table sensitivities')",
-                  {most + 1, most});
-  }
+  write_first_species_beyond(nfile6, places, most, "for the table sensitivities");
   return false;
 }
 

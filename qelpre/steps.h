@@ -68,6 +68,11 @@ struct SpeciesPlace {
 // The line of the listing that names where a species is written:
 //   SPECIES block, line 15 of fort.2, columns 19-26: "AR"
 void write_species_place(int nfile6, const SpeciesPlace& place);
+// Where a run holds at most MOST species: the place of the first beyond
+// them (when PLACES has it) and what to write, "… write at most MOST species
+// " followed by FOR_WHAT.
+void write_first_species_beyond(int nfile6, const std::vector<SpeciesPlace>& places, int most,
+                                const std::string& for_what);
 
 // Species block: names and flags; ierr 0 on success, 1 on failure.  With
 // `places`, the place of every species in species order.
