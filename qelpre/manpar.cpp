@@ -322,10 +322,8 @@ void manpar(const Run& run, int ncvmax, ConfigWalk& config, int nfile3, int nfil
                   "'enthalpy, the pressure, the ',I0,' elements and the ',I0,' vectors of the Parametrization ',"
                   "'block);',/,6X,'the point solver holds at most ',I0,', that is ',I0,' vectors with these elements')",
                   {opt::value(run.nopt.data(), opt::kIldm), ncon + 2, ne, npar, diviva::kMaxManifoldControls, most});
-    const auto at = static_cast<std::size_t>(opt::kIldm - 1);
-    if (at < run.option_lines.size())
-      write_option_line(nfile6, run.option_lines[at],
-                        "asks for the table: give fewer vectors, or run the table without this option");
+    name_option_line(run, opt::kIldm, nfile6,
+                     "asks for the table: give fewer vectors, or run the table without this option");
     name_vector_beyond(most);
     anormal_end();
   }
@@ -377,10 +375,8 @@ bool manifold_points_fit(const Run& run, const std::vector<SpeciesPlace>& places
                   "'enthalpy and the pressure);',/,6X,'the rows of its table hold states of at most ',I0,"
                   "' words, that is ',I0,' species')",
                   {tgilm, run.ns + 2, run.ns, diviva::kMaxTrajectoryStates, rows});
-    const auto at = static_cast<std::size_t>(opt::kTgilm - 1);
-    if (at < run.option_lines.size())
-      write_option_line(nfile6, run.option_lines[at],
-                        "asks for the table: leave out species, or run the table without this option");
+    name_option_line(run, opt::kTgilm, nfile6,
+                     "asks for the table: leave out species, or run the table without this option");
     write_first_species_beyond(nfile6, places, rows, "for the table");
     return false;
   }
@@ -391,10 +387,8 @@ bool manifold_points_fit(const Run& run, const std::vector<SpeciesPlace>& places
                 "' species, the enthalpy and the pressure);',/,6X,'the point solver holds at most ',I0,"
                 "', that is ',I0,' species')",
                 {ildm, run.ns + 2, run.ns, diviva::kMaxManifoldStates, most});
-  const auto at = static_cast<std::size_t>(opt::kIldm - 1);
-  if (at < run.option_lines.size())
-    write_option_line(nfile6, run.option_lines[at],
-                      "asks for the table: leave out species, or run the table without this option");
+  name_option_line(run, opt::kIldm, nfile6,
+                   "asks for the table: leave out species, or run the table without this option");
   write_first_species_beyond(nfile6, places, most, "for the table");
   return false;
 }

@@ -110,6 +110,10 @@ struct Run {
   void derive_flags();
 };
 
+// The line of fort.2 that sets option K (1-based) of RUN, its value's
+// columns and what that value SAYS; nothing for an option that no line sets.
+void name_option_line(const Run& run, int k, int nfile6, const std::string& says);
+
 // Option numbers: the shared positions of the option vector.
 namespace opt = diviva::opt;
 

@@ -26,13 +26,12 @@ std::string option_named(const Run& run, opt::Number k) {
   return name + " " + std::to_string(opt::value(run.nopt.data(), k));
 }
 
-// The line of fort.2 that sets option k, and what its value asks for.
-void name_option_line(const Run& run, opt::Number k, int nfile6, const std::string& says) {
-  const auto at = static_cast<std::size_t>(k - 1);
-  if (at < run.option_lines.size()) write_option_line(nfile6, run.option_lines[at], says);
-}
-
 }  // namespace
+
+void name_option_line(const Run& run, int k, int nfile6, const std::string& says) {
+  const auto at = static_cast<std::size_t>(k - 1);
+  if (k >= 1 && at < run.option_lines.size()) write_option_line(nfile6, run.option_lines[at], says);
+}
 
 bool sensitivities_have_parameters(const Run& run, int nr, const int* isens, int nfile6) {
   const int* const nopt = run.nopt.data();
