@@ -64,6 +64,10 @@ CASES = {
     'h2-stoich-1atm-rtol2': (H2, '', {}, [16], '1.0E-3', '10.', {'RTOL': '1.0E-2'}),
     'h2-lean-10atm-rtol2': (H2, '', {'T': '1200.', 'P': '10.1325', 'H2': '1.0'}, [16], '1.0E-3', '10.',
                             {'RTOL': '1.0E-2'}),
+    # Rows every 10 microseconds: the first rows, before the ignition, where
+    # the state's first steps leave their error in the sensitivities.
+    'h2-stoich-1atm-nt100': (H2, '', {}, [16], '1.0E-3', '100.'),
+    'h2-lean-10atm-nt100': (H2, '', {'T': '1200.', 'P': '10.1325', 'H2': '1.0'}, [16], '1.0E-3', '100.'),
 }
 RTOS = ['default', '1.0E-7', '1.0E-8', '1.0E-9']
 TRUTH_ATOL = 1.0e-20  # ATOL of the truth's runs, mol/m**3 (as given from 1 atm up)
