@@ -309,10 +309,11 @@ void SensitivityFloor::report_checked(int unit, const std::vector<const Row*>& r
 }
 
 // Values above their floor that the check names: their error comes from
-// the state's tolerances as much as from RTOS, and RTOS alone may leave it
-// (stoichiometric hydrogen-air at RTOL 1e-2, H2O in the ignition front:
-// 8.5 % off at RTOS 1e-7, 6.3 % at 1e-9).  Both tolerances times 5 % over
-// the largest bound, a power of ten.
+// the state's tolerances as much as from RTOS, and no tolerance is known to
+// resolve it.  Stoichiometric hydrogen-air at RTOL 1e-2, H2O in the
+// ignition front: 8.5 % off at RTOS 1e-7, 6.3 % at 1e-9; with rows every
+// 10 microseconds, HO2 and H2O2 in the first row: 8.5 and 18.5 % off at
+// RTOL 1e-3 and at 1e-4, at every RTOS.  The bound holds; no advice is given.
 void SensitivityFloor::report_state(int unit, const std::vector<const Row*>& rows) const {
   double worst = 0.0;
   for (const Row* r : rows) {
@@ -320,12 +321,10 @@ void SensitivityFloor::report_state(int unit, const std::vector<const Row*>& row
     worst = std::max(worst, v > 0.0 ? kCheckBoundFactor * std::abs(r->value - r->tight) / v : HUGE_VAL);
   }
   const double bound = std::min(100.0 * worst, 9999999.0);
-  const double factor = std::pow(10.0, std::floor(std::log10(kResolved / worst)));
-  if (!(rtos_ * factor >= kLeastRtosNamed * (1.0 - 1e-9))) return report_unresolved(unit, bound, true);
   fio::write(unit,
-             "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); RTOL',1PE8.1,' WITH RTOS',1PE8.1,"
-             "' RESOLVES THEM')",
-             {bound, check_.run_rtol * factor, rtos_ * factor});
+             "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); NO TOLERANCE IS KNOWN TO RESOLVE THEM',/,"
+             "' ',9X,'(TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED)')",
+             {bound});
 }
 
 }  // namespace qelsim

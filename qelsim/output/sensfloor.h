@@ -57,7 +57,6 @@ class SensitivityFloor {
   // reached), or the time at which it stopped and why.
   struct Check {
     double rtol = 0.0, atol = 0.0, rtos = 0.0, atos = 0.0;
-    double run_rtol = 0.0;  // the RTOL of the data set's own run
     bool made = false;     // every time reached: every value measured
     bool stopped = false;  // the run stopped (at `at`, for `why`): the values are not checked
     double at = 0.0;

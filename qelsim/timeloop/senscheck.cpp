@@ -78,7 +78,7 @@ void check_sensitivities(const SingleZoneStart& start, const ModelEquations& equ
   tight.dassl_atols = atols;
   tight.print_level = 0;
   SensitivityFloor::Check check{
-      .rtol = tight.rtol, .atol = tight.atol, .rtos = tight.rtols, .atos = tight.atols, .run_rtol = control.rtol, .why = {}};
+      .rtol = tight.rtol, .atol = tight.atol, .rtos = tight.rtols, .atos = tight.atols, .why = {}};
 
   // The check's own state and work space; the run's are left as they are.
   std::vector<double> s = start.s, sp = start.sp;
