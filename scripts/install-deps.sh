@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(cmake g++ ninja-build make libgtest-dev libgmock-dev libbenchmark-dev
       liblapack-dev libblas-dev gfortran libx11-dev xvfb qt6-base-dev xauth
-      clang libclang-rt-14-dev python3)
+      clang libclang-rt-14-dev python3 ccache)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

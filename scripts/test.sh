@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: an
-# optimised build and a debug build with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Installs what is missing, then builds and runs the tests twice: every test
+# in an optimised build, then, in a debug build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, every test but the long numerical studies that
+# tests/optimised_only.txt names (a shorter case of each runs there); then
+# fuzzes the readers.  Each phase ends with a line "== PHASE: wall W s,
+# processor P s" (bench/ci_phases.sh collects them from a clean clone).
 #
 # Both builds are configured with the tests and the front end on, whatever
 # an earlier configuration of the same folder chose (scripts/run-example.sh
@@ -9,28 +12,61 @@
 # fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-bash "$top/scripts/install-deps.sh"
 jobs=$(nproc)
 # The front-end tests run headless.
 export QT_QPA_PLATFORM=offscreen
 
-echo "== optimised build"
-bash "$top/scripts/build.sh" "$top/build/release" -DCMAKE_BUILD_TYPE=Release -DQELKIN_TESTS=ON -DQELKIN_GUI=ON
-(cd "$top/build/release" && ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 600)
+# phase NAME COMMAND...: runs COMMAND and prints the wall time and the
+# processor time (user and system, of every process it started) it took:
+# "== NAME: wall W s, processor P s".  bench/ci_phases.sh collects these
+# lines.  The processor time is read with the shell's own `times`, in this
+# shell: a subshell would count only its own children.
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+child_cpu() {
+  awk 'NR == 2 { s = 0; for (i = 1; i <= 2; ++i) { split($i, p, /[ms]/); s += p[1] * 60 + p[2] } printf "%.1f", s }' "$times_file"
+}
+phase() {
+  local name=$1 t0 t1 c0 c1 status=0
+  shift
+  echo "== $name"
+  times > "$times_file"; c0=$(child_cpu); t0=$(date +%s.%N)
+  "$@" || status=$?
+  t1=$(date +%s.%N); times > "$times_file"; c1=$(child_cpu)
+  awk -v n="$name" -v t0="$t0" -v t1="$t1" -v c0="$c0" -v c1="$c1" \
+    'BEGIN { printf "== %s: wall %.0f s, processor %.0f s\n", n, t1 - t0, c1 - c0 }'
+  return $status
+}
 
-echo "== sanitizer build"
-bash "$top/scripts/build.sh" "$top/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DQELKIN_SANITIZE=ON -DQELKIN_TESTS=ON -DQELKIN_GUI=ON
-# The same tests took their times in the optimised run: with those times
-# ctest starts the longest first, and the run does not wait at its end for a
-# long test that started last.  A folder that has timed its own run keeps
-# its times.
-san_costs=$top/build/sanitize/Testing/Temporary/CTestCostData.txt
-if [ ! -s "$san_costs" ] && [ -s "$top/build/release/Testing/Temporary/CTestCostData.txt" ]; then
-  mkdir -p "$(dirname "$san_costs")"
-  cp "$top/build/release/Testing/Temporary/CTestCostData.txt" "$san_costs"
-fi
-(cd "$top/build/sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-   ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 900)
+phase "installation" bash "$top/scripts/install-deps.sh"
 
-echo "== fuzzing"
-bash "$top/scripts/fuzz.sh"
+# The tests that run in the optimised build only (tests/optimised_only.txt,
+# which says why and which test keeps each one's code under the
+# sanitizers), as one ctest pattern of whole names.
+optimised_only=$(bash "$top/tests/optimised_only.sh" pattern)
+[ -n "$optimised_only" ] || { echo "tests/optimised_only.txt names no test"; exit 1; }
+
+optimised_tests() {
+  (cd "$top/build/release" && ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 600)
+}
+sanitizer_tests() {
+  # The same tests took their times in the optimised run: with those times
+  # ctest starts the longest first, and the run does not wait at its end for
+  # a long test that started last.  A folder that has timed its own run
+  # keeps its times.
+  local san_costs=$top/build/sanitize/Testing/Temporary/CTestCostData.txt
+  if [ ! -s "$san_costs" ] && [ -s "$top/build/release/Testing/Temporary/CTestCostData.txt" ]; then
+    mkdir -p "$(dirname "$san_costs")"
+    cp "$top/build/release/Testing/Temporary/CTestCostData.txt" "$san_costs"
+  fi
+  (cd "$top/build/sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+     ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 900 -E "$optimised_only")
+}
+
+phase "optimised build" bash "$top/scripts/build.sh" "$top/build/release" \
+  -DCMAKE_BUILD_TYPE=Release -DQELKIN_TESTS=ON -DQELKIN_GUI=ON
+phase "optimised tests" optimised_tests
+phase "sanitizer build" bash "$top/scripts/build.sh" "$top/build/sanitize" \
+  -DCMAKE_BUILD_TYPE=Debug -DQELKIN_SANITIZE=ON -DQELKIN_TESTS=ON -DQELKIN_GUI=ON
+phase "sanitizer tests" sanitizer_tests
+phase "fuzzing" bash "$top/scripts/fuzz.sh"

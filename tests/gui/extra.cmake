@@ -26,6 +26,7 @@ if(TARGET qelgui_core)
     else()
       target_link_libraries(${_target} PRIVATE qelgui_window Qt6::Test)
     endif()
+    qelkin_test_code(${_target})
     add_test(NAME gui_${_name} COMMAND ${_target})
     # A test function that hangs is ended by Qt Test, which names it, before
     # CTest ends the program.

@@ -12,6 +12,7 @@ function(qelsim_preprocessor_test name folder)
     QELKIN_TEST_DIR="${_dir}"
     QELKIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_link_libraries(${name} PRIVATE qelsim_lib GTest::gtest_main)
+  qelkin_test_code(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   if(TARGET qelpre)
     add_dependencies(${name} qelpre)

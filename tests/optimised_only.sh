@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# optimised_only.sh pattern: the tests of tests/optimised_only.txt as one
+#   ctest pattern of whole names, ^NAME$|^NAME$|... (scripts/test.sh leaves
+#   them out of the sanitizer run).  ctest's patterns hold at most nine
+#   groups, so the pattern has none.  A name is written as ctest lists it
+#   (a test of a parameter without a name of its own ends in its parameter:
+#   "SUITE.NAME/0  # GetParam() = 3").
+# optimised_only.sh check BUILD: every line of the list names a test of the
+#   build in BUILD, a shorter test that keeps its code under the sanitizers
+#   (a test of the build that the list does not name) and why; exit 1 with
+#   the lines that do not.
+#
+# A line of the list: NAME | SHORTER | WHY.  Lines that begin with # and
+# empty lines are passed over.
+set -euo pipefail
+list=$(cd "$(dirname "$0")" && pwd)/optimised_only.txt
+
+entries() {  # NAME<tab>SHORTER<tab>WHY, one line per entry
+  grep -v -e '^#' -e '^[[:space:]]*$' "$list" |
+    awk -F'|' '{ for (i = 1; i <= NF; ++i) gsub(/^[ \t]+|[ \t]+$/, "", $i);
+                 printf "%s\t%s\t%s\t%d\n", $1, $2, $3, NF }'
+}
+
+case ${1:-} in
+  pattern)
+    entries | cut -f1 | sed -e 's/[][\\.^$*+?(){}|]/\\&/g' -e 's/^/^/' -e 's/$/$/' | paste -sd'|' -
+    ;;
+  check)
+    build=$2
+    names=$(cd "$build" && ctest -N | sed -n 's/^ *Test *#[0-9]*: //p')
+    [ -n "$names" ] || { echo "no tests in $build"; exit 1; }
+    listed=$(entries | cut -f1)
+    bad=0 count=0
+    while IFS=$'\t' read -r name shorter why fields; do
+      count=$((count + 1))
+      if [ "$fields" -ne 3 ] || [ -z "$name" ] || [ -z "$shorter" ] || [ -z "$why" ]; then
+        echo "optimised_only.txt: \"$name\": a line holds NAME | SHORTER | WHY"; bad=1; continue
+      fi
+      grep -qxF -- "$name" <<<"$names" || { echo "optimised_only.txt: $name is no test of $build"; bad=1; }
+      grep -qxF -- "$shorter" <<<"$names" || { echo "optimised_only.txt: $name: its shorter test $shorter is no test of $build"; bad=1; }
+      ! grep -qxF -- "$shorter" <<<"$listed" || { echo "optimised_only.txt: $name: its shorter test $shorter is on the list itself"; bad=1; }
+    done < <(entries)
+    [ "$count" -gt 0 ] || { echo "optimised_only.txt names no test"; bad=1; }
+    [ "$(sort <<<"$listed" | uniq -d)" = "" ] || { echo "optimised_only.txt names a test twice: $(sort <<<"$listed" | uniq -d)"; bad=1; }
+    [ "$bad" -eq 0 ] && echo "optimised_only.txt: $count tests, each with its shorter test under the sanitizers"
+    exit "$bad"
+    ;;
+  *)
+    echo "usage: optimised_only.sh pattern | check BUILD" >&2
+    exit 2
+    ;;
+esac
