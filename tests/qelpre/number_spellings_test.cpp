@@ -465,6 +465,13 @@ TEST_F(NumberSpellingRuns, AValueThatAListingFieldCannotHoldIsListedWhole) {
   const ProgramRun narrow = run("fort.4", kReaction8, "O       +H2      =H       +OH                1.000E+300 2.7000   26.1918");
   EXPECT_NE(narrow.listing.find("1.00E+300  2.70  26.2\n"), std::string::npos) << narrow.listing;
   EXPECT_EQ(narrow.listing.find("1.00+300"), std::string::npos) << narrow.listing;
+  // The listing of a data set: O2 1.0E-120 among H2 2.0 and N2 3.76 is the
+  // mole fraction 1.0E-120 / 5.76 = 1.736E-121, which 1PE9.2 would write
+  // as "1.74-121".
+  const ProgramRun set = run("fort.2", "O2      =       1.0 ", "O2      =  1.0E-120 ");
+  EXPECT_NE(set.listing.find("        H2      : 3.47E-01   O2      : 1.74E-121   N2      : 6.53E-01\n"),
+            std::string::npos)
+      << set.listing;
 }
 
 }  // namespace
