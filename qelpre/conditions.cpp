@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "diviva/fortio/itemlist.h"
 #include "diviva/problem/fort3.h"
 #include "diviva/physchem/plausible.h"
 #include "diviva/problem/wall.h"
@@ -646,19 +645,7 @@ void list_mixture_and_profiles(int nfile6, int ns, const std::string* nsymb, std
       ++np;
     }
   }
-  // Three to a line, each value whole when its field cannot hold it
-  // (written::listed).
-  std::vector<fortio::OutArg> items;
-  std::vector<std::string> shown(vals.size());
-  for (std::size_t i = 0; i < vals.size(); i += 3) {
-    items.clear();
-    for (std::size_t j = i; j < std::min(vals.size(), i + 3); ++j) {
-      shown[j] = written::listed(vals[j], "1PE9.2");
-      items.emplace_back(names[j]);
-      items.emplace_back(shown[j]);
-    }
-    fortio::write_list(nfile6, "(1(8X,3(A8,':',A,3X)))", items);
-  }
+  write_pairs(nfile6, "(1(8X,3(A8,':',A,3X)))", names, vals, "1PE9.2", 3, false);
   fortio::write(nfile6, "(1X)");
   fortio::write(nfile6, "(8X,'Values of T(K), P(bar), and V(rel.) ','at Different Times')");
   // Each value whole when its field cannot hold it (written::listed).
