@@ -60,6 +60,9 @@ bool complex_line(int lunit, const std::string& line, const std::string& at, int
   }
   if (half == 0) {
     x = v.number("A");
+    if (!mech::factor_not_negative(lunit, at, "A", kind.span_of("A"), "FIRST LINE OF A COMPLEX REACTION", x,
+                                   "A RATE CONSTANT IS NOT NEGATIVE: WRITE A IN CM, MOL, S, 0 OR ABOVE"))
+      return false;
   } else {
     x = v.number("TC");
     y = v.number("E");

@@ -134,6 +134,10 @@ bool read_vt_line(const std::string& cont, const std::string& at, int ns, const 
   ext[1] = v.number("B");
   ext[2] = v.number("E") * 1000.0;
   if (!mech::finite_values(lunit, "MECHANISM", cont, {ext[0], ext[1], ext[2]}, at)) return false;
+  // X2 gives the factor X2 T^(1/2) of the VT form's rate constant.
+  if (!mech::factor_not_negative(lunit, at, "B", mech::vt().span_of("B"), "$ LINE", ext[1],
+                                 "IT GIVES THE FACTOR B T**(1/2) OF THE VT FORM, WHICH IS NOT NEGATIVE: WRITE B 0 OR ABOVE"))
+    return false;
   const std::string& name = v.text("NAME");
   if (!mech::blank(name)) {
     for (int i = 1; i <= ns; ++i) {
@@ -226,7 +230,10 @@ bool read_special_line(const std::string& cont, const std::string& at, int lunit
   ext[0] = v.number("VALUE 1");
   ext[1] = v.number("VALUE 2");
   ext[2] = v.number("VALUE 3");
-  return true;
+  // The special form's rate constant is VALUE 1 times A T^B exp(-E/RT).
+  return mech::factor_not_negative(lunit, at, "VALUE 1", mech::special().span_of("VALUE 1"), "@ LINE", ext[0],
+                                   "IT MULTIPLIES THE RATE CONSTANT OF THE SPECIAL FORM, WHICH IS NOT NEGATIVE: "
+                                   "WRITE VALUE 1 0 OR ABOVE");
 }
 
 }  // namespace
@@ -375,13 +382,9 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
   // The rate is A T^b exp(-E/RT): a negative A gives a negative rate, which
   // the engine cannot integrate (and after STIC a negative sticking
   // coefficient, below).
-  if (!sticking && a < 0.0) {
-    fortio::write(lunit,
-                  "('0',5X,'ERROR - ',A,': A IN COLUMNS ',A,' OF THE REACTION LINE IS',1PE11.3,/,6X,"
-                  "'A RATE CONSTANT IS NOT NEGATIVE: WRITE A IN CM, MOL, S, 0 OR ABOVE')",
-                  {at, mech::reaction().span_of("A"), a});
+  if (!sticking && !mech::factor_not_negative(lunit, at, "A", mech::reaction().span_of("A"), "REACTION LINE", a,
+                                               "A RATE CONSTANT IS NOT NEGATIVE: WRITE A IN CM, MOL, S, 0 OR ABOVE"))
     return refuse();
-  }
   // After STIC the rate is A / (1 - A/2) (b 0.5, E 0): a coefficient of 2
   // gives an infinite rate, one above 2 or below 0 a negative one.
   if (sticking && !(a >= 0.0 && a < kMostSticking)) {

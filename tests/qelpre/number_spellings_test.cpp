@@ -451,6 +451,38 @@ TEST_F(NumberSpellingRuns, ARateThatIsNegativeOrInfiniteIsRefusedAtItsLine) {
       << below.listing;
 }
 
+// The other factors of a rate constant: the first value of an "@" line,
+// the factor X2 of a "$" line and A of a complex reaction (the fixture of
+// the mechanism's forms).
+TEST_F(NumberSpellingRuns, ANegativeFactorOfARateIsRefusedAtItsLine) {
+  for (const char* f : {"fort.2", "fort.4"})
+    fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "tests/qelpre/mutations/mechanism-forms" / f, f,
+                  fs::copy_options::overwrite_existing);
+  const ProgramRun base = run("fort.4", "MECHANISM", "MECHANISM");
+  ASSERT_EQ(base.listing.find("Anormal"), std::string::npos) << base.listing;
+  struct Case {
+    const char* what;
+    std::string from, to, message;
+  };
+  const std::vector<Case> cases = {
+      {"@ line", "@      1.000E+16", "@     -1.000E+16",
+       "0     ERROR - fort.4, line 42: VALUE 1 IN COLUMNS 7-16 OF THE @ LINE IS -1.000E+16\n"
+       "      IT MULTIPLIES THE RATE CONSTANT OF THE SPECIAL FORM, WHICH IS NOT NEGATIVE: WRITE VALUE 1 0 OR ABOVE\n"},
+      {"$ line", "1.000E+00 0.5000   1.2500", "1.000E+00-0.5000   1.2500",
+       "0     ERROR - fort.4, line 40: B IN COLUMNS 56-62 OF THE $ LINE IS -5.000E-01\n"
+       "      IT GIVES THE FACTOR B T**(1/2) OF THE VT FORM, WHICH IS NOT NEGATIVE: WRITE B 0 OR ABOVE\n"},
+      {"complex reaction", "  1.000E+10", " -1.000E+10",
+       "0     ERROR - fort.4, line 46: A IN COLUMNS 58-67 OF THE FIRST LINE OF A COMPLEX REACTION IS -1.000E+10\n"
+       "      A RATE CONSTANT IS NOT NEGATIVE: WRITE A IN CM, MOL, S, 0 OR ABOVE\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProgramRun r = run("fort.4", c.from, c.to);
+    EXPECT_NE(r.listing.find(c.message), std::string::npos) << r.listing;
+    EXPECT_NE(r.listing.find(kBanner), std::string::npos) << r.listing;
+  }
+}
+
 TEST_F(NumberSpellingRuns, AValueThatAListingFieldCannotHoldIsListedWhole) {
   const ProgramRun r = run("fort.4", kReaction8, "O       +H2      =H       +OH                1.000E+300 2.7000   26.1918");
   EXPECT_EQ(r.listing.find("Anormal"), std::string::npos) << r.listing;
