@@ -314,6 +314,12 @@ std::string LineKind::unreadable(std::string_view line) const {
              std::string(keywords::kCommentStars) + ", or leave it out";
     if (shown.find(',') != std::string::npos)
       return what + ": a number holds no comma (the decimal mark is a point, and a comma ends no field)";
+    // A tab where the mechanism reads numbers (the COLL and COMP blocks;
+    // the walk refuses one among the reactions itself).
+    if (const std::size_t tab = text.find('\t'); tab != std::string::npos)
+      return what + ": column " + std::to_string(p.first + static_cast<int>(tab)) +
+             " holds a tab, which the columns of the line count as one character, not as the blanks it stands for "
+             "in an editor: write blanks";
     return what + ": write the number alone in its columns";
   }
   return {};

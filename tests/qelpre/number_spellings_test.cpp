@@ -196,7 +196,7 @@ TEST(NumberSpellings, EveryNumberFieldOfTheMechanismIsReadAsWrittenOrRefusedWith
       }
     }
   }
-  EXPECT_GE(fields, 40);
+  EXPECT_GE(fields, 44);  // 3 + 3 + 3 + 3 + 5 + 3 + 8 + 1 + 7 + 8 fields of the kinds above
   EXPECT_GT(refused, 0);
   EXPECT_GT(read, 0);
 }
@@ -408,6 +408,13 @@ TEST_F(NumberSpellingRuns, ATabInPlaceOfABlankOfTheDataFilesIsReadAsTheBlank) {
   ASSERT_EQ(transport.listing.find("ABNORMAL"), std::string::npos) << transport.listing;
   const ProgramRun tabbed = run("fort.1", kO2Transport, "O2\t      1    31.999\t  107.400     3.458     0.000     1.600     3.800");
   EXPECT_EQ(problem(tabbed), problem(transport));
+  // fort.4 counts a tab as one character and refuses it, naming its column
+  // (here in the COLL block, after the reactions).
+  const ProgramRun coll = run("fort.4", "            0.830    2.400   15.400", "            0.830    2.400  \t15.400");
+  EXPECT_NE(coll.listing.find("(EFFICIENCY 3) is no number: column 29 holds a tab, which the columns of the line count "
+                              "as one character, not as the blanks it stands for in an editor: write blanks\n"),
+            std::string::npos)
+      << coll.listing;
   const ProgramRun sign = run("fort.1", kO2Transport, "O2       1    31.999   107.400     3.458         -     1.600     3.800");
   EXPECT_NE(sign.listing.find("ERROR - Transport database fort.1, line 4: columns 41-50 (dipole moment, F10.3) hold "
                               "\"-\", which is not a number: a sign alone: write the number after it, or 0"),
