@@ -146,7 +146,10 @@ struct MechLine {
   std::string line;  // a line read as written, every value of it used
 };
 
-TEST(NumberSpellings, EveryNumberFieldOfTheMechanismIsReadAsWrittenOrRefusedWithItsPlace) {
+// The listing of each case is a file of the test's own folder.
+class NumberSpellings : public qelkin::testing::InWorkDir {};
+
+TEST_F(NumberSpellings, EveryNumberFieldOfTheMechanismIsReadAsWrittenOrRefusedWithItsPlace) {
   namespace mech = qelpre::mech;
   const std::vector<MechLine> lines = {
       {mech::reaction, "O       +H2      =H       +OH                 3.870E+04 2.7000   26.1918"},
