@@ -40,7 +40,7 @@ void list_species(int nfile6, int ns, const std::string* nsymb, const double* v)
       vals.push_back(v[i]);
     }
   }
-  write_pairs(nfile6, "(1(' ',7X,3(A8,':',1PE10.3,2X)))", names, vals, 3, true);
+  write_pairs(nfile6, "(1(' ',7X,3(A8,':',A,2X)))", names, vals, "1PE10.3", 3, true);
 }
 
 // All elements, four per line.
@@ -51,7 +51,7 @@ void list_elements(int nfile6, int ne, const std::string* syme, const double* v)
     names.push_back(fixlen(syme[j], 2));
     vals.push_back(v[j]);
   }
-  write_pairs(nfile6, "(1(1H ,7X,4(A2,':',1PE14.7,1X)))", names, vals, 4, false);
+  write_pairs(nfile6, "(1(1H ,7X,4(A2,':',A,1X)))", names, vals, "1PE14.7", 4, false);
 }
 
 // Element mole fractions and element specific mole numbers of a mixture.
@@ -289,10 +289,12 @@ void pricom(int ns, int ne, const std::string* nsymb, const std::string* syme, i
   list_species(nfile6, ns, nsymb, sp);
   fortio::write(nfile6, "(/,' ',7X,'Element Composition (specific mole numbers)')");
   list_elements(nfile6, ne, syme, esp);
-  fortio::write(nfile6, "(/,' ',7X,'P : ',1PE14.7,' P(Pa)')", {p});
-  fortio::write(nfile6, "(' ',7X,'T : ',1PE14.7,' K ')", {t});
-  fortio::write(nfile6, "(' ',7X,'H : ',1PE14.7,' J/kg ')", {h});
-  fortio::write(nfile6, "(' ',7X,'r : ',1PE14.7,' kg/m**3')", {r});
+  // Each value whole when its field cannot hold it (written::listed).
+  const auto L = [](double v) { return written::listed(v, "1PE14.7"); };
+  fortio::write(nfile6, "(/,' ',7X,'P : ',A,' P(Pa)')", {L(p)});
+  fortio::write(nfile6, "(' ',7X,'T : ',A,' K ')", {L(t)});
+  fortio::write(nfile6, "(' ',7X,'H : ',A,' J/kg ')", {L(h)});
+  fortio::write(nfile6, "(' ',7X,'r : ',A,' kg/m**3')", {L(r)});
 }
 
 void zhicom(const Run& run, double z, const MixtureStates& streams, const MixtureStates& mixture, int nrv,

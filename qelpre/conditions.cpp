@@ -645,17 +645,19 @@ void list_mixture_and_profiles(int nfile6, int ns, const std::string* nsymb, std
       ++np;
     }
   }
-  write_pairs(nfile6, "(1(8X,3(A8,':',1PE9.2,3X)))", names, vals, 3, false);
+  write_pairs(nfile6, "(1(8X,3(A8,':',A,3X)))", names, vals, "1PE9.2", 3, false);
   fortio::write(nfile6, "(1X)");
   fortio::write(nfile6, "(8X,'Values of T(K), P(bar), and V(rel.) ','at Different Times')");
+  // Each value whole when its field cannot hold it (written::listed).
+  const auto L = [](double v) { return written::listed(v, "1PE9.3"); };
   for (int i = 1; i <= b.npop; ++i)
-    fortio::write(nfile6, "(8X,'P : ',1PE9.3,' bar      at t = ',1PE9.3,' s')", {b.p[i - 1], b.tim(1, i)});
+    fortio::write(nfile6, "(8X,'P : ',A,' bar      at t = ',A,' s')", {L(b.p[i - 1]), L(b.tim(1, i))});
   if (b.npov > 1 || b.npop > 1) fortio::write(nfile6, "(1X)");
   for (int i = 1; i <= b.npov; ++i)
-    fortio::write(nfile6, "(8X,'V : ',1PE9.3,' (-)      at t = ',1PE9.3,' s')", {b.vu[i - 1], b.tim(2, i)});
+    fortio::write(nfile6, "(8X,'V : ',A,' (-)      at t = ',A,' s')", {L(b.vu[i - 1]), L(b.tim(2, i))});
   if (b.npot > 1 || b.npov > 1) fortio::write(nfile6, "(1X)");
   for (int i = 1; i <= b.npot; ++i)
-    fortio::write(nfile6, "(8X,'T : ',1PE9.3,' K        at t = ',1PE9.3,' s')", {b.tu[i - 1], b.tim(3, i)});
+    fortio::write(nfile6, "(8X,'T : ',A,' K        at t = ',A,' s')", {L(b.tu[i - 1]), L(b.tim(3, i))});
   fortio::write(nfile6, "(1X)");
   fortio::write(nfile6, "(1X)");
 }
@@ -667,15 +669,17 @@ void list_controls(int nfile6, int opt_wall, const Block& b) {
   int nsteps = std::fabs(ntr) < 2.0e9 ? static_cast<int>(ntr) : (ntr > 0 ? 2147483647 : -2147483647);
   fortio::write(nfile6, "(8X,'Number of time steps        =',I10)", {nsteps});
   // The output of a data set begins at its start time.
-  fortio::write(nfile6, "(8X,'Time of first output        =',E10.3,' s ')", {value[TSTA]});
-  fortio::write(nfile6, "(8X,'End time of integration     =',E10.3,' s ')", {value[TEND]});
+  // Each value whole when its field cannot hold it (written::listed).
+  const auto L = [](double v) { return written::listed(v, "E10.3"); };
+  fortio::write(nfile6, "(8X,'Time of first output        =',A,' s ')", {L(value[TSTA])});
+  fortio::write(nfile6, "(8X,'End time of integration     =',A,' s ')", {L(value[TEND])});
   if (opt_wall == 1) {
-    fortio::write(nfile6, "(8X,'Temperature of surrounding  =',E10.3,' K ')", {b.tsurr});
-    fortio::write(nfile6, "(8X,'Constant in Newtons law     =',E10.3,' J/K*s?')", {b.cht1});
+    fortio::write(nfile6, "(8X,'Temperature of surrounding  =',A,' K ')", {L(b.tsurr)});
+    fortio::write(nfile6, "(8X,'Constant in Newtons law     =',A,' J/K*s?')", {L(b.cht1)});
   }
-  fortio::write(nfile6, "(8X,'Absolute error tolerance    =',E10.3)", {value[ATOL]});
-  fortio::write(nfile6, "(8X,'Relative error tolerance    =',E10.3)", {value[RTOL]});
-  fortio::write(nfile6, "(8X,'Initial stepsize            =',E10.3,' s ')", {value[STEP]});
+  fortio::write(nfile6, "(8X,'Absolute error tolerance    =',A)", {L(value[ATOL])});
+  fortio::write(nfile6, "(8X,'Relative error tolerance    =',A)", {L(value[RTOL])});
+  fortio::write(nfile6, "(8X,'Initial stepsize            =',A,' s ')", {L(value[STEP])});
 }
 
 // Heading lines (records of the configuration copy) of the conditions

@@ -55,14 +55,6 @@ std::string shown(std::string line) {
   return line;
 }
 
-// The walk of fort.32 or fort.33 with each tab read as the one blank it
-// stands for: a tab counts as one column, as in every input.
-TextWalk tabs_as_blanks(const TextWalk& given) {
-  TextWalk walk = given;
-  for (WalkedRecord& r : walk.records) std::replace(r.text.begin(), r.text.end(), '\t', ' ');
-  return walk;
-}
-
 // `line` as its kind reads it: its remark blanked.
 std::string as_checked(const std::string& line, const LineKind& kind) {
   return layout::without_remark(line, remark_of(line, kind.layout({FieldUse::value})));

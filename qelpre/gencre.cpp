@@ -15,6 +15,7 @@
 #include "qelpre/input/mechwalk.h"
 #include "qelpre/input/mechio.h"
 #include "qelpre/input/numcols.h"
+#include "qelpre/input/written.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {
@@ -59,6 +60,9 @@ bool complex_line(int lunit, const std::string& line, const std::string& at, int
   }
   if (half == 0) {
     x = v.number("A");
+    if (!mech::factor_not_negative(lunit, at, "A", kind.span_of("A"), "FIRST LINE OF A COMPLEX REACTION", x,
+                                   "A RATE CONSTANT IS NOT NEGATIVE: WRITE A IN CM, MOL, S, 0 OR ABOVE"))
+      return false;
   } else {
     x = v.number("TC");
     y = v.number("E");
@@ -254,8 +258,10 @@ void gencre(int ns, int nr, const std::string* nsymb, MechanismWalk& text, int l
     std::vector<fortio::OutArg> prod{"  ->"};
     add_slots(prod, 3, 3 + m);
     mech::write_list(lunit, "(' ',A4,4(1X,A1,F4.2,1X,A8,'(',F4.1,')'))", prod);
-    fortio::write(lunit, "(' ',7X,'A =',1PE10.3,'           ',5X,'TC =',0PF8.3,5X,'E =',0PF10.2,' KJ/MOL')",
-                  {abr[i - 1], tbr[i - 1], ebr[i - 1]});
+    // Each value whole when its field cannot hold it (written::listed).
+    fortio::write(lunit, "(' ',7X,'A =',A,'           ',5X,'TC =',A,5X,'E =',A,' KJ/MOL')",
+                  {written::listed(abr[i - 1], "1PE10.3"), written::listed(tbr[i - 1], "0PF8.3"),
+                   written::listed(ebr[i - 1], "0PF10.2")});
     ebr[i - 1] *= 1000.0;
   }
 

@@ -16,6 +16,7 @@
 #include "qelpre/genmec.h"
 #include "qelpre/input/mechio.h"
 #include "qelpre/input/numcols.h"
+#include "qelpre/input/written.h"
 #include "qelpre/qelpre.h"
 
 namespace qelpre {
@@ -36,8 +37,10 @@ struct Line {
 // Writes the offending reaction framed by two rows of '=', and the line of
 // the text it stands in (`at`: "fort.4, line 8").
 void frame(int lunit, const Line& l, double a, double b, double e, const std::string& at) {
-  fortio::write(lunit, "(1X,79('='),/,1X,5(A8,A1),E10.3,F7.1,-3PF10.1,/,79('='))",
-                {l.f[0], l.s[0], l.f[1], l.s[1], l.f[2], l.s[2], l.f[3], l.s[3], l.f[4], l.s[4], a, b, e});
+  // Each value whole when its field cannot hold it (written::listed).
+  fortio::write(lunit, "(1X,79('='),/,1X,5(A8,A1),A,A,A,/,79('='))",
+                {l.f[0], l.s[0], l.f[1], l.s[1], l.f[2], l.s[2], l.f[3], l.s[3], l.f[4], l.s[4],
+                 written::listed(a, "E10.3"), written::listed(b, "F7.1"), written::listed(e, "-3PF10.1")});
   if (!at.empty()) fortio::write(lunit, "(6X,A,': the reaction above')", {at});
 }
 
@@ -97,6 +100,10 @@ void unreadable_reaction(int lunit, std::string_view line, const LineKind& names
   frame(lunit, l, 0.0, 0.0, 0.0, at);
 }
 
+// The sticking form takes A / (1 - A/2): it is finite and not negative
+// for A from 0 up to below this.
+constexpr double kMostSticking = 2.0;
+
 // Largest |alpha| of fall-off data taken as a weight (published values lie
 // between about -1 and 1.5).
 constexpr double kMaxAlpha = 10.0;
@@ -127,6 +134,10 @@ bool read_vt_line(const std::string& cont, const std::string& at, int ns, const 
   ext[1] = v.number("B");
   ext[2] = v.number("E") * 1000.0;
   if (!mech::finite_values(lunit, "MECHANISM", cont, {ext[0], ext[1], ext[2]}, at)) return false;
+  // X2 gives the factor X2 T^(1/2) of the VT form's rate constant.
+  if (!mech::factor_not_negative(lunit, at, "B", mech::vt().span_of("B"), "$ LINE", ext[1],
+                                 "IT GIVES THE FACTOR B T**(1/2) OF THE VT FORM, WHICH IS NOT NEGATIVE: WRITE B 0 OR ABOVE"))
+    return false;
   const std::string& name = v.text("NAME");
   if (!mech::blank(name)) {
     for (int i = 1; i <= ns; ++i) {
@@ -219,7 +230,10 @@ bool read_special_line(const std::string& cont, const std::string& at, int lunit
   ext[0] = v.number("VALUE 1");
   ext[1] = v.number("VALUE 2");
   ext[2] = v.number("VALUE 3");
-  return true;
+  // The special form's rate constant is VALUE 1 times A T^B exp(-E/RT).
+  return mech::factor_not_negative(lunit, at, "VALUE 1", mech::special().span_of("VALUE 1"), "@ LINE", ext[0],
+                                   "IT MULTIPLIES THE RATE CONSTANT OF THE SPECIAL FORM, WHICH IS NOT NEGATIVE: "
+                                   "WRITE VALUE 1 0 OR ABOVE");
 }
 
 }  // namespace
@@ -365,6 +379,23 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
   const LineKind& kind = sticking ? mech::sticking() : mech::reaction();
   if (!kind.only_stated(lunit, numbers, at, kReactionFields) || !kind.numbers_hold(lunit, numbers, at)) return refuse();
   if (!mech::finite_values(lunit, "MECHANISM", numbers, {a, b, e}, at)) return refuse();
+  // The rate is A T^b exp(-E/RT): a negative A gives a negative rate, which
+  // the engine cannot integrate (and after STIC a negative sticking
+  // coefficient, below).
+  if (!sticking && !mech::factor_not_negative(lunit, at, "A", mech::reaction().span_of("A"), "REACTION LINE", a,
+                                               "A RATE CONSTANT IS NOT NEGATIVE: WRITE A IN CM, MOL, S, 0 OR ABOVE"))
+    return refuse();
+  // After STIC the rate is A / (1 - A/2) (b 0.5, E 0): a coefficient of 2
+  // gives an infinite rate, one above 2 or below 0 a negative one.
+  if (sticking && !(a >= 0.0 && a < kMostSticking)) {
+    fortio::write(lunit,
+                  "('0',5X,'ERROR - ',A,': THE STICKING COEFFICIENT A IN COLUMNS ',A,' IS',1PE11.3,/,6X,"
+                  "'AFTER STIC THE RATE IS A/(1 - A/2), WHICH IS ',A,': WRITE A FROM 0 UP TO BELOW 2 ',"
+                  "'(THE COEFFICIENT, NOT THE A OF AN ARRHENIUS RATE)')",
+                  {at, mech::reaction().span_of("A"), a,
+                   std::string(a == kMostSticking ? "INFINITE FOR A = 2" : "NEGATIVE FOR A BELOW 0 OR ABOVE 2")});
+    return refuse();
+  }
   // After STIC the line gives A, the sticking coefficient; b and E are set
   // (0.5 and 0).  Another value written there would be dropped.
   if (sticking) {
@@ -522,7 +553,7 @@ void inimin(int ns, int /*ns2*/, int nthird, const std::string* nsymb, Mechanism
     for (int i = 1; i <= ns; ++i) {
       if (mech::same(8, l.f[0], nsymb[i - 1])) istick = i;
     }
-    // A sticking coefficient of 2 has no rate: A / (1 - 0.5 A).
+    // Every value stored is finite (the range of A above keeps this one so).
     if (!mech::finite_values(lunit, "MECHANISM", numbers, {a}, at)) return refuse();
   }
 

@@ -543,11 +543,14 @@ void mulou2(const Zones& zones, int ns, const std::string* names, const double* 
     return fortio::write_string("('constant in Newtons law between zone',I3,' and',I3)", {l, m});
   };
 
+  // Each value whole when its field cannot hold it (written::listed).
+  const auto L3 = [](double v) { return written::listed(v, "1PE9.3"); };
+  const auto L2 = [](double v) { return written::listed(v, "1PE9.2"); };
   fortio::write(nfile6, "(8X,'DATA FOR ALL REACTORS')");
   for (int i = 1; i <= np; ++i)
-    fortio::write(nfile6, "(8X,'P : ',1PE9.3,' bar      at t = ',1PE9.3,' s')", {p[i - 1], TIM(1, i)});
+    fortio::write(nfile6, "(8X,'P : ',A,' bar      at t = ',A,' s')", {L3(p[i - 1]), L3(TIM(1, i))});
   for (int i = 1; i <= nv; ++i)
-    fortio::write(nfile6, "(8X,'V : ',1PE9.3,' (-)      at t = ',1PE9.3,' s')", {vu[i - 1], TIM(2, i)});
+    fortio::write(nfile6, "(8X,'V : ',A,' (-)      at t = ',A,' s')", {L3(vu[i - 1]), L3(TIM(2, i))});
   if (optWall > 0) {
     fortio::write(nfile6, "(1X)");
     fortio::write(nfile6, "(8X,'HEAT TRANSFER COEFFICIENT ')");
@@ -564,11 +567,11 @@ void mulou2(const Zones& zones, int ns, const std::string* names, const double* 
       std::vector<int> idx;
       for (int j = 1; j <= ns; ++j)
         if (XZ(l, j) > 0.0) idx.push_back(j);
-      constexpr std::string_view fmt = "(1(8X,3(A8,':',1PE9.2,3X)))";
+      constexpr std::string_view fmt = "(1(8X,3(A8,':',A,3X)))";
       for (std::size_t k = 0; k < idx.size(); k += 3) {
         std::size_t n = std::min<std::size_t>(3, idx.size() - k);
         auto nm = [&](std::size_t q) { return fixlen(names[idx[k + q] - 1], 8); };
-        auto vl = [&](std::size_t q) { return XZ(l, idx[k + q]); };
+        auto vl = [&](std::size_t q) { return L2(XZ(l, idx[k + q])); };
         if (n == 1) {
           fortio::write(nfile6, fmt, {nm(0), vl(0)});
         } else if (n == 2) {
@@ -579,11 +582,11 @@ void mulou2(const Zones& zones, int ns, const std::string* names, const double* 
       }
       fortio::write(nfile6, "(1X)");
     } else {
-      fortio::write(nfile6, "(8X,'LAMBDA ',1PE9.2)", {lamz[l - 1]});
+      fortio::write(nfile6, "(8X,'LAMBDA ',A)", {L2(lamz[l - 1])});
     }
     fortio::write(nfile6, "(8X,'VALUES OF T(K) AND V(frac.) ')");
-    fortio::write(nfile6, "(8X,'V : ',1PE9.3,' (-)')", {vz[l - 1]});
-    fortio::write(nfile6, "(8X,'T : ',1PE9.3,' K')", {tz[l - 1]});
+    fortio::write(nfile6, "(8X,'V : ',A,' (-)')", {L3(vz[l - 1])});
+    fortio::write(nfile6, "(8X,'T : ',A,' K')", {L3(tz[l - 1])});
     // A zone mixed with retained exhaust gas gets its temperature from the
     // mixing, not from the configuration.
     if (!(optEngine >= 3 && egrz[l - 1] > 0.0)) warn_if_field_cuts(nfile6, reactor(l), "T", tz[l - 1], " K", 11, 4);
@@ -595,7 +598,7 @@ void mulou2(const Zones& zones, int ns, const std::string* names, const double* 
       fortio::write(nfile6, "(1X)");
     }
     if (optEngine >= 3) {
-      fortio::write(nfile6, "(8X,'EGRRAT ',1PE9.2)", {egrz[l - 1]});
+      fortio::write(nfile6, "(8X,'EGRRAT ',A)", {L2(egrz[l - 1])});
       fortio::write(nfile6, "(1X)");
     }
   }

@@ -7,6 +7,7 @@
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/walk.h"
 #include "qelpre/input/refused_config.h"
+#include "qelpre/input/written.h"
 
 #include <cctype>
 
@@ -69,14 +70,17 @@ bool read_item_line(ConfigWalk& config, int nfile6, std::string_view block, bool
 }
 
 void write_pairs(int nfile6, std::string_view format, const std::vector<std::string>& names,
-                 const std::vector<double>& vals, std::size_t per_line, bool trailing_empty) {
+                 const std::vector<double>& vals, std::string_view value_edit, std::size_t per_line,
+                 bool trailing_empty) {
   std::vector<fortio::OutArg> items;
+  std::vector<std::string> shown(vals.size());
+  for (std::size_t j = 0; j < vals.size(); ++j) shown[j] = written::listed(vals[j], value_edit);
   std::size_t i = 0;
   auto line = [&](std::size_t n) {
     items.clear();
     for (std::size_t j = i; j < i + n; ++j) {
       items.emplace_back(names[j]);
-      items.emplace_back(vals[j]);
+      items.emplace_back(shown[j]);
     }
     fortio::write_list(nfile6, format, items);
     i += n;

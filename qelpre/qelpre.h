@@ -132,9 +132,12 @@ bool read_item_line(ConfigWalk& config, int nfile6, std::string_view block, bool
                     std::string& n2, double& v1, double& v2);
 
 // Writes name-value pairs to the listing, `per_line` to a record, with
-// `format`; with `trailing_empty` a record without entries ends the list
-// when the last record is full.
+// `format`, whose values are A edits: each value is written by the edit
+// `value_edit` ("1PE9.2"), whole when its field cannot hold it
+// (written::listed); with `trailing_empty` a record without entries ends
+// the list when the last record is full.
 void write_pairs(int nfile6, std::string_view format, const std::vector<std::string>& names,
-                 const std::vector<double>& vals, std::size_t per_line, bool trailing_empty);
+                 const std::vector<double>& vals, std::string_view value_edit, std::size_t per_line,
+                 bool trailing_empty);
 
 }  // namespace qelpre

@@ -199,22 +199,24 @@ void tabpar(const Run& run, const MixtureStates& states, ConfigWalk& config, int
 
   // 2. Listing of the ranges.
   if (ivh + ivp + imix > 0) {
+    // Each value whole when its field cannot hold it (written::listed).
+    const auto L = [](double v) { return written::listed(v, "1PE10.3"); };
     fortio::write(nfile6, "(' ','  Variation of conserved quatities in table setup:')");
     if (ivh == 1)
-      fortio::write(nfile6, "(' ','  specific enthalpy ','from H0',1PE10.3,' J/kg to H0',1PE10.3,' J/kg')",
-                    {hrange[0], hrange[1]});
+      fortio::write(nfile6, "(' ','  specific enthalpy ','from H0',A,' J/kg to H0',A,' J/kg')",
+                    {L(hrange[0]), L(hrange[1])});
     if (ivp == 1 && ieq == 1)
-      fortio::write(nfile6, "(' ','  pressure          ','from P0',1PE10.3,' Pa   to P0',1PE10.3,' Pa')",
-                    {prange[0], prange[1]});
+      fortio::write(nfile6, "(' ','  pressure          ','from P0',A,' Pa   to P0',A,' Pa')",
+                    {L(prange[0]), L(prange[1])});
     if (ivp == 1 && ieq == 2)
-      fortio::write(nfile6, "(' ','  density           ','from r0',1PE10.3,'      to r0',1PE10.3,'   ')",
-                    {prange[0], prange[1]});
+      fortio::write(nfile6, "(' ','  density           ','from r0',A,'      to r0',A,'   ')",
+                    {L(prange[0]), L(prange[1])});
     if (imix == 1)
-      fortio::write(nfile6, "(' ','  mixture fraction  ','from   ',1PE10.3,'      to   ',1PE10.3,'   ')",
-                    {crange[0], crange[1]});
+      fortio::write(nfile6, "(' ','  mixture fraction  ','from   ',A,'      to   ',A,'   ')",
+                    {L(crange[0]), L(crange[1])});
     if (imiy == 1)
-      fortio::write(nfile6, "(' ','  mixture fraction  ','from   ',1PE10.3,'      to   ',1PE10.3,'   ')",
-                    {xrange[0], xrange[1]});
+      fortio::write(nfile6, "(' ','  mixture fraction  ','from   ',A,'      to   ',A,'   ')",
+                    {L(xrange[0]), L(xrange[1])});
   }
 
   // State k (1-based) of the stream arrays.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "diviva/physchem/plausible.h"
+#include "diviva/util/number_text.h"
 #include "qelpre/input/datacols.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
@@ -358,8 +359,11 @@ Unreadable why_unreadable(const TextWalk& walk, const std::vector<std::string>& 
       if (text.find(',') != std::string::npos)
         if (const auto fault = kind_of(kinds, at).misread(walk.records[at].text))
           return {where(walk, at) + ": " + *fault, at};
+      // A spelling that the edit alone would read as a value says what to write.
+      const std::string why = diviva::numtext::why_not(text);
       return {where(walk, at) + ", " + written::columns(f.first, f.last) + " (" + f.edit + "): \"" +
-                  shown(text.substr(text.find_first_not_of(' '))) + "\" is not a number",
+                  shown(text.substr(text.find_first_not_of(' '))) + "\" is not a number" +
+                  (why.empty() ? std::string() : ": " + why),
               at};
     }
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diviva/problem/fort3.h"
+#include "diviva/util/number_text.h"
 #include "qelpre/input/copy.h"
 #include "qelpre/input/datacols.h"
 #include "qelpre/qelpre.h"
@@ -164,12 +165,15 @@ void unreadable_field(const TextWalk& walk, int nfile6, int line_no, const std::
     std::string text = line.size() >= static_cast<std::size_t>(f.first) ? line.substr(f.first - 1, f.last - f.first + 1) : "";
     const auto e = written::edit(f.edit);
     if (!e || written::read(text, *e)) continue;
+    // A spelling that the edit alone would read as a value says what to write.
+    const std::string why = diviva::numtext::why_not(text);
     text.erase(0, text.find_first_not_of(' '));
     text.erase(text.find_last_not_of(' ') + 1);
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - Transport database ',A,', line ',I0,': ',A,' (',A,', ',A,') hold \"',A,'\", ',"
-                  "'which is not a number',/,6X,'Line: ',A)",
-                  {walk.file, line_no, written::columns(f.first, f.last), f.name, f.edit, text, shown});
+                  "'which is not a number',A,/,6X,'Line: ',A)",
+                  {walk.file, line_no, written::columns(f.first, f.last), f.name, f.edit, text,
+                   why.empty() ? std::string() : ": " + why, shown});
     return;
   }
   fortio::write(nfile6,
@@ -256,7 +260,9 @@ void read_database(int ns, const TextWalk* database, int nudb, int nfile6, const
     ForeignText foreign;
     // Every line is read from the walk with its kind, and the messages name
     // the lines of the walk.
-    const TextWalk& walk = *database;
+    // A tab counts as one column and is read as the blank it stands for;
+    // the note on it looks at the line as written.
+    const TextWalk walk = tabs_as_blanks(*database);
     const std::vector<std::string> kinds = data::transport_line_kinds(walk);
     for (int r = 1; r <= walk.size(); ++r) {
       const std::string& line = walk.at(r).text;
@@ -265,7 +271,8 @@ void read_database(int ns, const TextWalk* database, int nudb, int nfile6, const
       // columns its kind reads), then the line read by its kind.
       const data::DataLine& kind = *data::data_line_named(kinds[static_cast<std::size_t>(r - 1)]);
       foreign.look_at(nfile6, nudb, line_no, line);
-      foreign.look_for_tab(nfile6, nudb, line_no, line, static_cast<std::size_t>(kind.kind().after_fields() - 1));
+      foreign.look_for_tab(nfile6, nudb, line_no, database->at(r).text,
+                           static_cast<std::size_t>(kind.kind().after_fields() - 1));
       note_comment_line(walk, nfile6, line_no, line);
       LineValues v;
       if (!kind.values(line, v)) {

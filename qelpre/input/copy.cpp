@@ -66,9 +66,10 @@ TextWalk remcom(int nfile6, int nuin, int nuout) {
     }
     if (keywords::comment_line(rec[0])) continue;
     foreign.look_for_tab(nfile6, nuin, line_no, line, columns);
-    // A tab in the configuration counts as one column and is read as a
-    // blank there.
-    if (nuout == NUCONF)
+    // A tab in the configuration and in the thermodynamic data counts as
+    // one column and is read as a blank there (the mechanism refuses a tab
+    // in the columns of its lines, naming the column).
+    if (nuout == NUCONF || nuout == NUTHER)
       for (auto& r : rec) std::replace(r.begin(), r.end(), '\t', ' ');
     foreign.look_for_long(nfile6, nuin, line_no, line, columns);
     fortio::write(nuout, kCopyRecord, {rec});

@@ -104,7 +104,7 @@ std::string shortest(double v) {
 
 std::string value_read(std::string_view line, const mech::Stretch& field) {
   const auto e = written::edit(field.edit);
-  const auto v = e ? written::read(text_of(line, field.first, field.last), *e) : std::nullopt;
+  const auto v = e ? written::edit_value(text_of(line, field.first, field.last), *e) : std::nullopt;
   if (!v || !std::isfinite(*v)) return "unreadable";
   return shortest(*v);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/util/number_text.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/layout.h"
 #include "qelpre/input/linekind.h"
@@ -226,15 +227,8 @@ std::string taken_by(std::string_view line, const NumberField& f) {
   return value_of(part, f) && p ? "is read as " + reading(*p, f) : "cannot be read (\"" + part + "\")";
 }
 
-// A word of the line that begins as a number does: a digit, or a sign or
-// a point before one.
-bool numeric(std::string_view word) {
-  auto digit = [&](std::size_t i) { return i < word.size() && std::isdigit(static_cast<unsigned char>(word[i])) != 0; };
-  std::size_t i = 0;
-  if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
-  if (i < word.size() && word[i] == '.') ++i;
-  return digit(i);
-}
+// A word of the line that begins as a number does (number_text.h).
+bool numeric(std::string_view word) { return diviva::numtext::begins_number(word); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/util/number_text.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/mechio.h"
 #include "qelpre/input/written.h"
@@ -221,6 +222,15 @@ bool LineKind::values(std::string_view line, LineValues& values) const {
     }
   }
   if (fortio::read_string_items(line, format_, items) != fortio::IoStat::ok) return false;
+  // The edits read some text that is no number as a value ("7.400E+" as
+  // 7.4, a sign alone as 0): a field reads only a number, or blanks.
+  for (std::size_t k = 0; k < n; ++k) {
+    if (letters_[k] == 'A' || values.blanks_[k]) continue;
+    const fortio::FieldPlace& p = places_[k];
+    const auto from = static_cast<std::size_t>(p.first - 1);
+    if (from >= line.size()) continue;
+    if (!diviva::numtext::number_or_blank(line.substr(from, static_cast<std::size_t>(p.last - p.first + 1)))) return false;
+  }
   for (std::size_t k = 0; k < n; ++k)
     if (letters_[k] == 'I') values.reals_[k] = values.wholes_[k];
   return true;
@@ -281,10 +291,13 @@ std::string LineKind::unreadable(std::string_view line) const {
     int i = 0;
     const fortio::IoStat st = letters_[k] == 'I' ? fortio::read_string(text, "(" + p.edit + ")", {i})
                                                  : fortio::read_string(text, "(" + p.edit + ")", {x});
-    if (st == fortio::IoStat::ok) continue;
+    if (st == fortio::IoStat::ok && diviva::numtext::number_or_blank(text)) continue;
     const std::string shown = trimmed(text);
     const std::string what = "\"" + shown + "\" in columns " + std::to_string(p.first) + "-" + std::to_string(p.last) +
                              " (" + roles_[k] + ") is no number";
+    // A spelling that the edit alone would read as a value: the exponent's
+    // digits left out, a sign alone.
+    if (const std::string why = diviva::numtext::why_not(text); !why.empty()) return what + ": " + why;
     const std::size_t first = text.find_first_not_of(' ');
     const char c = text[first];
     const int col = p.first + static_cast<int>(first);
@@ -301,6 +314,12 @@ std::string LineKind::unreadable(std::string_view line) const {
              std::string(keywords::kCommentStars) + ", or leave it out";
     if (shown.find(',') != std::string::npos)
       return what + ": a number holds no comma (the decimal mark is a point, and a comma ends no field)";
+    // A tab where the mechanism reads numbers (the COLL and COMP blocks;
+    // the walk refuses one among the reactions itself).
+    if (const std::size_t tab = text.find('\t'); tab != std::string::npos)
+      return what + ": column " + std::to_string(p.first + static_cast<int>(tab)) +
+             " holds a tab, which the columns of the line count as one character, not as the blanks it stands for "
+             "in an editor: write blanks";
     return what + ": write the number alone in its columns";
   }
   return {};

@@ -132,6 +132,21 @@ inline bool finite_values(int lunit, std::string_view block, std::string_view li
   return true;
 }
 
+// A value of a line of the mechanism that multiplies a rate constant (A of
+// a reaction line, the first value of an "@" line, the factor X2 of a "$"
+// line, A of a complex reaction) is not negative: a negative one gives a
+// negative rate, which the engine cannot integrate (it ends with code -6
+// without naming the reaction).  False, with the message (`where`
+// "fort.4, line 8", the value's role and columns, the line, and `advice`,
+// the second line of the message), for a negative value.
+inline bool factor_not_negative(int lunit, std::string_view where, std::string_view role, std::string_view columns,
+                                std::string_view line, double value, std::string_view advice) {
+  if (!(value < 0.0)) return true;
+  fortio::write(lunit, "('0',5X,'ERROR - ',A,': ',A,' IN COLUMNS ',A,' OF THE ',A,' IS',1PE11.3,/,6X,A)",
+                {where, role, columns, line, value, advice});
+  return false;
+}
+
 // Formatted write of an item list built at run time.
 using fortio::write_list;
 

@@ -228,7 +228,7 @@ std::string reading(std::string_view line, const Stretch& s, int piece_first, in
                                           static_cast<std::size_t>(s.last - s.first + 1));
   std::string shown = "UNREADABLE";
   const auto edit = written::edit(s.edit);
-  if (const auto v = edit ? written::read(text, *edit) : std::nullopt) {
+  if (const auto v = edit ? written::edit_value(text, *edit) : std::nullopt) {
     shown = fortio::write_string("(1PE10.3)", {*v});
     shown.erase(0, shown.find_first_not_of(' '));
   }

@@ -25,6 +25,12 @@ std::string TextWalk::unread_text() const {
          "): no line from there on is read";
 }
 
+TextWalk tabs_as_blanks(const TextWalk& given) {
+  TextWalk walk = given;
+  for (WalkedRecord& r : walk.records) std::replace(r.text.begin(), r.text.end(), '\t', ' ');
+  return walk;
+}
+
 TextWalk walk_text(int unit) {
   TextWalk w;
   w.file = fortio::file_name(unit);

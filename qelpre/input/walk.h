@@ -74,6 +74,13 @@ struct TextWalk {
 // (TextWalk::unreadable).
 TextWalk walk_text(int unit);
 
+// The walk with each tab read as the one blank it stands for: in every
+// input a tab counts as one column and is read as a blank there (the copy
+// of fort.2 and fort.9 reads it so as it is made; the readers of fort.1,
+// fort.32 and fort.33 read their walks through this).  The notes on tabs
+// (ForeignText of copy.h) look at the walk as given.
+TextWalk tabs_as_blanks(const TextWalk& given);
+
 // ---- The configuration ----------------------------------------------------------
 
 // The configuration walked once: the object every reader of fort.2 takes

@@ -22,51 +22,6 @@ bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
 }  // namespace
 
-Number scan(std::string_view field) {
-  Number n;
-  const auto b = field.find_first_not_of(' ');
-  if (b == std::string_view::npos) return n;
-  n.text = std::string(field.substr(b, field.find_last_not_of(' ') - b + 1));
-  const std::string& t = n.text;
-  std::size_t i = 0;
-  if (t[0] == '+' || t[0] == '-') {
-    if (t[0] == '-') n.sign.push_back('-');
-    ++i;
-  }
-  for (; i < t.size(); ++i) {
-    const char c = t[i];
-    if (c == ' ') continue;
-    if (digit(c)) {
-      n.digits += c;
-      n.mantissa_end = i + 1;
-      if (c != '0') n.nonzero = true;
-    } else if (c == '.' && n.point < 0) {
-      n.point = static_cast<int>(n.digits.size());
-    } else {
-      break;
-    }
-  }
-  for (; i < t.size(); ++i)
-    if (t[i] != ' ') n.exponent += t[i];
-  n.whole = !n.digits.empty();
-  if (n.whole && !n.exponent.empty()) {
-    const std::string& x = n.exponent;
-    std::size_t j = 0;
-    if (std::string_view("EeDdQq").find(x[0]) != std::string_view::npos) ++j;
-    if (j < x.size() && (x[j] == '+' || x[j] == '-')) ++j;
-    if (j == 0 || j == x.size()) n.whole = false;
-    for (; j < x.size(); ++j)
-      if (!digit(x[j])) n.whole = false;
-  }
-  return n;
-}
-
-std::optional<Number> parse(std::string_view field) {
-  Number n = scan(field);
-  if (!n.whole) return std::nullopt;
-  return n;
-}
-
 std::optional<Edit> edit(std::string_view d) {
   Edit e;
   if (const std::size_t p = d.find_first_of("Pp"); p != std::string_view::npos) {
@@ -97,6 +52,12 @@ std::string format(const Edit& e) {
 bool implied_decimals(const Edit& e) { return e.letter != 'I' && e.decimals > 0; }
 
 std::optional<double> read(std::string_view text, const Edit& e) {
+  // What is no number is not read, whatever the edit would make of it.
+  if (!diviva::numtext::number_or_blank(text)) return std::nullopt;
+  return edit_value(text, e);
+}
+
+std::optional<double> edit_value(std::string_view text, const Edit& e) {
   if (e.letter == 'I') {
     int i = 0;
     if (fortio::read_string(text, format(e), {i}) != fortio::IoStat::ok) return std::nullopt;
@@ -205,6 +166,42 @@ WithoutPoint without_point(std::string_view line, int first, int last, std::stri
     if (x.size() < out.meant.size()) out.meant = x;
   }
   return out;
+}
+
+std::string listed(double v, std::string_view descriptor) {
+  // The scale factor before P ("1P", "-3P", none), then the edit.
+  int scale = 0;
+  std::string_view d = descriptor;
+  if (const std::size_t p = d.find_first_of("Pp"); p != std::string_view::npos) {
+    scale = std::atoi(std::string(d.substr(0, p)).c_str());
+    d.remove_prefix(p + 1);
+  }
+  const auto e = edit(d);
+  const std::string as_given = fortio::write_string("(" + std::string(descriptor) + ")", {v});
+  if (!e || !std::isfinite(v)) return as_given;
+  const bool exponent_form = e->letter == 'E' || e->letter == 'D';
+  const bool held = as_given.find('*') == std::string::npos &&
+                    (!exponent_form || as_given.find_first_of("EeDd") != std::string::npos);
+  if (held) return as_given;
+  std::string whole;
+  if (exponent_form) {
+    whole = fortio::write_string("(" + std::to_string(scale) + "P" + std::string(1, e->letter) +
+                                     std::to_string(e->width + 1) + "." + std::to_string(e->decimals) + "E3)",
+                                 {v});
+  } else {
+    // The value as the F edit shows it (times 10 to the scale factor), in
+    // the exponent form: an exponent of two digits, or three when it needs
+    // them.
+    const double shown = v * std::pow(10.0, scale);
+    const std::string ds = std::to_string(e->decimals);
+    const std::string w = std::to_string(e->decimals + 8);
+    whole = fortio::write_string("(1PE" + w + "." + ds + ")", {shown});
+    if (whole.find('E') == std::string::npos)
+      whole = fortio::write_string("(1PE" + w + "." + ds + "E3)", {shown});
+  }
+  whole.erase(0, whole.find_first_not_of(' '));
+  if (whole.size() < static_cast<std::size_t>(e->width)) return std::string(e->width - whole.size(), ' ') + whole;
+  return " " + whole;
 }
 
 std::string columns(int a, int b) {

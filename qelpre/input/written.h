@@ -13,27 +13,16 @@
 #include <string>
 #include <string_view>
 
+#include "diviva/util/number_text.h"
+
 namespace qelpre::written {
 
-// A number as written in a field.
-struct Number {
-  std::string text;      // as written, from its first non-blank to its last
-  std::string sign;      // "-" or "" (a plus sign too)
-  std::string digits;    // the digits of the mantissa
-  int point = -1;        // place of the decimal point among the digits (-1: none)
-  std::string exponent;  // as written, letter included, blanks left out (empty: none)
-  std::size_t mantissa_end = 0;  // in text: one past the mantissa's last digit
-  bool nonzero = false;  // a digit of the mantissa is not 0
-  bool whole = false;    // the text is one number throughout (exponent: a letter E, D or Q
-                         // and/or a sign, then digits)
-};
-
-// The field's text taken apart as far as it goes (blanks inside are left
-// out, as the edits do).
-Number scan(std::string_view field);
-// The number of the field: nothing unless the whole text is one number with
-// digits.
-std::optional<Number> parse(std::string_view field);
+// A number as written in a field, taken apart by the grammar of every
+// input (diviva/util/number_text.h): what counts as a number is said there
+// only; this file applies the edit descriptors to it.
+using Number = diviva::numtext::Number;
+using diviva::numtext::parse;
+using diviva::numtext::scan;
 
 // An edit descriptor: letter (E, D, F, G or I), width, decimals, 1P scale.
 struct Edit {
@@ -51,8 +40,14 @@ std::string format(const Edit& e);
 bool implied_decimals(const Edit& e);
 
 // What the edit makes of `text` (the field's columns): the value, or nothing
-// when it cannot be read.  Not checked for being finite.
+// when it cannot be read or is no number (number_text.h: "7.400E+" and a
+// sign alone, which the edit would read as 7.4 and 0).  Not checked for
+// being finite.
 std::optional<double> read(std::string_view text, const Edit& e);
+// What the edit alone makes of `text`, a number or not ("7.400E+ " as 7.4),
+// for the messages that say how a line would be read without its check;
+// nothing when the edit cannot read it.
+std::optional<double> edit_value(std::string_view text, const Edit& e);
 
 // How the edit takes the number: its digits with the point where the edit
 // puts it ("300" in E10.2: "3.00"; "2000." in 1PE14.6: "200.0").
@@ -94,6 +89,16 @@ WithoutPoint without_point(std::string_view line, int first, int last, std::stri
 // "9.000E-101") and as many digits as give the value back, four at least
 // ("1.00001E+04" for 10000.1, which four digits show as 1.000E+04).
 std::string value(double v);
+
+// The text that the edit `descriptor` ("1PE9.2", "0PF6.2", "-3PF7.2",
+// "E10.3") writes for `v` in a listing, as wide as its field, when the
+// field holds the value.  A value that the field cannot hold is written
+// whole, as wide as it needs, a blank before it: an exponent of three
+// digits, which an E edit writes without its letter ("1.00+300"), with the
+// letter ("1.00E+300"), and a number too wide for an F field, which the
+// edit fills with stars, in the exponent form with as many decimals
+// ("1.23E+06").  The listing then writes the text with an A edit.
+std::string listed(double v, std::string_view descriptor);
 
 // Columns in a message: "column 5", "columns 10-19".
 std::string columns(int first, int last);
