@@ -650,6 +650,38 @@ TEST_P(ProblemFileRecords, ANumberMovedOneColumnIsRefusedWithItsPlaceOrReadAsWri
   if (moved == 0) GTEST_SKIP() << "the record holds no number";
 }
 
+// In a file of finite numbers (refuse_non_finite, as the engine reads
+// fort.3), Infinity or NaN in a number field is refused at the field: the
+// refusal names the record, the field's line and columns and what stands
+// there.  Before, the refusal came after the whole record, quoted the last
+// line it had read (for a list, the next line) and named an item by its
+// count in the statement.
+TEST_P(ProblemFileRecords, InfinityOrNaNIsRefusedAtItsField) {
+  const fort3::Record& r = GetParam().record;
+  const std::vector<Group> g = groups_of(r);
+  write_record(3, r, g, distinct_values(g));
+  fio::write(3, "(A)", {"NEXT"});
+  fio::close(3);
+  const std::string text = read_file("fort.3");
+  int tried = 0;
+  fio::refuse_non_finite(3);
+  for (const fio::FieldPlace& p : fio::field_places_all(r.format)) {
+    if (kind_of(p) != 'R') continue;
+    for (const std::string v : {"NaN", "Inf", "-Infinity"}) {
+      if (v.size() > static_cast<std::size_t>(p.last - p.first + 1)) continue;
+      const std::string spoilt = with_field(text, p, right_justified(v, p));
+      ++tried;
+      EXPECT_EQ(read_back(spoilt), IoStat::error) << spoilt;
+      const std::string columns = "columns " + std::to_string(p.first) + "-" + std::to_string(p.last);
+      for (const std::string& part : {"RECORD " + std::string(r.name) + ":", "line = " + std::to_string(p.record + 1) + ")",
+                                      columns, v + "' in", std::string("not finite")})
+        EXPECT_NE(fort3::refusal().find(part), std::string::npos) << part << " in " << fort3::refusal();
+    }
+  }
+  fio::refuse_non_finite(3, false);
+  if (tried == 0) GTEST_SKIP() << "the record holds no real";
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryKind, ProblemFileRecords, ::testing::ValuesIn(kRecords),
                          [](const ::testing::TestParamInfo<Row>& p) { return std::string(p.param.name); });
 
