@@ -6,7 +6,8 @@
 // the texts the writer put into the record and refuses a record where other
 // text stands, takes every value as its text spells it (a number without
 // its exponent in a 1PE field is not scaled), and refuses a field that
-// holds no number and anything after the last value (fortio's
+// holds no number, text in a column the format skips (a number stands
+// wholly inside its field) and anything after the last value (fortio's
 // read_as_written); fort3::refusal() then names the record, the file, its
 // line and columns and what stood there.  A change of the layout is
 // therefore one change here, and the writer and the reader cannot drift
