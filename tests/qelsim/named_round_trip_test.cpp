@@ -1,7 +1,8 @@
 // The problem file from the preprocessor to the engine's members: a data set
 // written by qelpre with a value of its own in every control and engine
 // field, read by qelsim's data-set reader, gives each value to the member
-// that carries its name.  A writer or a reader that hands two values over in
+// that carries its name (the controls, the profile points, the wall and the
+// engine).  A writer or a reader that hands two values over in
 // each other's place (ATOS for RTOS) fails here; the record layer's round
 // trip (tests/problem) cannot see it, as the two sides agree on the record.
 
@@ -89,6 +90,32 @@ TEST_F(NamedRoundTrip, EveryControlOfADataSetReachesItsMember) {
   // the mole fractions, renormalised and written with 14 digits
   EXPECT_NEAR(qelsim::binit.xu[0] / qelsim::binit.xu[1], 2.0, 1e-12) << "H2 over O2";
   EXPECT_NEAR(qelsim::binit.xu[8] / qelsim::binit.xu[1], 3.76, 1e-12) << "N2 over O2";
+}
+
+TEST_F(NamedRoundTrip, EveryWallFieldReachesItsMember) {
+  run_preprocessor_and_read(std::string("OPTIONS\nMOLE     /WALL     /\nEND\n") + kSpecies +
+                            "CONDITIONS\n"
+                            "TSTA    =        0.\n"
+                            "TEND    =    2.0E-3\n"
+                            "NT      =       20.\n"
+                            "T       =     1000.\n"
+                            "P       =   1.01325\n"
+                            "V       =       1.0\n"
+                            "H2      =       2.0\n"
+                            "O2      =       1.0\n"
+                            "N2      =      3.76\n"
+                            "END\n"
+                            "HEATTRANS\n"
+                            "S/V     =    2.1E+2\n"
+                            "TSURR   =      310.\n"
+                            "CHT1    =    1.2E+5\n"
+                            "CHT2    =    3.4E+4\n"
+                            "END\n");
+  const qelsim::Bsurr& w = qelsim::bsurr;
+  EXPECT_DOUBLE_EQ(w.tsurr, 310.0) << "TSURR";
+  EXPECT_DOUBLE_EQ(w.svrat, 210.0) << "S/V";
+  EXPECT_DOUBLE_EQ(w.cht1, 1.2e5) << "CHT1";
+  EXPECT_DOUBLE_EQ(w.cht2, 3.4e4) << "CHT2";
 }
 
 TEST_F(NamedRoundTrip, EveryEngineFieldReachesItsMember) {
