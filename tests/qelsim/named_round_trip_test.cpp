@@ -1,8 +1,8 @@
 // The problem file from the preprocessor to the engine's members: a data set
 // written by qelpre with a value of its own in every control and engine
 // field, read by qelsim's data-set reader, gives each value to the member
-// that carries its name (the controls, the profile points, the wall and the
-// engine).  A writer or a reader that hands two values over in
+// that carries its name (the controls, the profile points, the wall, the
+// zones and the engine).  A writer or a reader that hands two values over in
 // each other's place (ATOS for RTOS) fails here; the record layer's round
 // trip (tests/problem) cannot see it, as the two sides agree on the record.
 
@@ -16,6 +16,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
 #include "qelsim/reactor/engine.h"
+#include "qelsim/reactor/mulzon.h"
 #include "qelsim_support.h"
 #include "support/programs.h"
 #include "support/workdir.h"
@@ -116,6 +117,32 @@ TEST_F(NamedRoundTrip, EveryWallFieldReachesItsMember) {
   EXPECT_DOUBLE_EQ(w.svrat, 210.0) << "S/V";
   EXPECT_DOUBLE_EQ(w.cht1, 1.2e5) << "CHT1";
   EXPECT_DOUBLE_EQ(w.cht2, 3.4e4) << "CHT2";
+}
+
+TEST_F(NamedRoundTrip, EveryZoneFieldReachesItsMember) {
+  run_preprocessor_and_read(std::string("OPTIONS\nMOLE     /MULZ    2/\nEND\n") + kSpecies +
+                            "CONDITIONS\n"
+                            "TSTA    =        0.\n"
+                            "TEND    =    2.0E-3\n"
+                            "NT      =       20.\n"
+                            "T       =     1010.\n"
+                            "P       =   1.01325\n"
+                            "V       =       1.0\n"
+                            "H2      =       2.0\n"
+                            "O2      =       1.0\n"
+                            "N2      =      3.76\n"
+                            "END\n"
+                            "MULTIZONE\n"
+                            "REACTOR   2\n"
+                            "V%      =      0.3\n"
+                            "T       =     1150.\n"
+                            "END\n");
+  qelsim::Mulint& z = qelsim::mulint;
+  EXPECT_DOUBLE_EQ(z.tz0[0], 1010.0) << "T of zone 1";
+  EXPECT_DOUBLE_EQ(z.tz0[1], 1150.0) << "T of zone 2";
+  EXPECT_NEAR(z.vf[0], 0.7, 1e-12) << "V% of zone 1";
+  EXPECT_NEAR(z.vf[1], 0.3, 1e-12) << "V% of zone 2";
+  EXPECT_NEAR(z.x(2, 1) / z.x(2, 2), 2.0, 1e-4) << "H2 over O2 in zone 2";
 }
 
 TEST_F(NamedRoundTrip, EveryEngineFieldReachesItsMember) {
