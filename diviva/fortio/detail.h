@@ -127,6 +127,13 @@ bool read_real_as_written(std::string_view field, bool single, double& v, std::s
 // What a record read as written holds in a field after which it holds
 // nothing but blanks (a record cut short).
 inline constexpr std::string_view kRecordEndsBefore = "the record ends before it";
+// What a record read as written holds where its format skips columns (an
+// X, TR or T edit) between fields or texts: a number moved out of its field.
+inline constexpr std::string_view kSkippedColumns =
+    "which its format skips: the columns between fields stand blank, and a number stands wholly inside its field";
+// What a record read as written holds in a number field that a file of
+// finite numbers (refuse_non_finite) may not hold.
+inline constexpr std::string_view kNotFinite = "a value that is not finite (Infinity or NaN) stands there";
 bool read_integer_as_written(std::string_view field, long long& v, std::string& why);
 // X written with the edit 1PEw.d and read back with it (D + 1 significant
 // digits), without the text: false, with V untouched, where this does not
@@ -193,9 +200,13 @@ Status format_write(const Format& f, std::span<const OutArg> items, const Record
 // internal: reading from a string, where a comma does not end a field.
 // literals_match: a literal of the format is the text the writer put there;
 // the record must hold it in its columns (a record cut short holds blanks).
-// Without it a literal is refused, as for any READ.
+// Without it a literal is refused, as for any READ.  Reading so, every
+// column that a position edit (X, TR, T) passes over between fields must
+// be blank (a number moved out of its field is refused, not read as
+// another), and with finite_only a number field that holds Infinity or NaN
+// is refused with its columns.
 Status format_read(const Format& f, std::span<const InArg> items, const RecordSource& next, bool internal = false,
-                   bool literals_match = false);
+                   bool literals_match = false, bool finite_only = false);
 
 inline std::span<const OutArg> as_span(std::initializer_list<OutArg> l) { return {l.begin(), l.size()}; }
 inline std::span<const InArg> as_span(std::initializer_list<InArg> l) { return {l.begin(), l.size()}; }

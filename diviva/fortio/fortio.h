@@ -151,7 +151,11 @@ IoStat read(int unit, std::string_view format, std::initializer_list<InArg> item
 // edit's scale factor or implied decimals (1200.0 in a 1PE11.4 field is
 // 1200, not a tenth of it); a field that holds no number, a blank inside
 // one or other text, and anything standing after the last value the read
-// takes, come back as IoStat::error as well.  last_error() then names the
+// takes, come back as IoStat::error as well, and so does text in a column
+// that an X, TR or T edit passes over between fields (the columns a format
+// skips stand blank: a number moved out of its field is refused, not read
+// as another number) and, on a unit with refuse_non_finite, Infinity or
+// NaN in a number field.  last_error() then names the
 // text, its columns, the file and the line; a field beyond the end of a
 // record cut short says "the record ends before it".  A file one program writes and
 // another reads is read with the writer's own format this way, so that its

@@ -642,6 +642,7 @@ class InRecord {
   InRecord& operator=(const InRecord&) = delete;
   bool advance() {
     pos = 0;
+    reached = 0;
     return src_(rec);
   }
   // The next field of width w, cut short by the end of the record and, for
@@ -650,6 +651,7 @@ class InRecord {
     std::size_t p = pos;
     if (p >= rec.size()) {
       pos += w;
+      reach();
       return {};
     }
     std::string_view f = std::string_view(rec).substr(p, std::min(w, rec.size() - p));
@@ -657,22 +659,43 @@ class InRecord {
       std::size_t c = f.find(',');
       if (c != std::string_view::npos) {
         pos = p + c + 1;
+        reach();
         return f.substr(0, c);
       }
     }
     pos += w;
+    reach();
     return f;
   }
   std::string_view rest() {
     std::size_t p = pos;
     pos = std::max(pos, rec.size());
+    reach();
     if (p >= rec.size()) return {};
     return std::string_view(rec).substr(p);
   }
+  // The first column (from 0) at or after `from` and before `to` that
+  // holds other than a blank and that no field or text of the format has
+  // taken; npos where there is none.
+  std::size_t unread_text(std::size_t from, std::size_t to) const {
+    from = std::max(from, reached);
+    to = std::min(to, rec.size());
+    for (std::size_t i = from; i < to; ++i) {
+      if (rec[i] != ' ') return i;
+    }
+    return std::string::npos;
+  }
   std::string rec;
   std::size_t pos = 0;
+  // The end of the columns taken by fields and texts (the furthest one):
+  // what stands after it, where position edits moved over it, has not been
+  // looked at.
+  std::size_t reached = 0;
 
  private:
+  void reach() {
+    if (pos > reached) reached = pos;
+  }
   static std::string& spare() {
     static thread_local std::string room;
     return room;
@@ -737,21 +760,40 @@ Status field_refused(const InRecord& rec, std::size_t from, std::size_t w, const
 
 // The end of the values of a record read as written: nothing more may
 // stand in it (a value that the reader does not take).
-Status record_end(const InRecord& rec) {
+Status record_end(const InRecord& rec, std::size_t start) {
   Status st;
-  const std::size_t from = rec.rec.find_first_not_of(' ', rec.pos);
-  if (rec.pos >= rec.rec.size() || from == std::string::npos) return st;
+  const std::size_t from = rec.rec.find_first_not_of(' ', start);
+  if (start >= rec.rec.size() || from == std::string::npos) return st;
   const std::size_t to = rec.rec.find_last_not_of(' ');
   st.stat = IoStat::error;
   st.message = "Record holds '" + rec.rec.substr(from, to - from + 1) + "' in " + columns_text(from + 1, to + 1) +
                ", after its last value";
   return st;
 }
+// From the first column that no field or text has taken: what the skips
+// after the last field passed over is after the last value as well.
+Status record_end(const InRecord& rec) { return record_end(rec, std::min(rec.pos, rec.reached)); }
+
+// Before a field or text of a record read as written: the columns that
+// the position edits since the last one passed over (X, TR, T) must be
+// blank, so that a number moved out of its field (a digit in a column
+// between fields) is refused rather than read as another number.  What
+// stands after the last field of a record is left to record_end().
+Status skipped_blank(const InRecord& rec) {
+  Status st;
+  const std::size_t at = rec.unread_text(rec.reached, rec.pos);
+  if (at == std::string::npos) return st;
+  const std::size_t last = rec.rec.find_last_not_of(' ', std::min(rec.pos, rec.rec.size()) - 1);
+  st.stat = IoStat::error;
+  st.message = "Record holds '" + rec.rec.substr(at, last - at + 1) + "' in " + columns_text(at + 1, last + 1) + ", " +
+               std::string(kSkippedColumns);
+  return st;
+}
 
 }  // namespace
 
 Status format_read(const Format& f, std::span<const InArg> items, const RecordSource& next, bool internal,
-                   bool literals_match) {
+                   bool literals_match, bool finite_only) {
   Status st;
   if (!f.error.empty()) {
     st.stat = IoStat::error;
@@ -810,11 +852,14 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
         data_seen = true;
         double v = 0;
         if (literals_match) {
+          if (Status e = skipped_blank(rec); e.stat != IoStat::ok) return e;
           const std::size_t from = rec.pos + 1;
           const std::string_view fld = rec.take(fd.w, false);
           std::string why;
           if (!read_real_as_written(fld, kind == InArg::Kind::single, v, why))
             return field_refused(rec, from, static_cast<std::size_t>(fd.w), "number", why);
+          if (finite_only && !std::isfinite(v))
+            return field_refused(rec, from, static_cast<std::size_t>(fd.w), "number", std::string(kNotFinite));
         } else if (!read_real(rec.take(fd.w, !internal), fd, es, kind == InArg::Kind::single, v)) {
           st.stat = IoStat::error;
           st.message = bad_value(kind, idx);
@@ -839,6 +884,7 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
           st.message = "Constant not allowed in format for READ";
           return st;
         }
+        if (Status e = skipped_blank(rec); e.stat != IoStat::ok) return e;
         const std::string_view have = rec.take(n.text.size(), false);
         std::string got(have);
         got.resize(n.text.size(), ' ');
@@ -904,6 +950,9 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
         break;
       default: {
         if (!cur.left()) return literals_match ? record_end(rec) : st;
+        if (literals_match) {
+          if (Status e = skipped_blank(rec); e.stat != IoStat::ok) return e;
+        }
         std::size_t idx = cur.index() + 1;
         InItem it = cur.next();
         budget.renew();
@@ -967,6 +1016,8 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
               std::string why;
               if (!read_real_as_written(fld, it.kind == InArg::Kind::single, v, why))
                 return field_refused(rec, from, static_cast<std::size_t>(n.w), "number", why);
+              if (finite_only && !std::isfinite(v))
+                return field_refused(rec, from, static_cast<std::size_t>(n.w), "number", std::string(kNotFinite));
             } else {
               ok = read_real(rec.take(n.w, !internal), n, es, it.kind == InArg::Kind::single, v);
             }

@@ -873,7 +873,7 @@ IoStat read_unit(int unit, std::string_view format, std::initializer_list<InArg>
     const bool got = t.read_record(*u, r);
     if (got && finite_only) record = r;
     return got;
-  }, false, literals_match);
+  }, false, literals_match, literals_match && finite_only);
   check_failures();
   if (t.read_failed) {
     t.read_failed = false;

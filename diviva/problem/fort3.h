@@ -6,7 +6,8 @@
 // the texts the writer put into the record and refuses a record where other
 // text stands, takes every value as its text spells it (a number without
 // its exponent in a 1PE field is not scaled), and refuses a field that
-// holds no number and anything after the last value (fortio's
+// holds no number, text in a column the format skips (a number stands
+// wholly inside its field) and anything after the last value (fortio's
 // read_as_written); fort3::refusal() then names the record, the file, its
 // line and columns and what stood there.  A change of the layout is
 // therefore one change here, and the writer and the reader cannot drift
@@ -35,6 +36,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "diviva/fortio/fortio.h"
 
@@ -155,6 +157,33 @@ inline fortio::IoStat read(int unit, const Record& r, std::initializer_list<fort
 
 // What the last refused read of a record found.
 inline const std::string& refusal() { return detail::refusal_text(); }
+
+// A field of record `r` (the field-th of its fields, from 0) that carries
+// no value: the writer writes 0 there and the reader reads it into `v` and
+// uses it nowhere.  Called after the record was read: any other value is a
+// value that no member of the program receives, and is refused (error;
+// refusal() then names the record, the field's columns and its line) rather
+// than dropped.
+inline fortio::IoStat no_value(int unit, const Record& r, std::size_t field, double v) {
+  if (v == 0.0) return fortio::IoStat::ok;
+  const std::vector<fortio::FieldPlace> places = fortio::field_places_all(r.format);
+  const fortio::FieldPlace& p = places.at(field);
+  // The record's lines after the field's, for the line the field stands on.
+  const long long after = places.back().record - p.record;
+  const long long line = fortio::record_number(unit) - after;
+  // the field's line again, for its text
+  std::string text, rest;
+  for (long long i = 0; i <= after; ++i) fortio::backspace(unit);
+  (void)fortio::read_line(unit, text);
+  for (long long i = 0; i < after; ++i) (void)fortio::read_line(unit, rest);
+  const auto from = static_cast<std::size_t>(p.first - 1);
+  std::string shown = text.size() > from ? text.substr(from, static_cast<std::size_t>(p.last - p.first + 1)) : "";
+  detail::refusal_text() = "RECORD " + std::string(r.name) + ": Record holds '" + shown + "' in columns " +
+                           std::to_string(p.first) + "-" + std::to_string(p.last) +
+                           ", a field that carries no value: 0 stands there (unit = " + std::to_string(unit) +
+                           ", file = '" + fortio::file_name(unit) + "', line = " + std::to_string(line) + ")";
+  return fortio::IoStat::error;
+}
 
 
 // ---- Header ----------------------------------------------------------------

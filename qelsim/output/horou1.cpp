@@ -30,14 +30,14 @@ constexpr const char* fmt_conc =
 // further line of entries uses.
 constexpr const char* fmt_entries = "(1(3(1X,A8,':',1PE9.2,1X),1X,A8,':',1PE9.2))";
 
-// Point store records: the point line and the value lines as written, and
-// the point line as read back (the count field skipped). From the 1000th
-// point on the count takes the six blanks after it as well (fmt_point_wide),
-// so that the line keeps its columns and the values stay where the reader
-// takes them; beyond nine digits the count starts again from 0.
+// Point store records: the point line and the value lines, read back with
+// the formats they are written with (the columns a format skips stand
+// blank). From the 1000th point on the count takes the six blanks after it
+// as well (fmt_point_wide), so that the line keeps its columns and the
+// values stay where the reader takes them; beyond nine digits the count
+// starts again from 0.
 constexpr const char* fmt_point = "('>TIM',I3,6X,4(1X,1PE12.5))";
 constexpr const char* fmt_point_wide = "('>TIM',I9,4(1X,1PE12.5))";
-constexpr const char* fmt_point_in = "(13X,5(1X,1PE12.5))";
 constexpr const char* fmt_values = "(6(1X,1PE12.5))";
 
 // The state of an output point as the point store gives it back: as its
@@ -160,7 +160,8 @@ void horio2(int ndim, int ifirst, int ilast, int unit8, int npt, double* time, d
   const int nw = ilast - ifirst + 1;
   for (int l = 1; l <= npt; ++l) {
     double v4[4] = {0, 0, 0, 0};
-    IoStat st = fio::read_as_written(unit8, fmt_point_in, {std::span<double>(v4, 4)});
+    int count = 0;
+    IoStat st = fio::read_as_written(unit8, l <= 999 ? fmt_point : fmt_point_wide, {count, std::span<double>(v4, 4)});
     if (st == IoStat::ok) {
       st = fio::read_as_written(unit8, fmt_values, {std::span<double>(vals.data(), static_cast<std::size_t>(ndim))});
     }

@@ -62,6 +62,7 @@ void engin1(int /*ieng*/, const double* /*xu*/, int /*nspec*/, const std::string
   need(diviva::fort3::read(unit, diviva::fort3::kEngineGeometry, {e.disp, e.comrat, e.rod, e.bore}), msgunit);
   double dummy = 0.0;
   need(diviva::fort3::read(unit, diviva::fort3::kEngineStroke, {e.stroke, e.lambda, e.ron, dummy}), msgunit);
+  need(diviva::fort3::no_value(unit, diviva::fort3::kEngineStroke, 3, dummy), msgunit);
   // A geometry or speed that gives no finite time window or volume.
   if (!(e.speed > 0.0)) {
     engin1_fail(msgunit, "          ERROR in -ENGIN1-           ", "ENGINE SPEED NOT POSITIVE - CHECK IT  ");

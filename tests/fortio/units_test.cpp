@@ -108,6 +108,64 @@ TEST_F(Units, ReadAsWrittenPassesOverTheWritersTextsAndRefusesOthers) {
   EXPECT_NE(fio::last_error().find("Constant not allowed in format for READ"), std::string::npos);
 }
 
+// Read as written, the columns that X, TR and T edits pass over between
+// fields stand blank: a digit there (a number moved out of its field) is
+// refused with its columns and line, where a plain read drops it and takes
+// the field's rest as another number.  What stands after the last field
+// is after the last value, as before; a file of finite numbers refuses
+// Infinity and NaN at the field.
+TEST_F(Units, ReadAsWrittenRefusesTextInTheColumnsItsFormatSkips) {
+  struct Case {
+    const char* format;
+    const char* record;
+    const char* refusal;  // empty: read
+  };
+  const Case cases[] = {
+      {"(I3,2X,I3)", "  1    2", ""},
+      {"(I3,2X,I3)", "  1 7  2", "Record holds '7' in column 5, which its format skips"},
+      {"(I3,2X,I3)", "  12   2", "Record holds '2' in column 4, which its format skips"},
+      {"(I3,TR2,I3)", "  1 7  2", "Record holds '7' in column 5,"},
+      {"(I3,T9,I3)", "  1 45   2", "Record holds '45' in columns 5-6, which its format skips"},
+      {"(I3,T9,I3)", "  1       2 3", "Record holds '3' in column 13, after its last value"},
+      {"(2(1PE11.4,1X))", " 1.0000E+00  2.0000E+003", "Record holds '3' in column 24, after its last value"},
+      {"(2(1PE11.4,1X))", " 1.0000E+00  2.0000E+0", ""},
+      {"(2(1PE11.4,1X))", "  1.0000E+002.0000E+00", "Record holds '0' in column 12, which its format skips"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " on '" + c.record + "'");
+    write_file("fort.7", std::string(c.record) + "\n");
+    fio::close(7);
+    int a = 0, b = 0;
+    double x = 0, y = 0;
+    const bool reals = std::string(c.format).find('E') != std::string::npos;
+    const IoStat st = reals ? fio::read_as_written(7, c.format, {x, y}) : fio::read_as_written(7, c.format, {a, b});
+    if (*c.refusal == '\0') {
+      EXPECT_EQ(st, IoStat::ok) << fio::last_error();
+      continue;
+    }
+    EXPECT_EQ(st, IoStat::error);
+    EXPECT_NE(fio::last_error().find(c.refusal), std::string::npos) << fio::last_error();
+    EXPECT_NE(fio::last_error().find("line = 1)"), std::string::npos) << fio::last_error();
+    // A plain read passes over the column.
+    fio::close(7);
+    if (!reals) EXPECT_EQ(fio::read(7, c.format, {a, b}), IoStat::ok);
+  }
+  fio::close(7);
+  write_file("fort.7", " 1.0000E+00         NaN\n");
+  double x = 0, y = 0;
+  EXPECT_EQ(fio::read_as_written(7, "(2(1PE11.4,1X))", {x, y}), IoStat::ok);  // the file may hold NaN
+  fio::close(7);
+  fio::refuse_non_finite(7);
+  EXPECT_EQ(fio::read_as_written(7, "(2(1PE11.4,1X))", {x, y}), IoStat::error);
+  EXPECT_NE(fio::last_error().find("Record holds '        NaN' in columns 13-23, where its number field stands: a value "
+                                   "that is not finite (Infinity or NaN) stands there"),
+            std::string::npos)
+      << fio::last_error();
+  EXPECT_NE(fio::last_error().find("line = 1)"), std::string::npos) << fio::last_error();
+  fio::refuse_non_finite(7, false);
+  fio::close(7);
+}
+
 // A record takes at most as many characters as a write may build: a
 // longest record reads whole, one character more (or a device of endless
 // bytes such as /dev/zero) ends the read with an error instead of filling the

@@ -114,6 +114,51 @@ struct Values {
   }
 };
 
+// A value of its own in every field of a record, each one that every field
+// keeps exactly: reals 0.25, 0.5, ... (three significant digits at most, up
+// to the 40 values of the longest record the tests write), whole numbers 1,
+// 2, ... and names AA, AB, ...
+Values distinct_values(const std::vector<Group>& groups) {
+  Values v(groups, false);
+  int k = 0;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    for (int i = 0; i < groups[g].count; ++i, ++k) {
+      if (groups[g].kind == 'A') {
+        std::string name{static_cast<char>('A' + k / 26), static_cast<char>('A' + k % 26)};
+        name.resize(static_cast<std::size_t>(groups[g].width), ' ');
+        v.names[g][static_cast<std::size_t>(i)] = name;
+      } else if (groups[g].kind == 'I') {
+        v.ints[g][static_cast<std::size_t>(i)] = k + 1;
+      } else {
+        v.reals[g][static_cast<std::size_t>(i)] = 0.25 * (k + 1);
+      }
+    }
+  }
+  return v;
+}
+
+// The values of a record in the order of its fields, as text: a name as it
+// stands, a number as the value it has, each after its kind (A, I or R).
+std::vector<std::string> in_field_order(const Values& v, const std::vector<Group>& groups) {
+  std::vector<std::string> out;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    for (int i = 0; i < groups[g].count; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      if (groups[g].kind == 'A') {
+        out.push_back("A " + v.names[g][at]);
+      } else if (groups[g].kind == 'I') {
+        out.push_back("I " + std::to_string(v.ints[g][at]));
+      } else {
+        std::ostringstream s;
+        s.precision(17);
+        s << "R " << v.reals[g][at];
+        out.push_back(s.str());
+      }
+    }
+  }
+  return out;
+}
+
 fio::InArg in_arg(Values& v, const std::vector<Group>& groups, std::size_t i) {
   if (groups[i].kind == 'A') return fio::InArg(std::span<std::string>(v.names[i]));
   if (groups[i].kind == 'I') return fio::InArg(std::span<int>(v.ints[i]));
@@ -419,6 +464,222 @@ TEST_P(ProblemFileRecords, AWriterOrAReaderWithAnotherNumberOfValuesFails) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(3), "THE WRITER HANDS OVER");
+}
+
+// Each field of a record, written with a value of its own, is read back into
+// the member that stands at its place in the reader's list, and into no
+// other: a writer or a format that moves a value to another field (one
+// that swaps ATOS and RTOS) fails here, where values repeated from field
+// to field would hide it.
+TEST_P(ProblemFileRecords, EachFieldCarriesItsOwnValueToItsOwnMember) {
+  const fort3::Record& r = GetParam().record;
+  const std::vector<Group> g = groups_of(r);
+  const Values written = distinct_values(g);
+  write_record(3, r, g, written);
+  fio::write(3, "(A)", {"NEXT"});
+  fio::close(3);
+  const std::string text = read_file("fort.3");
+  Values read(g, true);
+  ASSERT_EQ(read_back(text, &read), IoStat::ok) << fort3::refusal() << "\n" << text;
+  const std::vector<std::string> want = in_field_order(written, g);
+  const std::vector<std::string> got = in_field_order(read, g);
+  ASSERT_EQ(got.size(), want.size());
+  const std::vector<fio::FieldPlace> places = fio::field_places_all(r.format);
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_TRUE(seen.insert(want[i]).second) << "value " << want[i] << " written twice";
+    std::string where = "member " + std::to_string(i + 1);
+    if (i < places.size()) {
+      where += " (line " + std::to_string(places[i].record + 1) + ", columns " + std::to_string(places[i].first) + "-" +
+               std::to_string(places[i].last) + ", " + places[i].edit + ")";
+    }
+    EXPECT_EQ(got[i], want[i]) << where << " of " << r.name << "\n" << text;
+  }
+}
+
+// The text of a record written with its own value in every field, and the
+// lines of the record (the fields of the first line of a list).
+struct Written {
+  std::string text;
+  std::vector<fio::FieldPlace> places;
+  int lines = 0;
+};
+
+// The columns a refusal names ("column 7", "columns 13-32"), each as a pair.
+std::vector<std::pair<int, int>> named_columns(const std::string& refusal) {
+  std::vector<std::pair<int, int>> out;
+  const std::regex cols(R"(columns? +(\d+)(?: *- *(\d+))?)");
+  for (auto it = std::sregex_iterator(refusal.begin(), refusal.end(), cols); it != std::sregex_iterator(); ++it) {
+    const int a = std::stoi((*it)[1]);
+    out.emplace_back(a, (*it)[2].matched ? std::stoi((*it)[2]) : a);
+  }
+  return out;
+}
+
+// Whether the refusal names record `r`, line `line` and columns that
+// include `from`..`to` in part.
+::testing::AssertionResult names_its_place(const std::string& refusal, const fort3::Record& r, int line, int from,
+                                           int to) {
+  if (refusal.find("RECORD " + std::string(r.name) + ":") == std::string::npos)
+    return ::testing::AssertionFailure() << "no record name in: " << refusal;
+  if (refusal.find("line = " + std::to_string(line) + ")") == std::string::npos)
+    return ::testing::AssertionFailure() << "no line " << line << " in: " << refusal;
+  for (const auto& [a, b] : named_columns(refusal)) {
+    if (a <= to && b >= from) return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "no columns in " << from << "-" << to << " in: " << refusal;
+}
+
+// A digit in every column of a record that no field of its format takes (the
+// columns that X, TR and T edits pass over, and the record's texts), on every
+// line of a record and the first line of a list: each is refused, naming the
+// record, the line and columns that hold the digit.  Before, a digit in a
+// column that a skip passes over was dropped without a word.
+TEST_P(ProblemFileRecords, ADigitInAColumnNoFieldTakesIsRefusedWithItsPlace) {
+  const fort3::Record& r = GetParam().record;
+  const std::vector<Group> g = groups_of(r);
+  write_record(3, r, g, distinct_values(g));
+  fio::write(3, "(A)", {"NEXT"});
+  fio::close(3);
+  const std::string text = read_file("fort.3");
+  const std::vector<fio::FieldPlace> places = fio::field_places_all(r.format);
+  const int lines = places.empty() ? 1 : places.back().record + 1;
+  int tried = 0;
+  for (int line = 1; line <= lines; ++line) {
+    const std::size_t at = line_start(text, line);
+    const std::size_t length = text.find('\n', at) - at;
+    for (int col = 1; col <= static_cast<int>(length) + 1; ++col) {
+      bool in_field = false;
+      for (const fio::FieldPlace& p : places) in_field = in_field || (p.record + 1 == line && p.first <= col && col <= p.last);
+      if (in_field) continue;
+      std::string spoilt = text;
+      const std::size_t c = at + static_cast<std::size_t>(col - 1);
+      if (col > static_cast<int>(length)) {
+        spoilt.insert(c, "7");
+      } else {
+        spoilt[c] = spoilt[c] == '7' ? '3' : '7';
+      }
+      ++tried;
+      ASSERT_EQ(read_back(spoilt), IoStat::error) << "a digit in line " << line << ", column " << col << ":\n" << spoilt;
+      EXPECT_TRUE(names_its_place(fort3::refusal(), r, line, col, col)) << "line " << line << ", column " << col;
+    }
+  }
+  EXPECT_GT(tried, 0);
+}
+
+// The value a field's text spells, as in_field_order gives it: a name as
+// it stands, a number trimmed and converted by the C library.
+std::string spelt(const std::string& text, const fio::FieldPlace& p) {
+  const std::string f = field_text(text, p);
+  if (kind_of(p) == 'A') return "A " + f;
+  const std::size_t a = f.find_first_not_of(' ');
+  const std::string t = a == std::string::npos ? "" : f.substr(a, f.find_last_not_of(' ') - a + 1);
+  if (kind_of(p) == 'I') return "I " + std::to_string(std::strtol(t.c_str(), nullptr, 10));
+  std::ostringstream s;
+  s.precision(17);
+  s << "R " << std::strtod(t.c_str(), nullptr);
+  return s.str();
+}
+
+// Every number of a record moved one column to the left or to the right
+// (the number's text; its field's other columns left as they stand):
+// - where it stays inside its field, every field is read with the value
+//   written;
+// - where a digit then stands in a column that no field takes (a skipped
+//   column, a text of the record), the record is refused, naming it, the
+//   line and columns at the number;
+// - where it runs into the next field (fields without a column between
+//   them, 20I3), the record is refused so, or every field is read as its
+//   text now spells it.
+// Before, a number moved out of its field was read as another number:
+// 0.1479 as 1.479, an E of 496,400 as 96,400.
+TEST_P(ProblemFileRecords, ANumberMovedOneColumnIsRefusedWithItsPlaceOrReadAsWritten) {
+  const fort3::Record& r = GetParam().record;
+  const std::vector<Group> g = groups_of(r);
+  const Values written = distinct_values(g);
+  write_record(3, r, g, written);
+  fio::write(3, "(A)", {"NEXT"});
+  fio::close(3);
+  const std::string text = read_file("fort.3");
+  const std::vector<std::string> want = in_field_order(written, g);
+  const std::vector<fio::FieldPlace> places = fio::field_places_all(r.format);
+  int moved = 0;
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const fio::FieldPlace& p = places[i];
+    if (kind_of(p) == 'A') continue;
+    const std::size_t at = line_start(text, p.record + 1);
+    const std::size_t length = text.find('\n', at) - at;
+    const std::string f = field_text(text, p);
+    // the number's columns in the line (from 0, the end past it)
+    const std::size_t from = static_cast<std::size_t>(p.first - 1) + f.find_first_not_of(' ');
+    const std::size_t to = static_cast<std::size_t>(p.first - 1) + f.find_last_not_of(' ') + 1;
+    for (int by : {-1, +1}) {
+      if (by < 0 && from == 0) continue;
+      std::string line = text.substr(at, length);
+      line.resize(std::max(line.size(), to + 1), ' ');
+      const std::string number = line.substr(from, to - from);
+      line.replace(from, number.size(), std::string(number.size(), ' '));
+      line.replace(from + static_cast<std::size_t>(by), number.size(), number);
+      std::string spoilt = text;
+      spoilt.replace(at, length, line.substr(0, line.find_last_not_of(' ') + 1));
+      ++moved;
+      // The column (from 1) the number moves into, and what takes it.
+      const int into = by < 0 ? static_cast<int>(from) : static_cast<int>(to) + 1;
+      const bool inside = into >= p.first && into <= p.last;
+      bool next_field = false;
+      for (const fio::FieldPlace& q : places) next_field = next_field || (&q != &p && q.record == p.record && q.first <= into && into <= q.last);
+      const std::string what = "field " + std::to_string(i + 1) + " (line " + std::to_string(p.record + 1) +
+                               ", columns " + std::to_string(p.first) + "-" + std::to_string(p.last) + ") moved by " +
+                               std::to_string(by) + ":\n" + spoilt;
+      Values read(g, true);
+      if (read_back(spoilt, &read) == IoStat::error) {
+        EXPECT_FALSE(inside) << "refused inside its field: " << fort3::refusal() << "\n" << what;
+        EXPECT_TRUE(names_its_place(fort3::refusal(), r, p.record + 1, p.first - 1, p.last + 1)) << what;
+        continue;
+      }
+      EXPECT_TRUE(inside || next_field) << "read with a digit outside every field\n" << what;
+      const std::vector<std::string> got = in_field_order(read, g);
+      if (inside) {
+        EXPECT_EQ(got, want) << what;
+      } else {
+        for (std::size_t k = 0; k < places.size() && k < got.size(); ++k)
+          EXPECT_EQ(got[k], spelt(spoilt, places[k])) << "field " << k + 1 << " after " << what;
+      }
+    }
+  }
+  if (moved == 0) GTEST_SKIP() << "the record holds no number";
+}
+
+// In a file of finite numbers (refuse_non_finite, as the engine reads
+// fort.3), Infinity or NaN in a number field is refused at the field: the
+// refusal names the record, the field's line and columns and what stands
+// there.  Before, the refusal came after the whole record, quoted the last
+// line it had read (for a list, the next line) and named an item by its
+// count in the statement.
+TEST_P(ProblemFileRecords, InfinityOrNaNIsRefusedAtItsField) {
+  const fort3::Record& r = GetParam().record;
+  const std::vector<Group> g = groups_of(r);
+  write_record(3, r, g, distinct_values(g));
+  fio::write(3, "(A)", {"NEXT"});
+  fio::close(3);
+  const std::string text = read_file("fort.3");
+  int tried = 0;
+  fio::refuse_non_finite(3);
+  for (const fio::FieldPlace& p : fio::field_places_all(r.format)) {
+    if (kind_of(p) != 'R') continue;
+    for (const std::string v : {"NaN", "Inf", "-Infinity"}) {
+      if (v.size() > static_cast<std::size_t>(p.last - p.first + 1)) continue;
+      const std::string spoilt = with_field(text, p, right_justified(v, p));
+      ++tried;
+      EXPECT_EQ(read_back(spoilt), IoStat::error) << spoilt;
+      const std::string columns = "columns " + std::to_string(p.first) + "-" + std::to_string(p.last);
+      for (const std::string& part : {"RECORD " + std::string(r.name) + ":", "line = " + std::to_string(p.record + 1) + ")",
+                                      columns, v + "' in", std::string("not finite")})
+        EXPECT_NE(fort3::refusal().find(part), std::string::npos) << part << " in " << fort3::refusal();
+    }
+  }
+  fio::refuse_non_finite(3, false);
+  if (tried == 0) GTEST_SKIP() << "the record holds no real";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ProblemFileRecords, ::testing::ValuesIn(kRecords),

@@ -110,10 +110,11 @@ void expect_refused(const Case& c, void (*problem)()) {
 TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
   const Case cases[] = {
       {"infinite temperature", [] { edit(" T(K)    :  1.000E+03", " T(K)    :        Inf"); },
-       "Non-finite number +Infinity in item 1 of the record ' T(K)    :        Inf   AT TIME = 0.000E+00' (unit = 3, "
-       "file = 'fort.3')"},
+       "RECORD T(K) (TEMPERATURE POINT): Record holds '      Inf' in columns 13-21, where its number field stands: a "
+       "value that is not finite (Infinity or NaN) stands there (unit = 3, file = 'fort.3', line = 352)"},
       {"NaN end time", [] { edit(" TB,TE,NT    0.0000E+00  1.0000E-03", " TB,TE,NT    0.0000E+00         NaN"); },
-       "Non-finite number NaN in item 2 of the record"},
+       "RECORD TB,TE,NT: Record holds '        NaN' in columns 25-35, where its number field stands: a value that is "
+       "not finite (Infinity or NaN) stands there (unit = 3, file = 'fort.3', line = 355)"},
       {"end time 1E11", [] { edit(" TB,TE,NT    0.0000E+00  1.0000E-03", " TB,TE,NT    0.0000E+00  1.0000E+11"); },
        "ERROR - FILE fort.3, RECORD TB,TE,NT: TB = 0.0000E+00 S, TE = 1.0000E+11 S BEYOND 1.0E+10 S"},
       {"output times 1E300", [] { edit("1.0000E-03  1.0000E+02", "1.0000E-03  1.000E+300"); },

@@ -198,4 +198,65 @@ TEST(EveryRecordKind, AValueAfterItsLastIsRefusedNamingTheRecordAndItsLine) {
   EXPECT_GT(runs, 40);
 }
 
+// A number written out of its field, where a digit stands in a column that
+// the record's format skips, was read as another number and the run went
+// on: O2 of a zone moved one column right was read as 1.479 for 0.1479, an
+// E of 496,400 moved two columns left as 96,400 (no ignition), CABEG
+// written with three exponent digits as -1.8 (a peak of 401 K with the
+// success banner).  A fourth value of TB,TE,NT in the columns its T edit
+// skips, and a fourth value of STROKE,LAMBDA,RON (a field that carries no
+// value), were dropped; a NaN in XU was refused quoting the next line.
+// Each is now refused, naming the record, the line and the columns.
+struct OutOfPlace {
+  const char* what;
+  const char* file;
+  const char* written;
+  const char* spelt;
+  const char* record;
+  int line;
+  const char* columns;
+};
+
+std::ostream& operator<<(std::ostream& os, const OutOfPlace& s) { return os << s.what; }
+
+class ValuesOutOfPlace : public ::testing::TestWithParam<OutOfPlace> {};
+
+TEST_P(ValuesOutOfPlace, AreRefusedNamingTheRecordLineAndColumns) {
+  const OutOfPlace& s = GetParam();
+  std::string problem = seed(s.file);
+  if (std::string(s.written) == "TIMES") {
+    // the record with its full values, as the preprocessor writes it
+    // today, and a fourth value in the columns its T edit skips
+    const std::string full = fio::write_string(fort3::kTimes.format, {0.0, 1e-3, 1e2, 0.0, 1e-3, 1e2});
+    std::string spoilt = full;
+    spoilt.replace(49, 10, "4.0000E+00");
+    problem = replaced(problem, " TB,TE,NT    0.0000E+00  1.0000E-03  1.0000E+02\n", spoilt + "\n");
+  } else {
+    problem = replaced(problem, s.written, s.spelt);
+  }
+  const EngineRun r = run_engine(problem);
+  EXPECT_EQ(r.status, 1) << r.whole;
+  EXPECT_FALSE(contains(r.whole, "SUCCESSFUL")) << r.whole;
+  for (const std::string part : {"RECORD " + std::string(s.record) + ":", "line = " + std::to_string(s.line) + ")",
+                                 std::string(s.columns)})
+    EXPECT_TRUE(contains(r.whole, part)) << part << " in\n" << r.whole;
+}
+
+const OutOfPlace kOutOfPlace[] = {
+    {"ZoneO2MovedOneColumnRight", "seed-multizone", " XU          2.9586E-01  1.4793E-01  0.0000E+00",
+     " XU          2.9586E-01   1.4793E-01 0.0000E+00", "XU (ZONE MOLE FRACTIONS)", 360, "' in column 36,"},
+    {"ActivationEnergyMovedTwoColumnsLeft", "seed-h2-air", "-1.0000E+00  4.9640E+05", "-1.0000E+004.9640E+05",
+     "REACTION", 55, "' in column 63,"},
+    {"CabegWithThreeExponentDigits", "seed-engine-firing", " -1.8000E+02  6.0000E+01", " -1.8000E+002 6.0000E+01",
+     "NFUEL,SPEED,CABEG,CAEND", 358, "' in column 60,"},
+    {"FourthTimeInColumnsTheTEditSkips", "seed-h2-air", "TIMES", "", "TB,TE,NT", 355, "' in columns 50-59,"},
+    {"FourthValueOfStroke", "seed-engine-firing", "9.0000E-02  0.0000E+00  0.0000E+00  0.0000E+00",
+     "9.0000E-02  0.0000E+00  0.0000E+00  7.0000E+00", "STROKE,LAMBDA,RON", 360, "' in columns 61-71, a field that carries no value"},
+    {"NaNInMoleFractions", "seed-h2-air", " XU          2.9585798816568E-01", " XU                          NaN",
+     "XU (MOLE FRACTIONS)", 353, "' in columns 13-32, where its number field stands: a value that is not finite"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ValuesOutOfPlace, ::testing::ValuesIn(kOutOfPlace),
+                         [](const ::testing::TestParamInfo<OutOfPlace>& p) { return std::string(p.param.what); });
+
 }  // namespace
