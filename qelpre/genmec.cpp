@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "diviva/physchem/physchem.h"
 #include "diviva/problem/fort3.h"
 #include "diviva/problem/pairs.h"
 #include "diviva/util/array.h"
@@ -400,6 +401,12 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
                   "(6X,A,': the reaction beyond them (a reversible reaction counts twice): write fewer reactions, ',"
                   "'or > for = where the reverse is not needed')",
                   {at});
+    // The run's limit is what qelsim runs.
+    if (nrmax == diviva::kMaxRateReactions)
+      fortio::write(lunit,
+                    "(6X,'qelsim runs at most ',I0,' species and ',I0,' reactions (a reversible reaction counting ',"
+                    "'twice)')",
+                    {diviva::kMaxSpecies, diviva::kMaxRateReactions});
     goon = false;
   };
 

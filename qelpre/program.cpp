@@ -111,7 +111,8 @@ int program() {
   // 5. Species.
   int ierr = 0;
   std::vector<SpeciesPlace> species_places;
-  gensym(keywords::kSpecies, config, NFILE6, run.ns, NSMAX, run.nsymb.data(), run.ifsp.data(), ierr,
+  // At most as many species as qelsim runs; the first beyond them is named.
+  gensym(keywords::kSpecies, config, NFILE6, run.ns, diviva::kMaxSpecies, run.nsymb.data(), run.ifsp.data(), ierr,
          &species_places);
   if (ierr >= 1) anormal_end();
   const int ns = run.ns;
@@ -155,7 +156,9 @@ int program() {
   // 11. Mechanism.  Its three steps read the copy of the mechanism text
   // one after the other.
   MechanismWalk mechanism_text(mechanism_copy);
-  Mechanism mech(NRMAX, NRIMAX, NSMAX + NTBMAX);
+  // At most as many reactions as qelsim runs, generated reverses included;
+  // the line of the first beyond them is named.
+  Mechanism mech(diviva::kMaxRateReactions, NRIMAX, NSMAX + NTBMAX);
   genmec(0, ns, ns, run.nsymb.data(), mechanism_text, NFILE6, NFILE3, run.thermo(), mech, lgoon, run.test, run.nomech, run.tso,
          run.revsim, species_places.data());
   const int nr = mech.nr;

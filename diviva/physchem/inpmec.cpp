@@ -106,6 +106,11 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
                   "(' ','NUMBER OF REACTIONS (',I8,') EXCEEDS THE LIMIT OF THE RATE ROUTINES (',I5,')',/,"
                   "'     ----->  REDUCE THE MECHANISM  ')",
                   {nr, kMaxRateReactions});
+    fortio::write(nfile6,
+                  "(' ','FILE ',A,', RECORD REACTION COUNT: qelsim runs at most ',I0,' reactions, a reversible ',"
+                  "'reaction counting twice: write fewer reactions in the mechanism (or > for = where the reverse ',"
+                  "'is not needed) and make the problem file again with qelpre')",
+                  {fortio::file_name(nfile3), kMaxRateReactions});
     ierr = kInpmecTooManyReactions;
     error_frame(nfile6);
     return;

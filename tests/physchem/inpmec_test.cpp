@@ -414,6 +414,19 @@ TEST_F(MechanismReader, TooManyReactionsForTheRateRoutines) {
       << listing;
 }
 
+// The limit and what to change: the rate routines take 5599 reactions, a
+// reversible one counting twice.
+TEST_F(MechanismReader, TooManyReactionsSaysWhatRuns) {
+  qelkin::testing::write_file("fort.3", " 5600 ELEMENTARY REACTIONS\n    2 THIRD BODIES \n");
+  EXPECT_EQ(read_file(6), 4);
+  EXPECT_NE(listing.find("     ----->  REDUCE THE MECHANISM  \n FILE fort.3, RECORD REACTION COUNT: qelsim runs at "
+                         "most 5599 reactions, a reversible reaction counting twice: write fewer reactions in the "
+                         "mechanism (or > for = where the reverse is not needed) and make the problem file again "
+                         "with qelpre\n"),
+            std::string::npos)
+      << listing;
+}
+
 TEST_F(MechanismReader, TruncatedSectionIsReported) {
   MechText m = h2o2();
   std::string text = m.text();
