@@ -20,6 +20,7 @@
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/once.h"
+#include "qelpre/input/outside.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/input/refused_config.h"
 #include "qelpre/state_rules.h"
@@ -742,44 +743,6 @@ bool every_block_ends(ConfigWalk& config, int nfile6, const Layout& layout) {
   return false;
 }
 
-// A wall, zone or engine block that no option reads.  A zone or engine block
-// without its option is refused (false, message written): the run would have
-// one zone, or no engine, where the block asks for them.  A wall block
-// without option Wall is named in the listing and the run goes on without
-// wall heat transfer: the front end keeps the HEATTRANS block it wrote when
-// option Wall is switched off again.
-bool every_block_is_read(ConfigWalk& config, int nfile6, const int* nopt, const Layout& layout) {
-  auto heading = [&](const std::vector<int>& at) { return source_of_record(config, at.front()); };
-  if (opt::value(nopt, opt::kWall) == 0 && !layout.of("HEATTRANS").empty()) {
-    const SourceLine h = heading(layout.of("HEATTRANS"));
-    fortio::write(nfile6,
-                  "(1H0,5X,'WARNING - HEATTRANS block at line',I6,' of ',A,' is not read without option Wall: ',"
-                  "'no heat crosses the wall')",
-                  {h.line, h.file});
-  }
-  struct Unread {
-    opt::Number option;
-    const std::vector<int>& blocks;
-    const char* block;
-    const char* name;
-    const char* without;
-  };
-  const Unread unread[] = {
-      {opt::kMulzon, layout.of("MULTIZONE"), "MULTIZONE", "Mulzon", "the run would have one zone"},
-      {opt::kEngine, layout.of("ENGINESIMULATION"), "ENGINESIMULATION", "Engine", "the run would have no engine"},
-  };
-  for (const Unread& u : unread) {
-    if (opt::value(nopt, u.option) > 0 || u.blocks.empty()) continue;
-    const SourceLine h = heading(u.blocks);
-    fortio::write(nfile6,
-                  "(1H1,5X,'ERROR - ',A,' block at line',I6,' of ',A,' is not read without option ',A,': ',A,/,6X,"
-                  "'(set option ',A,' or remove the block)')",
-                  {u.block, h.line, h.file, u.name, u.without, u.name});
-    return false;
-  }
-  return true;
-}
-
 // Blocks of one kind go with the data sets by number, or a single one with
 // all of them; any other count leaves some block or data set without its
 // partner, which is refused (false, message written) rather than guessed.
@@ -941,7 +904,9 @@ void hoicon(const Run& run, ConfigWalk& config, int nfile6, int nfile3, Conditio
     fail();
     return;
   }
-  if (!every_block_ends(config, nfile6, layout) || !every_block_is_read(config, nfile6, nopt, layout)) {
+  // A block that no reader of this run reads is refused or named, as the
+  // block table says (outside.h).
+  if (!every_block_ends(config, nfile6, layout) || !every_block_is_read(config, nfile6, nopt)) {
     fail();
     return;
   }

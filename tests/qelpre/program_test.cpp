@@ -537,7 +537,10 @@ TEST_F(Program, EveryConditionsBlockMakesADataSet) {
   const Layout layouts[] = {
       {"two blocks in a row", {"TSO      /"}, {}, second, 2},
       {"a blank line in between", {"TSO      /"}, {}, join({""}, second), 2},
-      {"a block of another kind in between", {"TSO      /"}, {}, join({"QUAS", "END"}, second), 2},
+      // (A block that the run reads: a QUAS block without option State is
+      // refused, a HEATTRANS block without option Wall named.)
+      {"a block of another kind in between", {"TSO      /MULZ    1/"}, {},
+       join({"MULTIZONE", "REACTOR   1", "END"}, second), 2},
       {"wall: the second block before the heat-transfer block", {"TSO      /WALL     /"}, {}, join(second, heat), 2},
       {"wall: the heat-transfer block between the blocks", {"TSO      /WALL     /"}, {}, join(heat, second), 2},
       {"wall: the heat-transfer block before both", {"TSO      /WALL     /"}, heat, second, 2},
