@@ -312,7 +312,7 @@ std::vector<Failure> failures() {
        "1     ERROR - Option Center  -1 is not a geometry of the exothermic centre (1 planar, 2 cylindrical, 3 "
        "spherical)\n",
        false},
-      // Option Wall names one of the heat-transfer laws 1 to 6.
+      // Option Wall names one of the heat-transfer laws 1 to 5.
       {"wall law seven", with_options({"WALL    7/"}),
        "1     ERROR - Option Wall   7 is not a wall heat transfer law (1 constant coefficients, 2 Woschni "
        "compression, 3 Hohenberg, 4 Woschni gas exchange, 5 Woschni in Pa, 6 reserved)\n",
@@ -320,6 +320,13 @@ std::vector<Failure> failures() {
       {"negative wall law", with_options({"WALL   -1/"}),
        "1     ERROR - Option Wall  -1 is not a wall heat transfer law (1 constant coefficients, 2 Woschni "
        "compression, 3 Hohenberg, 4 Woschni gas exchange, 5 Woschni in Pa, 6 reserved)\n",
+       false},
+      // Wall 6 is reserved: qelsim ends the run with NOT IMPLEMENTED YET at
+      // its first step, after qelpre had passed it.
+      {"wall law six, reserved", with_options({"WALL    6/"}),
+       "1     ERROR - Option Wall   6 is reserved: qelsim computes no heat transfer for it and would end the run "
+       "with NOT IMPLEMENTED YET\n      write one of the laws (1 constant coefficients, 2 Woschni compression, 3 "
+       "Hohenberg, 4 Woschni gas exchange, 5 Woschni in Pa)\n",
        false},
       {"unknown option", with_options({"FOO     5/"}), "1     ERROR - Option FOO     5 is incorrect\n", false},
       // A species name that no record of fort.9 has: its line, columns and
