@@ -625,6 +625,21 @@ std::vector<EngineFailure> engine_failures() {
        q + std::string(10, '+') + "          PROGRAM STOPPED BY USER          " + std::string(10, '+') + "\n"},
       {"exhaust file missing, answer x", engine_block(3), 3, "", "\nx\n",
        q + std::string(10, '+') + "       WRONG INPUT - PROGRAM STOPPED       " + std::string(10, '+') + "\n"},
+      // An exhaust file without its temperature: the gas was mixed in at
+      // 0 K, and the zones began at 378.6 K and 315.0 K for 478.3 K and
+      // 703.7 K.  The end record is line 5.
+      {"exhaust file without its temperature", engine_block(3), 3,
+       [] {
+         std::string t = exhaust_file({{"N2      ", "  1.000000E+00"}});
+         t.erase(t.find("T(egr)"), t.find("p(egr)") - t.find("T(egr)"));
+         return t;
+       }(),
+       "",
+       kPlus13 + "    ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!      " + kPlus13 +
+           "\n      ERROR - Exhaust file fort.32, line 5: \"<\"\n"
+           "      the file holds no record T(egr), the temperature of the exhaust gas, which the mixing with the fresh "
+           "charge takes: write it before this line, T(egr) in columns 1-8 and the temperature in K in columns 10-23 "
+           "(1PE14.6)\n"},
       {"unknown exhaust species", engine_block(3), 3, exhaust_file({{"CO2     ", "  1.000000E-01"}}), "",
        kPlus13 + "    ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!      " + kPlus13 + "\n" + kPlus13 +
            "    UNKNOWN EXHAUST SYMBOL - CO2      - DETEKTED    " + kPlus13 + "\n"
