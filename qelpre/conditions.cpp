@@ -14,6 +14,7 @@
 #include "diviva/problem/fort3.h"
 #include "diviva/physchem/plausible.h"
 #include "diviva/problem/wall.h"
+#include "diviva/util/count_field.h"
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
 #include "qelpre/input/fields.h"
@@ -953,7 +954,8 @@ void hoicon(const Run& run, ConfigWalk& config, int nfile6, int nfile3, Conditio
 
     // Listing.
     fortio::write(nfile6, "(1X)");
-    fortio::write(nfile6, "(1X,18('*'),3X,'Output of Data for Calculation No.',I3,3X,18('*'))", {nca});
+    fortio::write(nfile6, "(1X,18('*'),3X,'Output of Data for Calculation No.',A,3X,18('*'))",
+                  {diviva::count_field(nca, 3)});
     fortio::write(nfile6, "(1X)");
     if (nz == 0) {
       list_mixture_and_profiles(nfile6, ns, nsymb, nprint, xprint, b);

@@ -14,6 +14,7 @@
 #include "diviva/physchem/physchem.h"
 #include "diviva/problem/fort3.h"
 #include "diviva/problem/pairs.h"
+#include "diviva/util/count_field.h"
 #include "diviva/util/array.h"
 #include "qelpre/genmec.h"
 #include "qelpre/input/fields.h"
@@ -384,7 +385,8 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
     } else {
       for (const int j : equal)
         if (++nduplicates <= kListedDuplicates)
-          fortio::write(lunit, "('0',7X,'WARNING:    REACTION ',I3,' IS EQUAL TO REACTION ',I3)", {n, j});
+          fortio::write(lunit, "('0',7X,'WARNING:    REACTION ',A,' IS EQUAL TO REACTION ',A)",
+                        {diviva::count_field(n, 3), diviva::count_field(j, 3)});
     }
     equal.push_back(n);
   };
@@ -522,7 +524,7 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
   for (int i = 1; i <= nr; ++i) {
     for (int k = ns + 1; k <= ns + nm; ++k) {
       if (G(i, k) + H(i, k) != 0) {
-        fortio::write(lunit, "('1',5X,'THIRD BODIES NOT BALANCED IN REACTION',I3)", {i});
+        fortio::write(lunit, "('1',5X,'THIRD BODIES NOT BALANCED IN REACTION',A)", {diviva::count_field(i, 3)});
         goon = false;
         return;
       }
