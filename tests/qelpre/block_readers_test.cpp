@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <cctype>
 #include <set>
 #include <string>
@@ -16,6 +17,13 @@
 #include "qelpre/input/keywords.h"
 #include "qelpre_support.h"
 #include "support/names.h"
+
+// A block of the table in a test's name and messages: its name.  (Found by
+// argument lookup, in the block's namespace; inline, as other files of the
+// test may print blocks too.)
+namespace qelpre::keywords {
+inline void PrintTo(const Block& b, std::ostream* os) { *os << b.name; }
+}  // namespace qelpre::keywords
 
 namespace qelpretest {
 namespace {
