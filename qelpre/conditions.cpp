@@ -911,6 +911,33 @@ void hoicon(const Run& run, ConfigWalk& config, int nfile6, int nfile3, Conditio
     fail();
     return;
   }
+  // An option whose block the configuration does not hold: its message,
+  // then the file, the option line and what to write.
+  struct Missing {
+    opt::Number option;
+    std::string_view block;
+    std::string_view message;  // the format of the reader's own message
+    std::string_view write;    // the block to write
+  };
+  const Missing missing[] = {
+      {opt::kWall, "HEATTRANS", "(6X,'ERROR - NO HEAT TRANSFER CONDITIONS SPECIFIED')",
+       "HEATTRANS, a line for each of S/V, TSURR, CHT1 and CHT2 that the law reads, END"},
+      {opt::kMulzon, "MULTIZONE", "(6X,'ERROR - NO MULZON CONDITIONS SPECIFIED')",
+       "MULTIZONE, for each zone a REACTOR line and its V%, T and further lines, END"},
+      {opt::kEngine, "ENGINESIMULATION", "(1H ,5X,'ERROR - No engine conditions specified')",
+       "ENGINESIMULATION, a line for each key of its engine mode, END"},
+  };
+  for (const Missing& m : missing) {
+    if (opt::value(nopt, m.option) <= 0 || !layout.of(m.block).empty()) continue;
+    const keywords::Block& b = keywords::block_named(m.block);
+    fortio::write(nfile6, m.message);
+    fortio::write(nfile6,
+                  "(6X,A,' holds no ',A,' block, which option ',A,' reads: write one (',A,') ',"
+                  "'after the CONDITIONS block, or leave out the option')",
+                  {config_source_name(config), m.block, b.read_by.option_name, m.write});
+    name_option_line(run, m.option, nfile6, "asks for the block");
+    anormal_end();
+  }
   if ((optWall > 0 && !blocks_go_with_data_sets(config, nfile6, layout.of("CONDITIONS"), layout.of("HEATTRANS"), "HEATTRANS")) ||
       (optMulzon > 0 && !blocks_go_with_data_sets(config, nfile6, layout.of("CONDITIONS"), layout.of("MULTIZONE"), "MULTIZONE")) ||
       (optEngine > 0 && !blocks_go_with_data_sets(config, nfile6, layout.of("CONDITIONS"), layout.of("ENGINESIMULATION"), "ENGINESIMULATION"))) {

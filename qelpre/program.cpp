@@ -216,7 +216,25 @@ int program() {
   // 14.-16. Complex reactions.
   ComplexReactions cre(NCRMAX);
   gencre(ns, nr, run.nsymb.data(), mechanism_text, NFILE6, NFILE3, 0, cre, lgoon);
-  if (!check_complex_option(NFILE6, opt::value(run.nopt.data(), opt::kComplx), cre.nbrut)) anormal_end();
+  if (!check_complex_option(NFILE6, opt::value(run.nopt.data(), opt::kComplx), cre.nbrut)) {
+    // Where: the option line, or the COMP block of the mechanism.
+    if (cre.nbrut == 0) {
+      fortio::write(NFILE6,
+                    "(6X,A,' holds no COMP block of complex reactions, which option Complx reads: write one ',"
+                    "'after the COLL block (COMP, the number of reactions, the reactions), or leave out the ',"
+                    "'option')",
+                    {mechanism_text.file()});
+      name_option_line(run, opt::kComplx, NFILE6, "asks for the complex reactions");
+    } else {
+      const auto& comp = mechanism_text.complex_block();
+      const SourceLine at = mechanism_text.source(comp ? comp->heading : 0);
+      fortio::write(NFILE6,
+                    "(6X,A,', line ',I0,': the COMP block of ',I0,' complex reactions, which only option Complx ',"
+                    "'reads: set option Complx 1 (or -1, without this check), or remove the block')",
+                    {mechanism_text.file(), at.line, cre.nbrut});
+    }
+    anormal_end();
+  }
   fortio::write(NFILE6, "(1H ,2X)");
   if (!lgoon) anormal_end();
 

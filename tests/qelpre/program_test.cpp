@@ -351,6 +351,25 @@ std::vector<Failure> failures() {
        "      ERROR - No engine conditions specified\n", false},
       {"multi-zone option without zone block", with_options({"MULZ    2/"}),
        "      ERROR - NO MULZON CONDITIONS SPECIFIED\n", false},
+      // The option line and what to write after the message.
+      {"engine option without engine block, named", with_options({"ENGI    1/"}),
+       "      ERROR - No engine conditions specified\n      fort.2 holds no ENGINESIMULATION block, which option "
+       "Engine reads: write one (ENGINESIMULATION, a line for each key of its engine mode, END) after the "
+       "CONDITIONS block, or leave out the option\n      OPTIONS block, line 5 of fort.2: \"TSO      /ENGI    "
+       "1/\"\n      the value in columns 17-19 asks for the block\n",
+       false},
+      {"multi-zone option without zone block, named", with_options({"MULZ    2/"}),
+       "      ERROR - NO MULZON CONDITIONS SPECIFIED\n      fort.2 holds no MULTIZONE block, which option Mulzon "
+       "reads: write one (MULTIZONE, for each zone a REACTOR line and its V%, T and further lines, END) after the "
+       "CONDITIONS block, or leave out the option\n      OPTIONS block, line 5 of fort.2: \"TSO      /MULZ    "
+       "2/\"\n      the value in columns 17-19 asks for the block\n",
+       false},
+      {"wall option without wall block, named", with_options({"WALL    1/"}),
+       "      ERROR - NO HEAT TRANSFER CONDITIONS SPECIFIED\n      fort.2 holds no HEATTRANS block, which option "
+       "Wall reads: write one (HEATTRANS, a line for each of S/V, TSURR, CHT1 and CHT2 that the law reads, END) "
+       "after the CONDITIONS block, or leave out the option\n      OPTIONS block, line 5 of fort.2: \"TSO      "
+       "/WALL    1/\"\n      the value in columns 17-19 asks for the block\n",
+       false},
       {"transport option without database", with_options({"TRAN     /"}),
        "1     ERROR - Transport database fort.1 cannot be opened\n", false},
   };
