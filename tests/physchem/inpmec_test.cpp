@@ -470,3 +470,26 @@ TEST(Primec, NarrowFormMovesBlankNamesToTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reaction number of the listing is printed whole: reaction 1000 read
+// "***:" in its three columns.
+TEST(Primec, ReactionNumbersFromOneThousandArePrintedWhole) {
+  const std::vector<std::string> symb = {"H2      ", "O2      ", "H       ", "O       ", "OH      ", "H2O     "};
+  const int slots[6] = {3, 2, 0, 5, 4, 0};
+  for (int wide = 0; wide <= 1; ++wide) {
+    ::testing::internal::CaptureStdout();
+    diviva::primec(symb.data(), slots, 6, 999, 3.52e10, -0.7, 7.14e4, 0, 0, 0, 0, wide);
+    diviva::primec(symb.data(), slots, 6, 1000, 3.52e10, -0.7, 7.14e4, 0, 0, 0, 0, wide);
+    diviva::fortio::flush(6);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const auto second = out.find('\n') + 1;
+    EXPECT_EQ(out.substr(0, 5), " 999:") << out;
+    EXPECT_EQ(out.substr(second, 6), " 1000:") << out;
+    // Past the number the two lines are the same.
+    EXPECT_EQ(out.substr(5, second - 5), out.substr(second + 6, second - 5)) << out;
+  }
+}
+
+}  // namespace
