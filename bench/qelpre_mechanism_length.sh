@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # qelpre_mechanism_length.sh BUILD [N1 N2 N3]: qelpre's time for the GRI
 # methane mechanism of the examples with its reactions written N1, N2 and
-# N3 times (default 2, 8 and 27: 795, 3,093 and 10,370 lines of fort.4),
+# N3 times (default 2, 8 and 17: 795, 3,093 and 6,540 lines of fort.4),
 # with the configuration and thermodynamic data of that example.  The N3
 # text has its reactions written one-way (">" for "="): with a reverse
-# made for each reversible reaction it would hold more than the 15,000
-# reactions that qelpre takes.  Prints the times and the ratio of the
+# made for each reversible reaction it would hold more than the 5,599
+# reactions that a run takes (as many as qelsim runs; 17 times the 325
+# reactions one-way are 5,525).  Prints the times and the ratio of the
 # second to the first; qelpre reads fort.4 once, so the time grows with
 # the length of the mechanism, not with its square: the ratio for four
 # times the lines stays at most 6 (exit 1 otherwise).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 pre=$(cd "$1" && pwd)/qelpre/qelpre
-n1=${2:-2}; n2=${3:-8}; n3=${4:-27}
+n1=${2:-2}; n2=${3:-8}; n3=${4:-17}
 src=$top/examples/gri30-methane
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 

@@ -14,12 +14,14 @@
 #include "diviva/problem/fort3.h"
 #include "diviva/physchem/plausible.h"
 #include "diviva/problem/wall.h"
+#include "diviva/util/count_field.h"
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/once.h"
+#include "qelpre/input/outside.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/input/refused_config.h"
 #include "qelpre/state_rules.h"
@@ -746,44 +748,6 @@ bool every_block_ends(ConfigWalk& config, int nfile6, const Layout& layout) {
   return false;
 }
 
-// A wall, zone or engine block that no option reads.  A zone or engine block
-// without its option is refused (false, message written): the run would have
-// one zone, or no engine, where the block asks for them.  A wall block
-// without option Wall is named in the listing and the run goes on without
-// wall heat transfer: the front end keeps the HEATTRANS block it wrote when
-// option Wall is switched off again.
-bool every_block_is_read(ConfigWalk& config, int nfile6, const int* nopt, const Layout& layout) {
-  auto heading = [&](const std::vector<int>& at) { return source_of_record(config, at.front()); };
-  if (opt::value(nopt, opt::kWall) == 0 && !layout.of("HEATTRANS").empty()) {
-    const SourceLine h = heading(layout.of("HEATTRANS"));
-    fortio::write(nfile6,
-                  "(1H0,5X,'WARNING - HEATTRANS block at line',I6,' of ',A,' is not read without option Wall: ',"
-                  "'no heat crosses the wall')",
-                  {h.line, h.file});
-  }
-  struct Unread {
-    opt::Number option;
-    const std::vector<int>& blocks;
-    const char* block;
-    const char* name;
-    const char* without;
-  };
-  const Unread unread[] = {
-      {opt::kMulzon, layout.of("MULTIZONE"), "MULTIZONE", "Mulzon", "the run would have one zone"},
-      {opt::kEngine, layout.of("ENGINESIMULATION"), "ENGINESIMULATION", "Engine", "the run would have no engine"},
-  };
-  for (const Unread& u : unread) {
-    if (opt::value(nopt, u.option) > 0 || u.blocks.empty()) continue;
-    const SourceLine h = heading(u.blocks);
-    fortio::write(nfile6,
-                  "(1H1,5X,'ERROR - ',A,' block at line',I6,' of ',A,' is not read without option ',A,': ',A,/,6X,"
-                  "'(set option ',A,' or remove the block)')",
-                  {u.block, h.line, h.file, u.name, u.without, u.name});
-    return false;
-  }
-  return true;
-}
-
 // Blocks of one kind go with the data sets by number, or a single one with
 // all of them; any other count leaves some block or data set without its
 // partner, which is refused (false, message written) rather than guessed.
@@ -945,9 +909,38 @@ void hoicon(const Run& run, ConfigWalk& config, int nfile6, int nfile3, Conditio
     fail();
     return;
   }
-  if (!every_block_ends(config, nfile6, layout) || !every_block_is_read(config, nfile6, nopt, layout)) {
+  // A block that no reader of this run reads is refused or named, as the
+  // block table says (outside.h).
+  if (!every_block_ends(config, nfile6, layout) || !every_block_is_read(config, nfile6, nopt)) {
     fail();
     return;
+  }
+  // An option whose block the configuration does not hold: its message,
+  // then the file, the option line and what to write.
+  struct Missing {
+    opt::Number option;
+    std::string_view block;
+    std::string_view message;  // the format of the reader's own message
+    std::string_view write;    // the block to write
+  };
+  const Missing missing[] = {
+      {opt::kWall, "HEATTRANS", "(6X,'ERROR - NO HEAT TRANSFER CONDITIONS SPECIFIED')",
+       "HEATTRANS, a line for each of S/V, TSURR, CHT1 and CHT2 that the law reads, END"},
+      {opt::kMulzon, "MULTIZONE", "(6X,'ERROR - NO MULZON CONDITIONS SPECIFIED')",
+       "MULTIZONE, for each zone a REACTOR line and its V%, T and further lines, END"},
+      {opt::kEngine, "ENGINESIMULATION", "(1H ,5X,'ERROR - No engine conditions specified')",
+       "ENGINESIMULATION, a line for each key of its engine mode, END"},
+  };
+  for (const Missing& m : missing) {
+    if (opt::value(nopt, m.option) <= 0 || !layout.of(m.block).empty()) continue;
+    const keywords::Block& b = keywords::block_named(m.block);
+    fortio::write(nfile6, m.message);
+    fortio::write(nfile6,
+                  "(6X,A,' holds no ',A,' block, which option ',A,' reads: write one (',A,') ',"
+                  "'after the CONDITIONS block, or leave out the option')",
+                  {config_source_name(config), m.block, b.read_by.option_name, m.write});
+    name_option_line(run, m.option, nfile6, "asks for the block");
+    anormal_end();
   }
   if ((optWall > 0 && !blocks_go_with_data_sets(config, nfile6, layout.of("CONDITIONS"), layout.of("HEATTRANS"), "HEATTRANS")) ||
       (optMulzon > 0 && !blocks_go_with_data_sets(config, nfile6, layout.of("CONDITIONS"), layout.of("MULTIZONE"), "MULTIZONE")) ||
@@ -992,7 +985,8 @@ void hoicon(const Run& run, ConfigWalk& config, int nfile6, int nfile3, Conditio
 
     // Listing.
     fortio::write(nfile6, "(1X)");
-    fortio::write(nfile6, "(1X,18('*'),3X,'Output of Data for Calculation No.',I3,3X,18('*'))", {nca});
+    fortio::write(nfile6, "(1X,18('*'),3X,'Output of Data for Calculation No.',A,3X,18('*'))",
+                  {diviva::count_field(nca, 3)});
     fortio::write(nfile6, "(1X)");
     if (nz == 0) {
       list_mixture_and_profiles(nfile6, ns, nsymb, nprint, xprint, b);

@@ -201,9 +201,10 @@ void inrvec(int ns, const std::string* nsymb, ConfigWalk& config, int nfile6, in
 }
 
 void genrev(int nh, const std::string* heads, int ns, const std::string* nsymb, ConfigWalk& config, int nfile6, int* kvec,
-            int& numv, bool& ok, int mxvec) {
+            int& numv, bool& ok, int mxvec, std::vector<SourceLine>* lines) {
   ok = true;
   numv = 0;
+  if (lines != nullptr) lines->clear();
   config_rewind(config);
   std::string line;
   for (;;) {
@@ -226,6 +227,23 @@ void genrev(int nh, const std::string* heads, int ns, const std::string* nsymb, 
     inrvec(ns, nsymb, config, nfile6, next.data(), ok, finish);
     if (!ok) return;
     if (finish) return;
+    const SourceLine here = source_of_last_read(config);
+    // A line without a term would stand for a reaction of no species,
+    // which no reaction of the mechanism is.
+    if (std::all_of(next.begin(), next.begin() + ns, [](int v) { return v == 0; })) {
+      std::string written = config_last_line(config);
+      written.erase(written.find_last_not_of(' ') + 1);
+      std::string block = fixlen(heads[0], 4);
+      block.erase(block.find_last_not_of(' ') + 1);
+      fortio::write(nfile6, "(1H1,5X,'ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"',/,6X,A)",
+                    {block, here.line, here.file, written,
+                     std::string(written.empty() ? "the line is blank" : "the terms of the line cancel") +
+                         ", and gives no reaction: write on it the reaction in partial equilibrium, as a reaction "
+                         "of the mechanism reads, or remove the line"});
+      ok = false;
+      return;
+    }
+    if (lines != nullptr) lines->push_back(here);
     if (numv >= mxvec) {
       fortio::write(nfile6, "('0',5X,'ERROR - More than ',I6,' reaction vectors given')", {mxvec});
       ok = false;

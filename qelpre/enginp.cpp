@@ -438,6 +438,14 @@ void engcon(ConfigWalk& config, int nfile6, const int* nopt, const std::string* 
         fortio::write(nfile6, "(15('+'),4X,A17,3X,A17,5X,15('+'))", {"     MISSING  -->", std::string(keys[l].word)});
       }
     }
+    // Where the keys go.
+    const SourceLine head = source_of_record(config, heading);
+    fortio::write(nfile6,
+                  "(6X,'ENGINESIMULATION block, line ',I0,' of ',A,' (engine mode ',I0,' of option Engine): ',"
+                  "'write a line for each key named above, the key in ',A,' and its value in ',A,', before the ',"
+                  "'END line of the block')",
+                  {head.line, head.file, required_mode, kinds::engine().columns_of("NAME"),
+                   kinds::engine().columns_of("VALUE")});
     anormal_end();
   };
   // Mode 3 names its missing keywords before the fresh charge is made and

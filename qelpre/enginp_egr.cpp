@@ -280,6 +280,16 @@ void redegr_walked(const TextWalk& given, int nspec, const std::string* names, d
     exhaust_refused(nfile6, walk, walk.size(),
                     "the file ends here, without the end record \"<\" (\"<\" in column " +
                         std::to_string(place(kind, "LABEL").first) + ") after its last value");
+  // The temperature of the exhaust gas is the one state value the mixing
+  // takes: without its record the gas would be mixed in at 0 K.
+  const bool has_temperature =
+      std::any_of(seen.begin(), seen.end(), [](const auto& s) { return s.first == "T(egr)  "; });
+  if (!has_temperature)
+    exhaust_refused(nfile6, walk, end,
+                    "the file holds no record T(egr), the temperature of the exhaust gas, which the mixing with the "
+                    "fresh charge takes: write it before this line, T(egr) in " +
+                        kind.columns_of("LABEL") + " and the temperature in K in " + kind.columns_of("VALUE") + " (" +
+                        edit_of(kind, "VALUE") + ")");
   double wusum = 0.0;
   for (int j = 0; j < nspec; ++j) wusum += yegr[j];
   if (!(wusum > 0.0) || !std::isfinite(wusum)) {

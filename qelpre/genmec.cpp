@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "diviva/physchem/physchem.h"
 #include "diviva/problem/fort3.h"
 #include "diviva/problem/pairs.h"
+#include "diviva/util/count_field.h"
 #include "diviva/util/array.h"
 #include "qelpre/genmec.h"
 #include "qelpre/input/fields.h"
@@ -383,7 +385,8 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
     } else {
       for (const int j : equal)
         if (++nduplicates <= kListedDuplicates)
-          fortio::write(lunit, "('0',7X,'WARNING:    REACTION ',I3,' IS EQUAL TO REACTION ',I3)", {n, j});
+          fortio::write(lunit, "('0',7X,'WARNING:    REACTION ',A,' IS EQUAL TO REACTION ',A)",
+                        {diviva::count_field(n, 3), diviva::count_field(j, 3)});
     }
     equal.push_back(n);
   };
@@ -400,6 +403,12 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
                   "(6X,A,': the reaction beyond them (a reversible reaction counts twice): write fewer reactions, ',"
                   "'or > for = where the reverse is not needed')",
                   {at});
+    // The run's limit is what qelsim runs.
+    if (nrmax == diviva::kMaxRateReactions)
+      fortio::write(lunit,
+                    "(6X,'qelsim runs at most ',I0,' species and ',I0,' reactions (a reversible reaction counting ',"
+                    "'twice)')",
+                    {diviva::kMaxSpecies, diviva::kMaxRateReactions});
     goon = false;
   };
 
@@ -515,7 +524,7 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
   for (int i = 1; i <= nr; ++i) {
     for (int k = ns + 1; k <= ns + nm; ++k) {
       if (G(i, k) + H(i, k) != 0) {
-        fortio::write(lunit, "('1',5X,'THIRD BODIES NOT BALANCED IN REACTION',I3)", {i});
+        fortio::write(lunit, "('1',5X,'THIRD BODIES NOT BALANCED IN REACTION',A)", {diviva::count_field(i, 3)});
         goon = false;
         return;
       }

@@ -412,7 +412,17 @@ void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::s
   // Option Wall names a heat-transfer law; any other value would reach the
   // engine, which would run the zones without heat transfer and without a
   // word.
-  if (const int wall = opt::value(nopt, opt::kWall); !diviva::is_wall_law(wall)) {
+  if (const int wall = opt::value(nopt, opt::kWall); wall == diviva::kWallReserved) {
+    // The code is reserved for a law qelsim does not compute: it would end
+    // the run at its first step.
+    const std::string_view laws = diviva::kWallLawList;
+    fortio::write(nfile6,
+                  "(1H1,5X,'ERROR - Option Wall',I4,' is reserved: qelsim computes no heat transfer for it and ',"
+                  "'would end the run with NOT IMPLEMENTED YET',/,6X,'write one of the laws (',A,')')",
+                  {wall, std::string(laws.substr(0, laws.find(", " + std::to_string(diviva::kWallReserved) + " ")))});
+    name_value_line(opt::kWall);
+    lgoon = false;
+  } else if (!diviva::is_wall_law(wall)) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Option Wall',I4,' is not a wall heat transfer law (',A,')')",
                   {wall, std::string(diviva::kWallLawList)});
     name_value_line(opt::kWall);
@@ -554,5 +564,7 @@ void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::s
   // Problem file: the whole vector, twenty values per record.
   diviva::fort3::write(nfile3, diviva::fort3::kOptions, {std::span<const int>(nopt, static_cast<std::size_t>(numopt))});
 }
+
+bool wall_law_runs(int code) { return diviva::is_wall_law(code) && code != diviva::kWallReserved; }
 
 }  // namespace qelpre

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "diviva/physchem/physchem.h"
 #include "diviva/problem/fort3.h"
 #include "qelpre/input/datacols.h"
 #include "qelpre/input/fields.h"
@@ -160,6 +161,18 @@ void gensym(std::string_view head, ConfigWalk& config, int nfile6, int& ns, int 
       if (ns > nsmax) {
         fortio::write(nfile6, "('0',2X,'ERROR in GENSYM - Too many species:',' NS(',I4,') > NSMAX(',I4,')')",
                       {ns, nsmax});
+        // A run's places name the species beyond the limit, which is the
+        // engine's (qelsim runs at most that many).
+        if (places != nullptr) {
+          const fortio::FieldPlace& f =
+              kinds::species_list().places()[kinds::species_list().field("NAME " + std::to_string(k + 1))];
+          write_species_place(nfile6, {here.file, here.line, f.first, f.last, name[k]});
+          fortio::write(nfile6,
+                        "(6X,'the species above is species no.',I5,' of the SPECIES block, the first beyond ',"
+                        "'what qelsim runs: at most ',I0,' species and ',I0,' reactions (a reversible reaction ',"
+                        "'counting twice); write at most ',I0,' species')",
+                        {ns, nsmax, diviva::kMaxRateReactions, nsmax});
+        }
         ierr = 1;
         return;
       }

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qelpre/input/fields.h"
 #include "qelpre/steps.h"
 
 namespace qelpre {
@@ -60,9 +61,11 @@ void hoicsp(int nh, const std::string* heads, ConfigWalk& config, int nfile6, in
 // gets reaction k (educts negative, products positive).  numv is the number
 // of reactions read.  ok is false after an error (message written): no
 // heading, a line that cannot be read, an unknown species, or more than
-// mxvec reactions.
+// mxvec reactions, or a line that gives no reaction (a blank line, or terms
+// that cancel), named with its line.  With `lines`, the line of fort.2 of
+// every reaction.
 void genrev(int nh, const std::string* heads, int ns, const std::string* nsymb, ConfigWalk& config, int nfile6, int* kvec,
-            int& numv, bool& ok, int mxvec);
+            int& numv, bool& ok, int mxvec, std::vector<SourceLine>* lines = nullptr);
 
 // One reaction line into kv(1..ns), or finish = true at the END line.
 void inrvec(int ns, const std::string* nsymb, ConfigWalk& config, int nfile6, int* kv, bool& ok, bool& finish);

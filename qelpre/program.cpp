@@ -111,7 +111,8 @@ int program() {
   // 5. Species.
   int ierr = 0;
   std::vector<SpeciesPlace> species_places;
-  gensym(keywords::kSpecies, config, NFILE6, run.ns, NSMAX, run.nsymb.data(), run.ifsp.data(), ierr,
+  // At most as many species as qelsim runs; the first beyond them is named.
+  gensym(keywords::kSpecies, config, NFILE6, run.ns, diviva::kMaxSpecies, run.nsymb.data(), run.ifsp.data(), ierr,
          &species_places);
   if (ierr >= 1) anormal_end();
   const int ns = run.ns;
@@ -155,7 +156,9 @@ int program() {
   // 11. Mechanism.  Its three steps read the copy of the mechanism text
   // one after the other.
   MechanismWalk mechanism_text(mechanism_copy);
-  Mechanism mech(NRMAX, NRIMAX, NSMAX + NTBMAX);
+  // At most as many reactions as qelsim runs, generated reverses included;
+  // the line of the first beyond them is named.
+  Mechanism mech(diviva::kMaxRateReactions, NRIMAX, NSMAX + NTBMAX);
   genmec(0, ns, ns, run.nsymb.data(), mechanism_text, NFILE6, NFILE3, run.thermo(), mech, lgoon, run.test, run.nomech, run.tso,
          run.revsim, species_places.data());
   const int nr = mech.nr;
@@ -213,7 +216,25 @@ int program() {
   // 14.-16. Complex reactions.
   ComplexReactions cre(NCRMAX);
   gencre(ns, nr, run.nsymb.data(), mechanism_text, NFILE6, NFILE3, 0, cre, lgoon);
-  if (!check_complex_option(NFILE6, opt::value(run.nopt.data(), opt::kComplx), cre.nbrut)) anormal_end();
+  if (!check_complex_option(NFILE6, opt::value(run.nopt.data(), opt::kComplx), cre.nbrut)) {
+    // Where: the option line, or the COMP block of the mechanism.
+    if (cre.nbrut == 0) {
+      fortio::write(NFILE6,
+                    "(6X,A,' holds no COMP block of complex reactions, which option Complx reads: write one ',"
+                    "'after the COLL block (COMP, the number of reactions, the reactions), or leave out the ',"
+                    "'option')",
+                    {mechanism_text.file()});
+      name_option_line(run, opt::kComplx, NFILE6, "asks for the complex reactions");
+    } else {
+      const auto& comp = mechanism_text.complex_block();
+      const SourceLine at = mechanism_text.source(comp ? comp->heading : 0);
+      fortio::write(NFILE6,
+                    "(6X,A,', line ',I0,': the COMP block of ',I0,' complex reactions, which only option Complx ',"
+                    "'reads: set option Complx 1 (or -1, without this check), or remove the block')",
+                    {mechanism_text.file(), at.line, cre.nbrut});
+    }
+    anormal_end();
+  }
   fortio::write(NFILE6, "(1H ,2X)");
   if (!lgoon) anormal_end();
 

@@ -23,6 +23,9 @@
 namespace qelpre {
 
 // ---- Compile-time limits ------------------------------------------------------
+// NSMAX, NRMAX and NEMAX size the arrays of the steps; a run holds at most
+// what qelsim runs, the limits of diviva/physchem/physchem.h (kMaxSpecies,
+// kMaxRateReactions, kMaxElements), which program() hands to the steps.
 inline constexpr int NSMAX = 2000;     // species
 inline constexpr int NRMAX = 15000;    // reactions, generated reverse reactions included
 inline constexpr int NEMAX = 20;       // elements

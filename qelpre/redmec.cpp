@@ -43,6 +43,13 @@ std::vector<std::string> listed_names(std::span<const int> entries, const std::s
   return names;
 }
 
+// The line of reaction k of the PART block, and why it is refused.
+void name_part_line(int nfile6, const std::vector<SourceLine>& lines, int k, const std::string& why) {
+  if (k < 1 || static_cast<std::size_t>(k) > lines.size()) return;
+  const SourceLine& at = lines[static_cast<std::size_t>(k - 1)];
+  fortio::write(nfile6, "(6X,'PART block, line ',I0,' of ',A,': ',A)", {at.line, at.file, why});
+}
+
 void redmec_error(int nfile6, bool& ok) {
   fortio::write(nfile6, "(3(/,' +++++  ERROR IN REDMEC  +++++ '))");
   ok = false;
@@ -155,7 +162,8 @@ void redmec(int ns, const std::string* nsymb, const Mechanism& mech, ConfigWalk&
 
   // 3. Reactions in partial equilibrium.
   int numpe = 0;
-  genrev(3, kPart.data(), ns, nsymb, config, nfile6, kvec, numpe, ok, mxvec);
+  std::vector<SourceLine> part_lines;
+  genrev(3, kPart.data(), ns, nsymb, config, nfile6, kvec, numpe, ok, mxvec, &part_lines);
   if (!ok) return redmec_error(nfile6, ok);
 
   // 4. Each reaction vector selects the forward reaction of a pair.
@@ -174,6 +182,9 @@ void redmec(int ns, const std::string* nsymb, const Mechanism& mech, ConfigWalk&
       fortio::write(nfile6, "(' ',' Error: Reaction',I3,', which is assumed to be in',' partial equilibrium does not "
                             "correspond',/,' ',' to any elementary reaction')",
                     {k});
+      name_part_line(nfile6, part_lines, k,
+                     "no reaction of the mechanism has these educts and products: write one of them, as fort.4 "
+                     "writes it");
       return redmec_error(nfile6, ok);
     }
     const int code = diviva::pair_code::pair_role(irever[found - 1]);
@@ -186,6 +197,9 @@ void redmec(int ns, const std::string* nsymb, const Mechanism& mech, ConfigWalk&
       fortio::write(nfile6, "(' ',' Error: Reaction',I3,', which is assumed to be in',' partial equilibrium does "
                             "correspond to an',/,' ',' elementary reaction that is not reversible')",
                     {k});
+      name_part_line(nfile6, part_lines, k,
+                     "the reaction is written one way (>) in fort.4: a reaction in partial equilibrium is reversible "
+                     "(=)");
       return redmec_error(nfile6, ok);
     }
     ++npe;

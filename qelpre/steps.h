@@ -32,6 +32,10 @@ struct Thermo {
 
 // The option-name table, 8 characters each, in option order.
 extern const std::array<std::string_view, 40> kOptionNames;
+// A value of option Wall that a run takes: 0 or a heat-transfer law that
+// qelsim computes (the reserved code, which qelsim ends with NOT IMPLEMENTED
+// YET, is none).
+bool wall_law_runs(int code);
 
 // Where an option is set: its line of the OPTIONS block (file and line
 // number, the line as written) and the columns of its value ("columns

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "diviva/physchem/physchem.h"
 #include "diviva/problem/options.h"
 
 namespace qelsim {
@@ -13,10 +14,12 @@ namespace qelsim {
 // Option numbers of the problem file.
 namespace opt = diviva::opt;
 
-inline constexpr int mnspe = 799;     // species capacity of the stores
+// The species and reaction limits are those of the chemistry core's stores,
+// which qelpre checks a run against too (physchem.h).
+inline constexpr int mnspe = diviva::kMaxSpecies;  // species capacity of the stores
 inline constexpr int mnpoi = 120;     // profile points per variable
 inline constexpr int mnpar = 8500;    // sensitivity parameters
-inline constexpr int mnreac = 5599;   // reactions of the rate work
+inline constexpr int mnreac = diviva::kMaxRateReactions;  // reactions of the rate work
 inline constexpr int mncre = 20;      // global (complex) reactions
 inline constexpr int lrpar = 120001;  // length of RPAR
 inline constexpr int lipar = 100;     // length of IPAR

@@ -4,6 +4,7 @@
 #include "qelsim/files.h"
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/util/count_field.h"
 #include "diviva/util/util.h"
 #include "qelsim/program.h"
 
@@ -15,7 +16,8 @@ RunSummary run_summary;
 
 void successful_end() {
   if (run_summary.nfailed > 0) {
-    fio::write(iun6, "(' ',5X,'NUMBER OF DATA SETS WITH A FAILED INTEGRATION:',I4)", {run_summary.nfailed});
+    fio::write(iun6, "(' ',5X,'NUMBER OF DATA SETS WITH A FAILED INTEGRATION:',A)",
+               {diviva::count_field(run_summary.nfailed, 4)});
     abnormal_end();
   }
   const char* const rule = run_summary.tso != 0 ? "(1X,79('*'))" : "(1X,132('*'))";

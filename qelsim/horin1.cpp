@@ -296,6 +296,10 @@ void horin1(ProblemHeader& header) {
                "HORIN1  ')",
                {nspec, mnspe});
     record_line(unit6, unit3, fort3::kSpeciesCount);
+    fio::write(unit6,
+               "(6X,'qelsim runs at most ',I0,' species: write at most ',I0,' species in the SPECIES block of ',"
+               "'fort.2 and make the problem file again with qelpre')",
+               {mnspe, mnspe});
     error_frame(unit6, me);
   }
   if (nspec < 1) {
@@ -306,10 +310,10 @@ void horin1(ProblemHeader& header) {
   int ne = 0;
   need(fort3::read(unit3, fort3::kElementCount, {ne}), unit6, me);
   if (echo) fio::write(unit6, "(I5)", {ne});
-  // The element store holds eight elements.
-  if (ne > 8 || ne < 0) {
-    fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', ELEMENT COUNT NE = ',I0,': 0 TO 8 ELEMENTS ARE HELD')",
-               {fio::file_name(unit3), ne});
+  // The element store holds kMaxElements elements.
+  if (ne > diviva::kMaxElements || ne < 0) {
+    fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', ELEMENT COUNT NE = ',I0,': 0 TO ',I0,' ELEMENTS ARE HELD')",
+               {fio::file_name(unit3), ne, diviva::kMaxElements});
     record_line(unit6, unit3, fort3::kElementCount);
     error_frame(unit6, me);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/util/count_field.h"
 #include "diviva/util/util.h"
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
@@ -171,7 +172,7 @@ void manifold_stage(EngineWork& w, int nca, int nspec, int neq, double time, int
   call.iwork = w.miwork.data();
   const ManifoldStage stage = complete ? selected_manifold_stage(w.nopt.data()) : ManifoldStage::none;
   if (!complete && selected_manifold_stage(w.nopt.data()) != ManifoldStage::none) {
-    fio::write(iun6, "(' ',5X,'ERROR - MANIFOLD STAGE LEFT OUT: THE DATA SET',I4,' FAILED')", {nca});
+    fio::write(iun6, "(' ',5X,'ERROR - MANIFOLD STAGE LEFT OUT: THE DATA SET',A,' FAILED')", {diviva::count_field(nca, 4)});
   }
   switch (stage) {
     case ManifoldStage::table_generator:
@@ -325,12 +326,12 @@ int qelsim_main() {
 
     if (tso != 0) {
       fio::write(iun6,
-                 "('0',/,1X,79('*'),/,' ****',20X,'CALCULATION FOR DATA SET NO.',I4,19X,'****',/,' ',79('*'),/)",
-                 {nca});
+                 "('0',/,1X,79('*'),/,' ****',20X,'CALCULATION FOR DATA SET NO.',A,19X,'****',/,' ',79('*'),/)",
+                 {diviva::count_field(nca, 4)});
     } else {
       fio::write(iun6,
-                 "('1',132('*'),/,' ****',46X,'CALCULATION FOR DATA SET NO.',I4,46X,'****',/,' ',132('*'),/)",
-                 {nca});
+                 "('1',132('*'),/,' ****',46X,'CALCULATION FOR DATA SET NO.',A,46X,'****',/,' ',132('*'),/)",
+                 {diviva::count_field(nca, 4)});
     }
     warn_fitted_reverses(iun6, nspec, w.nsymb.data() + 2, binit.t0);
     if (spopt1.iengin > 0) remove_exhaust_file();

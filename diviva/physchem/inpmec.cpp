@@ -9,6 +9,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/problem/fort3.h"
 #include "diviva/physchem/physchem.h"
+#include "diviva/util/count_field.h"
 #include "diviva/util/pages.h"
 
 namespace diviva {
@@ -106,6 +107,11 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
                   "(' ','NUMBER OF REACTIONS (',I8,') EXCEEDS THE LIMIT OF THE RATE ROUTINES (',I5,')',/,"
                   "'     ----->  REDUCE THE MECHANISM  ')",
                   {nr, kMaxRateReactions});
+    fortio::write(nfile6,
+                  "(' ','FILE ',A,', RECORD REACTION COUNT: qelsim runs at most ',I0,' reactions, a reversible ',"
+                  "'reaction counting twice: write fewer reactions in the mechanism (or > for = where the reverse ',"
+                  "'is not needed) and make the problem file again with qelpre')",
+                  {fortio::file_name(nfile3), kMaxRateReactions});
     ierr = kInpmecTooManyReactions;
     error_frame(nfile6);
     return;
@@ -346,20 +352,20 @@ void primec(const std::string* symb, const int* nstoe, int iunit, int i, double 
       }
     }
     if (itype == 0)
-      fortio::write(iunit, "(' ',I3,':',1X,4(A8,A2,1X),A8,1PE9.2,1X,0PF6.2,-3PF6.1)",
-                    {i, name[1], sep[1], name[2], sep[2], name[3], sep[3], name[4], sep[4], name[5], a, b, e});
+      fortio::write(iunit, "(' ',A,':',1X,4(A8,A2,1X),A8,1PE9.2,1X,0PF6.2,-3PF6.1)",
+                    {count_field(i, 3), name[1], sep[1], name[2], sep[2], name[3], sep[3], name[4], sep[4], name[5], a, b, e});
     else
-      fortio::write(iunit, "(' ',I3,':',1X,4(A8,A2,1X),A8,3(/,58X,2(1PE10.3,2X)))",
-                    {i, name[1], sep[1], name[2], sep[2], name[3], sep[3], name[4], sep[4], name[5], a, b, e, x1,
+      fortio::write(iunit, "(' ',A,':',1X,4(A8,A2,1X),A8,3(/,58X,2(1PE10.3,2X)))",
+                    {count_field(i, 3), name[1], sep[1], name[2], sep[2], name[3], sep[3], name[4], sep[4], name[5], a, b, e, x1,
                      x2, x3});
   } else {
     if (itype == 0)
-      fortio::write(iunit, "(' ',I3,':',3X,5(A8,A2,2X),A8,10X,1PE9.2,5X,0PF6.2,5X,-3PF7.2)",
-                    {i, name[1], sep[1], name[2], sep[2], name[3], sep[3], name[4], sep[4], name[5], sep[5],
+      fortio::write(iunit, "(' ',A,':',3X,5(A8,A2,2X),A8,10X,1PE9.2,5X,0PF6.2,5X,-3PF7.2)",
+                    {count_field(i, 3), name[1], sep[1], name[2], sep[2], name[3], sep[3], name[4], sep[4], name[5], sep[5],
                      name[6], a, b, e});
     else
-      fortio::write(iunit, "(' ',I3,':',3X,5(A8,A2,2X),A8,10X,3(/,86X,2(1PE10.3,2X)))",
-                    {i, name[1], sep[1], name[2], sep[2], name[3], sep[3], name[4], sep[4], name[5], sep[5],
+      fortio::write(iunit, "(' ',A,':',3X,5(A8,A2,2X),A8,10X,3(/,86X,2(1PE10.3,2X)))",
+                    {count_field(i, 3), name[1], sep[1], name[2], sep[2], name[3], sep[3], name[4], sep[4], name[5], sep[5],
                      name[6], a, b, e, x1, x2, x3});
   }
 }

@@ -16,6 +16,9 @@
 namespace diviva {
 
 // ---- Limits of the fixed stores ----------------------------------------
+// The species, element and reaction limits are what a run can hold: qelpre
+// refuses a configuration beyond them at its line, and qelsim a problem file
+// beyond them; both take them from here.
 
 inline constexpr int kMaxSpecies = 799;        // species the engine admits
 inline constexpr int kMaxElements = 8;         // elements in the species store

@@ -159,7 +159,25 @@ struct Key {
 enum class Later {
   no,           // not looked at
   always,       // every run reads the block
-  with_option,  // the run reads the block when its option (Block::option) is above 0
+  with_option,  // the run reads the block when its option (Block::read_by) is above 0
+};
+
+// What a run makes of a block whose option is not set, when the block
+// stands in the configuration all the same: no reader looks at it.
+enum class Unread {
+  refused,  // refused (the message and the abnormal end): the block asks for what the run would not do
+  named,    // named in the listing, and the run goes on without it
+};
+
+// The option whose reader reads a block.  A block of no option is read by
+// every run; a block of an option that is not set is refused or named, as
+// `unread` says, by every_block_is_read (outside.h), with `without`, what the
+// run would lack, in the message.
+struct ReadBy {
+  diviva::opt::Number option = {};  // none (0): every run reads the block
+  std::string_view option_name = {};  // the option as the messages name it
+  Unread unread = Unread::refused;
+  std::string_view without = {};
 };
 
 struct Block {
@@ -176,10 +194,11 @@ struct Block {
   // and the fault).
   KindOf kind = nullptr;
   std::string_view message = {};
-  // Whether its lines are looked at after an earlier refused line, and
-  // with Later::with_option the option that makes the run read it.
+  // Whether its lines are looked at after an earlier refused line (with
+  // Later::with_option when the option of `read_by` is set).
   Later later = Later::no;
-  diviva::opt::Number option = {};
+  // The option that makes the run read the block (none: every run).
+  ReadBy read_by = {};
 };
 
 // The formats of the readers' messages about a line: a new page (the
@@ -267,6 +286,19 @@ inline constexpr std::array<Key, 5> kCompositionKeys = keys_of(kCompositionItems
 
 }  // namespace structure
 
+// The readers behind the options: a zone or an engine block without its
+// option asks for a model the run would not have; the blocks of the
+// manifold set-up and the reduced mechanism without option State ask for a
+// set-up the run would not make.  The front end writes none of these blocks,
+// so such a block is the user's, and refused.  The front end writes the
+// HEATTRANS block and keeps it when option Wall is switched off again: it is
+// named, and the run goes on without wall heat transfer.
+inline constexpr ReadBy kByWall = {diviva::opt::kWall, "Wall", Unread::named, "no heat crosses the wall"};
+inline constexpr ReadBy kByMulzon = {diviva::opt::kMulzon, "Mulzon", Unread::refused, "the run would have one zone"};
+inline constexpr ReadBy kByEngine = {diviva::opt::kEngine, "Engine", Unread::refused, "the run would have no engine"};
+inline constexpr ReadBy kByState = {diviva::opt::kState, "State", Unread::refused,
+                                    "the run would make no manifold set-up and keep the whole mechanism"};
+
 // The blocks of the configuration, in no particular order.  The manifold
 // vector blocks are searched for forward, each after the END line of the one
 // before it: group 1 in the order of its ranks.
@@ -276,27 +308,31 @@ inline constexpr std::array<Block, 17> kBlocks = {{
     {"CONDITIONS", structure::kConditionsHeading, 4, Often::any, 0, 0, true, structure::kConditionKeys,
      &kinds::conditions, kMessagePage, Later::always},
     {"HEATTRANS", structure::kHeatHeading, 4, Often::per_data_set, 0, 0, true, structure::kHeatKeys, &kinds::item,
-     kMessageNow, Later::with_option, diviva::opt::kWall},
+     kMessageNow, Later::with_option, kByWall},
     {"MULTIZONE", structure::kZoneHeading, 6, Often::per_data_set, 0, 0, true, structure::kZoneKeys, &kinds::item,
-     kMessageNow},
+     kMessageNow, Later::no, kByMulzon},
     {"ENGINESIMULATION", structure::kEngineHeading, 16, Often::per_data_set, 0, 0, true, structure::kEngineKeys,
-     &kinds::engine, kMessageNow, Later::with_option, diviva::opt::kEngine},
+     &kinds::engine, kMessageNow, Later::with_option, kByEngine},
     {"Tabu", structure::kTableHeading, 4, Often::once, 0, 0, true, structure::kTableKeys, &kinds::item_pair,
-     kMessagePage},
+     kMessagePage, Later::no, kByState},
     {"FUEL", structure::kFuelHeading, 4, Often::any, 0, 0, true, structure::kCompositionKeys, &kinds::item_pair,
-     kMessagePage},
+     kMessagePage, Later::no, kByState},
     {"MIXP", structure::kMixingHeading, 4, Often::once, 0, 0, true, structure::kCompositionKeys, &kinds::item_pair,
-     kMessagePage},
+     kMessagePage, Later::no, kByState},
     {"CHAR", structure::kAdditionalHeading, 4, Often::once, 0, 0, true, structure::kCompositionKeys, &kinds::item_pair,
-     kMessagePage},
+     kMessagePage, Later::no, kByState},
     {"Parametrization", structure::kParametrizationHeading, 4, Often::once, 1, 1, false, {}, &kinds::vector,
-     kMessageVector},
-    {"Limiting values", structure::kLimitsHeading, 4, Often::once, 1, 2, false, {}, &kinds::vector, kMessageVector},
+     kMessageVector, Later::no, kByState},
+    {"Limiting values", structure::kLimitsHeading, 4, Often::once, 1, 2, false, {}, &kinds::vector, kMessageVector,
+     Later::no, kByState},
     {"Update Limits", structure::kUpdateLimitsHeadings, 4, Often::once, 1, 3, false, {}, &kinds::vector,
-     kMessageVector},
-    {"QUAS", structure::kQuasiSteadyHeading, 4, Often::once, 0, 0, false, {}, &kinds::species_list},
-    {"ZERO", structure::kZeroRateHeading, 4, Often::once, 0, 0, false, {}, &kinds::species_list},
-    {"PART", structure::kPartialHeading, 4, Often::once, 0, 0, false, {}, &kinds::reaction_terms},
+     kMessageVector, Later::no, kByState},
+    {"QUAS", structure::kQuasiSteadyHeading, 4, Often::once, 0, 0, false, {}, &kinds::species_list, {}, Later::no,
+     kByState},
+    {"ZERO", structure::kZeroRateHeading, 4, Often::once, 0, 0, false, {}, &kinds::species_list, {}, Later::no,
+     kByState},
+    {"PART", structure::kPartialHeading, 4, Often::once, 0, 0, false, {}, &kinds::reaction_terms, {}, Later::no,
+     kByState},
     {"COLL", structure::kCollisionHeading, 4, Often::once},
 }};
 

@@ -237,4 +237,62 @@ bool structure_is_read(ConfigWalk& config, int nfile6, std::span<const keywords:
   return true;
 }
 
+bool every_block_is_read(ConfigWalk& config, int nfile6, const int* nopt) {
+  return every_block_is_read(config, nfile6, nopt, keywords::kBlocks);
+}
+
+bool every_block_is_read(ConfigWalk& config, int nfile6, const int* nopt, std::span<const keywords::Block> table) {
+  // The first heading of every block, found as the structure check finds
+  // it (a key of an open block that begins like a heading, FUEL in the
+  // engine block, is its item).
+  std::map<const Block*, int> first;
+  config_rewind(config);
+  const Block* open = nullptr;
+  bool options = false;
+  std::string line;
+  for (int record = 1;; ++record) {
+    line.assign(80, ' ');
+    if (read_rec(config, keywords::kLine, {line}) != fortio::IoStat::ok) break;
+    const Block* b = nullptr;
+    switch (config_place(open, options, line, table, b)) {
+      case ConfigPlace::options_heading:
+        options = true;
+        open = b;
+        break;
+      case ConfigPlace::end:
+        open = nullptr;
+        break;
+      case ConfigPlace::heading:
+      case ConfigPlace::heading_inside:
+        first.try_emplace(b, record);
+        open = b;
+        break;
+      default:
+        break;
+    }
+  }
+  config_rewind(config);
+  // In the order of the file: the first block refused is the first written.
+  std::map<int, const Block*> by_line;
+  for (const auto& [b, record] : first) by_line.emplace(record, b);
+  for (const auto& [record, block] : by_line) {
+    const Block& b = *block;
+    const keywords::ReadBy& r = b.read_by;
+    if (r.option == diviva::opt::Number{} || diviva::opt::value(nopt, r.option) > 0) continue;
+    const SourceLine h = source_of_record(config, record);
+    if (r.unread == keywords::Unread::named) {
+      fortio::write(nfile6,
+                    "(1H0,5X,'WARNING - ',A,' block at line',I6,' of ',A,' is not read without option ',A,': ',A)",
+                    {b.name, h.line, h.file, r.option_name, r.without});
+      continue;
+    }
+    fortio::write(nfile6,
+                  "(1H1,5X,'ERROR - ',A,' block at line',I6,' of ',A,' is not read without option ',A,': ',A,/,6X,"
+                  "'(set option ',A,' or remove the block)')",
+                  {b.name, h.line, h.file, r.option_name, r.without, r.option_name});
+    return false;
+  }
+  return true;
+}
+
 }  // namespace qelpre

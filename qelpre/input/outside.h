@@ -34,6 +34,14 @@ bool structure_is_read(ConfigWalk& config, int nfile6);
 // a test that adds a block.
 bool structure_is_read(ConfigWalk& config, int nfile6, std::span<const keywords::Block> table);
 
+// Every block of the configuration has its reader in this run: a block
+// whose option (keywords::Block::read_by) is not set is refused or named in
+// the listing, as the block table says, at the line of its first heading.
+// False, with the message, for the first block refused; `nopt` is the
+// option vector.  The copy is rewound at the end.
+bool every_block_is_read(ConfigWalk& config, int nfile6, const int* nopt);
+bool every_block_is_read(ConfigWalk& config, int nfile6, const int* nopt, std::span<const keywords::Block> table);
+
 // Where a line of the configuration stands, as the structure check and the
 // description of the lines (linemap.h) take it, given the block still open
 // (nullptr: none) and whether the OPTIONS heading has been met.

@@ -27,7 +27,7 @@ std::array<int, diviva::opt::kCount> g_options{};
 bool looked_at_later(const keywords::Block& block) {
   switch (block.later) {
     case keywords::Later::always: return true;
-    case keywords::Later::with_option: return diviva::opt::value(g_options.data(), block.option) > 0;
+    case keywords::Later::with_option: return diviva::opt::value(g_options.data(), block.read_by.option) > 0;
     case keywords::Later::no: break;
   }
   return false;

@@ -24,7 +24,7 @@ Binfm binfm;
 
 namespace {
 
-constexpr int lrate = 5599;  // rate work of the source term
+constexpr int lrate = diviva::kMaxRateReactions;  // rate work of the source term
 
 // State of one conversion of Y.
 struct Converted {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/util/count_field.h"
 #include "diviva/physchem/physchem.h"
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
@@ -276,8 +277,8 @@ void horou2_tables(int /*nca*/, int nspec, int neq, const std::string* names, in
         }
       }
       page_control(unit6, tso);
-      fio::write(unit6, "('0',5X,3('-'),' Normalized Local Sensitivities ','with Respect to Reaction ',I3,1X,3('-'))",
-                 {bsens.ipsen(p)});
+      fio::write(unit6, "('0',5X,3('-'),' Normalized Local Sensitivities ','with Respect to Reaction ',A,1X,3('-'))",
+                 {diviva::count_field(bsens.ipsen(p), 3)});
       // The reaction itself: the numbers count the reverse reactions that
       // qelpre generates, so that no fort.4 line gives them.
       const std::string reaction = reaction_text(nspec, names, bsens.ipsen(p));

@@ -12,6 +12,7 @@
 
 #include "diviva/dassl/dassl.h"
 #include "diviva/fortio/fortio.h"
+#include "diviva/util/count_field.h"
 #include "diviva/physchem/kc_floor.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
@@ -530,12 +531,12 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
     // its failure is placed in m, not in s.
     if (deton)
       fio::write(iun6,
-                 "(' ',5X,'ERROR - INTEGRATION FAILED IN DATA SET NO.',I4,' AT X =',1PE12.5,' M (CODE',I5,')')",
-                 {nca, time, code});
+                 "(' ',5X,'ERROR - INTEGRATION FAILED IN DATA SET NO.',A,' AT X =',1PE12.5,' M (CODE',I5,')')",
+                 {diviva::count_field(nca, 4), time, code});
     else
       fio::write(iun6,
-                 "(' ',5X,'ERROR - INTEGRATION FAILED IN DATA SET NO.',I4,' AT T =',1PE12.5,' S (CODE',I5,')')",
-                 {nca, time, code});
+                 "(' ',5X,'ERROR - INTEGRATION FAILED IN DATA SET NO.',A,' AT T =',1PE12.5,' S (CODE',I5,')')",
+                 {diviva::count_field(nca, 4), time, code});
     if (integrator->sensitivities_failed()) report_sensitivity_failure(iun6, rtols, atols);
   }
   // LIMEX chooses its steps and judges their error by the state alone; its

@@ -140,7 +140,7 @@ TEST(Guide, TheOptionTableGivesTheRangeEveryOptionIsCheckedAgainst) {
   }
   int wall_low = 1000, wall_high = -1000;
   for (int v = -99; v <= 999; ++v) {
-    if (diviva::is_wall_law(v)) wall_low = std::min(wall_low, v), wall_high = std::max(wall_high, v);
+    if (qelpre::wall_law_runs(v)) wall_low = std::min(wall_low, v), wall_high = std::max(wall_high, v);
   }
   for (int k = 1; k <= opt::kCount; ++k) {
     const std::string name = trimmed(qelpre::kOptionNames[static_cast<std::size_t>(k - 1)]);

@@ -414,6 +414,19 @@ TEST_F(MechanismReader, TooManyReactionsForTheRateRoutines) {
       << listing;
 }
 
+// The limit and what to change: the rate routines take 5599 reactions, a
+// reversible one counting twice.
+TEST_F(MechanismReader, TooManyReactionsSaysWhatRuns) {
+  qelkin::testing::write_file("fort.3", " 5600 ELEMENTARY REACTIONS\n    2 THIRD BODIES \n");
+  EXPECT_EQ(read_file(6), 4);
+  EXPECT_NE(listing.find("     ----->  REDUCE THE MECHANISM  \n FILE fort.3, RECORD REACTION COUNT: qelsim runs at "
+                         "most 5599 reactions, a reversible reaction counting twice: write fewer reactions in the "
+                         "mechanism (or > for = where the reverse is not needed) and make the problem file again "
+                         "with qelpre\n"),
+            std::string::npos)
+      << listing;
+}
+
 TEST_F(MechanismReader, TruncatedSectionIsReported) {
   MechText m = h2o2();
   std::string text = m.text();
@@ -454,6 +467,29 @@ TEST(Primec, NarrowFormMovesBlankNamesToTheEnd) {
   const std::string out = ::testing::internal::GetCapturedStdout();
   // name(4) "O", sep(4) blank, 1X, the blank name(5), then 1PE9.2.
   EXPECT_EQ(out, "   1: H       +  O2      -> OH      +  O" + std::string(19, ' ') + "3.52E+10  -0.70  71.4\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A reaction number of the listing is printed whole: reaction 1000 read
+// "***:" in its three columns.
+TEST(Primec, ReactionNumbersFromOneThousandArePrintedWhole) {
+  const std::vector<std::string> symb = {"H2      ", "O2      ", "H       ", "O       ", "OH      ", "H2O     "};
+  const int slots[6] = {3, 2, 0, 5, 4, 0};
+  for (int wide = 0; wide <= 1; ++wide) {
+    ::testing::internal::CaptureStdout();
+    diviva::primec(symb.data(), slots, 6, 999, 3.52e10, -0.7, 7.14e4, 0, 0, 0, 0, wide);
+    diviva::primec(symb.data(), slots, 6, 1000, 3.52e10, -0.7, 7.14e4, 0, 0, 0, 0, wide);
+    diviva::fortio::flush(6);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const auto second = out.find('\n') + 1;
+    EXPECT_EQ(out.substr(0, 5), " 999:") << out;
+    EXPECT_EQ(out.substr(second, 6), " 1000:") << out;
+    // Past the number the two lines are the same.
+    EXPECT_EQ(out.substr(5, second - 5), out.substr(second + 6, second - 5)) << out;
+  }
 }
 
 }  // namespace

@@ -538,11 +538,16 @@ std::vector<EngineFailure> engine_failures() {
       {"missing keyword", without(engine_block(1), "STROKE"), 1, "", "",
        kPlus15 + "      INPUT DATA FOR ENGINE COMPUTATION       " + kPlus15 + "\n" + kPlus15 +
            "         NOT COMPLETE ---  MISSING   1        " + kPlus15 + "\n" + kPlus15 +
-           "    " + "     MISSING  -->" + "   " + "STROKE           " + "     " + kPlus15 + "\n"},
+           "    " + "     MISSING  -->" + "   " + "STROKE           " + "     " + kPlus15 + "\n" +
+           // Where the keys go (the line of the block and the columns).
+           "      ENGINESIMULATION block, line 16 of fort.2 (engine mode 1 of option Engine): write a line for each key "
+           "named above, the key in columns 1-17 and its value in columns 19-32, before the END line of the block\n"},
       {"no air ratio", without(engine_block(2), "LAMBDA"), 2, "", "",
        kPlus15 + "      INPUT DATA FOR ENGINE COMPUTATION       " + kPlus15 + "\n" + kPlus15 +
            "         NOT COMPLETE ---  MISSING   1        " + kPlus15 + "\n" + kPlus15 + "    " +
-           "     MISSING  -->" + "   " + "LAMBDA           " + "     " + kPlus15 + "\n"},
+           "     MISSING  -->" + "   " + "LAMBDA           " + "     " + kPlus15 + "\n" +
+           "      ENGINESIMULATION block, line 16 of fort.2 (engine mode 2 of option Engine): write a line for each key "
+           "named above, the key in columns 1-17 and its value in columns 19-32, before the END line of the block\n"},
       {"negative air ratio", with_line(without(engine_block(2), "LAMBDA"), engine_line("LAMBDA", "-1.0E+00")), 2, "",
        "",
        kPlus7 + "       ERROR in SUBROUTINE -COMPO- !!!      " + kPlus7 + "\n" + kPlus7 +
@@ -614,17 +619,36 @@ std::vector<EngineFailure> engine_failures() {
            "     MISSING  -->" + "   " + "LAMBDA           " + "     " + kPlus15 + "\n" + kPlus15 + "    " +
            "     MISSING  -->" + "   " + "FUEL             " + "     " + kPlus15 + "\n" + kPlus15 + "    " +
            "     MISSING  -->" + "   " + "RON              " + "     " + kPlus15 + "\n" + kPlus15 + "    " +
-           "     MISSING  -->" + "   " + "EGR-RETAINMENT   " + "     " + kPlus15 + "\n"},
+           "     MISSING  -->" + "   " + "EGR-RETAINMENT   " + "     " + kPlus15 + "\n" +
+           "      ENGINESIMULATION block, line 16 of fort.2 (engine mode 3 of option Engine): write a line for each key "
+           "named above, the key in columns 1-17 and its value in columns 19-32, before the END line of the block\n"},
       {"mode 3 without fuel", without(engine_block(3), "FUEL"), 3, exhaust_file({{"N2      ", "  1.000000E+00"}}), "",
        kPlus15 + "      INPUT DATA FOR ENGINE COMPUTATION       " + kPlus15 + "\n" + kPlus15 +
            "         NOT COMPLETE ---  MISSING   1        " + kPlus15 + "\n" + kPlus15 + "    " +
-           "     MISSING  -->" + "   " + "FUEL             " + "     " + kPlus15 + "\n"},
+           "     MISSING  -->" + "   " + "FUEL             " + "     " + kPlus15 + "\n" +
+           "      ENGINESIMULATION block, line 16 of fort.2 (engine mode 3 of option Engine): write a line for each key "
+           "named above, the key in columns 1-17 and its value in columns 19-32, before the END line of the block\n"},
       {"exhaust file missing, no answer", engine_block(3), 3, "", "",
        q + std::string(10, '+') + "       WRONG INPUT - PROGRAM STOPPED       " + std::string(10, '+') + "\n"},
       {"exhaust file missing, answer no", engine_block(3), 3, "", "no\n",
        q + std::string(10, '+') + "          PROGRAM STOPPED BY USER          " + std::string(10, '+') + "\n"},
       {"exhaust file missing, answer x", engine_block(3), 3, "", "\nx\n",
        q + std::string(10, '+') + "       WRONG INPUT - PROGRAM STOPPED       " + std::string(10, '+') + "\n"},
+      // An exhaust file without its temperature: the gas was mixed in at
+      // 0 K, and the zones began at 378.6 K and 315.0 K for 478.3 K and
+      // 703.7 K.  The end record is line 5.
+      {"exhaust file without its temperature", engine_block(3), 3,
+       [] {
+         std::string t = exhaust_file({{"N2      ", "  1.000000E+00"}});
+         t.erase(t.find("T(egr)"), t.find("p(egr)") - t.find("T(egr)"));
+         return t;
+       }(),
+       "",
+       kPlus13 + "    ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!      " + kPlus13 +
+           "\n      ERROR - Exhaust file fort.32, line 5: \"<\"\n"
+           "      the file holds no record T(egr), the temperature of the exhaust gas, which the mixing with the fresh "
+           "charge takes: write it before this line, T(egr) in columns 1-8 and the temperature in K in columns 10-23 "
+           "(1PE14.6)\n"},
       {"unknown exhaust species", engine_block(3), 3, exhaust_file({{"CO2     ", "  1.000000E-01"}}), "",
        kPlus13 + "    ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!      " + kPlus13 + "\n" + kPlus13 +
            "    UNKNOWN EXHAUST SYMBOL - CO2      - DETEKTED    " + kPlus13 + "\n"

@@ -194,6 +194,36 @@ TEST_F(MechanismProgram, ComplexReactionsWithoutTheOptionAreRefused) {
   EXPECT_TRUE(contains(read_file("fort.3"), "\n    1 COMPLEX REACTIONS\n STOBR       2.000  1.000"));
 }
 
+// The COMP block that no option reads is named with its line, and the
+// option asked for without a COMP block with the option line: both said
+// only "option missing or reactions not defined".
+TEST_F(MechanismProgram, ComplexReactionsAndTheirOptionAreNamedWhereTheyStand) {
+  std::vector<std::string> m = mech_;
+  const int comp_line = static_cast<int>(m.size()) + 1;
+  m.push_back("COMP");
+  m.push_back("  1");
+  m.push_back(kOk1);
+  m.push_back(kOk2);
+  qelpretest::ProgramRun r = run(m);
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE(contains(r.listing, "      fort.4, line " + std::to_string(comp_line) +
+                                      ": the COMP block of 1 complex reactions, which only option Complx reads: set "
+                                      "option Complx 1 (or -1, without this check), or remove the block\n"))
+      << r.listing;
+
+  std::string conf = fixture("h2air.conf");
+  const std::size_t at = conf.find("MOLE     /");
+  ASSERT_NE(at, std::string::npos);
+  conf.replace(at, 10, "MOLE     /COMP    1/");
+  qelpretest::ProgramRun s = run(mech_, conf);
+  EXPECT_NE(s.status, 0);
+  EXPECT_TRUE(contains(s.listing, "      fort.4 holds no COMP block of complex reactions, which option Complx reads: "
+                                  "write one after the COLL block (COMP, the number of reactions, the reactions), "
+                                  "or leave out the option\n      OPTIONS block, line "))
+      << s.listing;
+  EXPECT_TRUE(contains(s.listing, "the value in columns 17-19 asks for the complex reactions\n")) << s.listing;
+}
+
 TEST_F(MechanismProgram, TooManyComplexReactionsStopTheRun) {
   std::vector<std::string> m = mech_;
   m.push_back("COMP");

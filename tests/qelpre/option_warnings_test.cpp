@@ -45,8 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WarningCase{"multizone_wall_1", "MULZ    2/WALL    1/", false, false},
                       WarningCase{"wall_2_alone", "WALL    2/", false, true},
                       WarningCase{"wall_5_multizone", "WALL    5/MULZ    2/", false, true},
-                      WarningCase{"wall_3_engine", "WALL    3/ENGI    1/", false, false},
-                      WarningCase{"wall_6", "WALL    6/", false, false}),
+                      WarningCase{"wall_3_engine", "WALL    3/ENGI    1/", false, false}),
     [](const ::testing::TestParamInfo<WarningCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

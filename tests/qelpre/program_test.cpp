@@ -312,7 +312,7 @@ std::vector<Failure> failures() {
        "1     ERROR - Option Center  -1 is not a geometry of the exothermic centre (1 planar, 2 cylindrical, 3 "
        "spherical)\n",
        false},
-      // Option Wall names one of the heat-transfer laws 1 to 6.
+      // Option Wall names one of the heat-transfer laws 1 to 5.
       {"wall law seven", with_options({"WALL    7/"}),
        "1     ERROR - Option Wall   7 is not a wall heat transfer law (1 constant coefficients, 2 Woschni "
        "compression, 3 Hohenberg, 4 Woschni gas exchange, 5 Woschni in Pa, 6 reserved)\n",
@@ -320,6 +320,13 @@ std::vector<Failure> failures() {
       {"negative wall law", with_options({"WALL   -1/"}),
        "1     ERROR - Option Wall  -1 is not a wall heat transfer law (1 constant coefficients, 2 Woschni "
        "compression, 3 Hohenberg, 4 Woschni gas exchange, 5 Woschni in Pa, 6 reserved)\n",
+       false},
+      // Wall 6 is reserved: qelsim ends the run with NOT IMPLEMENTED YET at
+      // its first step, after qelpre had passed it.
+      {"wall law six, reserved", with_options({"WALL    6/"}),
+       "1     ERROR - Option Wall   6 is reserved: qelsim computes no heat transfer for it and would end the run "
+       "with NOT IMPLEMENTED YET\n      write one of the laws (1 constant coefficients, 2 Woschni compression, 3 "
+       "Hohenberg, 4 Woschni gas exchange, 5 Woschni in Pa)\n",
        false},
       {"unknown option", with_options({"FOO     5/"}), "1     ERROR - Option FOO     5 is incorrect\n", false},
       // A species name that no record of fort.9 has: its line, columns and
@@ -344,6 +351,25 @@ std::vector<Failure> failures() {
        "      ERROR - No engine conditions specified\n", false},
       {"multi-zone option without zone block", with_options({"MULZ    2/"}),
        "      ERROR - NO MULZON CONDITIONS SPECIFIED\n", false},
+      // The option line and what to write after the message.
+      {"engine option without engine block, named", with_options({"ENGI    1/"}),
+       "      ERROR - No engine conditions specified\n      fort.2 holds no ENGINESIMULATION block, which option "
+       "Engine reads: write one (ENGINESIMULATION, a line for each key of its engine mode, END) after the "
+       "CONDITIONS block, or leave out the option\n      OPTIONS block, line 5 of fort.2: \"TSO      /ENGI    "
+       "1/\"\n      the value in columns 17-19 asks for the block\n",
+       false},
+      {"multi-zone option without zone block, named", with_options({"MULZ    2/"}),
+       "      ERROR - NO MULZON CONDITIONS SPECIFIED\n      fort.2 holds no MULTIZONE block, which option Mulzon "
+       "reads: write one (MULTIZONE, for each zone a REACTOR line and its V%, T and further lines, END) after the "
+       "CONDITIONS block, or leave out the option\n      OPTIONS block, line 5 of fort.2: \"TSO      /MULZ    "
+       "2/\"\n      the value in columns 17-19 asks for the block\n",
+       false},
+      {"wall option without wall block, named", with_options({"WALL    1/"}),
+       "      ERROR - NO HEAT TRANSFER CONDITIONS SPECIFIED\n      fort.2 holds no HEATTRANS block, which option "
+       "Wall reads: write one (HEATTRANS, a line for each of S/V, TSURR, CHT1 and CHT2 that the law reads, END) "
+       "after the CONDITIONS block, or leave out the option\n      OPTIONS block, line 5 of fort.2: \"TSO      "
+       "/WALL    1/\"\n      the value in columns 17-19 asks for the block\n",
+       false},
       {"transport option without database", with_options({"TRAN     /"}),
        "1     ERROR - Transport database fort.1 cannot be opened\n", false},
   };
@@ -537,7 +563,10 @@ TEST_F(Program, EveryConditionsBlockMakesADataSet) {
   const Layout layouts[] = {
       {"two blocks in a row", {"TSO      /"}, {}, second, 2},
       {"a blank line in between", {"TSO      /"}, {}, join({""}, second), 2},
-      {"a block of another kind in between", {"TSO      /"}, {}, join({"QUAS", "END"}, second), 2},
+      // (A block that the run reads: a QUAS block without option State is
+      // refused, a HEATTRANS block without option Wall named.)
+      {"a block of another kind in between", {"TSO      /MULZ    1/"}, {},
+       join({"MULTIZONE", "REACTOR   1", "END"}, second), 2},
       {"wall: the second block before the heat-transfer block", {"TSO      /WALL     /"}, {}, join(second, heat), 2},
       {"wall: the heat-transfer block between the blocks", {"TSO      /WALL     /"}, {}, join(heat, second), 2},
       {"wall: the heat-transfer block before both", {"TSO      /WALL     /"}, heat, second, 2},

@@ -128,10 +128,19 @@ TEST_F(ReducedMechanism, FaultsOfThePartialEquilibriumLines) {
   const std::vector<Case> cases = {
       {"irreversible reaction", rx({{1, "A", '='}, {1, "B", ' '}}),
        "  Error: Reaction  2, which is assumed to be in partial equilibrium does correspond to an\n"
-       "  elementary reaction that is not reversible\n"},
+       "  elementary reaction that is not reversible\n"
+       "      PART block, line 7 of fort.10: the reaction is written one way (>) in fort.4: a reaction in partial "
+       "equilibrium is reversible (=)\n"},
       {"no counterpart", rx({{1, "A", '='}, {1, "D", ' '}}),
        "  Error: Reaction  2, which is assumed to be in partial equilibrium does not correspond\n"
-       "  to any elementary reaction\n"},
+       "  to any elementary reaction\n"
+       "      PART block, line 7 of fort.10: no reaction of the mechanism has these educts and products: write one "
+       "of them, as fort.4 writes it\n"},
+      // A blank line read as a reaction of no species: it was "reaction 2
+      // does not correspond to any elementary reaction", without its line.
+      {"blank line", "",
+       "1     ERROR - PART block, line 7 of fort.10: \"\"\n      the line is blank, and gives no reaction: write on "
+       "it the reaction in partial equilibrium, as a reaction of the mechanism reads, or remove the line\n"},
       {"third body is no species", rx({{1, "A", '+'}, {1, "A", '+'}, {1, "M", '='}, {1, "C", ' '}}),
        "0     UNKNOWN SPECIES -M       -IN THE FOLLOWING REACTION\n      PART block, line 7 of fort.10: \" 1 A       + "
        "1 A       + 1 M       = 1 C\"\n      M is no species of the SPECIES block: a name is written as there, in the "

@@ -181,13 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
                {"ERROR - INCORRECT INPUT OF REACTION \n", "      PART block, line 45 of fort.2: \" a H2      = 2 H\"\n",
                 "      the line cannot be read with (6(I2,1X,A8,A1)): write each coefficient as a whole number in its "
                 "columns (COEFFICIENTS IN COLUMNS 1-2, 13-14, 25-26, 37-38, 49-50, 61-62)\n"}},
-        // More reactions than the store holds (7500 reversible lines make
-        // 15000 reactions): the line of the first one beyond them.
+        // More reactions than qelsim runs (2799 reversible lines make 5598
+        // reactions, the 2800th would make 5600 of the 5599): the line of
+        // the first one beyond them, line 5 + 2800.
         Spoilt{"more reactions than the store holds", kH2, "fort.2", "fort.4", "MECHANISM\n",
                "MECHANISM\n" + repeated("O       +H2      =H       +OH                 3.870E+04 2.7000   26.1918\n",
-                                         7500),
-               {"ERROR - MORE THAN 15000 REACTIONS (GENERATED REVERSE REACTIONS INCLUDED)\n",
-                "      fort.4, line 7506: the reaction beyond them (a reversible reaction counts twice): write fewer "
+                                         2800),
+               {"ERROR - MORE THAN  5599 REACTIONS (GENERATED REVERSE REACTIONS INCLUDED)\n",
+                "      fort.4, line 2805: the reaction beyond them (a reversible reaction counts twice): write fewer "
                 "reactions, or > for = where the reverse is not needed\n"}},
         // More species than the points of the ILDM table hold (98 beside the
         // enthalpy and the pressure): 89 more make 99.  Before, the engine

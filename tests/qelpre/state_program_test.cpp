@@ -302,7 +302,9 @@ std::vector<StateFailure> state_failures() {
        "1  No input received for reaction vectors, possible headings are:\n  PART  part  Part\n" + redmec},
       {"reaction without elementary counterpart", with(" 1 O       + 1 H2O", " 2 O       + 1 H2O"),
        "  Error: Reaction  2, which is assumed to be in partial equilibrium does not correspond\n"
-       "  to any elementary reaction\n" + redmec},
+       "  to any elementary reaction\n      PART block, line 57 of fort.2: no reaction of the mechanism has these "
+       "educts and products: write one of them, as fort.4 writes it\n" +
+           redmec},
       {"unknown species in a reaction", with(" 1 O       + 1 H2O", " 1 O       + 1 CO2"),
        "0     UNKNOWN SPECIES -CO2     -IN THE FOLLOWING REACTION\n      PART block, line 57 of fort.2: \" 1 O       + "
        "1 CO2     = 1 OH      + 1 OH\"\n      CO2 is no species of the SPECIES block: a name is written as there, in "

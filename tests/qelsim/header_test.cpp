@@ -305,6 +305,11 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{"NSPEC above 799", too_many_species,
                   "      ERROR - NSPEC =  800  >  MNSPE =  799\n      CHECK COMMON BLOCKS BXZSTO,BHCP AND BSH IN HORIN1  \n"
                   "      (RECORD SPECIES COUNT, LINE       3 OF FILE fort.3)\n"},
+        // The limit and what to change, after the record.
+        FatalCase{"NSPEC above 799 says what runs", too_many_species,
+                  "      (RECORD SPECIES COUNT, LINE       3 OF FILE fort.3)\n"
+                  "      qelsim runs at most 799 species: write at most 799 species in the SPECIES block of fort.2 and "
+                  "make the problem file again with qelpre\n"},
         // Before, nine elements ended with the frame alone, without a word.
         FatalCase{"NE above 8", nine_elements,
                   "      ERROR - FILE fort.3, ELEMENT COUNT NE = 9: 0 TO 8 ELEMENTS ARE HELD\n"
