@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "gui/core/options.h"
@@ -86,6 +87,22 @@ qsizetype lineAfter(const QStringList& lines, const QString& line, qsizetype fro
   for (qsizetype i = from + 1; i < lines.size(); ++i)
     if (lines[i] == line) return i;
   return -1;
+}
+
+// The preprocessor run on the project's texts takes the Config text: no
+// abnormal end, and the species of fort.3 in the order `order` begins.
+void takenByThePreprocessor(const Project& p, const QStringList& order) {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const qelgui_test::QelpreRun run = qelgui_test::runQelpre(p, dir.path());
+  QVERIFY2(run.started, "qelpre is not built");
+  QVERIFY2(!run.listing.contains(QLatin1String("Anormal End")) && !run.listing.contains(QLatin1String("ERROR")),
+           qPrintable(run.listing.right(1500)));
+  QString names = QStringLiteral(" NSYMB      ");
+  for (const QString& name : order.mid(0, 5)) names += name.leftJustified(8, QLatin1Char(' ')) + QStringLiteral("  ");
+  names = names.trimmed();  // the record's blanks at its end are not written
+  names.prepend(QLatin1Char(' '));
+  QVERIFY2(run.fort3.contains(names), qPrintable(run.fort3.left(1500)));
 }
 
 const QStringList kExampleOrder{QStringLiteral("H2"),  QStringLiteral("O2"),   QStringLiteral("H"),
@@ -291,6 +308,8 @@ class NumberingTest : public QObject {
       QCOMPARE(speciesBlock(text), kExampleOrder);
       QCOMPARE(speciesMarks(text), QStringLiteral("**,,**,,,,"));
       QVERIFY2(text.contains(QLatin1String("\nTIGN    5/")), qPrintable(text));
+      takenByThePreprocessor(p, kExampleOrder);
+      if (QTest::currentTestFailed()) return;
     }
     QCOMPARE(asked, 2);
   }
@@ -328,6 +347,7 @@ class NumberingTest : public QObject {
     QVERIFY2(!written.contains(QLatin1String("**** fue,")) && !written.contains(QLatin1String("**** fue ")),
              qPrintable(written));
     QCOMPARE(p.speciesNumberNote(QStringLiteral("5")), QStringLiteral("species OH"));
+    takenByThePreprocessor(p, kExampleOrder);
   }
 
   // A species typed in lower case into the block is written in upper case
