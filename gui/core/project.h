@@ -269,13 +269,14 @@ class Project : public Scheme {
       "act on marked species (GSENS, LSENS) find none. Mark the species again in the SPECIES block of the Config "
       "text (Files page).";
   // Said for every option whose number points into the species (TIGN)
-  // when the Config text of a project could not be read: %1 the option's
-  // label, %2 its name, %3 the number, %4 the species it names now.
+  // when the project file holds no SPECIES block (its Config text could not
+  // be read, or has none): %1 the option's label, %2 its name, %3 the
+  // number, %4 the species it names now.
   static constexpr const char* kSpeciesNumberLost =
-      "The option \"%1\" (%2) holds %3, the number of a species in the order of the SPECIES block of the lost "
-      "Config text, which nothing else holds: the block is written anew in the order of the project's species, "
-      "where %3 is %4. If it meant another species, set the option on the Options page to that species' number "
-      "(its field names the species).";
+      "The option \"%1\" (%2) holds %3, the number of a species in the order of a SPECIES block that the project "
+      "file does not hold (its Config text is lost or has none): the block is written anew in the order of the "
+      "project's species, where %3 is %4. If it meant another species, set the option on the Options page to "
+      "that species' number (its field names the species).";
   // A check sum of the texts a run writes into the run folder (the options'
   // configuration, mechanism and thermodynamic data): a run notes it with its
   // results, so that results opened later are known to be those of other

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <sys/stat.h>
 
+#include "gui/core/configtext.h"
 #include "gui/core/log.h"
 #include "gui/core/project.h"
 #include "gui/core/translation.h"
@@ -357,11 +358,12 @@ bool Project::load(QString file) {
   if (textDamaged && configEditedByHand())
     if (const QString* text = pointerToExtra(QStringLiteral("CUSTOM_INP"))) damagedConfigText = *text;
   // A number that points into the species (TIGN) was set for the order of
-  // the SPECIES block of the lost Config text, which nothing else holds: the
-  // block is written anew in the order of the project's species, where the
-  // number may name another species. Each is named with the species it
-  // names now, for the user to confirm or set.
-  if (configLost) {
+  // a SPECIES block: without one in the file (the Config text lost, or one
+  // without the block), nothing holds that order, and the block is written
+  // anew in the order of the project's species, where the number may name
+  // another species. Each is named with the species it names now, for the
+  // user to confirm or set.
+  if (configLost || (!config.isEmpty() && !ConfigText(config).block("SPECIES").found())) {
     const QStringList numbering = speciesNumbering();
     std::function<void(const QVector<SchemeNode*>&)> walk = [&](const QVector<SchemeNode*>& list) {
       for (const SchemeNode* n : list) {

@@ -398,6 +398,55 @@ class NumberingTest : public QObject {
     QCOMPARE(p.speciesNumbering().value(4), QStringLiteral("H2O2"));
     QVERIFY2(said.contains(QLatin1String("(TIGN) holds 5, the number of a species")), qPrintable(said));
     QVERIFY2(said.contains(QLatin1String("where 5 is H2O2")), qPrintable(said));
+
+    // Saved whole with a Config text whose SPECIES block was deleted by
+    // hand: nothing in the file holds the order either, and the box says so.
+    Project q(opts);
+    h2AirProject(q);
+    nodeOf(q, "TIGN")->value = QStringLiteral("5");
+    emit q.optionsChanged();
+    QVERIFY(q.setExtra(QStringLiteral("CUSTOM_INP"), withoutBlock(config(q), QStringLiteral("SPECIES"))));
+    QVERIFY(q.save(file));
+    qelgui_test::BoxAnswerer again;
+    again.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
+    QVERIFY(home._loadProject(file));
+    QCOMPARE(again.details.size(), 1);
+    QVERIFY2(again.details[0].contains(QLatin1String("(TIGN) holds 5, the number of a species")),
+             qPrintable(again.details[0]));
+    QVERIFY2(again.details[0].contains(QLatin1String("where 5 is H2O2")), qPrintable(again.details[0]));
+  }
+
+  // A comment line inside a block stays where it stood through a rewrite:
+  // before the item that followed it (at the end of the block when that
+  // item is gone), never read as an item.
+  void commentsInsideTheBlocksStayComments_data() {
+    QTest::addColumn<QString>("before");  // the line the comment is put before
+    QTest::addColumn<QString>("after");   // how that line begins after the rewrite
+    QTest::newRow("OPTIONS") << QStringLiteral("TIGN   99/") << QStringLiteral("TIGN    5/");
+    QTest::newRow("SPECIES, second line") << QStringLiteral("H2O2    ,") << QStringLiteral("H2O2    ,N2      ,AR      ,");
+    QTest::newRow("CONDITIONS") << QStringLiteral("T       =") << QStringLiteral("T       =");
+    QTest::newRow("before END") << QStringLiteral("END\nCONDITIONS") << QStringLiteral("END");
+  }
+  void commentsInsideTheBlocksStayComments() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    Project p(opts);
+    h2AirProject(p);
+    const QString comment = QStringLiteral("**** a note of the user");
+    QString text = config(p);
+    QVERIFY(text.contains(QLatin1Char('\n') + before));
+    text.replace(QLatin1Char('\n') + before, QLatin1Char('\n') + comment + QLatin1Char('\n') + before);
+    QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), text));
+    int asked = 0;
+    qelgui_test::countOverwriteQuestions(p, asked, true);
+    nodeOf(p, "TIGN")->value = QStringLiteral("5");
+    emit p.optionsChanged();
+    const QString written = config(p);
+    const QStringList lines = written.split(QLatin1Char('\n'));
+    QCOMPARE(lines.count(comment), 1);
+    QVERIFY2(lines.value(lines.indexOf(comment) + 1).startsWith(after), qPrintable(written));
+    QCOMPARE(speciesRead(written), kExampleOrder);
+    QVERIFY2(written.contains(QLatin1String("\nTIGN    5/")), qPrintable(written));
   }
 };
 
