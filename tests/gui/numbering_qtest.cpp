@@ -389,15 +389,17 @@ class NumberingTest : public QObject {
     QVERIFY(qelgui_test::writeAll(file, whole.left(inConfig + 4)));
     Starter home(&p, session.file(QStringLiteral("none.dat")));
     qelgui_test::LogCapture log;
-    qelgui_test::BoxAnswerer boxes;
-    boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
-    QVERIFY(home._loadProject(file));
-    QCOMPARE(boxes.details.size(), 1);
-    const QString said = boxes.details[0];
-    QCOMPARE(nodeOf(p, "TIGN")->value, QStringLiteral("5"));
-    QCOMPARE(p.speciesNumbering().value(4), QStringLiteral("H2O2"));
-    QVERIFY2(said.contains(QLatin1String("(TIGN) holds 5, the number of a species")), qPrintable(said));
-    QVERIFY2(said.contains(QLatin1String("where 5 is H2O2")), qPrintable(said));
+    {
+      qelgui_test::BoxAnswerer boxes;
+      boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
+      QVERIFY(home._loadProject(file));
+      QCOMPARE(boxes.details.size(), 1);
+      const QString said = boxes.details[0];
+      QCOMPARE(nodeOf(p, "TIGN")->value, QStringLiteral("5"));
+      QCOMPARE(p.speciesNumbering().value(4), QStringLiteral("H2O2"));
+      QVERIFY2(said.contains(QLatin1String("(TIGN) holds 5, the number of a species")), qPrintable(said));
+      QVERIFY2(said.contains(QLatin1String("where 5 is H2O2")), qPrintable(said));
+    }
 
     // Saved whole with a Config text whose SPECIES block was deleted by
     // hand: nothing in the file holds the order either, and the box says so.
