@@ -68,6 +68,7 @@ ConfigText::Block ConfigText::block(const char* name) const {
     const std::string& rec = walk_->walk.at(r).text;
     if (options ? endsOptions(rec) : keywords::ends_block(rec)) {
       b.end = walk_->walk.at(r).line - 1;
+      b.closed = true;
       break;
     }
   }

@@ -35,6 +35,7 @@ class ConfigText {
   struct Block {
     int heading = -1;
     int end = -1;
+    bool closed = false;  // end is its END line
     bool found() const { return heading >= 0; }
   };
   // The first block named `name` as the preprocessor's block table names it

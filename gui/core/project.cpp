@@ -445,7 +445,8 @@ QVector<Project::KeptComment> Project::_commentsOf(const ConfigText& config, con
   const ConfigText::Block b = config.block(name);
   if (!b.found()) return kept;
   qsizetype waiting = 0;
-  for (int l = b.heading + 1; l < b.end; ++l) {
+  const int last = b.closed ? b.end - 1 : b.end;
+  for (int l = b.heading + 1; l <= last; ++l) {
     if (config.isComment(l)) {
       kept.append({config.lines()[l], QString()});
       ++waiting;
