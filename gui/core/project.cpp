@@ -857,11 +857,11 @@ QHash<QString, QString> blockItems(const ConfigText& config, const char* keyword
   const bool options = QLatin1String(keyword) == QLatin1String("OPTIONS");
   const ConfigText::Block b = config.block(keyword);
   if (!b.found()) return items;
-  // The lines the preprocessor reads: comment lines are none of them.
+  // The records the preprocessor reads, as its copy holds them (80
+  // columns, a tab read as a blank): comment lines are none of them.
   for (int l = b.heading + 1; l <= b.end; ++l) {
     if (config.isComment(l)) continue;
-    QString line = config.lines()[l];
-    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    const QString line = config.record(l);
     if (line.left(3).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) break;
     if (options) {
       bool ends = false;
