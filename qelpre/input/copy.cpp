@@ -59,7 +59,9 @@ TextWalk walk_configuration_text(std::string_view text, std::string file) {
   copy.file = std::move(file);
   const std::size_t columns = static_cast<std::size_t>(copy_places().back().last);
   std::array<std::string, 20> rec;
-  std::size_t from = 0;
+  // The byte-order mark of a UTF-8 text is no part of its first line, as
+  // the run reads fort.2 (fortio::skip_byte_order_mark).
+  std::size_t from = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   for (int line_no = 1; from < text.size(); ++line_no) {
     std::size_t end = text.find('\n', from);
     if (end == std::string_view::npos) end = text.size();

@@ -117,6 +117,10 @@ TEST(ConfigWalk, ATextInMemoryIsWalkedAsRemcomWalksItsFile) {
   EXPECT_EQ(memory.at(5).text.substr(18, 2), " H");
   // The SPECIES block opens record 4 of either walk.
   EXPECT_EQ(qelpre::ConfigWalk::of_copy(memory).headings_of(keywords::block_named("SPECIES")), std::vector<int>{4});
+  // A byte-order mark before the first line is no part of it.
+  const qelpre::TextWalk marked = qelpre::walk_configuration_text("\xEF\xBB\xBFOPTIONS\nEND\n");
+  ASSERT_EQ(marked.size(), 2);
+  EXPECT_EQ(marked.at(1).text, "OPTIONS" + std::string(73, ' '));
   diviva::fortio::close(2);
   diviva::fortio::close(10);
   diviva::fortio::close(16);
