@@ -50,6 +50,10 @@ forbid(FILES qelsim/timeloop/* INCLUDES "\"qelsim/manifold/")
 forbid(FILES qelsim/blocks.* qelsim/chemlink.* qelsim/files.* qelsim/sensset.* qelsim/program.h qelsim/units.h qelsim/manifold_stages.h
              qelsim/stats.h
        INCLUDES "\"qelsim/(reactor|output|timeloop|manifold)/")
+# The front end reads its Config text through the preprocessor's reading
+# layer (qelpre/input), and uses no step of either program.
+forbid(FILES gui/* gui/*/* INCLUDES "\"qelpre/" EXCEPT "\"qelpre/input/")
+forbid(FILES gui/* gui/*/* INCLUDES "\"qelsim/")
 # The front end: core <- widgets <- pages <- window.
 forbid(FILES gui/core/* INCLUDES "\"gui/(widgets|pages|window)/")
 forbid(FILES gui/widgets/* INCLUDES "\"gui/(pages|window)/")

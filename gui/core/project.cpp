@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <functional>
 
+#include "gui/core/configtext.h"
 #include "gui/core/log.h"
 #include "gui/core/translation.h"
 
@@ -394,53 +395,69 @@ QStringList Project::_wallItems(const QVector<SchemeNode*>& list) {
   return items;
 }
 
-void Project::_appedExtr(QString* block, const QStringList& items, const QString& keyword, int perLine,
-                         QChar fillerEnd) {
-  block->append(keyword + QLatin1Char('\n'));
+QStringList Project::_blockLines(const QString& keyword, const QStringList& items, const QStringList& keys,
+                                 int perLine, QChar fillerEnd, const QVector<KeptComment>& comments) {
+  // Each comment goes before the first item of its key, on a line of its
+  // own; one whose item is gone (or that closed the block) before END.
+  QVector<QStringList> before(items.size() + 1);
+  for (const KeptComment& c : comments) {
+    qsizetype at = c.key.isEmpty() ? -1 : keys.indexOf(c.key);
+    if (at < 0) at = items.size();
+    before[at] << c.line;
+  }
+  QStringList lines{keyword};
+  QString line;
+  int onLine = 0;
+  QString lastItem;
+  // A line ends with its items; a line of fewer than perLine items is
+  // filled up with filler items (blanks and the last item's last
+  // character, or fillerEnd).
+  auto endLine = [&] {
+    if (onLine == 0) return;
+    if (perLine > 1 && onLine < perLine) {
+      const QString filler =
+          QString(lastItem.size() - 1, QLatin1Char(' ')) + (fillerEnd.isNull() ? lastItem.back() : fillerEnd);
+      for (int k = onLine; k < perLine; ++k) line += filler;
+    }
+    lines << line;
+    line.clear();
+    onLine = 0;
+  };
+  for (qsizetype i = 0; i <= items.size(); ++i) {
+    if (!before[i].isEmpty()) {
+      endLine();
+      lines += before[i];
+    }
+    if (i == items.size()) break;
+    line += items[i];
+    lastItem = items[i];
+    if (++onLine == perLine) endLine();
+  }
+  endLine();
   // An empty list still gives the keyword and END lines, which the
-  // preprocessor reads as an empty block and the next regeneration finds.
-  for (int i = 0; i < items.size(); ++i) {
-    block->append(items[i]);
-    if ((i + 1) % perLine == 0 && i + 1 < items.size()) block->append(QLatin1Char('\n'));
-  }
-  if (!items.isEmpty() && perLine > 1 && items.size() % perLine != 0) {
-    const QString& last = items.last();
-    const QString filler = QString(last.size() - 1, QLatin1Char(' ')) + (fillerEnd.isNull() ? last.back() : fillerEnd);
-    for (int k = static_cast<int>(items.size() % perLine); k < perLine; ++k) block->append(filler);
-  }
-  if (!items.isEmpty()) block->append(QLatin1Char('\n'));
-  block->append(QStringLiteral("END\n"));
+  // preprocessor reads as an empty block and the next rewrite finds.
+  lines << QStringLiteral("END");
+  return lines;
 }
 
-int Project::_removeStdBlock(QString& text, const QString& keyword, const QString& endKeyword) const {
-  if (keyword.isEmpty()) {
-    logWarning({"Project::_removeStdBlock(). Cannot remove a block, when a prefix is not specified."});
-    return -1;
-  }
-  const QString upper = text.toUpper();
-  const QString key = keyword.toUpper();
-  const QString endKey = endKeyword.toUpper();
-  auto lineStart = [&](qsizetype p) {
-    return p == 0 || upper[p - 1] == QLatin1Char('\n') || upper[p - 1] == QLatin1Char('\r');
-  };
-  qsizetype start = -1;
-  for (qsizetype p = 0; p < upper.size(); ++p)
-    if (lineStart(p) && upper.mid(p, key.size()) == key) {
-      start = p;
-      break;
+QVector<Project::KeptComment> Project::_commentsOf(const ConfigText& config, const char* name) {
+  QVector<KeptComment> kept;
+  const ConfigText::Block b = config.block(name);
+  if (!b.found()) return kept;
+  qsizetype waiting = 0;
+  const int last = b.closed ? b.end - 1 : b.end;
+  for (int l = b.heading + 1; l <= last; ++l) {
+    if (config.isComment(l)) {
+      kept.append({config.lines()[l], QString()});
+      ++waiting;
+      continue;
     }
-  if (start < 0) return -1;
-  qsizetype stop = text.size();
-  if (!endKey.isEmpty()) {
-    for (qsizetype p = start + 1; p < upper.size(); ++p) {
-      if (!lineStart(p) || upper.mid(p, endKey.size()) != endKey) continue;
-      const qsizetype lf = upper.indexOf(QLatin1Char('\n'), p);
-      stop = lf < 0 ? text.size() : lf + 1;
-      break;
-    }
+    const QStringList keys = config.keysOf(name, l);
+    if (keys.isEmpty()) continue;
+    for (qsizetype k = kept.size() - waiting; k < kept.size(); ++k) kept[k].key = keys.first();
+    waiting = 0;
   }
-  text.remove(start, stop - start);
-  return static_cast<int>(start);
+  return kept;
 }
 
 QString Project::_firstSpecies(const QVector<SchemeNode*>& list) {
@@ -458,56 +475,42 @@ QString Project::_firstSpecies(const QVector<SchemeNode*>& list) {
 }
 
 QString Project::_generatedBlocks(const QString& text) const {
+  const ConfigText config(text);
   QString blocks;
-  for (const char* keyword : {"OPTIONS", "SPECIES", "CONDITIONS", "HEATTRANS"}) {
-    QString rest = text;
-    const int at = _removeStdBlock(rest, QString::fromLatin1(keyword), QStringLiteral("END"));
-    if (at >= 0) blocks += text.mid(at, text.size() - rest.size());
+  for (const char* name : {"OPTIONS", "SPECIES", "CONDITIONS", "HEATTRANS"}) {
+    const ConfigText::Block b = config.block(name);
+    if (!b.found()) continue;
+    for (int l = b.heading; l <= b.end; ++l) blocks += config.lines()[l] + QLatin1Char('\n');
   }
   return blocks;
 }
 
-// The items of the text's SPECIES block, in order: each name (trimmed) with
-// the character after it ("*", "+", ">" or "$" mark the species; a null
-// character when the line ends after the name). They are read as the
-// preprocessor reads them, seven of nine columns a line; the order is the
+// The items of the text's SPECIES block, in order, as the preprocessor's
+// species reader takes them: each name (trimmed) with the character after
+// it ("*", "+", ">" or "$" mark the species; a null character when the line
+// ends after the name); comment lines are no part of it. The order is the
 // numbering of the species in the whole run. Empty when the text has no
 // SPECIES block.
 QVector<Project::SpeciesItem> Project::speciesItemsOf(const QString& text) const {
   QVector<SpeciesItem> items;
-  QString rest = text;
-  const int at = _removeStdBlock(rest, QStringLiteral("SPECIES"), QStringLiteral("END"));
-  if (at < 0) return items;
-  QStringList lines = text.mid(at, text.size() - rest.size()).split(QLatin1Char('\n'));
-  lines.removeFirst();  // the keyword line
-  for (QString line : std::as_const(lines)) {
-    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    if (line.left(3).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) break;
-    for (int k = 0; k < 7 && 9 * k < line.size(); ++k) {
-      const QString name = line.mid(9 * k, 8).trimmed();
-      if (name.isEmpty()) continue;
-      items.append({name, 9 * k + 8 < line.size() ? line.at(9 * k + 8) : QChar()});
-    }
-  }
+  for (const ConfigText::Species& s : ConfigText(text).species()) items.append({s.name, s.mark});
   return items;
 }
 
-// The species of the text's SPECIES block that carry a mark, by upper-case
-// name.
-QHash<QString, QChar> Project::_speciesMarks(const QString& text) const {
-  QHash<QString, QChar> marks;
-  for (const SpeciesItem& item : speciesItemsOf(text))
-    if (!item.mark.isNull() && QStringLiteral("*+>$").contains(item.mark)) marks.insert(item.name.toUpper(), item.mark);
-  return marks;
+QVector<Project::SpeciesItem> Project::_numberedSpecies(const QString& text) const {
+  // A text without the block (deleted by hand) numbers its species as the
+  // block last written did: that block comes back in that order.
+  if (!ConfigText(text).block("SPECIES").found() && !generatedInput.isNull()) return speciesItemsOf(generatedInput);
+  return speciesItemsOf(text);
 }
 
 QStringList Project::speciesNumbering() const {
   const QString* now = _configText();
   QString text = now != nullptr ? *now : QString();
   // Without a SPECIES block in the text, the one the next rewrite writes.
-  if (speciesItemsOf(text).isEmpty() && !nodes.isEmpty()) const_cast<Project*>(this)->_writeBlocks(text, true);
+  if (_numberedSpecies(text).isEmpty() && !nodes.isEmpty()) const_cast<Project*>(this)->_writeBlocks(text, true);
   QStringList names;
-  for (const SpeciesItem& item : speciesItemsOf(text)) names << item.name;
+  for (const SpeciesItem& item : _numberedSpecies(text)) names << item.name;
   return names;
 }
 
@@ -544,12 +547,8 @@ int Project::conditionsBlocksInConfig() const {
   for (const SchemeExtra& e : extras)
     if (e.id == QLatin1String("CUSTOM_INP")) inp = &e;
   if (inp == nullptr) return 0;
-  // Counted as the regeneration finds them: lines that begin with the keyword.
-  static const QRegularExpression block(QStringLiteral("(^|[\r\n])CONDITIONS"),
-                                        QRegularExpression::CaseInsensitiveOption);
-  int count = 0;
-  for (auto it = block.globalMatch(inp->text); it.hasNext(); it.next()) ++count;
-  return count;
+  // Counted as the preprocessor finds them.
+  return ConfigText(inp->text).blockCount("CONDITIONS");
 }
 
 QString Project::overwriteQuestion() const {
@@ -669,29 +668,64 @@ QString Project::withoutStaleComments(QString config) {
 
 // The blocks of the options written into `into`: the OPTIONS, SPECIES and
 // CONDITIONS blocks (and HEATTRANS with option WALL) replace those there,
-// the rest of the text stays.
+// the rest of the text stays. The text is read as the preprocessor reads
+// it (ConfigText): its comment lines stay comments, also inside a block,
+// where each keeps its place before the item that followed it. A block the
+// text lacks is written where the preprocessor looks for it: OPTIONS first
+// (after the comment lines that head the text), SPECIES after OPTIONS,
+// CONDITIONS after SPECIES.
 void Project::_writeBlocks(QString& into, bool quiet) {
+  const QString original = into;
   QString* text = &into;
-  QString top;
-  if (text->isEmpty()) top = configBanner();
+  if (text->isEmpty()) *text = configBanner();
 
-  auto place = [&](const QString& keyword, const QStringList& items, int perLine, QChar fillerEnd = QChar()) {
-    QString block;
-    _appedExtr(&block, items, keyword, perLine, fillerEnd);
-    const int pos = _removeStdBlock(*text, keyword, QStringLiteral("END"));
-    if (pos < 0)
-      top.append(block);
-    else
-      text->insert(pos, block);
+  // Writes the block `name` in place of the text's first one, or before line
+  // `where` (from 0) when it has none; returns the line after the block.
+  auto place = [&](const char* name, const QStringList& items, const QStringList& keys, int perLine,
+                   std::function<int(const ConfigText&)> where, QChar fillerEnd = QChar()) {
+    const ConfigText config(*text);
+    const ConfigText::Block b = config.block(name);
+    QStringList lines = config.lines();
+    const QStringList block =
+        _blockLines(QString::fromLatin1(name), items, keys, perLine, fillerEnd, _commentsOf(config, name));
+    int at = 0;
+    if (b.found()) {
+      lines.remove(b.heading, b.end - b.heading + 1);
+      at = b.heading;
+    } else {
+      at = where(config);
+      // A text that does not end with a line feed gets one after the block.
+      if (at >= lines.size()) lines << QString();
+      at = std::min<int>(at, static_cast<int>(lines.size()) - 1);
+    }
+    for (qsizetype k = 0; k < block.size(); ++k) lines.insert(at + k, block[k]);
+    *text = lines.join(QLatin1Char('\n'));
+    return at + static_cast<int>(block.size());
+  };
+  // The line after the block `name` of a text (it has been written).
+  auto after = [](const char* name) {
+    return [name](const ConfigText& config) { return config.block(name).end + 1; };
+  };
+  auto keysOf = [](const QStringList& items, int width, int compare) {
+    QStringList keys;
+    for (const QString& item : items) keys << item.left(width).trimmed().toUpper().left(compare);
+    return keys;
   };
 
   QStringList items;
   _scanFor(OOption::Option, nodes, items);
-  place(QStringLiteral("OPTIONS"), items, 7);
+  const bool hadOptions = ConfigText(*text).block("OPTIONS").found();
+  place("OPTIONS", items, keysOf(items, 6, 4), 7, [](const ConfigText& config) { return config.optionsPlace(); });
 
+  // Without species nothing more is written, and an OPTIONS block the text
+  // lacked (and the banner of an empty text) neither.
+  auto giveUp = [&] {
+    if (!hadOptions) *text = original;
+  };
   const QString first = _firstSpecies(nodes);
   if (first.isEmpty()) {
     if (!quiet) logWarning({tr_(QStringLiteral("GENF_NO_BC"))});
+    giveUp();
     return;
   }
   int firstIdx = -1;
@@ -704,59 +738,62 @@ void Project::_writeBlocks(QString& into, bool quiet) {
     if (!quiet)
       logWarning({"Project::generateFiles(). Unexpected error: Cannot find species", first,
                   "from boundary conditions in species list."});
+    giveUp();
     return;
   }
   items.clear();
-  // The species list holds names only: the marks typed behind them in the
-  // block (the flags the preprocessor reads) stay with their species.
-  const QHash<QString, QChar> marks = _speciesMarks(*text);
-  auto speciesItem = [&marks](const QString& s) {
-    const QString name = s.left(8);
-    return name.leftJustified(8, QLatin1Char(' ')) + marks.value(name.toUpper(), QLatin1Char(','));
+  QStringList keys;
+  // Species are written in upper case, as the data files write them; the
+  // marks typed behind them in the block (the flags the preprocessor reads)
+  // stay with their species.
+  auto speciesItem = [&](const QString& s, QChar mark) {
+    const QString name = s.left(8).toUpper();
+    if (mark.isNull() || !QStringLiteral("*+>$").contains(mark)) mark = QLatin1Char(',');
+    items << name.leftJustified(8, QLatin1Char(' ')) + mark;
+    keys << name.trimmed();
   };
   // The preprocessor numbers the species as the block lists them, and
   // numbers point into that list (the species of the induction time, the
   // first species written out): a block the text holds keeps its order,
-  // names typed into it by hand included. Species of the project it lacks
-  // follow it. A text without the block gets the species of the first
-  // boundary condition first, then the others in the list's order.
+  // names typed into it by hand included; a block deleted from the text
+  // comes back in the order it was last written. Species of the project it
+  // lacks follow it. A text that never had the block gets the species of
+  // the first boundary condition first, then the others in the list's order.
   QSet<QString> listed;
-  for (const SpeciesItem& item : speciesItemsOf(*text)) {
-    items.append(speciesItem(item.name));
+  for (const SpeciesItem& item : _numberedSpecies(*text)) {
+    speciesItem(item.name, item.mark);
     listed.insert(item.name.left(8).toUpper());
   }
   auto addMissing = [&](const QString& s) {
     if (listed.contains(s.left(8).toUpper())) return;
     listed.insert(s.left(8).toUpper());
-    items.append(speciesItem(s));
+    speciesItem(s, QChar());
   };
   addMissing(species[firstIdx]);
   for (const QString& s : std::as_const(species)) addMissing(s);
-  place(QStringLiteral("SPECIES"), items, 7, QLatin1Char(','));
+  place("SPECIES", items, keys, 7, after("OPTIONS"), QLatin1Char(','));
 
   items.clear();
   _scanFor(OOption::Condition, nodes, items);
   _scanFor(OOption::BoundaryCondition, nodes, items);
-  place(QStringLiteral("CONDITIONS"), items, 1);
-
-  text->insert(0, top);
+  place("CONDITIONS", items, keysOf(items, 8, 8), 1, after("SPECIES"));
 
   // With option WALL, the wall data follow the conditions block.
   const QString wall = getValueForOption(QStringLiteral("WALL"));
   if (!wall.isEmpty() && wall != tr_(QStringLiteral("OFF"))) {
-    _removeStdBlock(*text, QStringLiteral("HEATTRANS"), QStringLiteral("END"));
-    QString block;
-    _appedExtr(&block, _wallItems(nodes), QStringLiteral("HEATTRANS"), 1);
-    const int at = _removeStdBlock(*text, QStringLiteral("CONDITIONS"), QStringLiteral("END"));
-    QStringList conditions;
-    _scanFor(OOption::Condition, nodes, conditions);
-    _scanFor(OOption::BoundaryCondition, nodes, conditions);
-    QString condBlock;
-    _appedExtr(&condBlock, conditions, QStringLiteral("CONDITIONS"), 1);
-    if (at >= 0)
-      text->insert(at, condBlock + block);
-    else
-      text->append(block);
+    const ConfigText config(*text);
+    const ConfigText::Block old = config.block("HEATTRANS");
+    QVector<KeptComment> comments = _commentsOf(config, "HEATTRANS");
+    QStringList lines = config.lines();
+    if (old.found()) lines.remove(old.heading, old.end - old.heading + 1);
+    *text = lines.join(QLatin1Char('\n'));
+    items = _wallItems(nodes);
+    const QStringList block =
+        _blockLines(QStringLiteral("HEATTRANS"), items, keysOf(items, 8, 8), 1, QChar(), comments);
+    const int at = ConfigText(*text).block("CONDITIONS").end + 1;
+    lines = text->split(QLatin1Char('\n'));
+    for (qsizetype k = 0; k < block.size(); ++k) lines.insert(at + k, block[k]);
+    *text = lines.join(QLatin1Char('\n'));
   }
 }
 
@@ -815,16 +852,16 @@ namespace {
 // of ten columns (the name in the first six, the value in the next three),
 // seven a line; a CONDITIONS block one item a line (the name in the first
 // eight columns, the value after the "=" in the next ten).
-QHash<QString, QString> blockItems(const QString& text, const QString& keyword) {
+QHash<QString, QString> blockItems(const ConfigText& config, const char* keyword) {
   QHash<QString, QString> items;
-  const bool options = keyword == QLatin1String("OPTIONS");
-  bool inBlock = false;
-  for (QString line : text.split(QLatin1Char('\n'))) {
-    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    if (!inBlock) {
-      inBlock = line.left(keyword.size()).compare(keyword, Qt::CaseInsensitive) == 0;
-      continue;
-    }
+  const bool options = QLatin1String(keyword) == QLatin1String("OPTIONS");
+  const ConfigText::Block b = config.block(keyword);
+  if (!b.found()) return items;
+  // The records the preprocessor reads, as its copy holds them (80
+  // columns, a tab read as a blank): comment lines are none of them.
+  for (int l = b.heading + 1; l <= b.end; ++l) {
+    if (config.isComment(l)) continue;
+    const QString line = config.record(l);
     if (line.left(3).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) break;
     if (options) {
       bool ends = false;
@@ -870,8 +907,9 @@ QVector<Project::PageValue> Project::pageValuesNotRun() const {
   QVector<PageValue> out;
   const QString* now = _configText();
   if (now == nullptr || nodes.isEmpty()) return out;
-  const QHash<QString, QString> textOptions = blockItems(*now, QStringLiteral("OPTIONS"));
-  const QHash<QString, QString> textConditions = blockItems(*now, QStringLiteral("CONDITIONS"));
+  const ConfigText config(*now);
+  const QHash<QString, QString> textOptions = blockItems(config, "OPTIONS");
+  const QHash<QString, QString> textConditions = blockItems(config, "CONDITIONS");
   const QString off = tr_(QStringLiteral("OFF"));
   std::function<void(const QVector<SchemeNode*>&)> walk = [&](const QVector<SchemeNode*>& list) {
     for (SchemeNode* n : list) {

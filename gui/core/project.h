@@ -22,6 +22,8 @@
 
 namespace qelgui {
 
+class ConfigText;
+
 struct PrjProg {
   QString name;
   QString path;
@@ -266,6 +268,15 @@ class Project : public Scheme {
       "the Config text alone and are lost with it: the SPECIES block is written without marks, and options that "
       "act on marked species (GSENS, LSENS) find none. Mark the species again in the SPECIES block of the Config "
       "text (Files page).";
+  // Said for every option whose number points into the species (TIGN)
+  // when the project file holds no SPECIES block (its Config text could not
+  // be read, or has none): %1 the option's label, %2 its name, %3 the
+  // number, %4 the species it names now.
+  static constexpr const char* kSpeciesNumberLost =
+      "The option \"%1\" (%2) holds %3, the number of a species in the order of a SPECIES block that the project "
+      "file does not hold (its Config text is lost or has none): the block is written anew in the order of the "
+      "project's species, where %3 is %4. If it meant another species, set the option on the Options page to "
+      "that species' number (its field names the species).";
   // A check sum of the texts a run writes into the run folder (the options'
   // configuration, mechanism and thermodynamic data): a run notes it with its
   // results, so that results opened later are known to be those of other
@@ -360,13 +371,24 @@ class Project : public Scheme {
   void _setStatus(ProjectStatus s);
   void _scanFor(int type, const QVector<SchemeNode*>& nodes, QStringList& items);
   QStringList _wallItems(const QVector<SchemeNode*>& list);
-  // The filler items end with fillerEnd, or with the last item's last
-  // character when it is null.
-  void _appedExtr(QString* block, const QStringList& items, const QString& keyword, int perLine,
-                  QChar fillerEnd = QChar());
-  int _removeStdBlock(QString& text, const QString& keyword, const QString& endKeyword) const;
+  // A comment line of a block, kept through a rewrite before the item
+  // (key) that followed it; an empty key: before END.
+  struct KeptComment {
+    QString line;
+    QString key;
+  };
+  static QVector<KeptComment> _commentsOf(const ConfigText& config, const char* block);
+  // The lines of a block: the keyword, the items (perLine a line; the last
+  // line filled up with filler items, which end with fillerEnd, or with the
+  // last item's last character when it is null), the comments before the
+  // items of their keys, and END.
+  static QStringList _blockLines(const QString& keyword, const QStringList& items, const QStringList& keys,
+                                 int perLine, QChar fillerEnd, const QVector<KeptComment>& comments);
   QString _generatedBlocks(const QString& text) const;
-  QHash<QString, QChar> _speciesMarks(const QString& text) const;
+  // The species the numbers of the options point into, for the text
+  // `text`: those of its SPECIES block, or of the block last written when
+  // the text has none.
+  QVector<SpeciesItem> _numberedSpecies(const QString& text) const;
   QString _firstSpecies(const QVector<SchemeNode*>& nodes);
   bool _getValueForOption(const QString& name, const QVector<SchemeNode*>& nodes, QString& value);
   void _copySettings();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <sys/stat.h>
 
+#include "gui/core/configtext.h"
 #include "gui/core/log.h"
 #include "gui/core/project.h"
 #include "gui/core/translation.h"
@@ -356,6 +357,29 @@ bool Project::load(QString file) {
   const bool textDamaged = schemes[0]->damagedTextsKept().contains(QStringLiteral("CUSTOM_INP"));
   if (textDamaged && configEditedByHand())
     if (const QString* text = pointerToExtra(QStringLiteral("CUSTOM_INP"))) damagedConfigText = *text;
+  // A number that points into the species (TIGN) was set for the order of
+  // a SPECIES block: without one in the file (the Config text lost, or one
+  // without the block), nothing holds that order, and the block is written
+  // anew in the order of the project's species, where the number may name
+  // another species. Each is named with the species it names now, for the
+  // user to confirm or set.
+  if (configLost || (!config.isEmpty() && !ConfigText(config).block("SPECIES").found())) {
+    const QStringList numbering = speciesNumbering();
+    std::function<void(const QVector<SchemeNode*>&)> walk = [&](const QVector<SchemeNode*>& list) {
+      for (const SchemeNode* n : list) {
+        walk(n->children);
+        if (n->option == nullptr || !namesASpeciesByNumber(n->option)) continue;
+        bool ok = false;
+        const int number = n->value.trimmed().toInt(&ok);
+        if (!ok || number < 1 || number > numbering.size()) continue;
+        const QString said = QString::fromLatin1(kSpeciesNumberLost)
+                                 .arg(n->option->text, n->option->name, QString::number(number), numbering[number - 1]);
+        const qsizetype marks = loadProblems.indexOf(QString::fromLatin1(kSpeciesMarksLost));
+        loadProblems.insert(marks < 0 ? loadProblems.size() : marks + 1, said);
+      }
+    };
+    walk(nodes);
+  }
   // The Options page shows the options' values; a run takes the text.
   if (configEditedByHand()) {
     const QStringList typed = typedLinesOf(linesARewriteDrops());

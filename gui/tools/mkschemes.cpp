@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "gui/core/configtext.h"
 #include "gui/core/log.h"
 #include "gui/core/options.h"
 #include "gui/core/project.h"
@@ -38,18 +39,18 @@ bool readText(const QString& path, QString& text) {
   return true;
 }
 
-// The lines between a line starting with `keyword` and the next END line.
-QStringList blockLines(const QStringList& lines, const QString& keyword) {
+// The records of the first block `keyword` of a configuration as the
+// preprocessor reads them (its reading layer finds the block; comment lines
+// are none of them), up to its END line.
+QStringList blockLines(const qelgui::ConfigText& config, const char* keyword) {
   QStringList out;
-  bool inside = false;
-  for (const QString& line : lines) {
-    const QString upper = line.toUpper();
-    if (!inside) {
-      if (upper.startsWith(keyword)) inside = true;
-      continue;
-    }
-    if (upper.startsWith(QLatin1String("END"))) break;
-    out << line;
+  const qelgui::ConfigText::Block b = config.block(keyword);
+  if (!b.found()) return out;
+  for (int l = b.heading + 1; l <= b.end; ++l) {
+    if (config.isComment(l)) continue;
+    const QString record = config.record(l);
+    if (record.left(3).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) break;
+    out << record;
   }
   return out;
 }
@@ -64,11 +65,11 @@ class Builder {
   Builder(Options& options, Scheme& scheme) : options_(options), scheme_(scheme) {}
 
   bool fromConfiguration(const QString& text) {
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const qelgui::ConfigText config(text);
     QVector<Setting> settings;
     // OPTIONS: items of ten characters, name (6), value (3), slash.
     // An empty value switches the option on.
-    for (const QString& line : blockLines(lines, QStringLiteral("OPTIONS"))) {
+    for (const QString& line : blockLines(config, "OPTIONS")) {
       for (qsizetype pos = 0; pos < line.size(); pos += 10) {
         const QString item = line.mid(pos, 10);
         const QString name = item.left(6).trimmed();
@@ -78,20 +79,16 @@ class Builder {
         settings.append({name, value});
       }
     }
-    // SPECIES: names of eight characters, each followed by one separator.
-    for (const QString& line : blockLines(lines, QStringLiteral("SPECIES"))) {
-      for (qsizetype pos = 0; pos < line.size(); pos += 9) {
-        const QString name = line.mid(pos, 8).trimmed();
-        if (name.isEmpty()) continue;
-        if (!scheme_.addSpecies(name)) {
-          std::fprintf(stderr, "mkschemes: species %s refused\n", qPrintable(name));
-          return false;
-        }
+    // SPECIES: the names as the preprocessor's species reader takes them.
+    for (const qelgui::ConfigText::Species& species : config.species()) {
+      if (!scheme_.addSpecies(species.name)) {
+        std::fprintf(stderr, "mkschemes: species %s refused\n", qPrintable(species.name));
+        return false;
       }
     }
     // CONDITIONS: name (8), "=", value (10). Names that are no condition
     // of the catalogue are boundary conditions (T, P, V, species).
-    for (const QString& line : blockLines(lines, QStringLiteral("CONDITIONS"))) {
+    for (const QString& line : blockLines(config, "CONDITIONS")) {
       const QString name = line.left(8).trimmed();
       if (name.isEmpty()) continue;
       const QString value = line.mid(9, 10).trimmed();

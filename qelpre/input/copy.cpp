@@ -21,10 +21,63 @@ namespace fortio = diviva::fortio;
 // written to the copy with the same format.
 constexpr std::string_view kCopyRecord = "(20A4)";
 
+namespace {
+
+// The columns of a line the copy takes, as kCopyRecord places them.
+const std::vector<fortio::FieldPlace>& copy_places() {
+  static const std::vector<fortio::FieldPlace> places = fortio::field_places(kCopyRecord);
+  return places;
+}
+
+}  // namespace
+
+bool copy_words(std::string_view line, bool tabs_as_blanks, std::array<std::string, 20>& rec) {
+  const std::vector<fortio::FieldPlace>& places = copy_places();
+  // The words as kCopyRecord reads them (A edits take the characters of
+  // their columns, blanks past the end of the line), without a formatted
+  // read per line: a data file of many thousand lines is copied in time
+  // linear in its size, with little per line.
+  for (std::size_t k = 0; k < rec.size(); ++k) {
+    const fortio::FieldPlace& p = places[k];
+    const auto from = static_cast<std::size_t>(p.first - 1);
+    const auto width = static_cast<std::size_t>(p.last - p.first + 1);
+    rec[k].resize(width);
+    const std::size_t have = from < line.size() ? std::min(width, line.size() - from) : 0;
+    if (have > 0) line.copy(rec[k].data(), have, from);
+    std::fill(rec[k].begin() + static_cast<std::ptrdiff_t>(have), rec[k].end(), ' ');
+  }
+  if (keywords::comment_line(rec[0])) return false;
+  // A tab counts as one column and is read as a blank there.
+  if (tabs_as_blanks)
+    for (auto& r : rec) std::replace(r.begin(), r.end(), '\t', ' ');
+  return true;
+}
+
+TextWalk walk_configuration_text(std::string_view text, std::string file) {
+  TextWalk copy;
+  copy.file = std::move(file);
+  const std::size_t columns = static_cast<std::size_t>(copy_places().back().last);
+  std::array<std::string, 20> rec;
+  // The byte-order mark of a UTF-8 text is no part of its first line, as
+  // the run reads fort.2 (fortio::skip_byte_order_mark).
+  std::size_t from = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  for (int line_no = 1; from < text.size(); ++line_no) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(from, end - from);
+    from = end + 1;
+    if (!copy_words(line, true, rec)) continue;
+    std::string record;
+    for (const auto& r : rec) record += r;
+    std::string beyond = line.size() > columns ? std::string(line.substr(columns)) : std::string();
+    copy.records.push_back({std::move(record), line_no, std::move(beyond)});
+  }
+  return copy;
+}
+
 TextWalk remcom(int nfile6, int nuin, int nuout) {
   // The columns of a line the copy takes (the notes name them).
-  static const std::vector<fortio::FieldPlace> places = fortio::field_places(kCopyRecord);
-  static const std::size_t columns = static_cast<std::size_t>(places.back().last);
+  static const std::size_t columns = static_cast<std::size_t>(copy_places().back().last);
   std::array<std::string, 20> rec;
   ForeignText foreign;
   std::string line;
@@ -51,26 +104,11 @@ TextWalk remcom(int nfile6, int nuin, int nuout) {
             {fortio::file_name(nuin), line_no, fortio::last_error()});
     }
     foreign.look_at(nfile6, nuin, line_no, line);
-    // The words as kCopyRecord reads them (A edits take the characters of
-    // their columns, blanks past the end of the line), without a formatted
-    // read per line: a data file of many thousand lines is copied in time
-    // linear in its size, with little per line.
-    for (std::size_t k = 0; k < rec.size(); ++k) {
-      const fortio::FieldPlace& p = places[k];
-      const auto from = static_cast<std::size_t>(p.first - 1);
-      const auto width = static_cast<std::size_t>(p.last - p.first + 1);
-      rec[k].resize(width);
-      const std::size_t have = from < line.size() ? std::min(width, line.size() - from) : 0;
-      if (have > 0) line.copy(rec[k].data(), have, from);
-      std::fill(rec[k].begin() + static_cast<std::ptrdiff_t>(have), rec[k].end(), ' ');
-    }
-    if (keywords::comment_line(rec[0])) continue;
-    foreign.look_for_tab(nfile6, nuin, line_no, line, columns);
     // A tab in the configuration and in the thermodynamic data counts as
     // one column and is read as a blank there (the mechanism refuses a tab
     // in the columns of its lines, naming the column).
-    if (nuout == NUCONF || nuout == NUTHER)
-      for (auto& r : rec) std::replace(r.begin(), r.end(), '\t', ' ');
+    if (!copy_words(line, nuout == NUCONF || nuout == NUTHER, rec)) continue;
+    foreign.look_for_tab(nfile6, nuin, line_no, line, columns);
     foreign.look_for_long(nfile6, nuin, line_no, line, columns);
     fortio::write(nuout, kCopyRecord, {rec});
     std::string record;

@@ -4,8 +4,10 @@
 // notes on bytes of a text written on another system.  Part of the reading
 // layer: it includes none of the steps that read the copies.
 
+#include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "qelpre/input/walk.h"
 
@@ -19,6 +21,18 @@ namespace qelpre {
 // held past the copy's columns: the input is read once, and no reader
 // reads the copy's file.
 TextWalk remcom(int nfile6, int nuin, int nuout);
+
+// One line of an input text as its copy takes it: the twenty words of four
+// columns of the copy's record in `rec`; false for a comment line, which
+// the copy leaves out.  With `tabs_as_blanks` a tab is read as a blank.
+bool copy_words(std::string_view line, bool tabs_as_blanks, std::array<std::string, 20>& rec);
+
+// A configuration held in memory (the front end's Config text) walked as
+// remcom walks fort.2: the records of its copy, comment lines left out,
+// each with its line (lines end at a line feed).  ConfigWalk::of_copy makes
+// the readers' walk of it, so that the front end sees the blocks, the
+// comments and the names that qelpre sees.
+TextWalk walk_configuration_text(std::string_view text, std::string file = "fort.2");
 
 // Bytes of a text written on another system that the readers take as they
 // are (as a Fortran runtime reads them): carriage returns inside a line

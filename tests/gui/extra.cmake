@@ -54,6 +54,10 @@ endif()
 if(TARGET test_gui_mishaps)
   add_dependencies(test_gui_mishaps qelpre qelsim)
 endif()
+# The test of the species' numbers runs the preprocessor on the texts written.
+if(TARGET test_gui_numbering)
+  add_dependencies(test_gui_numbering qelpre)
+endif()
 # The test of what a person reads off a study runs the preprocessor.
 if(TARGET test_gui_study)
   add_dependencies(test_gui_study qelpre)

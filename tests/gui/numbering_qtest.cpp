@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "gui/core/options.h"
@@ -58,6 +59,50 @@ QString speciesMarks(const QString& text) {
     if (9 * k + 8 < line.size()) marks += line.at(9 * k + 8);
   });
   return marks;
+}
+
+// The lines of `text` from the line `heading` through the END line after
+// it, taken out; the text is unchanged when it has no such line.
+QString withoutBlock(QString text, const QString& heading) {
+  QStringList lines = text.split(QLatin1Char('\n'));
+  const qsizetype at = lines.indexOf(heading);
+  if (at < 0) return text;
+  qsizetype end = at + 1;
+  while (end < lines.size() && !lines[end].startsWith(QLatin1String("END"))) ++end;
+  lines.remove(at, end - at + 1);
+  return lines.join(QLatin1Char('\n'));
+}
+
+// The names of the SPECIES block of `text` as the preprocessor reads them:
+// a line beginning with "****" or "----" is a comment, never read.
+QStringList speciesRead(const QString& text) {
+  QString plain;
+  for (const QString& line : text.split(QLatin1Char('\n')))
+    if (!line.startsWith(QLatin1String("****")) && !line.startsWith(QLatin1String("----"))) plain += line + QLatin1Char('\n');
+  return speciesBlock(plain);
+}
+
+// The index of the first line of `lines` after `from` that is `line`.
+qsizetype lineAfter(const QStringList& lines, const QString& line, qsizetype from) {
+  for (qsizetype i = from + 1; i < lines.size(); ++i)
+    if (lines[i] == line) return i;
+  return -1;
+}
+
+// The preprocessor run on the project's texts takes the Config text: no
+// abnormal end, and the species of fort.3 in the order `order` begins.
+void takenByThePreprocessor(const Project& p, const QStringList& order) {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const qelgui_test::QelpreRun run = qelgui_test::runQelpre(p, dir.path());
+  QVERIFY2(run.started, "qelpre is not built");
+  QVERIFY2(!run.listing.contains(QLatin1String("Anormal End")) && !run.listing.contains(QLatin1String("ERROR")),
+           qPrintable(run.listing.right(1500)));
+  QString names = QStringLiteral(" NSYMB      ");
+  for (const QString& name : order.mid(0, 5)) names += name.leftJustified(8, QLatin1Char(' ')) + QStringLiteral("  ");
+  names = names.trimmed();  // the record's blanks at its end are not written
+  names.prepend(QLatin1Char(' '));
+  QVERIFY2(run.fort3.contains(names), qPrintable(run.fort3.left(1500)));
 }
 
 const QStringList kExampleOrder{QStringLiteral("H2"),  QStringLiteral("O2"),   QStringLiteral("H"),
@@ -228,6 +273,182 @@ class NumberingTest : public QObject {
         QVERIFY2(lines[marks - 1].contains(QLatin1String("Config text")), qPrintable(said));
       }
     }
+  }
+  // A block deleted from the Config text by hand is written again where the
+  // preprocessor reads it: SPECIES right after the OPTIONS block (the
+  // options' heading stays the first line after the comments of the
+  // banner), CONDITIONS right after SPECIES. The species come back in the
+  // order they had, so that TIGN 5 still names OH.
+  void aMissingBlockIsWrittenInItsPlace() {
+    Project p(opts);
+    h2AirProject(p);
+    nodeOf(p, "TIGN")->value = QStringLiteral("5");
+    emit p.optionsChanged();
+    QCOMPARE(speciesBlock(config(p)).value(4), QStringLiteral("OH"));
+    int asked = 0;
+    qelgui_test::countOverwriteQuestions(p, asked, true);
+    for (const QString& heading : {QStringLiteral("SPECIES"), QStringLiteral("CONDITIONS")}) {
+      const QString cut = withoutBlock(config(p), heading);
+      QVERIFY(!cut.split(QLatin1Char('\n')).contains(heading));
+      QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), cut));
+      QCOMPARE(p.speciesNumberNote(QStringLiteral("5")), QStringLiteral("species OH"));
+      nodeOf(p, "TIGN")->value = QStringLiteral("5");
+      emit p.optionsChanged();
+      const QString text = config(p);
+      const QStringList lines = text.split(QLatin1Char('\n'));
+      qsizetype first = 0;
+      while (first < lines.size() && lines[first].startsWith(QLatin1String("****"))) ++first;
+      QVERIFY2(first < lines.size() && lines[first] == QLatin1String("OPTIONS"), qPrintable(text));
+      const qsizetype optionsEnd = lineAfter(lines, QStringLiteral("END"), first);
+      QVERIFY2(optionsEnd > 0 && lines.value(optionsEnd + 1) == QLatin1String("SPECIES"), qPrintable(text));
+      const qsizetype speciesEnd = lineAfter(lines, QStringLiteral("END"), optionsEnd + 1);
+      QVERIFY2(speciesEnd > 0 && lines.value(speciesEnd + 1) == QLatin1String("CONDITIONS"), qPrintable(text));
+      QCOMPARE(lines.count(QStringLiteral("SPECIES")), 1);
+      QCOMPARE(lines.count(QStringLiteral("CONDITIONS")), 1);
+      QCOMPARE(speciesBlock(text), kExampleOrder);
+      QCOMPARE(speciesMarks(text), QStringLiteral("**,,**,,,,"));
+      QVERIFY2(text.contains(QLatin1String("\nTIGN    5/")), qPrintable(text));
+      takenByThePreprocessor(p, kExampleOrder);
+      if (QTest::currentTestFailed()) return;
+    }
+    QCOMPARE(asked, 2);
+  }
+
+  // A comment line inside the SPECIES block is no species: the numbers
+  // count past it, and a rewrite keeps it as the comment it is, before the
+  // species it stood before.
+  void aCommentInTheSpeciesBlockStaysAComment() {
+    Project p(opts);
+    h2AirProject(p);
+    const QString comment = QStringLiteral("**** fuel and oxidiser first");
+    QString text = config(p);
+    text.replace(QStringLiteral("SPECIES\nH2      *"), QStringLiteral("SPECIES\n") + comment + QStringLiteral("\nH2      *"));
+    text.replace(QStringLiteral("\nH2O2    ,"), QStringLiteral("\n---- the rest\nH2O2    ,"));
+    QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), text));
+    QCOMPARE(speciesRead(text), kExampleOrder);
+    QCOMPARE(p.speciesNumbering(), kExampleOrder);
+    QCOMPARE(p.speciesNumberNote(QStringLiteral("1")), QStringLiteral("species H2"));
+    QCOMPARE(p.speciesNumberNote(QStringLiteral("5")), QStringLiteral("species OH"));
+    int asked = 0;
+    qelgui_test::countOverwriteQuestions(p, asked, true);
+    nodeOf(p, "TIGN")->value = QStringLiteral("5");
+    emit p.optionsChanged();
+    QCOMPARE(asked, 1);
+    const QString written = config(p);
+    QCOMPARE(speciesRead(written), kExampleOrder);
+    const QStringList lines = written.split(QLatin1Char('\n'));
+    const qsizetype heading = lines.indexOf(QStringLiteral("SPECIES"));
+    QVERIFY(heading > 0);
+    QCOMPARE(lines.value(heading + 1), comment);
+    QVERIFY2(lines.value(heading + 2).startsWith(QLatin1String("H2      *O2      *")), qPrintable(written));
+    QCOMPARE(lines.count(QStringLiteral("---- the rest")), 1);
+    QVERIFY2(lines.value(lines.indexOf(QStringLiteral("---- the rest")) + 1).startsWith(QLatin1String("H2O2    ,")),
+             qPrintable(written));
+    QVERIFY2(!written.contains(QLatin1String("**** fue,")) && !written.contains(QLatin1String("**** fue ")),
+             qPrintable(written));
+    QCOMPARE(p.speciesNumberNote(QStringLiteral("5")), QStringLiteral("species OH"));
+    takenByThePreprocessor(p, kExampleOrder);
+  }
+
+  // A species typed in lower case into the block is written in upper case
+  // by the next rewrite, in its place and once.
+  void aSpeciesTypedInLowerCaseIsWrittenInUpperCase() {
+    Project p(opts);
+    h2AirProject(p);
+    QString text = config(p);
+    QVERIFY(text.contains(QLatin1String("AR      ,")));
+    text.replace(QStringLiteral("AR      ,"), QStringLiteral("ar      ,"));
+    QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), text));
+    int asked = 0;
+    qelgui_test::countOverwriteQuestions(p, asked, true);
+    nodeOf(p, "TIGN")->value = QStringLiteral("10");
+    emit p.optionsChanged();
+    QCOMPARE(speciesBlock(config(p)), kExampleOrder);
+    QVERIFY2(!config(p).contains(QLatin1String("ar      ")), qPrintable(config(p)));
+  }
+
+  // A project cut inside its Config text: the SPECIES block is written
+  // anew in the order of the project's species (H2, the species of the
+  // first boundary condition, then the others alphabetically), where the
+  // TIGN 5 saved for OH names H2O2. The box says so and asks for the
+  // number meant.
+  void aCutProjectNamesWhatItsSpeciesNumbersNameNow() {
+    Project p(opts);
+    h2AirProject(p);
+    nodeOf(p, "TIGN")->value = QStringLiteral("5");
+    emit p.optionsChanged();
+    QCOMPARE(speciesBlock(config(p)).value(4), QStringLiteral("OH"));
+    const QString file = session.file(QStringLiteral("tign.qelkin"));
+    QVERIFY(p.save(file));
+    const QByteArray whole = qelgui_test::readAll(file);
+    QByteArray utf16;
+    for (QChar c : QStringLiteral("SPECIES\nH2      *"))
+      utf16 += QByteArray(1, char(c.unicode() >> 8)) + QByteArray(1, char(c.unicode() & 0xff));
+    const qsizetype inConfig = whole.indexOf(utf16);
+    QVERIFY(inConfig > 0);
+    QVERIFY(qelgui_test::writeAll(file, whole.left(inConfig + 4)));
+    Starter home(&p, session.file(QStringLiteral("none.dat")));
+    qelgui_test::LogCapture log;
+    {
+      qelgui_test::BoxAnswerer boxes;
+      boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
+      QVERIFY(home._loadProject(file));
+      QCOMPARE(boxes.details.size(), 1);
+      const QString said = boxes.details[0];
+      QCOMPARE(nodeOf(p, "TIGN")->value, QStringLiteral("5"));
+      QCOMPARE(p.speciesNumbering().value(4), QStringLiteral("H2O2"));
+      QVERIFY2(said.contains(QLatin1String("(TIGN) holds 5, the number of a species")), qPrintable(said));
+      QVERIFY2(said.contains(QLatin1String("where 5 is H2O2")), qPrintable(said));
+    }
+
+    // Saved whole with a Config text whose SPECIES block was deleted by
+    // hand: nothing in the file holds the order either, and the box says so.
+    Project q(opts);
+    h2AirProject(q);
+    nodeOf(q, "TIGN")->value = QStringLiteral("5");
+    emit q.optionsChanged();
+    QVERIFY(q.setExtra(QStringLiteral("CUSTOM_INP"), withoutBlock(config(q), QStringLiteral("SPECIES"))));
+    QVERIFY(q.save(file));
+    qelgui_test::BoxAnswerer again;
+    again.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
+    QVERIFY(home._loadProject(file));
+    QCOMPARE(again.details.size(), 1);
+    QVERIFY2(again.details[0].contains(QLatin1String("(TIGN) holds 5, the number of a species")),
+             qPrintable(again.details[0]));
+    QVERIFY2(again.details[0].contains(QLatin1String("where 5 is H2O2")), qPrintable(again.details[0]));
+  }
+
+  // A comment line inside a block stays where it stood through a rewrite:
+  // before the item that followed it (at the end of the block when that
+  // item is gone), never read as an item.
+  void commentsInsideTheBlocksStayComments_data() {
+    QTest::addColumn<QString>("before");  // the line the comment is put before
+    QTest::addColumn<QString>("after");   // how that line begins after the rewrite
+    QTest::newRow("OPTIONS") << QStringLiteral("TIGN   99/") << QStringLiteral("TIGN    5/");
+    QTest::newRow("SPECIES, second line") << QStringLiteral("H2O2    ,") << QStringLiteral("H2O2    ,N2      ,AR      ,");
+    QTest::newRow("CONDITIONS") << QStringLiteral("T       =") << QStringLiteral("T       =");
+    QTest::newRow("before END") << QStringLiteral("END\nCONDITIONS") << QStringLiteral("END");
+  }
+  void commentsInsideTheBlocksStayComments() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    Project p(opts);
+    h2AirProject(p);
+    const QString comment = QStringLiteral("**** a note of the user");
+    QString text = config(p);
+    QVERIFY(text.contains(QLatin1Char('\n') + before));
+    text.replace(QLatin1Char('\n') + before, QLatin1Char('\n') + comment + QLatin1Char('\n') + before);
+    QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), text));
+    int asked = 0;
+    qelgui_test::countOverwriteQuestions(p, asked, true);
+    nodeOf(p, "TIGN")->value = QStringLiteral("5");
+    emit p.optionsChanged();
+    const QString written = config(p);
+    const QStringList lines = written.split(QLatin1Char('\n'));
+    QCOMPARE(lines.count(comment), 1);
+    QVERIFY2(lines.value(lines.indexOf(comment) + 1).startsWith(after), qPrintable(written));
+    QCOMPARE(speciesRead(written), kExampleOrder);
+    QVERIFY2(written.contains(QLatin1String("\nTIGN    5/")), qPrintable(written));
   }
 };
 

@@ -312,13 +312,15 @@ class ProjectTest : public QObject {
     *p.pointerToExtra(QStringLiteral("CUSTOM_INP")) =
         QStringLiteral("SPECIES\nO2      *N2      ,ch4     $\nEND\n");
     p.generateFiles();
-    // The block keeps its order (the species' numbers) and its spelling.
+    // The block keeps its order (the species' numbers) and its marks; a
+    // name typed in lower case is written in upper case, as the data files
+    // write species.
     QVERIFY(config(p).contains(QStringLiteral(
-        "SPECIES\nO2      *N2      ,ch4     $        ,        ,        ,        ,\nEND\n")));
+        "SPECIES\nO2      *N2      ,CH4     $        ,        ,        ,        ,\nEND\n")));
     p.getNode(4)->value = QStringLiteral("12");
     emit p.optionsChanged();
     QVERIFY(!p.configEditedByHand());
-    QVERIFY(config(p).contains(QStringLiteral("O2      *N2      ,ch4     $")));
+    QVERIFY(config(p).contains(QStringLiteral("O2      *N2      ,CH4     $")));
     QVERIFY(p.save(file));
 
     // Reopened, changed back and forth, saved, reopened and saved again: the

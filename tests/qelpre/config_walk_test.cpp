@@ -91,6 +91,41 @@ TEST(ConfigWalk, HoldsEveryRecordWithItsLineOfTheConfiguration) {
   diviva::fortio::close(16);
 }
 
+// A configuration held in memory (the front end's Config text) is walked
+// as remcom walks the file: the same records from the same lines, comment
+// lines left out (also inside a block), a tab read as a blank, a long line
+// cut at the copy's last column with the rest kept beside it.
+TEST(ConfigWalk, ATextInMemoryIsWalkedAsRemcomWalksItsFile) {
+  const std::string config = text({"**** banner", "OPTIONS", "TIGN    5/", "END", "SPECIES",
+                                   "**** fuel and oxidiser first", "H2      *O2      *\tH", "---- rest",
+                                   "AR      ," + std::string(80, ' ') + "beyond", "", "END"});
+  qelkin::testing::WorkDir wd;
+  write_file("fort.2", config);
+  diviva::fortio::open(2, "fort.2", diviva::fortio::OpenStatus::old);
+  diviva::fortio::open(10, {}, diviva::fortio::OpenStatus::replace);
+  const qelpre::TextWalk file = qelpre::remcom(16, 2, 10);
+  const qelpre::TextWalk memory = qelpre::walk_configuration_text(config);
+  ASSERT_EQ(memory.size(), 8);
+  ASSERT_EQ(memory.size(), file.size());
+  EXPECT_EQ(memory.file, "fort.2");
+  for (int r = 1; r <= file.size(); ++r) {
+    EXPECT_EQ(memory.at(r).text, file.at(r).text) << r;
+    EXPECT_EQ(memory.at(r).line, file.at(r).line) << r;
+    EXPECT_EQ(memory.at(r).beyond, file.at(r).beyond) << r;
+  }
+  EXPECT_EQ(memory.at(5).line, 7);
+  EXPECT_EQ(memory.at(5).text.substr(18, 2), " H");
+  // The SPECIES block opens record 4 of either walk.
+  EXPECT_EQ(qelpre::ConfigWalk::of_copy(memory).headings_of(keywords::block_named("SPECIES")), std::vector<int>{4});
+  // A byte-order mark before the first line is no part of it.
+  const qelpre::TextWalk marked = qelpre::walk_configuration_text("\xEF\xBB\xBFOPTIONS\nEND\n");
+  ASSERT_EQ(marked.size(), 2);
+  EXPECT_EQ(marked.at(1).text, "OPTIONS" + std::string(73, ' '));
+  diviva::fortio::close(2);
+  diviva::fortio::close(10);
+  diviva::fortio::close(16);
+}
+
 // A text walked into memory: its records as written, each with the line of
 // the text the user wrote.  The copy that remcom hands back names the lines
 // of the text it was made from; a file read for itself names its own lines.

@@ -1,0 +1,142 @@
+// The Config text walked by the preprocessor's reading layer.
+
+#include "gui/core/configtext.h"
+
+#include <string>
+
+#include "qelpre/input/copy.h"
+#include "qelpre/input/keywords.h"
+#include "qelpre/input/linekind.h"
+#include "qelpre/input/walk.h"
+
+namespace qelgui {
+
+namespace keywords = qelpre::keywords;
+
+struct ConfigText::Walk {
+  qelpre::ConfigWalk walk;
+};
+
+ConfigText::ConfigText(const QString& text) : walk_(std::make_unique<Walk>()) {
+  lines_ = text.split(QLatin1Char('\n'));
+  const QByteArray bytes = text.toUtf8();
+  walk_->walk = qelpre::ConfigWalk::of_copy(
+      qelpre::walk_configuration_text(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+  recordOfLine_.fill(0, lines_.size());
+  for (int r = 1; r <= walk_->walk.size(); ++r) {
+    const int line = walk_->walk.at(r).line - 1;
+    if (line >= 0 && line < recordOfLine_.size()) recordOfLine_[line] = r;
+  }
+}
+
+ConfigText::~ConfigText() = default;
+
+bool ConfigText::isComment(int line) const {
+  return line >= 0 && line < recordOfLine_.size() && recordOfLine_[line] == 0 && !(line == lines_.size() - 1 && lines_[line].isEmpty());
+}
+
+QString ConfigText::record(int line) const {
+  if (line < 0 || line >= recordOfLine_.size() || recordOfLine_[line] == 0) return QString();
+  return QString::fromUtf8(walk_->walk.at(recordOfLine_[line]).text);
+}
+
+namespace {
+
+// Whether a record of the OPTIONS block ends it: END at the start of the
+// line or at the start of any of its items, as the options reader stops.
+bool endsOptions(const std::string& record) {
+  for (std::size_t k = 0; k < 7 && 10 * k < record.size(); ++k)
+    if (keywords::ends_block(std::string_view(record).substr(10 * k, 6))) return true;
+  return false;
+}
+
+}  // namespace
+
+ConfigText::Block ConfigText::block(const char* name) const {
+  Block b;
+  const keywords::Block& kind = keywords::block_named(name);
+  const std::vector<int>& headings = walk_->walk.headings_of(kind);
+  if (headings.empty()) return b;
+  const int first = headings.front();
+  b.heading = walk_->walk.at(first).line - 1;
+  b.end = static_cast<int>(lines_.size()) - 1;
+  // A text ending with a line feed: the empty line after it is no line of
+  // the block.
+  if (b.end > b.heading && lines_.last().isEmpty()) --b.end;
+  const bool options = kind.name == "OPTIONS";
+  for (int r = first + 1; r <= walk_->walk.size(); ++r) {
+    const std::string& rec = walk_->walk.at(r).text;
+    if (options ? endsOptions(rec) : keywords::ends_block(rec)) {
+      b.end = walk_->walk.at(r).line - 1;
+      b.closed = true;
+      break;
+    }
+  }
+  return b;
+}
+
+int ConfigText::blockCount(const char* name) const {
+  return static_cast<int>(walk_->walk.headings_of(keywords::block_named(name)).size());
+}
+
+int ConfigText::optionsPlace() const {
+  for (int r = 1; r <= walk_->walk.size(); ++r) {
+    const std::string& rec = walk_->walk.at(r).text;
+    if (keywords::opens(rec, keywords::kComment)) continue;
+    return walk_->walk.at(r).line - 1;
+  }
+  const int n = static_cast<int>(lines_.size());
+  return n > 0 && lines_.last().isEmpty() ? n - 1 : n;
+}
+
+QVector<ConfigText::Species> ConfigText::species() const {
+  QVector<Species> out;
+  const Block b = block("SPECIES");
+  if (!b.found()) return out;
+  const qelpre::LineKind& kind = qelpre::kinds::species_list();
+  for (int line = b.heading + 1; line <= b.end && line < lines_.size(); ++line) {
+    if (recordOfLine_[line] == 0) continue;
+    const std::string& rec = walk_->walk.at(recordOfLine_[line]).text;
+    if (keywords::ends_block(rec)) break;
+    qelpre::LineValues read;
+    if (!kind.values(rec, read)) continue;
+    const QString& original = lines_[line];
+    for (int k = 1; k <= 7; ++k) {
+      const QString name = QString::fromUtf8(read.text("NAME " + std::to_string(k))).trimmed();
+      if (name.isEmpty()) continue;
+      const int flagColumn = 9 * k - 1;  // from 0
+      const QChar mark = flagColumn < original.size() ? QString::fromUtf8(read.text("FLAG " + std::to_string(k))).at(0)
+                                                      : QChar();
+      out.append({name, mark, line});
+    }
+  }
+  return out;
+}
+
+QStringList ConfigText::keysOf(const char* blockName, int line) const {
+  QStringList keys;
+  const QString rec = record(line);
+  if (rec.isEmpty()) return keys;
+  const QString name = QString::fromLatin1(blockName);
+  if (name == QLatin1String("SPECIES")) {
+    const qelpre::LineKind& kind = qelpre::kinds::species_list();
+    qelpre::LineValues read;
+    const std::string r = rec.toStdString();
+    if (!kind.values(r, read)) return keys;
+    for (int k = 1; k <= 7; ++k) {
+      const QString n = QString::fromUtf8(read.text("NAME " + std::to_string(k))).trimmed().toUpper();
+      if (!n.isEmpty()) keys << n;
+    }
+  } else if (name == QLatin1String("OPTIONS")) {
+    for (int k = 0; k < 7; ++k) {
+      const QString n = rec.mid(10 * k, 6).trimmed().toUpper().left(4);
+      if (!n.isEmpty()) keys << n;
+    }
+  } else {
+    const QString n = rec.left(8).trimmed().toUpper();
+    if (!n.isEmpty()) keys << n;
+  }
+  return keys;
+}
+
+}  // namespace qelgui
