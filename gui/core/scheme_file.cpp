@@ -389,14 +389,27 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
         qint32 n;
         qint64 bytes;
       } counts[] = {{"species", nSpecies, 8}, {"nodes", nNodes, nodeBytes}, {"extras", nExtras, extraBytes}};
+      // More records than the rest of the file can hold: a file cut short
+      // (a save that did not end, a copy broken off), whose records read
+      // whole are kept as for a cut anywhere else; the reading stops at the
+      // file's end. Only a count below zero, which no file holds, refuses
+      // the scheme.
       bool counted = true;
       for (const auto& c : counts) {
-        if (!fits(c.n, c.bytes)) {
-          logCritical({"Cannot Load scheme #", static_cast<int>(i), "of", file, ": it announces",
-                       static_cast<int>(c.n), c.what, ", more than the file holds."});
+        if (c.n < 0) {
+          logCritical({"Cannot Load scheme #", static_cast<int>(i), "of", file,
+                       MsgItem::plain(QStringLiteral(": it announces %1 %2, which no file holds.")
+                                          .arg(c.n)
+                                          .arg(QLatin1String(c.what)))});
           counted = false;
           break;
         }
+        if (!fits(c.n, c.bytes))
+          logDebug({"Scheme #", static_cast<int>(i), "of", file,
+                    MsgItem::plain(QStringLiteral("announces %1 %2, more than the rest of the file holds: it has been "
+                                                  "cut short.")
+                                       .arg(c.n)
+                                       .arg(QLatin1String(c.what)))});
       }
       if (!counted) {
         stopped = true;

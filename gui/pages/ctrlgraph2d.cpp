@@ -478,6 +478,17 @@ int CtrlGraph2d::temperatureColumn() const {
   return -1;
 }
 
+CtrlGraph2d::Drawn CtrlGraph2d::drawn() const {
+  const int n = static_cast<int>(project->getOutData().size());
+  if (pairs.isEmpty()) {
+    const int t = project->getTimeFieldIdx();
+    return temperatureColumn() >= 0 && t >= 0 && t < n ? DefaultCurve : NoCurve;
+  }
+  for (const CG2Set& s : pairs)
+    if (s.enabled && s.idxX >= 0 && s.idxY >= 0 && s.idxX < n && s.idxY < n) return OwnCurves;
+  return NoCurve;
+}
+
 void CtrlGraph2d::addPair() {
   int h = static_cast<int>(pairs.size()) * 62;
   for (int round = 0; round < 500; ++round) {

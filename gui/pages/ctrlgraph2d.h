@@ -62,6 +62,11 @@ class CtrlGraph2d : public QWidget {
   int step() const { return stepIdx; }
   // The result column of the temperature, or -1.
   int temperatureColumn() const;
+  // What the graph draws of the results: the temperature over time (no
+  // curves of the user's yet), curves of the user's, or nothing (curves of
+  // the user's, none of them on or with both columns in the results).
+  enum Drawn { DefaultCurve, OwnCurves, NoCurve };
+  Drawn drawn() const;
   // The colour of data set k (from 0) of n drawn.
   static QColor dataSetColour(int k, int n);
   // The title of an axis that shows a result column (its quantity and unit).

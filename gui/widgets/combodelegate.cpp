@@ -97,7 +97,11 @@ void LineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 // ---------------------------------------------------------------- ColorDelegate
 
 QWidget* ColorDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
-  return new QColorDialog(parent);
+  // Modal, as a colour question is: the main window takes no click while it
+  // is open, so that nothing but its own OK or Cancel ends it.
+  auto* dialog = new QColorDialog(parent);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  return dialog;
 }
 
 void ColorDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
@@ -110,7 +114,11 @@ void ColorDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
 void ColorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
   auto* dialog = qobject_cast<QColorDialog*>(editor);
   if (dialog == nullptr) return;
-  model->setData(index, dialog->currentColor(), Qt::EditRole);
+  // The colour chosen with OK only: the view also takes an editor's value
+  // when it closes otherwise (Cancel, Escape, the window's close button).
+  const QColor chosen = dialog->selectedColor();
+  if (!chosen.isValid()) return;
+  model->setData(index, chosen, Qt::EditRole);
 }
 
 void ColorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
