@@ -455,9 +455,11 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
           const SchemeExtra* held = nullptr;
           for (const SchemeExtra& x : std::as_const(s->extras))
             if (x.id.compare(id, Qt::CaseInsensitive) == 0) held = &x;
-          if (!read && held != nullptr) {
-            s->defaultedTexts << held->id;
-            logWarning({named(id, held->detail),
+          // Not read whole: cut inside it, or in the part after the cut
+          // (a cut among the option records leaves every text behind it).
+          if (!read) {
+            s->defaultedTexts << (held != nullptr ? held->id : id);
+            logWarning({named(id, held != nullptr ? held->detail : of.detail),
                         "lies in the part that is missing: the program's default text stands in its place."});
           }
         }

@@ -23,6 +23,7 @@ class ColorDelegate;
 class ComboDelegate;
 class Graph2d;
 class LineDelegate;
+class ScaleDelegate;
 class Project;
 
 struct CG2Set {
@@ -123,6 +124,7 @@ class CtrlGraph2d : public QWidget {
   ComboDelegate* dlgStyle = nullptr;
   LineDelegate* dlgLine = nullptr;
   ColorDelegate* dlgColor = nullptr;
+  ScaleDelegate* dlgScale = nullptr;
   QStandardItemModel* mdl = nullptr;
   QTableView* view = nullptr;
   QVector<CG2Field> fieldList;

@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDoubleValidator>
+#include <QLineEdit>
+#include <QLocale>
 #include <QGridLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <cmath>
 
 namespace qelgui {
 
@@ -92,6 +96,32 @@ void LineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
   const int y = r.top() + r.height() / 2;
   painter->drawLine(r.left() + 2, y, r.right() - 2, y);
   painter->restore();
+}
+
+// ---------------------------------------------------------------- ScaleDelegate
+
+QWidget* ScaleDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+  auto* edit = new QLineEdit(parent);
+  edit->setFrame(false);
+  auto* numbers = new QDoubleValidator(edit);
+  numbers->setLocale(QLocale::c());
+  numbers->setNotation(QDoubleValidator::ScientificNotation);
+  edit->setValidator(numbers);
+  return edit;
+}
+
+void ScaleDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  if (auto* edit = qobject_cast<QLineEdit*>(editor))
+    edit->setText(QString::number(index.data(Qt::EditRole).toDouble(), 'g', 9));
+}
+
+void ScaleDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+  auto* edit = qobject_cast<QLineEdit*>(editor);
+  if (edit == nullptr) return;
+  bool ok = false;
+  const double value = QLocale::c().toDouble(edit->text().trimmed(), &ok);
+  if (!ok || !std::isfinite(value) || !std::isfinite(static_cast<float>(value))) return;
+  model->setData(index, value, Qt::EditRole);
 }
 
 // ---------------------------------------------------------------- ColorDelegate

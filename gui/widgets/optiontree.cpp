@@ -240,14 +240,18 @@ void OptionField::onChange() {
   emit valueStored();
 }
 
+const char* const kTypedCells = "qelgui_typedCells";
+
 void commitOpenCellEditors(QWidget* window) {
   QWidget* top = window != nullptr ? window->window() : nullptr;
   if (top == nullptr) return;
   for (QAbstractItemView* view : top->findChildren<QAbstractItemView*>()) {
-    // The editor a cell opened for typing; widgets that stand in a cell for
-    // good (the fields of the Options page) are no such editor.
+    // The tables whose cells are typed into (they hold no widgets that
+    // stand in a cell for good, as the fields of the Options page do): the
+    // widget of the current cell is the editor it opened.
+    if (!view->property(kTypedCells).toBool()) continue;
     const QModelIndex at = view->currentIndex();
-    if (!at.isValid() || view->isPersistentEditorOpen(at)) continue;
+    if (!at.isValid()) continue;
     QWidget* editor = view->indexWidget(at);
     QAbstractItemDelegate* delegate = view->itemDelegateForIndex(at);
     // An editor that is a window of its own (the colour dialog of a curve)

@@ -163,7 +163,9 @@ void releaseOptionEditors(QWidget* root);
 
 // Stores what is being typed into a cell of a table of window's (the title
 // or a scale of a curve), as Return would; the cell's editor stays open.
+// The tables are those whose property kTypedCells is true.
 void commitOpenCellEditors(QWidget* window);
+extern const char* const kTypedCells;
 
 // Takes the values being typed (OptionField::takeTypedValues) before an
 // action that saves or runs; when a field of parent's window shows a refused
