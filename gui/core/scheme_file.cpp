@@ -392,24 +392,28 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
       // More records than the rest of the file can hold: a file cut short
       // (a save that did not end, a copy broken off), whose records read
       // whole are kept as for a cut anywhere else; the reading stops at the
-      // file's end. Only a count below zero, which no file holds, refuses
-      // the scheme.
+      // file's end. The first count the rest does not hold is that of the
+      // records the cut lies in (those after it have no bytes left at all):
+      // when the rest holds not even one of them, or the count is below
+      // zero, no file of that count was cut there, and the scheme is
+      // refused.
       bool counted = true;
       for (const auto& c : counts) {
-        if (c.n < 0) {
+        if (fits(c.n, c.bytes)) continue;
+        if (c.n < 0 || in.device()->bytesAvailable() < c.bytes) {
           logCritical({"Cannot Load scheme #", static_cast<int>(i), "of", file,
-                       MsgItem::plain(QStringLiteral(": it announces %1 %2, which no file holds.")
+                       MsgItem::plain(QStringLiteral(": it announces %1 %2, more than the file holds.")
                                           .arg(c.n)
                                           .arg(QLatin1String(c.what)))});
           counted = false;
-          break;
-        }
-        if (!fits(c.n, c.bytes))
+        } else {
           logDebug({"Scheme #", static_cast<int>(i), "of", file,
-                    MsgItem::plain(QStringLiteral("announces %1 %2, more than the rest of the file holds: it has been "
-                                                  "cut short.")
+                    MsgItem::plain(QStringLiteral("announces %1 %2, more than the rest of the file holds: it has "
+                                                  "been cut short.")
                                        .arg(c.n)
                                        .arg(QLatin1String(c.what)))});
+        }
+        break;
       }
       if (!counted) {
         stopped = true;
