@@ -515,6 +515,9 @@ void CtrlGraph2d::addPair() {
   pairs.append(s);
   updateTable();
   edited();
+  // The curve added takes the place of the temperature drawn until now, in
+  // the graph as in the table.
+  updateGraphs();
 }
 
 void CtrlGraph2d::removePair() {

@@ -417,7 +417,9 @@ class EditsTest : public QObject {
     QVERIFY2(page.resultText(true).startsWith(
                  QStringLiteral("The temperature over time is drawn on the Graph 2D page; choose further curves there.")),
              qPrintable(page.resultText(true)));
+    QCOMPARE(graph.curves().size(), 1);
     panel.addPair();  // a curve without its columns: nothing is drawn
+    QVERIFY(graph.curves().isEmpty());  // the temperature went at once, as the table shows
     QVERIFY2(page.resultText(true).startsWith(
                  QStringLiteral("The values are on the Results page; the Graph 2D page draws none of your curves")),
              qPrintable(page.resultText(true)));
