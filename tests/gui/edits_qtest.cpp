@@ -369,13 +369,19 @@ class EditsTest : public QObject {
     QCOMPARE(at.text, held);
   }
 
-  // A project file cut inside its option records (600 bytes): the records
-  // read whole are kept, the texts after the cut are named as missing, and
-  // the Options page shows the options read. (The file was refused whole,
-  // with "14 nodes , more than the file holds".)
+  // A project file of the bundled scheme cut inside its option records
+  // (600 bytes): the records read whole are kept, the texts after the cut
+  // are named as missing, and the Options page shows the options read. (The
+  // file was refused whole, with "14 nodes , more than the file holds".)
   void aFileCutInsideTheOptionRecordsKeepsItsCompleteRecords() {
-    const QString file = projectFile(QStringLiteral("cut"));
-    QVERIFY(!file.isEmpty());
+    // A project of the bundled scheme, as the user makes it on the Home page.
+    const QVector<Scheme*> bundled = Scheme::loadAll(QStringLiteral(QELKIN_BINARY_DIR "/gui/schemes.dat"), opts);
+    QCOMPARE(bundled.size(), 1);
+    Project made(opts);
+    made.newProject(bundled[0]);
+    qDeleteAll(bundled);
+    const QString file = session.file(QStringLiteral("cut.qelkin"));
+    QVERIFY(made.save(file));
     Project whole(opts);
     QVERIFY(whole.load(file));
     const int nodes = Scheme::_nodesCount(whole.getNodes());
