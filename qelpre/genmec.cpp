@@ -396,7 +396,8 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
           fortio::write(lunit, "('0',7X,'WARNING:    REACTION ',I3,' IS EQUAL TO REACTION ',I3)", {n, j});
           // The numbers count the generated reverses too: the lines name
           // the two reactions in the mechanism text.
-          fortio::write(lunit, "(20X,'(reaction ',I0,': ',A,'; reaction ',I0,': ',A,')')",
+          // One line each, within the 80 columns of option TSO.
+          fortio::write(lunit, "(20X,'(reaction ',I0,': ',A,';',/,21X,'reaction ',I0,': ',A,')')",
                         {n, place(n), j, place(j)});
         }
     }

@@ -355,12 +355,13 @@ class EditsTest : public QObject {
     QVERIFY(run.started && run.normalExit);
     QVERIFY2(run.listing.contains(QStringLiteral(
                  "0       WARNING:    REACTION  51 IS EQUAL TO REACTION  49\n"
-                 "                    (reaction 51: fort.4, line 33; reaction 49: fort.4, line 32)\n")),
+                 "                    (reaction 51: fort.4, line 33;\n"
+                 "                     reaction 49: fort.4, line 32)\n")),
              qPrintable(run.listing));
     QVERIFY(run.listing.contains(QStringLiteral(
         "0       WARNING:    REACTION  52 IS EQUAL TO REACTION  50\n"
-        "                    (reaction 52: the reverse of fort.4, line 33; reaction 50: the reverse of fort.4, "
-        "line 32)\n")));
+        "                    (reaction 52: the reverse of fort.4, line 33;\n"
+        "                     reaction 50: the reverse of fort.4, line 32)\n")));
     const Simulator::TextLine at = Simulator::lineOfCause(&p, Simulator::listingWarnings(run.listing));
     QCOMPARE(at.id, QStringLiteral("MECHANISM"));
     QCOMPARE(at.line, 33);
