@@ -272,7 +272,10 @@ QStringList Simulator::errorLines(const QString& output, const QStringList& bann
       if (next.trimmed().isEmpty() || decorationOnly(next) || statesError(next) || next.contains(QLatin1String("WARNING")) ||
           indentOf(next) < indent)
         break;
-      said += (quotesALine(next) ? QLatin1Char('\n') : QLatin1Char(' ')) + next.trimmed();
+      // A quoted input line stands on a line of its own, and so the text
+      // after it.
+      const bool ownLine = quotesALine(next) || quotesALine(said.mid(said.lastIndexOf(QLatin1Char('\n')) + 1));
+      said += (ownLine ? QLatin1Char('\n') : QLatin1Char(' ')) + next.trimmed();
     }
     add(said);
     ++quotedErrors;
@@ -756,10 +759,18 @@ QVector<ListingWarning> warningsOf(const QString& listing) {
       if (t.isEmpty() || t.startsWith(QLatin1Char('*')) || warning.match(t).hasMatch() || indentOf(lines[k]) < at ||
           !lines[k].startsWith(QLatin1Char(' ')))
         break;
-      w += QLatin1Char(' ') + t;
+      // A quoted input line stands on a line of its own, and so the text
+      // after it.
+      w += (quotesALine(t) || quotesALine(w.mid(w.lastIndexOf(QLatin1Char('\n')) + 1)) ? QLatin1Char('\n')
+                                                                                     : QLatin1Char(' ')) +
+           t;
       i = k;
     }
-    out.append(ListingWarning{w.simplified(), current});
+    // A copy of the input line ("Line: ...") on a line of its own, its
+    // blanks as written; the rest is prose.
+    QStringList pieces = w.split(QLatin1Char('\n'));
+    for (QString& piece : pieces) piece = quotesALine(piece) ? piece.trimmed() : piece.simplified();
+    out.append(ListingWarning{pieces.join(QLatin1Char('\n')), current});
   }
   return out;
 }

@@ -334,6 +334,31 @@ class EditsTest : public QObject {
     QString held = thermo[7];
     while (held.endsWith(QLatin1Char(' '))) held.chop(1);
     QCOMPARE(at.text, held);
+
+    // The same for a warning: a record that no species takes, with a
+    // decimal comma in its second line, is named with the copy of that line
+    // on a line of its own, and the advice after it on another.
+    thermo[7].replace(0, 15, QStringLiteral(" 2.50000001E+00"));
+    QStringList unused = thermo.mid(6, 4);
+    unused[0].replace(0, 8, QStringLiteral("HE      "));
+    unused[1].replace(0, 15, QStringLiteral(" 2,50000001E+00"));
+    // After the last record (before the empty text after the last line end).
+    const qsizetype end = thermo.last().isEmpty() ? thermo.size() - 1 : thermo.size();
+    for (qsizetype k = 0; k < unused.size(); ++k) thermo.insert(end + k, unused[k]);
+    QVERIFY(p.setExtra(QStringLiteral("THERM"), thermo.join(QLatin1Char('\n'))));
+    QTemporaryDir again;
+    const qelgui_test::QelpreRun warned = qelgui_test::runQelpre(p, again.path());
+    QVERIFY(warned.started && warned.normalExit);
+    const QStringList warnings = Simulator::listingWarnings(warned.listing);
+    QVERIFY2(!warnings.isEmpty(), qPrintable(warned.listing));
+    const QString first = warnings.first();
+    QVERIFY2(first.contains(QStringLiteral(
+                 "has a decimal comma: the comma ends the number, the decimal mark is a point (read as 0.00000002)\n"
+                 "Line:  2,50000001E+00-2.30842973E-11 1.61561948E-14-4.73515235E-18 4.98197357E-22\n"
+                 "(its values feed no result;")),
+             qPrintable(first));
+    const Simulator::TextLine place = Simulator::lineOfCause(&p, warnings);
+    QCOMPARE(place.cited, QStringLiteral("fort.9, line %1").arg(end + 2));
   }
 
   // A reaction written twice: the warning of the preprocessor names the
