@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDataStream>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -431,6 +432,21 @@ class EditsTest : public QObject {
       QVERIFY2(said.contains(QLatin1String(text)), text);
     for (const QString& line : log.lines()) QVERIFY2(!line.contains(QStringLiteral(" , more")), qPrintable(line));
     QVERIFY(!p.isSaved());
+
+    // A count that no cut explains (no record of it left at all) is still
+    // refused, and its message reads without a stray blank.
+    QFile hostile(session.file(QStringLiteral("counts.qelkin")));
+    QVERIFY(hostile.open(QIODevice::WriteOnly));
+    QDataStream out(&hostile);
+    out.setVersion(QDataStream::Qt_4_6);
+    const QString n = QStringLiteral("S");
+    out << QStringLiteral("RIRUZED") << qint32(3) << qint32(1) << n << QString() << qint32(0) << qint32(14)
+        << qint32(0) << qint32(14 + Scheme::checkSum(n));
+    hostile.close();
+    qelgui_test::LogCapture refusal;
+    QVERIFY(Scheme::loadAll(hostile.fileName(), opts).isEmpty());
+    const QString said2 = refusal.lines(3).join(QLatin1Char('\n'));
+    QVERIFY2(said2.contains(QStringLiteral(": it announces 14 nodes, more than the file holds.")), qPrintable(said2));
   }
 
   // The first sentence of the success box says what the Graph 2D page
