@@ -111,8 +111,10 @@ QWidget* ScaleDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
 }
 
 void ScaleDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  // The curve keeps its scales in single precision: seven digits give
+  // them back ("0.001", not the 0.00100000005 of the float widened).
   if (auto* edit = qobject_cast<QLineEdit*>(editor))
-    edit->setText(QString::number(index.data(Qt::EditRole).toDouble(), 'g', 9));
+    edit->setText(QString::number(index.data(Qt::EditRole).toDouble(), 'g', 7));
 }
 
 void ScaleDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {

@@ -150,6 +150,16 @@ class EditsTest : public QObject {
     if (column == 0) QCOMPARE(curve.name, typed);
     if (column == 5) QCOMPARE(curve.scaleX, typed.toFloat());
     if (column == 6) QCOMPARE(curve.scaleY, typed.toFloat());
+    // Opened again, the scale's editor shows the number as typed.
+    if (column >= 5) {
+      view->setCurrentIndex(panel->model()->index(0, 3));  // the editor closes
+      QTRY_VERIFY(view->indexWidget(cell) == nullptr);
+      view->setCurrentIndex(cell);
+      view->edit(cell);
+      auto* again = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+      QVERIFY(again != nullptr);
+      QCOMPARE(again->text(), typed);
+    }
 
     // Save: the file holds the cell's text.
     boxes.choose = [](const QMessageBox&) { return QMessageBox::Save; };
