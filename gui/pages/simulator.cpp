@@ -565,10 +565,10 @@ Simulator::TextLine Simulator::lineOfCause(const Project* project, const QString
   // 3". A line may name more than one place, and words before a comma may
   // look like a file ("CONDITIONS block, line 22 of fort.2"): every place it
   // names is tried, from its left, until one is a line of a text.
-  // A line named itself goes before the first line of a record that holds
-  // it: "the record of fort.9 beginning in line 7 cannot be read: fort.9,
-  // line 8, columns 1-15 ... is not a number" shows line 8, which holds
-  // the number.
+  // A line named itself goes before the first line of the record that
+  // holds it: "the record of fort.9 beginning in line 7 cannot be read:
+  // fort.9, line 8, columns 1-15 ... is not a number" shows line 8, which
+  // holds the number.
   struct Pattern {
     QRegularExpression re;
     int file, number, cited;  // capture groups
@@ -595,9 +595,19 @@ Simulator::TextLine Simulator::lineOfCause(const Project* project, const QString
                        m.captured(p.cited)});
       }
     }
-    std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
-      return a.recordStart != b.recordStart ? b.recordStart : a.at < b.at;
-    });
+    std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.at < b.at; });
+    // A line of the same file inside the record (a record is at most four
+    // lines) takes the record's place.
+    for (qsizetype i = 0; i < places.size(); ++i) {
+      if (!places[i].recordStart) continue;
+      const int start = places[i].number.toInt();
+      for (qsizetype j = i + 1; j < places.size(); ++j) {
+        const int n = places[j].number.toInt();
+        if (places[j].recordStart || places[j].file != places[i].file || n < start || n > start + 3) continue;
+        places.move(j, i);
+        break;
+      }
+    }
     for (const Place& place : std::as_const(places)) {
       for (const SchemeExtra& e : project->getExtras()) {
         if (e.fileName.isEmpty() || e.fileName != place.file || !e.hasFlag(SchemeExtra::Shown)) continue;
