@@ -376,6 +376,16 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
   // The reactions read so far by their sorted record: the equal ones of a
   // reaction are found without comparing it with every reaction before it.
   std::map<std::array<int, 6>, std::vector<int>> by_record;
+  // The reverses generated here (their pairs are told from pairs of one-way
+  // reactions written in the mechanism).
+  std::vector<char> generated(static_cast<std::size_t>(std::max(nrmax, 1)), 0);
+  // Where reaction k stands in the mechanism text: the line that holds its
+  // rate, or the line whose reverse it is.
+  auto place = [&](int k) {
+    const auto i = static_cast<std::size_t>(k - 1);
+    const std::string at = i < m.where.size() ? m.where[i] : std::string();
+    return generated[i] != 0 ? "the reverse of " + at : at;
+  };
   auto duplicates = [&](int n) {
     std::array<int, 6> key{};
     for (int k = 1; k <= 6; ++k) key[static_cast<std::size_t>(k - 1)] = srt(k, n);
@@ -384,9 +394,15 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
       nduplicates += static_cast<long long>(equal.size());
     } else {
       for (const int j : equal)
-        if (++nduplicates <= kListedDuplicates)
+        if (++nduplicates <= kListedDuplicates) {
           fortio::write(lunit, "('0',7X,'WARNING:    REACTION ',A,' IS EQUAL TO REACTION ',A)",
                         {diviva::count_field(n, 3), diviva::count_field(j, 3)});
+          // The numbers count the generated reverses too: the lines name
+          // the two reactions in the mechanism text.
+          // One line each, within the 80 columns of option TSO.
+          fortio::write(lunit, "(20X,'(reaction ',I0,': ',A,';',/,21X,'reaction ',I0,': ',A,')')",
+                        {n, place(n), j, place(j)});
+        }
     }
     equal.push_back(n);
   };
@@ -412,9 +428,7 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
     goon = false;
   };
 
-  // 4. Reactions.  The reverses made here are marked: their pairs are told
-  // from pairs of one-way reactions written in the mechanism.
-  std::vector<char> generated(static_cast<std::size_t>(std::max(nrmax, 1)), 0);
+  // 4. Reactions.  The reverses made here are marked in `generated`.
   int n = 1;
   for (;;) {
     Reaction r;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,11 +42,35 @@ std::string share_lines(const ConfigWalk& config, int nz, const std::vector<int>
 }
 // The same with their sum, for the message of shares that do not make up
 // the whole.
+// A sum of shares as a message gives it: the sum of the values written,
+// without the last bits that adding them in binary leaves (0.3 + 0.3 + 0.3
+// is 9.000E-01, not 8.999999999999999E-01).
+std::string shown_sum(double sum) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.12g", sum);
+  return written::value(std::strtod(text, nullptr));
+}
+
 std::string shares_given(const ConfigWalk& config, std::string_view key, int nz, const std::vector<int>& records,
                          const double* share, double sum) {
   return fortio::write_string("('MULTIZONE block, ',A,' lines ',A,' of ',A,': the shares sum to ',A,"
                               "'; write fractions of the whole that sum to 1 (0.5 for half, not 50.)')",
-                              {key, share_lines(config, nz, records, share), config_source_name(config), written::value(sum)});
+                              {key, share_lines(config, nz, records, share), config_source_name(config), shown_sum(sum)});
+}
+
+// Shares given to every zone that miss the whole by less than the rounding
+// of their last digits are divided by their sum: said in the listing when
+// that changes them by more than the rounding of seven digits (0.3 for
+// three zones is scaled to a third, 11 % more).
+void warn_scaled_shares(const ConfigWalk& config, int nfile6, std::string_view key, int nz,
+                        const std::vector<int>& records, const double* share, double sum) {
+  if (!(std::abs(sum - 1.0) > 1.0e-6)) return;
+  fortio::write(nfile6,
+                "(6X,'WARNING - MULTIZONE block: the ',A,' shares sum to ',A,', not 1; each is divided by the sum',/,"
+                "6X,'MULTIZONE block, ',A,' lines ',A,' of ',A,': they are fractions of the whole, and these miss 1 ',"
+                "'by less than the rounding of their last digits; write fractions that sum to 1 (0.5 for half, ',"
+                "'not 50.) if they are not meant so')",
+                {key, shown_sum(sum), key, share_lines(config, nz, records, share), config_source_name(config)});
 }
 
 // Mass shares (mz, 1-based; zones without one get the rest of the mass in
@@ -53,9 +79,9 @@ std::string shares_given(const ConfigWalk& config, std::string_view key, int nz,
 // zone's volume share follows so: none is left to be shared out by volume.
 // Shares given to every zone must make up the whole mass, within the
 // rounding of the values written (`rounding`); errors end the run.
-void volume_shares_from_masses(const ConfigWalk& config, int ns, int nz, const double* xmw, const diviva::Array2<double>& XZ,
-                               const double* tz, const std::vector<int>& mgiven, std::vector<double>& mz,
-                               double rounding, double* vz, const std::vector<int>& mrecord) {
+void volume_shares_from_masses(const ConfigWalk& config, int nfile6, int ns, int nz, const double* xmw,
+                               const diviva::Array2<double>& XZ, const double* tz, const std::vector<int>& mgiven,
+                               std::vector<double>& mz, double rounding, double* vz, const std::vector<int>& mrecord) {
   int nsgmir = 0;
   double sm = 0.0;
   for (int k = 1; k <= nz; ++k) {
@@ -70,6 +96,9 @@ void volume_shares_from_masses(const ConfigWalk& config, int ns, int nz, const d
             {shares_given(config, "M%", nz, mrecord, mz.data(), sm)});
     if (1.0 - sm > 1.0e-15 && !(1.0 - sm < room))
       fatal("(6X,'ERROR - TOTAL MASS OF REACTORS BELOW 100%',/,6X,A)", {shares_given(config, "M%", nz, mrecord, mz.data(), sm)});
+    // Within the rounding: the volumes below follow the masses as shares
+    // of their sum.
+    warn_scaled_shares(config, nfile6, "M%", nz, mrecord, mz.data(), sm);
   }
   for (int k = 1; k <= nz; ++k)
     if (mgiven[k] == 0) mz[k] = (1.0 - sm) / (nz - nsgmir);
@@ -126,7 +155,10 @@ void close_the_volume(const ConfigWalk& config, int nfile6, int nz, double* vz, 
   auto rescale = [&] {
     for (int k = 1; k <= nz; ++k) vz[k - 1] /= s;
   };
-  if (s - 1.0 > 1.0e-15 && s - 1.0 < room) rescale();
+  if (s - 1.0 > 1.0e-15 && s - 1.0 < room) {
+    warn_scaled_shares(config, nfile6, "V%", nz, vrecord, given_shares.data(), s);
+    rescale();
+  }
   if (s - 1.0 > 1.0e-15 && !(s - 1.0 < room))
     fatal("(6X,'ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%',/,6X,A)",
           {shares_given(config, "V%", nz, vrecord, given_shares.data(), s)});
@@ -142,6 +174,7 @@ void close_the_volume(const ConfigWalk& config, int nfile6, int nz, double* vz, 
     }
     // Every zone has its share: the rest has no zone to go to.
     if (last == 0 && 1.0 - s < room) {
+      warn_scaled_shares(config, nfile6, "V%", nz, vrecord, given_shares.data(), s);
       rescale();
     } else if (last == 0) {
       fatal("(6X,'ERROR - TOTAL VOLUME OF REACTORS BELOW 100%',/,6X,A)",
@@ -158,7 +191,8 @@ void close_the_volume(const ConfigWalk& config, int nfile6, int nz, double* vz, 
                     {k, vz[k - 1]});
       const std::string key = mass ? "M%" : "V%";
       fatal("(6X,'        the shares given leave no volume for it',/,6X,'MULTIZONE block, ',A,' lines ',A,' of ',A,"
-            "': give every zone a share above 0, and leave room for the zones without a share (',A,')')",
+            "': give every zone a share above 0, and leave room for the zones without a share (',A,"
+            "'; shares are fractions of the whole that sum to 1: 0.5 for half, not 50.)')",
             {key,
              mass ? share_lines(config, nz, mrecord, mz.data()) : share_lines(config, nz, vrecord, given_shares.data()),
              config_source_name(config), key});
@@ -473,7 +507,7 @@ void mulcon(const Run& run, ConfigWalk& config, int nfile6, Zones& zones, double
     double mrounding = 0.0;
     for (int k = 1; k <= std::min(nz, nzmax); ++k)
       if (mgiven[k] != 0) mrounding += mround[k];
-    volume_shares_from_masses(config, ns, nz, xmw, XZ, tz, mgiven, mz, mrounding, vz, mrecord);
+    volume_shares_from_masses(config, nfile6, ns, nz, xmw, XZ, tz, mgiven, mz, mrounding, vz, mrecord);
   } else {
     share_out_the_rest(nz, vgiven, vz);
   }

@@ -6,6 +6,10 @@ This script is the record of how the example inputs were made:
 
   python3 convert_gri.py GRI_DIR OUT_DIR [SPECIES ...]
 
+GRI_DIR holds the two files under the names GRI-Mech 3.0 publishes them
+with: mechanism.inp (the mechanism) and thermo.dat (the NASA data); files
+of other names are to be renamed (or linked) to those.
+
 With a species list only the reactions among those species are kept (the
 H2/O2 subset for the hydrogen example); without one the whole mechanism is
 converted.  What is rewritten, field by field:
@@ -242,7 +246,20 @@ def convert(gri, out, keep):
     return species, reactions, sets
 
 
+def needed_files(gri, names):
+    """Ends with a message naming the files of `names` that folder `gri` lacks."""
+    missing = [n for n in names if not Path(gri, n).is_file()]
+    if missing:
+        raise SystemExit(f"{sys.argv[0]}: {gri} holds no file {' and no file '.join(missing)}: the folder must hold "
+                         f"the GRI-Mech files under the names they are published with ({', '.join(names)}); "
+                         f"rename or link yours to those names")
+
+
 if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        raise SystemExit(f"usage: {sys.argv[0]} GRI_DIR OUT_DIR [SPECIES ...] "
+                         f"(GRI_DIR holds mechanism.inp and thermo.dat)")
     gri, out, keep = sys.argv[1], sys.argv[2], sys.argv[3:]
+    needed_files(gri, ["mechanism.inp", "thermo.dat"])
     species, reactions, sets = convert(gri, out, keep)
     print(f"{len(species)} species, {len(reactions)} reactions, {len(sets)} third-body efficiency sets")

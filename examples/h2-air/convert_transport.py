@@ -4,6 +4,10 @@ into Qelkin's transport database fort.1.
 
   python3 convert_transport.py GRI_DIR OUT_FILE [SPECIES ...]
 
+GRI_DIR holds the files under the names GRI-Mech 3.0 publishes them with:
+transport.dat (the transport data) and thermo.dat (the NASA data, for the
+molar masses); files of other names are to be renamed (or linked) to those.
+
 fort.1 holds one line per species in the fixed columns "(A8,I2,6F10.3)":
 name (columns 1-8), geometry index 0 atom, 1 linear, 2 nonlinear (9-10),
 molar mass in g/mol (11-20), well depth epsilon/k in K (21-30), collision
@@ -64,4 +68,9 @@ def convert(gri, out, keep):
 if __name__ == "__main__":
     if len(sys.argv) < 3:
         raise SystemExit(__doc__)
+    missing = [n for n in ("transport.dat", "thermo.dat") if not Path(sys.argv[1], n).is_file()]
+    if missing:
+        raise SystemExit(f"{sys.argv[0]}: {sys.argv[1]} holds no file {' and no file '.join(missing)}: the folder "
+                         f"must hold the GRI-Mech files under the names they are published with (transport.dat, "
+                         f"thermo.dat); rename or link yours to those names")
     convert(sys.argv[1], sys.argv[2], sys.argv[3:])

@@ -389,14 +389,31 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
         qint32 n;
         qint64 bytes;
       } counts[] = {{"species", nSpecies, 8}, {"nodes", nNodes, nodeBytes}, {"extras", nExtras, extraBytes}};
+      // More records than the rest of the file can hold: a file cut short
+      // (a save that did not end, a copy broken off), whose records read
+      // whole are kept as for a cut anywhere else; the reading stops at the
+      // file's end. The first count the rest does not hold is that of the
+      // records the cut lies in (those after it have no bytes left at all):
+      // when the rest holds not even one of them, or the count is below
+      // zero, no file of that count was cut there, and the scheme is
+      // refused.
       bool counted = true;
       for (const auto& c : counts) {
-        if (!fits(c.n, c.bytes)) {
-          logCritical({"Cannot Load scheme #", static_cast<int>(i), "of", file, ": it announces",
-                       static_cast<int>(c.n), c.what, ", more than the file holds."});
+        if (fits(c.n, c.bytes)) continue;
+        if (c.n < 0 || in.device()->bytesAvailable() < c.bytes) {
+          logCritical({"Cannot Load scheme #", static_cast<int>(i), "of", file,
+                       MsgItem::plain(QStringLiteral(": it announces %1 %2, more than the file holds.")
+                                          .arg(c.n)
+                                          .arg(QLatin1String(c.what)))});
           counted = false;
-          break;
+        } else {
+          logDebug({"Scheme #", static_cast<int>(i), "of", file,
+                    MsgItem::plain(QStringLiteral("announces %1 %2, more than the rest of the file holds: it has "
+                                                  "been cut short.")
+                                       .arg(c.n)
+                                       .arg(QLatin1String(c.what)))});
         }
+        break;
       }
       if (!counted) {
         stopped = true;
@@ -442,9 +459,11 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
           const SchemeExtra* held = nullptr;
           for (const SchemeExtra& x : std::as_const(s->extras))
             if (x.id.compare(id, Qt::CaseInsensitive) == 0) held = &x;
-          if (!read && held != nullptr) {
-            s->defaultedTexts << held->id;
-            logWarning({named(id, held->detail),
+          // Not read whole: cut inside it, or in the part after the cut
+          // (a cut among the option records leaves every text behind it).
+          if (!read) {
+            s->defaultedTexts << (held != nullptr ? held->id : id);
+            logWarning({named(id, held != nullptr ? held->detail : of.detail),
                         "lies in the part that is missing: the program's default text stands in its place."});
           }
         }

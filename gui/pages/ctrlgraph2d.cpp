@@ -26,6 +26,7 @@
 #include "gui/core/translation.h"
 #include "gui/widgets/combodelegate.h"
 #include "gui/widgets/graph2d.h"
+#include "gui/widgets/optiontree.h"
 
 namespace qelgui {
 
@@ -93,6 +94,8 @@ CtrlGraph2d::CtrlGraph2d(Project* prj, Graph2d* g, QWidget* parent) : QWidget(pa
   view->verticalHeader()->hide();
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setContextMenuPolicy(Qt::CustomContextMenu);
+  // What is typed into a cell is taken before Save, Run and closing.
+  view->setProperty(kTypedCells, true);
   connect(view, &QWidget::customContextMenuRequested, this, &CtrlGraph2d::tableMenuRequested);
 
   dlgX = new ComboDelegate(this);
@@ -101,11 +104,14 @@ CtrlGraph2d::CtrlGraph2d(Project* prj, Graph2d* g, QWidget* parent) : QWidget(pa
   dlgStyle = new ComboDelegate(this);
   dlgLine = new LineDelegate(this);
   dlgColor = new ColorDelegate(this);
+  dlgScale = new ScaleDelegate(this);
   dlgStyle->setItemDelegate(dlgLine);
   view->setItemDelegateForColumn(1, dlgX);
   view->setItemDelegateForColumn(2, dlgY);
   view->setItemDelegateForColumn(3, dlgWidth);
   view->setItemDelegateForColumn(4, dlgStyle);
+  view->setItemDelegateForColumn(5, dlgScale);
+  view->setItemDelegateForColumn(6, dlgScale);
   view->setItemDelegateForColumn(7, dlgColor);
 
   tableMenu = new QMenu(this);
@@ -478,6 +484,17 @@ int CtrlGraph2d::temperatureColumn() const {
   return -1;
 }
 
+CtrlGraph2d::Drawn CtrlGraph2d::drawn() const {
+  const int n = static_cast<int>(project->getOutData().size());
+  if (pairs.isEmpty()) {
+    const int t = project->getTimeFieldIdx();
+    return temperatureColumn() >= 0 && t >= 0 && t < n ? DefaultCurve : NoCurve;
+  }
+  for (const CG2Set& s : pairs)
+    if (s.enabled && s.idxX >= 0 && s.idxY >= 0 && s.idxX < n && s.idxY < n) return OwnCurves;
+  return NoCurve;
+}
+
 void CtrlGraph2d::addPair() {
   int h = static_cast<int>(pairs.size()) * 62;
   for (int round = 0; round < 500; ++round) {
@@ -498,6 +515,9 @@ void CtrlGraph2d::addPair() {
   pairs.append(s);
   updateTable();
   edited();
+  // The curve added takes the place of the temperature drawn until now, in
+  // the graph as in the table.
+  updateGraphs();
 }
 
 void CtrlGraph2d::removePair() {

@@ -23,6 +23,7 @@ class ColorDelegate;
 class ComboDelegate;
 class Graph2d;
 class LineDelegate;
+class ScaleDelegate;
 class Project;
 
 struct CG2Set {
@@ -62,6 +63,11 @@ class CtrlGraph2d : public QWidget {
   int step() const { return stepIdx; }
   // The result column of the temperature, or -1.
   int temperatureColumn() const;
+  // What the graph draws of the results: the temperature over time (no
+  // curves of the user's yet), curves of the user's, or nothing (curves of
+  // the user's, none of them on or with both columns in the results).
+  enum Drawn { DefaultCurve, OwnCurves, NoCurve };
+  Drawn drawn() const;
   // The colour of data set k (from 0) of n drawn.
   static QColor dataSetColour(int k, int n);
   // The title of an axis that shows a result column (its quantity and unit).
@@ -118,6 +124,7 @@ class CtrlGraph2d : public QWidget {
   ComboDelegate* dlgStyle = nullptr;
   LineDelegate* dlgLine = nullptr;
   ColorDelegate* dlgColor = nullptr;
+  ScaleDelegate* dlgScale = nullptr;
   QStandardItemModel* mdl = nullptr;
   QTableView* view = nullptr;
   QVector<CG2Field> fieldList;

@@ -10,17 +10,18 @@ void SchemeExtras::setScheme(Scheme* s) {
   if (scheme) {
     disconnect(scheme, &Scheme::extrasChanged, this, &SchemeExtras::schemeChanged);
     disconnect(scheme, &Scheme::aboutToClear, this, &SchemeExtras::textsAboutToGo);
-    disconnect(scheme, &Scheme::extrasAboutToChange, this, &SchemeExtras::textsAboutToGo);
+    disconnect(scheme, &Scheme::extrasAboutToChange, this, &SchemeExtras::textsMayMove);
   }
   scheme = s;
   saveData();
   clear();
   if (scheme) {
     connect(scheme, &Scheme::extrasChanged, this, &SchemeExtras::schemeChanged);
-    // The editors are bound to the scheme's texts, which may be freed or
-    // moved: they go first, and come back with the texts.
+    // The editors are bound to the scheme's texts, which may be freed (the
+    // editors go first, and come back with the texts) or moved (the editors
+    // let go of them, and take them again where they are).
     connect(scheme, &Scheme::aboutToClear, this, &SchemeExtras::textsAboutToGo);
-    connect(scheme, &Scheme::extrasAboutToChange, this, &SchemeExtras::textsAboutToGo);
+    connect(scheme, &Scheme::extrasAboutToChange, this, &SchemeExtras::textsMayMove);
     schemeChanged();
   }
 }
@@ -30,14 +31,21 @@ void SchemeExtras::textsAboutToGo() {
   clear();
 }
 
+void SchemeExtras::textsMayMove() { detachTexts(); }
+
 void SchemeExtras::schemeChanged() {
   if (!scheme) return;
-  clear();
+  // The editors of the texts shown before stay (a text added or removed
+  // beside them, such as the results at a run's end or the profiles at a
+  // save, takes nothing of what is typed in them).
+  QVector<TextWanted> wanted;
   for (const QString& id : scheme->getExtrasList()) {
     SchemeExtra* extra = scheme->getExtra(id);
     if (extra == nullptr || !extra->hasFlag(SchemeExtra::Shown)) continue;
-    addSource(scheme->pointerToExtra(id), extra->detail, !extra->hasFlag(SchemeExtra::Editable));
+    wanted.append(TextWanted{id, scheme->pointerToExtra(id), extra->detail, extra->detail, 10, false,
+                             !extra->hasFlag(SchemeExtra::Editable)});
   }
+  setSources(wanted);
 }
 
 void SchemeExtras::addSource(QString* text, QString title, bool readOnly) {

@@ -26,9 +26,15 @@ class SchemeExtras : public TextTabs {
 
  public slots:
   void schemeChanged();
-  // Before the scheme's texts are freed or moved: what was typed goes into
-  // them, and the editors bound to them go.
+  // Before the scheme's texts are freed (the scheme cleared, replaced or
+  // read anew): what was typed goes into them, and the editors bound to
+  // them go.
   void textsAboutToGo();
+  // Before a text is added to the scheme or removed from it (a run's
+  // results stored, profiles saved): the texts may move, so what was typed
+  // goes into them; the editors stay, and are bound to the texts again when
+  // the list of texts has changed, each with its cursor, focus and undo.
+  void textsMayMove();
 
  protected:
   bool hasTexts() const override { return !scheme.isNull(); }

@@ -26,6 +26,7 @@
 #include "gui/core/log.h"
 #include "gui/core/project.h"
 #include "gui/core/translation.h"
+#include "gui/pages/ctrlgraph2d.h"
 #include "gui/widgets/optiontree.h"
 
 namespace qelgui {
@@ -208,6 +209,10 @@ bool integratorLine(const QString& text) {
   return text.startsWith(QLatin1String("DASSL--")) || text.startsWith(QLatin1String("IN ABOVE MESSAGE"));
 }
 
+// A line of a message that quotes the input line it is about ("Line:
+// 2.5000000xE+00-2.30842973E-11 ..."), as the preprocessor writes it.
+bool quotesALine(const QString& line) { return line.trimmed().startsWith(QLatin1String("Line: ")); }
+
 qsizetype indentOf(const QString& line) {
   qsizetype i = 0;
   while (i < line.size() && line[i].isSpace()) ++i;
@@ -238,7 +243,11 @@ QStringList Simulator::errorLines(const QString& output, const QStringList& bann
   }
   QStringList out;
   auto add = [&out](const QString& text) {
-    const QString t = text.simplified();
+    // A copy of the input line ("Line: ...") stands on a line of its own,
+    // its blanks as written (they place its columns); the rest is prose.
+    QStringList pieces = text.split(QLatin1Char('\n'));
+    for (QString& piece : pieces) piece = quotesALine(piece) ? piece.trimmed() : piece.simplified();
+    const QString t = pieces.join(QLatin1Char('\n')).trimmed();
     if (!t.isEmpty() && (out.isEmpty() || out.last() != t)) out << t;
   };
   // The lines that state an error, each with the lines that continue it
@@ -263,7 +272,10 @@ QStringList Simulator::errorLines(const QString& output, const QStringList& bann
       if (next.trimmed().isEmpty() || decorationOnly(next) || statesError(next) || next.contains(QLatin1String("WARNING")) ||
           indentOf(next) < indent)
         break;
-      said += QLatin1Char(' ') + next.trimmed();
+      // A quoted input line stands on a line of its own, and so the text
+      // after it.
+      const bool ownLine = quotesALine(next) || quotesALine(said.mid(said.lastIndexOf(QLatin1Char('\n')) + 1));
+      said += (ownLine ? QLatin1Char('\n') : QLatin1Char(' ')) + next.trimmed();
     }
     add(said);
     ++quotedErrors;
@@ -362,10 +374,26 @@ void Simulator::onProjUpdated() {
   onDataUpdated();
 }
 
+void Simulator::setGraphPanel(CtrlGraph2d* panel) { graphPanel = panel; }
+
+QString Simulator::graphSentence() const {
+  CtrlGraph2d::Drawn drawn = CtrlGraph2d::DefaultCurve;
+  if (graphPanel) {
+    drawn = graphPanel->drawn();
+  } else if (project->getSetting(QStringLiteral("CtrlGraph/count")).toInt() > 0) {
+    drawn = CtrlGraph2d::OwnCurves;
+  }
+  switch (drawn) {
+    case CtrlGraph2d::DefaultCurve: return tr_(QStringLiteral("SIM_SUCCESS_DEFAULT_CURVE"));
+    case CtrlGraph2d::OwnCurves: return tr_(QStringLiteral("SIM_SUCCESS_OWN_CURVES"));
+    case CtrlGraph2d::NoCurve: break;
+  }
+  return tr_(QStringLiteral("SIM_SUCCESS_NO_CURVE"));
+}
+
 QString Simulator::resultText(bool success) const {
   if (success) {
-    QString text = QStringLiteral("The temperature over time is drawn on the Graph 2D page; choose further curves "
-                                  "there. The values are on the Results page.");
+    QString text = graphSentence();
     // A run can end with the success texts on results that rest on
     // extrapolated data or on input read otherwise than typed: the box
     // that reports it must not look like that of a run without remarks.
@@ -537,19 +565,25 @@ Simulator::TextLine Simulator::lineOfCause(const Project* project, const QString
   // 3". A line may name more than one place, and words before a comma may
   // look like a file ("CONDITIONS block, line 22 of fort.2"): every place it
   // names is tried, from its left, until one is a line of a text.
+  // A line named itself goes before the first line of the record that
+  // holds it: "the record of fort.9 beginning in line 7 cannot be read:
+  // fort.9, line 8, columns 1-15 ... is not a number" shows line 8, which
+  // holds the number.
   struct Pattern {
     QRegularExpression re;
     int file, number, cited;  // capture groups
+    bool recordStart;
   };
   static const Pattern patterns[] = {
-      {QRegularExpression(QStringLiteral("(?:^|[^A-Za-z0-9_.])(([A-Za-z0-9_.]+), line ([0-9]+))")), 2, 3, 1},
+      {QRegularExpression(QStringLiteral("(?:^|[^A-Za-z0-9_.])(([A-Za-z0-9_.]+), line ([0-9]+))")), 2, 3, 1, false},
       {QRegularExpression(QStringLiteral("(\\blines? ([0-9]+)(?:,? (?:and )?[0-9]+)* of ([A-Za-z0-9_.]*[A-Za-z0-9_]))")), 3,
-       2, 1},
-      {QRegularExpression(QStringLiteral("(\\b([A-Za-z0-9_.]*[A-Za-z0-9_]) beginning in line ([0-9]+))")), 2, 3, 1},
+       2, 1, false},
+      {QRegularExpression(QStringLiteral("(\\b([A-Za-z0-9_.]*[A-Za-z0-9_]) beginning in line ([0-9]+))")), 2, 3, 1, true},
   };
   for (const QString& line : said) {
     struct Place {
       qsizetype at;
+      bool recordStart;
       QString file, number, cited;
     };
     QVector<Place> places;
@@ -557,10 +591,23 @@ Simulator::TextLine Simulator::lineOfCause(const Project* project, const QString
       QRegularExpressionMatchIterator it = p.re.globalMatch(line);
       while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        places.append({m.capturedStart(p.cited), m.captured(p.file), m.captured(p.number), m.captured(p.cited)});
+        places.append({m.capturedStart(p.cited), p.recordStart, m.captured(p.file), m.captured(p.number),
+                       m.captured(p.cited)});
       }
     }
     std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.at < b.at; });
+    // A line of the same file inside the record (a record is at most four
+    // lines) takes the record's place.
+    for (qsizetype i = 0; i < places.size(); ++i) {
+      if (!places[i].recordStart) continue;
+      const int start = places[i].number.toInt();
+      for (qsizetype j = i + 1; j < places.size(); ++j) {
+        const int n = places[j].number.toInt();
+        if (places[j].recordStart || places[j].file != places[i].file || n < start || n > start + 3) continue;
+        places.move(j, i);
+        break;
+      }
+    }
     for (const Place& place : std::as_const(places)) {
       for (const SchemeExtra& e : project->getExtras()) {
         if (e.fileName.isEmpty() || e.fileName != place.file || !e.hasFlag(SchemeExtra::Shown)) continue;
@@ -722,10 +769,18 @@ QVector<ListingWarning> warningsOf(const QString& listing) {
       if (t.isEmpty() || t.startsWith(QLatin1Char('*')) || warning.match(t).hasMatch() || indentOf(lines[k]) < at ||
           !lines[k].startsWith(QLatin1Char(' ')))
         break;
-      w += QLatin1Char(' ') + t;
+      // A quoted input line stands on a line of its own, and so the text
+      // after it.
+      w += (quotesALine(t) || quotesALine(w.mid(w.lastIndexOf(QLatin1Char('\n')) + 1)) ? QLatin1Char('\n')
+                                                                                     : QLatin1Char(' ')) +
+           t;
       i = k;
     }
-    out.append(ListingWarning{w.simplified(), current});
+    // A copy of the input line ("Line: ...") on a line of its own, its
+    // blanks as written; the rest is prose.
+    QStringList pieces = w.split(QLatin1Char('\n'));
+    for (QString& piece : pieces) piece = quotesALine(piece) ? piece.trimmed() : piece.simplified();
+    out.append(ListingWarning{pieces.join(QLatin1Char('\n')), current});
   }
   return out;
 }
@@ -983,16 +1038,12 @@ bool Simulator::mayStart(Project* project, QWidget* parent) {
                   profileNotice(project->getProfile(profile)->getName()), QMessageBox::Ok | QMessageBox::Cancel,
                   parent);
   box.button(QMessageBox::Ok)->setText(tr_(QStringLiteral("RUN_FROM_CONFIG")));
-  box.setInformativeText(QStringLiteral("The profile is written to the end of the state-block file %1 in the run "
-                                        "folder, which the engine rewrites and never reads.")
-                             .arg(project->getOptions()->getCompufile()));
+  box.setInformativeText(tr_(QStringLiteral("PROFILE_NOTICE_INFO")).arg(project->getOptions()->getCompufile()));
   return box.exec() == QMessageBox::Ok;
 }
 
 QString Simulator::profileNotice(const QString& profile) {
-  return QStringLiteral("The profile \"%1\" cannot take effect: the engine starts every data set from the initial "
-                        "state of the configuration (Options page and Config text), not from a profile.")
-      .arg(profile);
+  return tr_(QStringLiteral("PROFILE_NOTICE")).arg(profile);
 }
 
 void Simulator::updateCbPrf() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QVector>
 #include <QWidget>
 
@@ -17,6 +18,7 @@ class QTimer;
 
 namespace qelgui {
 
+class CtrlGraph2d;
 class Project;
 struct PrjProg;
 struct SchemeExtra;
@@ -44,6 +46,9 @@ class Simulator : public QWidget {
   const QVector<QTextEdit*>& consoles() const { return editors; }
   QTimer* refreshTimer() const { return timer; }
   QPushButton* saveListingButton() const { return btSaveListing; }
+  // The graph's panel, whose curves the box that ends a run names (without
+  // one, the box names the curves the project stores).
+  void setGraphPanel(CtrlGraph2d* panel);
   // What a console tab shows of a program's listing: its console text,
   // after a line that marks a cut at its top.
   static QString consoleText(const PrjProg& prog);
@@ -135,7 +140,11 @@ class Simulator : public QWidget {
  private:
   // The bar at PROMILLE, its text the number of the window title ("74.9 %").
   void showPercent(int promille);
+  // The first sentence of the box of a run that succeeded: what the Graph
+  // 2D page draws of the results.
+  QString graphSentence() const;
   Project* project = nullptr;
+  QPointer<CtrlGraph2d> graphPanel;
   QPushButton* btStart = nullptr;
   QPushButton* btStop = nullptr;
   QPushButton* btSaveListing = nullptr;

@@ -344,13 +344,17 @@ bool Starter::mayStopRun(Project* project, QWidget* parent, const QString& info)
 }
 
 bool Starter::mayReplaceProject() {
-  // A value being typed belongs to the project being replaced.
-  OptionField::takeTypedValues(this);
-  if (!mayStopRun(project, this,
-                  QStringLiteral("The project is replaced only after the simulation has been stopped. The results it "
-                                 "has written so far are kept in the current project, which can then be saved."))) {
-    return false;
+  // A value being typed belongs to the project being replaced; one its
+  // field refuses is lost only when the user agrees, as on closing.
+  const QStringList refused = OptionField::takeTypedValues(this);
+  if (!refused.isEmpty()) {
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), tr_(QStringLiteral("FIELD_NOT_STORED")),
+                    QMessageBox::Discard | QMessageBox::Cancel, window());
+    box.setInformativeText(refused.join(QLatin1Char('\n')) + tr_(QStringLiteral("REPLACE_LOSES_TYPED")));
+    box.setDefaultButton(QMessageBox::Cancel);
+    if (box.exec() != QMessageBox::Discard) return false;
   }
+  if (!mayStopRun(project, this, tr_(QStringLiteral("REPLACE_STOPS_RUN")))) return false;
   return changesSavedOrDiscarded(this);
 }
 
@@ -506,13 +510,13 @@ bool Starter::_saveTo(const QString& file, bool toHistory) {
   box.setWindowTitle(QCoreApplication::applicationName());
   QString reason = project->saveError();
   if (!reason.isEmpty()) reason.prepend(QLatin1Char('\n'));
-  reason += QFileInfo::exists(file) ? QStringLiteral("\nThe project file has not been changed.")
-                                    : QStringLiteral("\nNo project file has been written.");
-  box.setInformativeText(file + reason + QStringLiteral("\nSave the project into another folder with Save As..."));
+  reason += QLatin1Char('\n') + tr_(QFileInfo::exists(file) ? QStringLiteral("PRJ_FILE_UNCHANGED")
+                                                           : QStringLiteral("PRJ_FILE_NOT_WRITTEN"));
+  box.setInformativeText(file + reason + QLatin1Char('\n') + tr_(QStringLiteral("PRJ_SAVE_ELSEWHERE")));
   box.setText(tr_(QStringLiteral("PRJ_SAVE_FAILED")));
   box.setIcon(QMessageBox::Warning);
   box.setStandardButtons(QMessageBox::Save | QMessageBox::Cancel);
-  box.button(QMessageBox::Save)->setText(QStringLiteral("Save As..."));
+  box.button(QMessageBox::Save)->setText(tr_(QStringLiteral("SAVE_AS")));
   box.setDefaultButton(QMessageBox::Save);
   if (box.exec() == QMessageBox::Save) {
     saveAsProject();

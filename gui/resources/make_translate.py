@@ -301,9 +301,19 @@ OVERWRITE|Overwrite
 SAVE_AS|Save As...
 NO_STEP_CHOSEN|No step chosen (step 0: the whole table)
 GRAPH_DEFAULT_CURVE|Drawn until curves of your own are added (Add Graph)
-RUN_FOLDER_NONE|No run folder could be made: %1. Make room in the system's temporary folder (or make it writable) and run again.'''.split('\n')
+RUN_FOLDER_NONE|No run folder could be made: %1. Make room in the system's temporary folder (or make it writable) and run again.
+REPLACE_LOSES_TYPED|\n\nOpening another project keeps the value stored before in this project; the typed text is lost.
+REPLACE_STOPS_RUN|The project is replaced only after the simulation has been stopped. The results it has written so far are kept in the current project, which can then be saved.
+PRJ_FILE_UNCHANGED|The project file has not been changed.
+PRJ_FILE_NOT_WRITTEN|No project file has been written.
+PRJ_SAVE_ELSEWHERE|Save the project into another folder with Save As...
+SIM_SUCCESS_DEFAULT_CURVE|The temperature over time is drawn on the Graph 2D page; choose further curves there. The values are on the Results page.
+SIM_SUCCESS_OWN_CURVES|The Graph 2D page draws your curves with these results. The values are on the Results page.
+SIM_SUCCESS_NO_CURVE|The values are on the Results page; the Graph 2D page draws none of your curves (switch one on, or choose its X-Axis and Y-Axis, there).
+PROFILE_NOTICE|The profile "%1" cannot take effect: the engine starts every data set from the initial state of the configuration (Options page and Config text), not from a profile.
+PROFILE_NOTICE_INFO|The profile is written to the end of the state-block file %1 in the run folder, which the engine rewrites and never reads.'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 303
+assert len(rows) == 313
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']

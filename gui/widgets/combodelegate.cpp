@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDoubleValidator>
+#include <QLineEdit>
+#include <QLocale>
 #include <QGridLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <cmath>
 
 namespace qelgui {
 
@@ -94,10 +98,42 @@ void LineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
   painter->restore();
 }
 
+// ---------------------------------------------------------------- ScaleDelegate
+
+QWidget* ScaleDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+  auto* edit = new QLineEdit(parent);
+  edit->setFrame(false);
+  auto* numbers = new QDoubleValidator(edit);
+  numbers->setLocale(QLocale::c());
+  numbers->setNotation(QDoubleValidator::ScientificNotation);
+  edit->setValidator(numbers);
+  return edit;
+}
+
+void ScaleDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  // The curve keeps its scales in single precision: seven digits give
+  // them back ("0.001", not the 0.00100000005 of the float widened).
+  if (auto* edit = qobject_cast<QLineEdit*>(editor))
+    edit->setText(QString::number(index.data(Qt::EditRole).toDouble(), 'g', 7));
+}
+
+void ScaleDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+  auto* edit = qobject_cast<QLineEdit*>(editor);
+  if (edit == nullptr) return;
+  bool ok = false;
+  const double value = QLocale::c().toDouble(edit->text().trimmed(), &ok);
+  if (!ok || !std::isfinite(value) || !std::isfinite(static_cast<float>(value))) return;
+  model->setData(index, value, Qt::EditRole);
+}
+
 // ---------------------------------------------------------------- ColorDelegate
 
 QWidget* ColorDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
-  return new QColorDialog(parent);
+  // Modal, as a colour question is: the main window takes no click while it
+  // is open, so that nothing but its own OK or Cancel ends it.
+  auto* dialog = new QColorDialog(parent);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  return dialog;
 }
 
 void ColorDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
@@ -110,7 +146,11 @@ void ColorDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
 void ColorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
   auto* dialog = qobject_cast<QColorDialog*>(editor);
   if (dialog == nullptr) return;
-  model->setData(index, dialog->currentColor(), Qt::EditRole);
+  // The colour chosen with OK only: the view also takes an editor's value
+  // when it closes otherwise (Cancel, Escape, the window's close button).
+  const QColor chosen = dialog->selectedColor();
+  if (!chosen.isValid()) return;
+  model->setData(index, chosen, Qt::EditRole);
 }
 
 void ColorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

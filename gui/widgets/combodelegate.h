@@ -68,6 +68,19 @@ class ColorDelegate : public QItemDelegate {
   void updateEditorGeometry(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
 };
 
+// A scale factor of a curve, typed as a number in the C locale with all its
+// digits ("0.001", "1e-3"); the view's own number editor kept two decimals
+// and stored 0.001 as 0.
+class ScaleDelegate : public QItemDelegate {
+  Q_OBJECT
+ public:
+  explicit ScaleDelegate(QObject* parent = nullptr) : QItemDelegate(parent) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+  // Stores the number typed; a text that is no finite number stores nothing.
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+};
+
 class ColorWidgetPrivate : public QWidget {
  public:
   ColorWidgetPrivate(QColor* color, QWidget* parent) : QWidget(parent), color(color) {}

@@ -1,5 +1,7 @@
 #include "gui/widgets/optiontree.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -238,7 +240,29 @@ void OptionField::onChange() {
   emit valueStored();
 }
 
+const char* const kTypedCells = "qelgui_typedCells";
+
+void commitOpenCellEditors(QWidget* window) {
+  QWidget* top = window != nullptr ? window->window() : nullptr;
+  if (top == nullptr) return;
+  for (QAbstractItemView* view : top->findChildren<QAbstractItemView*>()) {
+    // The tables whose cells are typed into (they hold no widgets that
+    // stand in a cell for good, as the fields of the Options page do): the
+    // widget of the current cell is the editor it opened.
+    if (!view->property(kTypedCells).toBool()) continue;
+    const QModelIndex at = view->currentIndex();
+    if (!at.isValid()) continue;
+    QWidget* editor = view->indexWidget(at);
+    QAbstractItemDelegate* delegate = view->itemDelegateForIndex(at);
+    // An editor that is a window of its own (the colour dialog of a curve)
+    // gives its value only by its own OK.
+    if (editor == nullptr || delegate == nullptr || editor->isWindow()) continue;
+    emit delegate->commitData(editor);
+  }
+}
+
 QStringList OptionField::takeTypedValues(QWidget* window) {
+  commitOpenCellEditors(window);
   QWidget* top = window != nullptr ? window->window() : nullptr;
   auto* typing = qobject_cast<OptionField*>(QApplication::focusWidget());
   if (typing != nullptr && (top == nullptr || typing->window() == top)) typing->onChange();

@@ -71,8 +71,9 @@ class OptionField : public QLineEdit {
   QString roundingNote() const;
 
   // Stores the text being typed into the field of window that has the
-  // keyboard focus, as Return would; then lists the fields of window that
-  // show a refused text, one line "words of the row: reason" each.
+  // keyboard focus, as Return would, and into a cell of a table
+  // (commitOpenCellEditors); then lists the fields of window that show a
+  // refused text, one line "words of the row: reason" each.
   static QStringList takeTypedValues(QWidget* window);
 
   // A note shown at the right end of the field for the value stored (the
@@ -159,6 +160,12 @@ class OptButton : public QPushButton {
 // Releases every option editor under root (OptionField::release,
 // OptionCombo::release): before what they are bound to is freed.
 void releaseOptionEditors(QWidget* root);
+
+// Stores what is being typed into a cell of a table of window's (the title
+// or a scale of a curve), as Return would; the cell's editor stays open.
+// The tables are those whose property kTypedCells is true.
+void commitOpenCellEditors(QWidget* window);
+extern const char* const kTypedCells;
 
 // Takes the values being typed (OptionField::takeTypedValues) before an
 // action that saves or runs; when a field of parent's window shows a refused

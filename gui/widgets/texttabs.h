@@ -16,11 +16,30 @@ namespace qelgui {
 
 struct TextSource {
   QString title;
+  // Null while the texts may be moving (between detachTexts() and
+  // setSources()): nothing is taken from or given back to it then.
   QString* text = nullptr;
   QTextEdit* editor = nullptr;
   // The editor's text as it was when it last took or gave back the text:
   // only an edit since then goes back into the text.
   QString shown;
+  // Which text of its owner the editor shows (its identifier), so that the
+  // editor stays with it when the owner's texts are listed anew.
+  QString key;
+  // The text as it was when the editor last took it or gave it back: when
+  // the text still reads so, the editor keeps its cursor, focus and undo.
+  QString taken;
+};
+
+// A text the page is to show, for setSources().
+struct TextWanted {
+  QString key;
+  QString* text = nullptr;
+  QString title;
+  QString label;
+  int pointSize = 10;
+  bool wrap = false;
+  bool readOnly = false;
 };
 
 class TextTabs : public QWidget {
@@ -51,7 +70,16 @@ class TextTabs : public QWidget {
   // A tab LABEL for TEXT (none for a missing text or an empty TITLE), in a
   // monospaced font of POINTSIZE.
   void addEditor(QString* text, const QString& title, const QString& label, int pointSize, bool wrap,
-                 bool readOnly);
+                 bool readOnly, const QString& key = QString());
+  // The texts may be freed or moved (a text of their owner is added or
+  // removed): what was typed goes into them first, and the editors stay,
+  // bound to no text until setSources() binds them again.
+  void detachTexts();
+  // The tabs show WANTED, in its order. An editor of a text it showed before
+  // (the same key) stays, with its cursor, focus and undo; it takes the text
+  // anew only when the text changed meanwhile. The other editors go, and the
+  // texts new to the page get editors of their own.
+  void setSources(const QVector<TextWanted>& wanted);
 
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;

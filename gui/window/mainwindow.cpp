@@ -207,6 +207,8 @@ void MainWindow::createPages() {
   graph = plot;
   auto* graphPanel = new CtrlGraph2d(project, plot);
   graphPanel->setDialogFolder([home] { return home->dialogFolder(); });
+  // The box that ends a run names the curves the graph draws.
+  terminal->setGraphPanel(graphPanel);
   graphSplitter = new QSplitter(Qt::Vertical);
   graphSplitter->addWidget(graph);
   graphSplitter->addWidget(graphPanel);
@@ -500,7 +502,8 @@ void MainWindow::noticeUnkeptSettings() {
 }
 
 void MainWindow::showAbout() {
-  auto* dialog = new QDialog;
+  // A window of the main window's: centred over it, and gone with it.
+  auto* dialog = new QDialog(this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   Ui_AboutDialog ui;
   ui.setupUi(dialog);

@@ -35,8 +35,9 @@ if(TARGET qelgui_core)
       TIMEOUT 300)
   endforeach()
 endif()
-# The schemes file test reads the built schemes.dat and runs qelpre.
-foreach(_t test_gui_schemes test_gui_entry)
+# The schemes file test reads the built schemes.dat and runs qelpre; the
+# test of lost edits and true texts runs it too.
+foreach(_t test_gui_schemes test_gui_entry test_gui_edits)
   if(TARGET ${_t})
     add_dependencies(${_t} qelgui_schemes qelpre)
   endif()

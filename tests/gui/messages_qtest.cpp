@@ -441,10 +441,17 @@ class MessagesTest : public QObject {
                                                                         : QStringLiteral("%1 warnings").arg(pairs))),
              qPrintable(said.join(QLatin1Char('\n'))));
     QVERIFY(said[0].contains(QLatin1String("written twice")));
-    // The warning is quoted alone, not with the reaction listed below it.
+    // The warning is quoted with the two lines under it that name the two
+    // reactions' lines of the mechanism, not with the reaction listed below
+    // them.
     const qsizetype at = listing.indexOf(QLatin1String("WARNING:    REACTION"));
-    const QString first = listing.mid(at, listing.indexOf(QLatin1Char('\n'), at) - at).simplified();
-    QVERIFY2(said[0].contains(QStringLiteral("\"%1\". ").arg(first)), qPrintable(said[0]));
+    const qsizetype end = listing.indexOf(QLatin1Char('\n'), at);
+    const qsizetype second = listing.indexOf(QLatin1Char('\n'), end + 1);
+    const QString first = listing.mid(at, end - at).simplified();
+    const QString places = listing.mid(end + 1, listing.indexOf(QLatin1Char('\n'), second + 1) - end - 1).simplified();
+    QVERIFY2(places.startsWith(QLatin1String("(reaction ")) && places.contains(QLatin1String("fort.4, line ")),
+             qPrintable(places));
+    QVERIFY2(said[0].contains(QStringLiteral("\"%1 %2\". ").arg(first, places)), qPrintable(said[0]));
 
     const QString mixed = QStringLiteral(
         "0       WARNING:    REACTION  51 IS EQUAL TO REACTION  49\n"

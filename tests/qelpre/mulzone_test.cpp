@@ -430,6 +430,45 @@ TEST_F(Mulzone, MissingExhaustFileLeavesTheZonesUnmixed) {
   EXPECT_EQ(values(z[6])[4], 0.0);
 }
 
+// Shares scaled by more than the rounding of seven digits are said in the
+// listing, with their sum as the values written make it (three zones of
+// 0.3 become a third each, 11 % more; the sum is 9.000E-01, not the
+// 8.999999999999999E-01 that adding them in binary gives); shares of seven
+// digits are scaled without a word. (They were scaled without a word.)
+TEST_F(Mulzone, SharesScaledByMoreThanSevenDigitsAreSaid) {
+  struct Case {
+    int zones;
+    const char* share;
+    const char* said;  // null: no warning
+  };
+  const Case cases[] = {
+      {3, "V%      =      0.3 ",
+       "      WARNING - MULTIZONE block: the V% shares sum to 9.000E-01, not 1; each is divided by the sum\n"
+       "      MULTIZONE block, V% lines 18 (3.000E-01), 20 (3.000E-01), 22 (3.000E-01) of fort.2: they are fractions "
+       "of the whole, and these miss 1 by less than the rounding of their last digits; write fractions that sum to 1 "
+       "(0.5 for half, not 50.) if they are not meant so\n"},
+      {3, "M%      =      0.3 ",
+       "      WARNING - MULTIZONE block: the M% shares sum to 9.000E-01, not 1; each is divided by the sum\n"},
+      {3, "V%      = 0.3333333", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.share);
+    std::vector<std::string> lines;
+    for (int l = 1; l <= c.zones; ++l) {
+      char reactor[32];
+      std::snprintf(reactor, sizeof reactor, "REACTOR %3d", l);
+      lines.push_back(reactor);
+      lines.push_back(c.share);
+    }
+    ProgramRun r = run(c.zones, lines);
+    ASSERT_EQ(r.status, 0) << r.listing;
+    if (c.said == nullptr)
+      EXPECT_FALSE(contains(r.listing, "shares sum to")) << r.listing;
+    else
+      EXPECT_TRUE(contains(r.listing, c.said)) << r.listing;
+  }
+}
+
 // Volume shares that miss the whole by no more than the rounding of the
 // numbers written (half a unit of the last digit of each) are scaled to
 // fill it: three zones of 0.3333333 (1E-7 short, rounding 1.5E-7), seven of
@@ -576,19 +615,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "      ERROR - MULTIZONE block: reactor  1 gets the volume share  0.000E+00,\n"
                     "              the shares given leave no volume for it\n"
                     "      MULTIZONE block, M% lines 18 (0.000E+00) of fort.2: give every zone a share above 0, and leave "
-                    "room for the zones without a share (M%)\n"},
+                    "room for the zones without a share (M%; shares are fractions of the whole that sum to 1: 0.5 for half, not 50.)\n"},
         ZoneFailure{"shares that leave nothing", 3,
                     {"REACTOR   1", "V%      =      0.5 ", "REACTOR   2", "V%      =      0.5 "},
                     "      ERROR - MULTIZONE block: reactor  3 gets the volume share  0.000E+00,\n"
                     "              the shares given leave no volume for it\n"
                     "      MULTIZONE block, V% lines 18 (5.000E-01), 20 (5.000E-01) of fort.2: give every zone a share "
-                    "above 0, and leave room for the zones without a share (V%)\n"},
+                    "above 0, and leave room for the zones without a share (V%; shares are fractions of the whole that sum to 1: 0.5 for half, not 50.)\n"},
         ZoneFailure{"shares that leave less than nothing", 3,
                     {"REACTOR   1", "V%      =      0.7 ", "REACTOR   2", "V%      =      0.6 "},
                     "      ERROR - MULTIZONE block: reactor  3 gets the volume share -3.000E-01,\n"
                     "              the shares given leave no volume for it\n"
                     "      MULTIZONE block, V% lines 18 (7.000E-01), 20 (6.000E-01) of fort.2: give every zone a share "
-                    "above 0, and leave room for the zones without a share (V%)\n"}),
+                    "above 0, and leave room for the zones without a share (V%; shares are fractions of the whole that sum to 1: 0.5 for half, not 50.)\n"}),
     qelkin::testing::CaseName());
 
 }  // namespace

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         Spoilt{"zone without volume", kZones, "fort.2", "fort.2", "V%      =      0.5 ", "V%      =      0.0 ",
                {"ERROR - MULTIZONE block: reactor  2 gets the volume share  0.000E+00,\n",
                 "      MULTIZONE block, V% lines 27 (0.000E+00) of fort.2: give every zone a share above 0, and leave "
-                "room for the zones without a share (V%)\n"}},
+                "room for the zones without a share (V%; shares are fractions of the whole that sum to 1: 0.5 for half, not 50.)\n"}},
         // Option combinations: the line and columns of every option taking part.
         Spoilt{"two kinds of rate sensitivities", kH2, "fort.2", "fort.2", "TIGN   99/MOLE     /",
                "TIGN   99/MOLE     /LSEN    1/GSEN    1/",
