@@ -299,10 +299,14 @@ TEST_F(ModelTrialStates, ManifoldSourceTermRefusesTheEvaluationNotTheRun) {
   std::vector<double> f(ns + 2);
   int ifcn = 0;
   int ierr = 0;
-  qelsim::masres(ns + 2, 0.0, y.data(), f.data(), bp.rpar.data(), bp.ipar.data(), ierr);
+  // The conversion names its failure on the listing.
+  qt::with_listing("cold.txt", [&] {
+    qelsim::masres(ns + 2, 0.0, y.data(), f.data(), bp.rpar.data(), bp.ipar.data(), ierr);
+    qelsim::masrig(ns + 2, 0, 0.0, y.data(), f.data(), nullptr, nullptr, nullptr, bp.rpar.data(), bp.ipar.data(), ifcn,
+                   nullptr);
+  });
+  EXPECT_NE(read_file("cold.txt").find(" IEX"), std::string::npos);
   EXPECT_EQ(ierr, 1);
-  qelsim::masrig(ns + 2, 0, 0.0, y.data(), f.data(), nullptr, nullptr, nullptr, bp.rpar.data(), bp.ipar.data(), ifcn,
-                 nullptr);
   EXPECT_EQ(ifcn, diviva::limex::kRightFailed);
   EXPECT_EQ(ends, 0) << "an evaluation at a trial state ended the run";
   // At 1000 K the same composition is evaluated.
