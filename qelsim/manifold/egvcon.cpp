@@ -16,6 +16,7 @@
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/masres.h"
+#include "qelsim/trial.h"
 
 namespace qelsim {
 
@@ -246,10 +247,12 @@ void patres(int n, double t, const double* y, double* dy, double* rpar, int* ipa
   const int nc = egvsc.nct;
   std::vector<double> rw(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
   std::vector<int> iw(static_cast<std::size_t>(2 * n));
+  TrialEvaluation trial;
   int ierr = 0;
   const SolverArrays wk{.liw = 2 * n, .iw = iw.data(), .lrw = n * n, .rw = rw.data(), .rpar = rpar, .ipar = ipar};
   patdes(n, t, y, dy, ifail, nc, egvsc.lamr.data(), egvsc.lami.data(), wk, 6, ierr);
-  ifail = ierr != 0 ? 9 : 0;
+  ifail = ierr != 0 ? kEulexRefused : 0;
+  trial.tell_eulex(ifail);
 }
 
 void egvcon_program_starts() { facmin = kFacminAtStart; }

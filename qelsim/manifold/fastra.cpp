@@ -15,6 +15,7 @@
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/manpoi.h"
+#include "qelsim/trial.h"
 
 namespace qelsim {
 
@@ -69,11 +70,13 @@ void faslef(int n, double* b, int* ir, int* ic) {
 
 void fasrig(int n, int /*nzv*/, double t, const double* y, double* f, double* /*b*/, int* /*ir*/, int* /*ic*/,
             double* rpar, int* ipar, int& ifcn, int* /*iwu*/) {
+  TrialEvaluation trial;
   int code = 0;
   fasres(n, t, y, f, rpar, ipar, code);
   // The integrator is told when the projection could not be formed, so that
   // it never steps with an unset right-hand side.
-  if (code != 0) ifcn = limex::kRightFailed;
+  if (code != 0) trial.fail();
+  trial.tell_limex(ifcn);
 }
 
 void fasres(int n, double t, const double* y, double* f, double* rpar, int* ipar, int& ierr) {

@@ -13,6 +13,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
 #include "qelsim/manifold/manifold.h"
+#include "qelsim/trial.h"
 
 namespace qelsim {
 
@@ -233,9 +234,12 @@ void maslef(int n, double* b, int* ir, int* ic) {
 }
 
 void masrig(int n, int /*nzv*/, double t, const double* y, double* f, double* /*b*/, int* /*ir*/, int* /*ic*/,
-            double* rpar, int* ipar, int& /*ifcn*/, int* /*iwu*/) {
+            double* rpar, int* ipar, int& ifcn, int* /*iwu*/) {
+  TrialEvaluation trial;
   int own = 0;
   masres(n, t, y, f, rpar, ipar, own);
+  if (own != 0) trial.fail();
+  trial.tell_limex(ifcn);
 }
 
 void getnum(int& k) { k = blimit.nlim; }

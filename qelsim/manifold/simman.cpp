@@ -16,6 +16,7 @@
 #include "diviva/limex/limex.h"
 #include "diviva/util/blas.h"
 #include "diviva/linalg/linpack.h"
+#include "qelsim/trial.h"
 #include "diviva/pchip/pchip.h"
 #include "diviva/physchem/physchem.h"
 #include "diviva/util/array.h"
@@ -56,11 +57,14 @@ std::span<const double> words(const double* p, int n) {
 
 // LIMEX right-hand side of the detailed trajectories: the manifold source
 // term (with its relaxation towards the mixing point).  A failed conversion
-// is not passed on, as with masrig.
+// is refused, as with masrig.
 void trarig(int n, int /*nzv*/, double t, const double* y, double* f, double* /*b*/, int* /*ir*/, int* /*ic*/,
-            double* rpar, int* ipar, int& /*ifcn*/, int* /*iwu*/) {
+            double* rpar, int* ipar, int& ifcn, int* /*iwu*/) {
+  TrialEvaluation trial;
   int own = 0;
   mansrc.rhs(n, t, y, f, rpar, ipar, own);
+  if (own != 0) trial.fail();
+  trial.tell_limex(ifcn);
 }
 
 // Settings of one LIMEX integration of the manifold stages.

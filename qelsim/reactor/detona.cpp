@@ -18,6 +18,7 @@
 #include "qelsim/reactor/detonation.h"
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"
+#include "qelsim/trial.h"
 
 namespace qelsim {
 
@@ -235,9 +236,11 @@ void detdes(int /*neq*/, int ns, double /*t*/, const double* y, double* f, doubl
 
 void detrig(int /*n*/, int /*nzv*/, double t, const double* y, double* f, double* /*b*/, int* /*ir*/, int* /*ic*/,
             double* rpar, int* ipar, int& ifcn, int* /*iwu*/) {
+  TrialEvaluation trial;
   int ierr = 0;
   detdes(ipar[kNeq], ipar[kNspec], t, y, f, rpar, ipar, ierr);
-  if (ierr > 0) ifcn = limex::kRightFailed;
+  if (ierr > 0) trial.fail();
+  trial.tell_limex(ifcn);
 }
 
 void detlef(int n, double* b, int* ir, int* ic) {

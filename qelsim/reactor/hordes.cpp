@@ -22,6 +22,7 @@
 #include "qelsim/program.h"
 #include "qelsim/reactor/centre.h"
 #include "qelsim/reactor/reactor.h"
+#include "qelsim/trial.h"
 
 namespace qelsim {
 
@@ -172,8 +173,10 @@ void horres(double t, const double* y, const double* yprime, double* delta, int&
     std::copy_n(memo.delta.data(), neq, delta);
     return;
   }
-  if (!trial_hordes(neq, t, y, delta, rpar, ipar)) {
-    ires = -1;
+  const TrialEvaluation trial;
+  hordes(neq, t, y, delta, rpar, ipar);
+  if (trial.refused()) {
+    trial.tell_dassl(ires);
     return;
   }
   for (int i = 0; i < neq; ++i) delta[i] = yprime[i] - delta[i];
@@ -193,18 +196,13 @@ void horres(double t, const double* y, const double* yprime, double* delta, int&
 void horrig(int /*n*/, int /*nzv*/, double t, const double* y, double* f, double* /*b*/, int* /*ir*/, int* /*ic*/,
             double* rpar, int* ipar, int& ifcn, int* /*iwu*/) {
   int neq = ipar[kNeq];
-  if (!trial_hordes(neq, t, y, f, rpar, ipar)) ifcn = diviva::limex::kRightFailed;
-}
-
-bool trial_hordes(int& neq, double t, const double* y, double* f, double* rpar, int* ipar) {
-  const diviva::KcTrial trial;
+  const TrialEvaluation trial;
   hordes(neq, t, y, f, rpar, ipar);
-  return !trial.underflowed();
+  trial.tell_limex(ifcn);
 }
 
 void check_accepted_state(long long& underflows, double t, const double* y, double* rpar, int* ipar) {
-  if (diviva::kc_trial_underflows() == underflows) return;
-  underflows = diviva::kc_trial_underflows();
+  if (!kc_refusals_since(underflows)) return;
   // Some evaluation of the step was rejected for an equilibrium constant
   // that came out 0: at the state the integrator accepted, the message
   // ends the run.
@@ -221,8 +219,10 @@ void horlef(int n, double* b, int* ir, int* ic) {
   }
 }
 
-void horeul(int n, double t, const double* y, double* dy, double* rpar, int* ipar, int& /*ifail*/) {
+void horeul(int n, double t, const double* y, double* dy, double* rpar, int* ipar, int& ifail) {
+  const TrialEvaluation trial;
   hordes(n, t, y, dy, rpar, ipar);
+  trial.tell_eulex(ifail);
 }
 
 }  // namespace qelsim

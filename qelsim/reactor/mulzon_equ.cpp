@@ -14,6 +14,7 @@
 #include "diviva/dassl/dassl.h"
 #include "diviva/fortio/fortio.h"
 #include "diviva/limex/limex.h"
+#include "diviva/physchem/kc_floor.h"
 #include "diviva/physchem/physchem.h"
 #include "diviva/util/array.h"
 #include "qelsim/blocks.h"
@@ -23,6 +24,7 @@
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"
 #include "qelsim/reactor/wall.h"
+#include "qelsim/trial.h"
 
 namespace qelsim {
 
@@ -65,8 +67,10 @@ struct ZoneRates {
 // left out is made after all (make_up_left_out) before a call with its
 // temperature or with that of the view's actual base.  Once two calls in a row share a
 // temperature (or multipliers of sensitivities are in use), every call goes
-// to the view.  A floored equilibrium constant ends the run at the first call
-// of its temperature, so no call left out would have written its message.
+// to the view.  Outside a trial a floored equilibrium constant ends the run
+// at the first call of its temperature, and inside one (qelsim/trial.h) the
+// rates of such a call are not kept, so no call left out would have
+// written its message or counted its constant.
 struct RatesOrder {
   std::uint64_t version = ~0ULL;  // species_data_version the order belongs to
   bool exact = true;              // calls in a row always had other temperatures
@@ -193,10 +197,15 @@ void zone_species_rates(int l, int ns, double ctot, double t, double* rpar, doub
     last->t = tb;
     last->version = version;
   }
+  const long long refusals = diviva::kc_trial_underflows();
   species_rates(zone_view, ns, ctot, mw.c.data(), t, rpar, omega, mw.rates.data());
+  // Rates with an equilibrium constant that came out 0 in a trial are not
+  // kept: every evaluation that would take them must be refused too, and
+  // only the call itself counts the constant.
+  const bool floored = diviva::kc_trial_underflows() != refusals;
   if (last != nullptr) {
-    last->kept = full;
-    if (full) last->omega.assign(omega, omega + n);
+    last->kept = full && !floored;
+    if (last->kept) last->omega.assign(omega, omega + n);
   }
   o.any = true;
   o.prev_t = tb;
@@ -320,10 +329,13 @@ void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f
 
 void mulres(double t, const double* y, const double* yprime, double* delta, int& ires, double* rpar, int* ipar) {
   const int neqr = locsm.neqr, nzone = locsm.nzone;
+  TrialEvaluation trial;
   muldes(neqr, nzone, ipar[kNspec], t, y, delta, rpar, ipar);
-  // A zone state that cannot be converted makes the integrator reject the step.
-  if (mw.failed) {
-    ires = dassl::kIresRetry;
+  // A zone state that cannot be converted, or an equilibrium constant that
+  // came out 0, makes the integrator reject the step.
+  if (mw.failed) trial.fail();
+  if (trial.refused()) {
+    trial.tell_dassl(ires);
     return;
   }
   const Locsm& L = locsm;
@@ -352,8 +364,10 @@ void mulres(double t, const double* y, const double* yprime, double* delta, int&
 void mulrig(int /*n*/, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar,
             int* ipar, int& ifcn, int* /*iwu*/) {
   const int neqr = locsm.neqr, nzone = locsm.nzone;
+  TrialEvaluation trial;
   muldes(neqr, nzone, ipar[kNspec], t, y, f, rpar, ipar);
-  if (mw.failed) ifcn = limex::kRightFailed;
+  if (mw.failed) trial.fail();
+  trial.tell_limex(ifcn);
   mulbv(nzv, neqr, nzone, y, b, ir, ic);
 }
 

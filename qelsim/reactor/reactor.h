@@ -74,17 +74,13 @@ void horres(double t, const double* y, const double* yprime, double* delta, int&
 // LIMEX right-hand side and identity mass matrix.
 void horrig(int n, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar,
             int* ipar, int& ifcn, int* iwu);
-// The equations at a trial state of an integrator: false, with F not to be
-// used, when an equilibrium constant came out 0 there (the integrator
-// rejects the evaluation and shortens its step).
-bool trial_hordes(int& neq, double t, const double* y, double* f, double* rpar, int* ipar);
 // After an accepted step: when an evaluation was rejected for an
 // equilibrium constant that came out 0 since UNDERFLOWS was last taken, the
 // equations are evaluated at the accepted state (T, Y), where such a
 // constant ends the run with its message.  UNDERFLOWS is brought up to date.
 void check_accepted_state(long long& underflows, double t, const double* y, double* rpar, int* ipar);
 void horlef(int n, double* b, int* ir, int* ic);
-// EULEX right-hand side.
+// EULEX right-hand side (IFAIL set where the evaluation is refused).
 void horeul(int n, double t, const double* y, double* dy, double* rpar, int* ipar, int& ifail);
 
 // Contributions of the global reactions to the production rates.

@@ -11,6 +11,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
 #include "qelsim/timeloop/timeloop.h"
+#include "qelsim/trial.h"
 
 namespace qelsim {
 
@@ -203,6 +204,10 @@ class Limex final : public Integrator {
 
 // EULEX, one step per call; the derivative is not advanced.
 class Eulex final : public Integrator {
+  // Refused evaluations in one step before the integration fails (DASSL's
+  // number).
+  static constexpr int kMostRefusals = 10;
+
  public:
   Eulex(const ModelEquations& eq, const IntegrationControl& c, const IntegratorWork& w)
       : derivative_(eq.derivative),
@@ -217,11 +222,20 @@ class Eulex final : public Integrator {
   }
 
   StepOutcome advance(double& t, double* y, double* /*yp*/, double tend) override {
-    kflag_ = 0;
     h_ = h_ > 0.0 ? h_ : step_;
-    // Concentrations lie far below 1: their errors are bounded through ATOL,
-    // as the other integrators bound them, not from 1 down.
-    diviva::eulex(n_, derivative_, t, y, tend, tol_, hmax_, h_, kflag_, 1, w_.rpar, w_.ipar, thabs_);
+    // An evaluation refused at a trial state (a midpoint of the step) ends
+    // EULEX's call with T and Y at the last accepted step: the step is
+    // retried at a quarter of its size, as DASSL retries it, and after
+    // kMostRefusals refusals in one step the integration fails.
+    for (int refusals = 0;; ++refusals) {
+      kflag_ = 0;
+      const double tried = h_;
+      // Concentrations lie far below 1: their errors are bounded through ATOL,
+      // as the other integrators bound them, not from 1 down.
+      diviva::eulex(n_, derivative_, t, y, tend, tol_, hmax_, h_, kflag_, 1, w_.rpar, w_.ipar, thabs_);
+      if (kflag_ != kEulexRefused - 100 || refusals + 1 >= kMostRefusals) break;
+      h_ = 0.25 * tried;
+    }
     fio::write(fio::star, "*", {"TIME,TEND,H,HMAX", t, tend, h_, hmax_});
     fio::write(fio::star, "*", {"KFLAG", kflag_});
     return kflag_ < 0 ? StepOutcome::kFailed : StepOutcome::kStepTaken;
@@ -255,6 +269,15 @@ SensitivityHold sensitivity_hold_of(int code) {
       return SensitivityHold::kAlongside;
     default:
       return SensitivityHold::kNone;  // EULEX carries none
+  }
+}
+
+bool limits_steps(int code) {
+  switch (code) {
+    case kLimex:
+      return true;  // NSTMAX steps in one integration
+    default:
+      return false;  // DASSL has no limit; EULEX's holds for one call, which takes one step here
   }
 }
 

@@ -121,6 +121,12 @@ class Integrator {
 // integrators themselves answer so when they carry some.
 SensitivityHold sensitivity_hold_of(int code);
 
+// Whether the integrator of option Extrap.'s CODE takes at most a fixed
+// number of steps in one integration (LIMEX: 4000 in a data set), so that
+// tight tolerances can stop it short of the end where an integrator without
+// such a limit goes on (false also for an unknown code).
+bool limits_steps(int code);
+
 // Integrator codes of option Extrap. (`binfo.iint`): -1 EULEX, 0 DASSL,
 // 1 LIMEX.  Any other code, or an integrator that needs a form of the
 // equations the model lacks, is refused with a message on the listing

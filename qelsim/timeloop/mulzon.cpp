@@ -26,6 +26,7 @@
 #include "qelsim/timeloop/integrator.h"
 #include "qelsim/timeloop/timeloop.h"
 #include "qelsim/timeloop/zonecheck.h"
+#include "qelsim/trial.h"
 
 namespace qelsim {
 
@@ -374,6 +375,7 @@ bool integrate(TimeLoopCall& c, int neqr, int multiz, int kinte, const ZoneRun& 
   int code = 0;
   int stalled = 0;
   IntervalSteps interval(time);
+  long long kc_refusals = diviva::kc_trial_underflows();
   while (time < 0.999999999 * tend) {
     const double tprev = time;
     if (integrator->advance(time, s, sp, tend) == StepOutcome::kFailed) {
@@ -381,6 +383,12 @@ bool integrate(TimeLoopCall& c, int neqr, int multiz, int kinte, const ZoneRun& 
       ok = false;
       break;
     }
+    // An evaluation of the step was refused for an equilibrium constant
+    // that came out 0: the equations at the accepted state, outside every
+    // trial, where such a constant ends the run with its message.  (The
+    // answer check's quiet run has no listing for it: a refusal there at
+    // every state fails that run, and the listing says it was not made.)
+    if (kc_refusals_since(kc_refusals) && !quiet) muldes(neqr, nzone, nspec, time, s, f, rpar, ipar);
     if (const int failure = step_failure(
             time, tprev, stalled, neqt, s, [&](int k) { return zone_variable(k, neqr, nsymb); }, interval,
             tsteps > 0.0 ? std::min(tout, tend) : tend)) {
@@ -502,18 +510,20 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
   // run at 1e-8 stopped there and was made again at 1e-7, 7.8 times the
   // run's time), while DASSL takes the tight tolerances in fewer and cheaper
   // steps.  Where that run fails or takes more steps than the check allows,
-  // it is made at RTOL/10; where DASSL gives up on a LIMEX run, LIMEX makes
-  // it at RTOL/10.
+  // it is made at RTOL/10; where DASSL gives up on a run of an integrator
+  // with a step limit (LIMEX), that integrator makes it at RTOL/10, unless
+  // DASSL stopped at the check's step budget, which a step limit does not
+  // raise.
   struct Attempt {
     int integrator;
     double factor;
   };
   std::vector<Attempt> attempts = {{kDassl, kZoneCheckFactor}, {kDassl, kZoneCheckFallbackFactor}};
-  if (iint != kDassl) attempts.push_back({iint, kZoneCheckFallbackFactor});
+  if (limits_steps(iint)) attempts.push_back({iint, kZoneCheckFallbackFactor});
   int integrator = kDassl;
   double factor = kZoneCheckFactor;
   for (const Attempt& attempt : attempts) {
-    if (attempt.integrator != kDassl && tight.over_budget) break;
+    if (limits_steps(attempt.integrator) && tight.over_budget) break;
     integrator = attempt.integrator;
     factor = attempt.factor;
     rtol_check = std::max(rtol * factor, kZoneCheckLeastRtol);

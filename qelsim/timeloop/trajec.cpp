@@ -28,6 +28,7 @@
 #include "qelsim/timeloop/integrator.h"
 #include "qelsim/timeloop/senscheck.h"
 #include "qelsim/timeloop/timeloop.h"
+#include "qelsim/trial.h"
 
 namespace qelsim {
 
@@ -409,7 +410,15 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
     }
     ++run_stats.steps;
     ++steps;
-    if (!deton) check_accepted_state(kc_underflows, time, s, rpar, ipar);
+    if (!deton) {
+      check_accepted_state(kc_underflows, time, s, rpar, ipar);
+    } else if (kc_refusals_since(kc_underflows)) {
+      // The tube equations at the accepted state, outside every trial: an
+      // equilibrium constant that comes out 0 there ends the run.
+      std::vector<double> g(static_cast<std::size_t>(neq));
+      int ierr = 0;
+      detdes(neq, ipar[kNspec], time, s, g.data(), rpar, ipar, ierr);
+    }
     if (const int failure =
             step_failure(time, tprev, stalled, neq, s, [&](int k) { return names[k - 1]; }, interval,
                          tsteps > 0 ? std::min(tout, tend) : tend)) {

@@ -17,6 +17,7 @@
 #include "diviva/limex/limex.h"
 #include "qelsim/blocks.h"
 #include "qelsim/timeloop/integrator.h"
+#include "qelsim/trial.h"
 #include "qelsim/timeloop/timeloop.h"
 #include "qelsim_support.h"
 #include "support/workdir.h"
@@ -220,14 +221,26 @@ void refusing_right(int n, int nzv, double t, const double* y, double* f, double
   decay_right(n, nzv, t, y, f, b, ir, ic, rpar, ipar, ifcn, iwu);
 }
 
+// EULEX evaluates its midpoints at t beyond the step's start too.
+void refusing_derivative(int n, double t, const double* y, double* dy, double* rpar, int* ipar, int& ifail) {
+  if (refusal.refuse(t)) {
+    ifail = qelsim::kEulexRefused;
+    return;
+  }
+  decay_derivative(n, t, y, dy, rpar, ipar, ifail);
+}
+
 class TrialRefusal : public qelkin::testing::InWorkDir, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TrialRefusal, ShortensThatStepNotTheRestOfTheRun) {
   const int code = GetParam();
-  constexpr double kLongEnd = 1e4;
+  // EULEX, explicit, takes steps of the decays' own time scale: a few
+  // units of time past the refusal (its run to 1e4 took a minute).
+  const double kLongEnd = code == qelsim::kEulex ? 5.0 : 1e4;
   ModelEquations eq = kDecay;
   eq.residual = refusing_residual;
   eq.right = refusing_right;
+  eq.derivative = refusing_derivative;
   struct Run {
     double t = 0.0;
     std::array<double, kN> y{};
@@ -264,13 +277,17 @@ TEST_P(TrialRefusal, ShortensThatStepNotTheRestOfTheRun) {
   // A few steps more than without the refusal, and steps as long.
   EXPECT_LE(refused.steps, plain.steps + 10) << plain.steps;
   EXPECT_GE(refused.largest_late_step, 0.5 * plain.largest_late_step) << plain.largest_late_step;
-  // Past t = 1 the decays fall to 0.
-  for (int i = 0; i < kN; ++i) EXPECT_NEAR(refused.y[static_cast<std::size_t>(i)], 0.0, 1e-9) << "y" << i + 1;
+  // The decays end at exp(-k t): 0 at t = 1e4, to a few hundred times RTOL
+  // of the value at EULEX's end.
+  for (int i = 0; i < kN; ++i) {
+    const double exact = std::exp(-kRate[static_cast<std::size_t>(i)] * kLongEnd);
+    EXPECT_NEAR(refused.y[static_cast<std::size_t>(i)], exact, 1e-9 + 500 * kRtol * exact) << "y" << i + 1;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Integrators, TrialRefusal, ::testing::Values(qelsim::kDassl, qelsim::kLimex),
+INSTANTIATE_TEST_SUITE_P(Integrators, TrialRefusal, ::testing::Values(qelsim::kDassl, qelsim::kLimex, qelsim::kEulex),
                          [](const ::testing::TestParamInfo<int>& i) {
-                           return i.param == qelsim::kDassl ? "Dassl" : "Limex";
+                           return i.param == qelsim::kDassl ? "Dassl" : i.param == qelsim::kLimex ? "Limex" : "Eulex";
                          });
 
 // ---- LIMEX's step limit ----------------------------------------------------------------
@@ -381,6 +398,17 @@ TEST_F(Factory, EachIntegratorSaysHowItHoldsTheSensitivities) {
     ASSERT_NE(made, nullptr) << c.code;
     EXPECT_EQ(made->sensitivity_hold(), c.hold) << "integrator " << c.code << ", " << c.nsens << " parameters";
   }
+}
+
+// Which integrators stop after a fixed number of steps in one integration
+// (the zone answer check takes its fallback runs by this): LIMEX after its
+// 4000 (the swing of StepLimit above); DASSL never, EULEX not across the
+// calls of one step each that the time loop makes, an unknown code never.
+TEST_F(Factory, EachIntegratorSaysWhetherItLimitsItsSteps) {
+  EXPECT_TRUE(qelsim::limits_steps(qelsim::kLimex));
+  EXPECT_FALSE(qelsim::limits_steps(qelsim::kDassl));
+  EXPECT_FALSE(qelsim::limits_steps(qelsim::kEulex));
+  EXPECT_FALSE(qelsim::limits_steps(7));
 }
 
 // The listing's line of the sensitivity tolerances says what the integrator
