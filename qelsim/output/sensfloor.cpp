@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
@@ -43,9 +44,11 @@ bool reverse_of(int n, int m) {
 
 }  // namespace
 
-SensitivityFloor::SensitivityFloor(int neq, int npar, double rtos)
+SensitivityFloor::SensitivityFloor(int neq, int npar, double rtos, double atos, std::vector<double> atols)
     : neq_(neq),
       rtos_(rtos),
+      atos_(atos),
+      atols_(std::move(atols)),
       relative_floor_(kErrorPerRtos * rtos),
       peak_(static_cast<std::size_t>(std::max(neq, 0)) * std::max(npar, 0), 0.0) {
   // With GSens. the point store holds the state only, and no table shows a sensitivity.
@@ -80,18 +83,28 @@ void SensitivityFloor::step(const double* s) {
   for (std::size_t k = 0; k < peak_.size(); ++k) peak_[k] = std::max(peak_[k], std::abs(s[k]));
 }
 
+double SensitivityFloor::atos_of(int p, int i) const {
+  const std::size_t k = static_cast<std::size_t>(p - 1) * static_cast<std::size_t>(neq_) + static_cast<std::size_t>(i - 1);
+  return k < atols_.size() ? atols_[k] : atos_;
+}
+
 void SensitivityFloor::output(double t, const double* s) {
+  ++outputs_;
   for (Judged& j : judged_) {
     const std::size_t k = index(j);
     const double peak = j.pair ? peak_[k] + peak_[k + static_cast<std::size_t>(neq_)] : peak_[k];
     if (!(peak > 0.0)) continue;  // nothing so far: an exact zero
     ++j.values;
     const double v = value_of(j, s);
+    // The weight of a pair's sum is the sum of the two weights.
+    const double atos = j.pair ? atos_of(j.parameter, j.component) + atos_of(j.parameter + 1, j.component)
+                               : atos_of(j.parameter, j.component);
+    const Row row{.t = t, .value = v, .peak = peak, .row = outputs_, .held = atos > 0.0 && rtos_ * peak <= atos};
     if (std::abs(v) * kResolved >= relative_floor_ * peak) {
-      j.above.push_back({.t = t, .value = v, .peak = peak});
+      j.above.push_back(row);
       continue;
     }
-    j.below.push_back({.t = t, .value = v, .peak = peak});
+    j.below.push_back(row);
   }
 }
 
@@ -123,11 +136,12 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
   struct Line {
     const Judged* j;
     std::vector<const Row*> screened, checked, state;  // state: named above the floor
+    std::vector<const Row*> held;                       // named, and held by ATOS
   };
   std::vector<Line> lines;
   int measured = 0, named = 0, above = 0, measured_above = 0;
   for (const Judged& j : judged_) {
-    Line l{&j, {}, {}, {}};
+    Line l{&j, {}, {}, {}, {}};
     for (const Row& r : j.below) {
       if (!by_check(r)) {
         l.screened.push_back(&r);
@@ -136,7 +150,7 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
       ++measured;
       if (named_by_check(r)) {
         ++named;
-        l.checked.push_back(&r);
+        (r.held ? l.held : l.checked).push_back(&r);
       }
     }
     // The values above the floor in the rows the check reached.
@@ -145,9 +159,10 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
       ++measured_above;
       if (!named_by_check(r)) continue;
       ++above;
-      l.state.push_back(&r);
+      (r.held ? l.held : l.state).push_back(&r);
     }
-    if (!l.screened.empty() || !l.checked.empty() || !l.state.empty()) lines.push_back(std::move(l));
+    if (!l.screened.empty() || !l.checked.empty() || !l.state.empty() || !l.held.empty())
+      lines.push_back(std::move(l));
   }
   // The check, whatever it found: the values it measured, how many of them
   // lie near their floor, and how many may be off by more than 5 %.
@@ -212,6 +227,10 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
     if (!l.state.empty()) {
       report_rows(unit, what, name, j.values, l.state);
       report_state(unit, l.state);
+    }
+    if (!l.held.empty()) {
+      report_rows(unit, what, name, j.values, l.held);
+      report_held(unit, l.held);
     }
   }
 }
@@ -325,6 +344,25 @@ void SensitivityFloor::report_state(int unit, const std::vector<const Row*>& row
              "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); NO TOLERANCE IS KNOWN TO RESOLVE THEM',/,"
              "' ',9X,'(TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED)')",
              {bound});
+}
+
+// Values the check names that ATOS holds (Row::held): the error follows
+// ATOS, not RTOS or RTOL.  The ATOS that brings the largest bound to 5 % in
+// proportion, a power of ten, one decade tighter (kAtosMargin): a line to
+// write, the RTOS left as it is.
+void SensitivityFloor::report_held(int unit, const std::vector<const Row*>& rows) const {
+  double worst = 0.0;
+  for (const Row* r : rows) {
+    const double v = std::abs(r->value);
+    worst = std::max(worst, v > 0.0 ? kCheckBoundFactor * std::abs(r->value - r->tight) / v : HUGE_VAL);
+  }
+  const double bound = std::min(100.0 * worst, 9999999.0);
+  const double needed =
+      kAtosMargin * std::pow(10.0, std::floor(std::log10(atos_ * kResolved / std::min(worst, 1.0e5)) + 1e-9));
+  fio::write(unit,
+             "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); ATOS',1PE8.1,' HOLDS THEM, NOT RTOS OR RTOL:',/,"
+             "' ',9X,'WRITE ATOS =',1PE8.1,' IN THE CONDITIONS BLOCK')",
+             {bound, atos_, needed});
 }
 
 }  // namespace qelsim
