@@ -877,6 +877,91 @@ TEST_F(SensitivityRun, AValueOffByTheStatesToleranceIsMeasuredAndNamed) {
   }
 }
 
+// Values that ATOS holds name the ATOS to write, and writing it resolves
+// them.  Stoichiometric hydrogen-air at 1 atm and 1000 K, H + O2 = O + OH
+// marked, one row at 10 us: dH2O, dHO2 and dH2O2/dln k of reaction 21 (some
+// 5e-9, 1e-9 and 7e-13 mol/m**3) lie near or below ATOS (default 1e-9),
+// which alone weighs them in DASSL's error test (RTOS |s| + ATOS), and come
+// out some 4, 9 and 18 % off central differences of whole runs; the listing
+// said NO TOLERANCE IS KNOWN TO RESOLVE THEM.  It names ATOS with its
+// number, and the run with that ATOS has them within 5 % and names them no
+// more.  Truth: reaction 21's A in fort.3 times e^+-h, h = 0.005 and 0.002,
+// whole runs at RTOL 1e-10 and ATOL 1e-20 to 10 us, extrapolated to h = 0.
+TEST_F(SensitivityRun, ValuesThatAtosHoldsNameTheAtosThatResolvesThem) {
+  struct Held {
+    int i;  // the variable, 1-based
+    const char* head;
+    double truth = 0.0;
+  };
+  Held held[] = {{6, "      REACTION 21, H2O     :"}, {7, "      REACTION 21, HO2     :"},
+                 {8, "      REACTION 21, H2O2    :"}};
+  write_case("TIGN   99/", {16}, 1.0e-5, 1, false, Tolerances{"1.0E-10", "1.0E-20", nullptr, nullptr});
+  const std::string base = read_file("fort.3");
+  for (Held& h : held) {
+    double truth[2] = {0.0, 0.0};
+    const double steps[2] = {0.005, 0.002};
+    for (int k = 0; k < 2; ++k) {
+      write_file("fort.3", base);
+      const double up = std::log(scale_rate(21, std::exp(steps[k])));
+      const double hi = integrate().y(h.i);
+      write_file("fort.3", base);
+      const double down = std::log(scale_rate(21, std::exp(-steps[k])));
+      const double lo = integrate().y(h.i);
+      truth[k] = (hi - lo) / (up - down);
+    }
+    ASSERT_LT(std::abs(truth[1] - truth[0]), 0.005 * std::abs(truth[1])) << h.head << ": whole runs resolve it";
+    h.truth = truth[1] + (truth[1] - truth[0]) * 0.002 * 0.002 / (0.005 * 0.005 - 0.002 * 0.002);
+  }
+  // The run at the given ATOS: its values at 10 us and its listing.
+  auto run = [&](const char* atos, std::vector<double>& values) {
+    write_case("TIGN   99/LSEN    1/TABL    2/", {16}, 1.0e-5, 1, false,
+               Tolerances{nullptr, nullptr, nullptr, atos});
+    const Final d = integrate();
+    EXPECT_NEAR(d.time, 1.0e-5, 1e-15);
+    const int p21 = parameter_of(21, d.npar);
+    EXPECT_GT(p21, 0);
+    values.clear();
+    for (const Held& h : held) values.push_back(p21 > 0 ? d.sens(p21, h.i) : 0.0);
+    EXPECT_EQ(qt::run_engine(), 0);
+    return read_file("listing.txt");
+  };
+  std::vector<double> values;
+  const std::string listing = run(nullptr, values);
+  const auto lines = qt::lines_of(listing);
+  std::string atos;
+  int off = 0;
+  for (std::size_t k = 0; k < std::size(held); ++k) {
+    const double error = std::abs(values[k] - held[k].truth) / std::abs(held[k].truth);
+    if (error <= SensitivityFloor::kResolved) continue;
+    ++off;
+    std::size_t at = 0;
+    while (at + 2 < lines.size() && lines[at].rfind(held[k].head, 0) != 0) ++at;
+    ASSERT_LT(at + 2, lines.size()) << held[k].head << " " << values[k] << " against " << held[k].truth << "\n"
+                                    << listing;
+    EXPECT_NE(lines[at + 1].find("ATOS 1.0E-09 HOLDS THEM"), std::string::npos) << lines[at + 1];
+    const auto up = lines[at + 1].find("MAY BE OFF BY UP TO");
+    ASSERT_NE(up, std::string::npos) << lines[at + 1];
+    EXPECT_GE(std::stod(lines[at + 1].substr(up + 19, 9)), 100.0 * std::abs(values[k] - held[k].truth) /
+                                                               std::abs(values[k]))
+        << lines[at + 1];
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(lines[at + 2], m, std::regex("WRITE ATOS = *([0-9.]+E[-+][0-9]+) IN THE CONDITIONS BLOCK")))
+        << lines[at + 2];
+    if (atos.empty()) atos = m[1];
+    EXPECT_EQ(m[1], atos) << "one ATOS for the values of one row";
+  }
+  ASSERT_GT(off, 0) << "the case no longer shows the fault";
+  EXPECT_EQ(listing.find("NO TOLERANCE IS KNOWN TO RESOLVE THEM"), std::string::npos) << listing;
+  // Followed: the values are right, and named no more.
+  const std::string followed = run(atos.c_str(), values);
+  EXPECT_NE(followed.find("CONGRATULATION"), std::string::npos) << "ATOS " << atos << "\n" << followed;
+  for (std::size_t k = 0; k < std::size(held); ++k) {
+    EXPECT_NEAR(values[k], held[k].truth, SensitivityFloor::kResolved * std::abs(held[k].truth))
+        << "ATOS " << atos << ", " << held[k].head;
+    EXPECT_EQ(followed.find(held[k].head), std::string::npos) << "ATOS " << atos << "\n" << followed;
+  }
+}
+
 // Lean GRI methane (CH4:O2:N2 = 1:4:15.04) at 20 bar and 900 K, ignition at
 // 0.30 s, with HO2 + CH3 = OH + CH3O marked (line 156 of fort.4).  With the
 // Jacobian products of the sensitivities taken from the state's difference
