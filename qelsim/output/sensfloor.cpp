@@ -256,12 +256,34 @@ double SensitivityFloor::resolving_rtos(double ratio) {
   return needed >= kLeastRtosNamed * (1.0 - 1e-9) ? needed : 0.0;
 }
 
-// Values that no RTOS the listing names resolves.
+// Values that would need an RTOS below the least the listing names, were
+// their error to follow RTOS.  Only what was measured is stated: for checked
+// values the RTOS of this run and of the check's run, and, above the least
+// RTOS, a run at it to measure them there (lean hydrogen-air at 10 atm: the
+// sums of reactions 21 and 22 for O, OH and HO2, named "UP TO 308 %", 2547 %
+// and 286 % at the default RTOS and "EVEN RTOS 1.0E-09 LEAVES THEM MORE
+// THAN 5 % OFF", are not named at RTOS 1e-9, whose check measures them
+// within 5 %); for the screen's values that the floor at the least RTOS
+// still lies above 5 % of the smallest of them.
 void SensitivityFloor::report_unresolved(int unit, double bound, bool checked) const {
+  if (!checked) {
+    fio::write(unit,
+               "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %; NOT RESOLVED BY THE FLOOR: AT RTOS',1PE8.1,' IT STILL',/,"
+               "' ',9X,'EXCEEDS 5 % OF THEM (TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED)')",
+               {bound, kLeastRtosNamed});
+    return;
+  }
+  if (rtos_ > kLeastRtosNamed * (1.0 + 1e-9)) {
+    fio::write(unit,
+               "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' % (CHECKED: RTOS',1PE8.1,' AGAINST',1PE8.1,');',/,"
+               "' ',9X,'RUN AGAIN WITH RTOS',1PE8.1,', THE LEAST THE LISTING NAMES, TO MEASURE THEM THERE')",
+               {bound, rtos_, check_.rtos, kLeastRtosNamed});
+    return;
+  }
   fio::write(unit,
-             "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %',A,'; NOT RESOLVED: EVEN RTOS',1PE8.1,' LEAVES',/,"
-             "' ',9X,'THEM MORE THAN 5 % OFF (TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED)')",
-             {bound, checked ? " (CHECKED)" : "", kLeastRtosNamed});
+             "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' % (CHECKED: RTOS',1PE8.1,' AGAINST',1PE8.1,');',/,"
+             "' ',9X,'NO TIGHTER RTOS IS NAMED (TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED)')",
+             {bound, rtos_, check_.rtos});
 }
 
 // Values judged by the screen alone: the floor bounds their error.

@@ -618,6 +618,68 @@ TEST_F(SensitivityRun, LocalSensitivitiesBelowTheirErrorFloorAreTold) {
   }
 }
 
+// The listing states what a run measured, not what an RTOS it did not run
+// would leave.  Lean hydrogen-air at 10 atm, the default RTOS: the sums of
+// reactions 21 and 22 for several variables were named "NOT RESOLVED: EVEN
+// RTOS 1.0E-09 LEAVES THEM MORE THAN 5 % OFF", an RTOS no run had measured.
+// The line now gives the two RTOS measured and the run that measures them at
+// the least RTOS it names; followed, that run has some of them within 5 % of
+// central differences of whole runs, and names every one it leaves more
+// than 5 % off, with a bound that covers its error.
+TEST_F(SensitivityRun, AValueNeedingMoreThanTheLeastRtosNamedIsToldWhatWasMeasured) {
+  const LeanTruth& truth = lean_truth();
+  const char* const names[] = {"H2      ", "O2      ", "H       ", "O       ", "OH      ", "H2O     ",
+                               "HO2     ", "H2O2    ", "N2      ", "AR      ", " T (K)  "};
+  write_lean_case(nullptr);
+  ASSERT_EQ(qelkin::testing::run_program("qelsim/qelsim", "listing.txt"), 0);
+  const std::string listing = read_file("listing.txt");
+  EXPECT_EQ(listing.find("EVEN RTOS"), std::string::npos) << listing;
+  const auto lines = qt::lines_of(listing);
+  // The variables whose sum is told to be measured at RTOS 1e-9.
+  std::vector<int> told;
+  for (int i = 1; i <= 11; ++i) {
+    const std::string head = std::string("      REACTIONS 21 + 22, ") + names[i - 1] + ":";
+    for (std::size_t k = 0; k + 2 < lines.size(); ++k) {
+      if (lines[k].rfind(head, 0) != 0 || lines[k].find("TO 1.000E-03 S") == std::string::npos) continue;
+      if (lines[k + 2].find("RUN AGAIN WITH RTOS 1.0E-09, THE LEAST THE LISTING NAMES, TO MEASURE THEM THERE") ==
+          std::string::npos)
+        continue;
+      EXPECT_NE(lines[k + 1].find("(CHECKED: RTOS 1.0E-06 AGAINST 1.0E-07);"), std::string::npos) << lines[k + 1];
+      told.push_back(i);
+    }
+  }
+  ASSERT_FALSE(told.empty()) << listing;
+  // Followed.
+  write_lean_case("1.0E-9");
+  const Final d = integrate();
+  ASSERT_NEAR(d.time, 1.0e-3, 1e-12);
+  const int p21 = parameter_of(21, d.npar), p22 = parameter_of(22, d.npar);
+  ASSERT_TRUE(p21 > 0 && p22 > 0);
+  ASSERT_EQ(qelkin::testing::run_program("qelsim/qelsim", "listing.txt"), 0);
+  const std::string followed = read_file("listing.txt");
+  const auto after = qt::lines_of(followed);
+  int right = 0;
+  for (const int i : told) {
+    const double t = truth.r21[static_cast<std::size_t>(i - 1)] + truth.r22[static_cast<std::size_t>(i - 1)];
+    const double v = d.sens(p21, i) + d.sens(p22, i);
+    const double error = std::abs(v - t) / std::abs(t);
+    if (error <= SensitivityFloor::kResolved) {
+      ++right;
+      continue;
+    }
+    const std::string head = std::string("      REACTIONS 21 + 22, ") + names[i - 1] + ":";
+    std::size_t k = 0;
+    while (k + 1 < after.size() &&
+           !(after[k].rfind(head, 0) == 0 && after[k].find("TO 1.000E-03 S") != std::string::npos))
+      ++k;
+    ASSERT_LT(k + 1, after.size()) << names[i - 1] << " " << v << " against " << t << "\n" << followed;
+    const auto up = after[k + 1].find("MAY BE OFF BY UP TO");
+    ASSERT_NE(up, std::string::npos) << after[k + 1];
+    EXPECT_GE(std::stod(after[k + 1].substr(up + 19, 9)), 100.0 * std::abs(v - t) / std::abs(v)) << after[k + 1];
+  }
+  EXPECT_GT(right, 0) << "the case no longer shows the fault";
+}
+
 // The check of the values near their floor is a second integration of the
 // data set that writes nothing: the listing has one integration block, the
 // result file one row per step of the data set's own run (NT -1), the state
@@ -922,7 +984,7 @@ TEST_F(SensitivityRun, ValuesThatAtosHoldsNameTheAtosThatResolvesThem) {
     EXPECT_GT(p21, 0);
     values.clear();
     for (const Held& h : held) values.push_back(p21 > 0 ? d.sens(p21, h.i) : 0.0);
-    EXPECT_EQ(qt::run_engine(), 0);
+    EXPECT_EQ(qelkin::testing::run_program("qelsim/qelsim", "listing.txt"), 0);
     return read_file("listing.txt");
   };
   std::vector<double> values;
