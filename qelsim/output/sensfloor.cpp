@@ -235,8 +235,12 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
   }
 }
 
-// The rows of the tables that hold them: their times, or the first and the
-// last of them.
+// The rows of the tables that hold them: their times; more than kTimesNamed
+// of them by their runs of consecutive rows, each run by its first and last
+// time.  One run is every row from its first time to its last.  With rows
+// every 10 microseconds in stoichiometric hydrogen-air the sum of reactions
+// 21 and 22 for H2O was named "10 OF 100 VALUES, THOSE FROM T = 4.105E-04 TO
+// 1.000E-03 S", a range of some 60 rows of which 50 are not meant.
 void SensitivityFloor::report_rows(int unit, const std::string& what, const std::string& name, int values,
                                    const std::vector<const Row*>& rows) const {
   const int n = static_cast<int>(rows.size());
@@ -245,9 +249,43 @@ void SensitivityFloor::report_rows(int unit, const std::string& what, const std:
     for (const Row* r : rows) times.push_back(r->t);
     fio::write(unit, "(' ',5X,A,', ',A8,':',I5,' OF',I5,' VALUES, AT T (S) =',4(1PE10.3))",
                {what, name, n, values, times});
-  } else {
+    return;
+  }
+  struct Run {
+    double first, last;
+    int count;
+  };
+  std::vector<Run> runs;
+  int previous = -1;
+  for (const Row* r : rows) {
+    if (!runs.empty() && r->row == previous + 1) {
+      runs.back().last = r->t;
+      ++runs.back().count;
+    } else {
+      runs.push_back({.first = r->t, .last = r->t, .count = 1});
+    }
+    previous = r->row;
+  }
+  if (runs.size() == 1) {
     fio::write(unit, "(' ',5X,A,', ',A8,':',I5,' OF',I5,' VALUES, THOSE FROM T =',1PE10.3,' TO',1PE10.3,' S')",
                {what, name, n, values, rows.front()->t, rows.back()->t});
+    return;
+  }
+  fio::write(unit, "(' ',5X,A,', ',A8,':',I5,' OF',I5,' VALUES, IN',I4,' RUNS OF ROWS AT T (S) =')",
+             {what, name, n, values, static_cast<int>(runs.size())});
+  // Three runs a line: a single row by its time, a run by its first and
+  // last time and its rows.
+  std::string line;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const Run& r = runs[k];
+    line += r.count == 1 ? fio::write_string("(1PE10.3)", {r.first})
+                         : fio::write_string("(1PE10.3,' TO',1PE10.3)", {r.first, r.last}) + " (" +
+                               std::to_string(r.count) + " ROWS)";
+    if (k + 1 < runs.size()) line += ",";
+    if (k % 3 == 2 || k + 1 == runs.size()) {
+      fio::write(unit, "(' ',8X,A)", {line});
+      line.clear();
+    }
   }
 }
 

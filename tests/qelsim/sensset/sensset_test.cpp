@@ -680,6 +680,83 @@ TEST_F(SensitivityRun, AValueNeedingMoreThanTheLeastRtosNamedIsToldWhatWasMeasur
   EXPECT_GT(right, 0) << "the case no longer shows the fault";
 }
 
+// Each line names exactly the values it means: as many rows of the tables as
+// it counts.  Stoichiometric hydrogen-air at 1 atm and 1000 K with rows every
+// 10 microseconds: the sum of reactions 21 and 22 for H2O was named "10 OF
+// 100 VALUES, THOSE FROM T = 4.105E-04 TO 1.000E-03 S", a range of some 60
+// rows of the tables.  The rows of every line, by their times, by a range
+// (every row from one time to the other) or by runs of such ranges, are
+// counted in the table of the listing.
+TEST_F(SensitivityRun, EachNamedLineCoversAsManyRowsAsItCounts) {
+  write_case("TIGN   99/LSEN    1/TABL    2/", {16}, 1.0e-3, 100, false,
+             Tolerances{nullptr, nullptr, nullptr, nullptr});
+  ASSERT_EQ(qelkin::testing::run_program("qelsim/qelsim", "listing.txt"), 0);
+  const std::string listing = read_file("listing.txt");
+  const auto lines = qt::lines_of(listing);
+  // The times of the rows of the first table of the sensitivities.
+  std::vector<double> rows;
+  const std::regex row("^  ([0-9]\\.[0-9]{3}E[-+][0-9]{2})\\|");
+  std::size_t k = 0;
+  while (k < lines.size() && lines[k].find("Normalized Local Sensitivities with Respect to Reaction") == std::string::npos)
+    ++k;
+  for (; k < lines.size(); ++k) {
+    std::smatch m;
+    if (std::regex_search(lines[k], m, row)) {
+      rows.push_back(std::stod(m[1]));
+    } else if (!rows.empty() && lines[k].find('|') == std::string::npos) {
+      break;
+    }
+  }
+  ASSERT_GT(rows.size(), 90u) << listing;
+  const std::regex head("^      REACTIONS? .*: *([0-9]+) OF *[0-9]+ VALUES, (.*)$");
+  const std::regex time("[0-9]\\.[0-9]{3}E[-+][0-9]{2}");
+  auto times = [&](const std::string& text) {
+    std::vector<double> out;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), time); it != std::sregex_iterator(); ++it)
+      out.push_back(std::stod(it->str()));
+    return out;
+  };
+  auto count_in = [&](double lo, double hi) {
+    return std::count_if(rows.begin(), rows.end(),
+                         [&](double t) { return t >= lo * (1 - 1e-9) && t <= hi * (1 + 1e-9); });
+  };
+  int named = 0, ranges = 0, runs = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::smatch m;
+    if (!std::regex_search(lines[i], m, head)) continue;
+    ++named;
+    const long long n = std::stoll(m[1]);
+    const std::string rest = m[2];
+    long long covered = 0;
+    if (rest.rfind("AT T (S) =", 0) == 0) {
+      for (const double t : times(rest)) covered += count_in(t, t);
+    } else if (rest.rfind("THOSE FROM T =", 0) == 0) {
+      const auto t = times(rest);
+      ASSERT_EQ(t.size(), 2u) << lines[i];
+      covered = count_in(t[0], t[1]);
+      ++ranges;
+    } else {
+      ASSERT_NE(rest.find("RUNS OF ROWS AT T (S) ="), std::string::npos) << lines[i];
+      ++runs;
+      for (std::size_t j = i + 1; j < lines.size() && lines[j].find("MAY BE OFF BY UP TO") == std::string::npos; ++j) {
+        std::stringstream parts(lines[j]);
+        std::string part;
+        while (std::getline(parts, part, ',')) {
+          const auto t = times(part);
+          if (t.size() == 1) covered += count_in(t[0], t[0]);
+          if (t.size() == 2) covered += count_in(t[0], t[1]);
+        }
+      }
+      ++ranges;
+    }
+    EXPECT_EQ(covered, n) << lines[i] << "\n" << lines[i + 1] << "\n" << lines[i + 2];
+  }
+  EXPECT_GT(named, 0) << listing;
+  EXPECT_GT(ranges, 0) << "the case names no range of rows";
+  // The sum for H2O: ten rows, one apart from the other nine.
+  EXPECT_GT(runs, 0) << "no line of the case names rows apart from each other\n" << listing;
+}
+
 // The check of the values near their floor is a second integration of the
 // data set that writes nothing: the listing has one integration block, the
 // result file one row per step of the data set's own run (NT -1), the state
