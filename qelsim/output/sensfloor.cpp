@@ -189,6 +189,10 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
              "' ',5X,'BE OFF BY MORE THAN 5 %, OR HAVE THE WRONG SIGN (THE SUM OF A REACTION',/,"
              "' ',5X,'AND ITS REVERSE AGAINST THE SUM OF THEIR FLOORS)')",
              {rtos_, kErrorPerRtos});
+  // The bound of each line is relative to the value as the tables show it.
+  fio::write(unit,
+             "(' ',5X,'EACH BOUND BELOW IS RELATIVE TO THE VALUE SHOWN IN THE TABLE: UP TO 10 % OF A',/,"
+             "' ',5X,'VALUE SHOWN AS 2.000E-03 MEANS A TRUE VALUE FROM 1.800E-03 TO 2.200E-03')");
   if (check_.made && measured > 0) {
     fio::write(unit,
                "(' ',5X,'THEY ARE NAMED ONLY WHEN THE TIGHTER RUN SAYS THEY MAY BE OFF BY MORE THAN 5 %:',/,"
