@@ -13,7 +13,7 @@
 // no screen by RTOS sees.  A value is named after the tables only when
 // the difference between the two runs says it may be off by more than 5 %,
 // with twice that difference as its bound and the RTOS that would resolve
-// it.  A reversible reaction marked for LSens. gives two parameters, its
+// it, or the ATOS where ATOS holds it (kAtosMargin).  A reversible reaction marked for LSens. gives two parameters, its
 // forward and its reverse reaction, whose sum is the change of its A that
 // the reverse follows: that sum is judged too, against the sum of the two
 // floors (it is often a small difference of large values).  The flagged
@@ -78,7 +78,8 @@ class SensitivityFloor {
   static constexpr double kErrorPerRtos = 5.0;
   // The least RTOS the listing names: lean hydrogen-air runs at RTOS 1e-10
   // with ATOS 1e-16 and fails at 1e-11 (code -6 at the ignition); values
-  // that need less are named as not resolved.
+  // that would need less are told the RTOS measured and, from a looser
+  // run, to run at this one.
   static constexpr double kLeastRtosNamed = 1.0e-9;
   // Times of the values below their floor named in a line; more are given
   // as a range.
