@@ -189,12 +189,25 @@ def named(listing, rtimes):
         if not m:
             continue
         r, n, rest = int(m.group(1)), m.group(2).strip(), m.group(3)
-        nxt = ' '.join(lines[i + 1:i + 3])
+        # Runs of rows: the lines up to the bound, each run every row from
+        # its first time to its last.
+        runs = []
+        j = i + 1
+        if 'RUNS OF ROWS AT T (S) =' in rest:
+            while j < len(lines) and 'MAY BE OFF BY UP TO' not in lines[j]:
+                for part in lines[j].split(','):
+                    ts = [float(x) for x in re.findall(r'[0-9]\.[0-9]{3}E[-+][0-9]{2}', part)]
+                    if ts:
+                        runs.append((ts[0], ts[-1]))
+                j += 1
+        nxt = ' '.join(lines[j:j + 2])
         b = re.search(r'UP TO +([0-9.]+) *%', nxt)
         bound = float(b.group(1)) if b else None
         rows = set()
         m2 = re.search(r'FROM T = *([0-9.E+-]+) TO ([0-9.E+-]+) S', rest)
-        if m2:
+        if runs:
+            rows = {k for k, t in enumerate(rtimes) for lo, hi in runs if lo <= t <= hi}
+        elif m2:
             lo, hi = float(m2.group(1)), float(m2.group(2))
             rows = {k for k, t in enumerate(rtimes) if lo <= t <= hi}
         else:

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/physchem/physchem.h"
@@ -43,9 +44,11 @@ bool reverse_of(int n, int m) {
 
 }  // namespace
 
-SensitivityFloor::SensitivityFloor(int neq, int npar, double rtos)
+SensitivityFloor::SensitivityFloor(int neq, int npar, double rtos, double atos, std::vector<double> atols)
     : neq_(neq),
       rtos_(rtos),
+      atos_(atos),
+      atols_(std::move(atols)),
       relative_floor_(kErrorPerRtos * rtos),
       peak_(static_cast<std::size_t>(std::max(neq, 0)) * std::max(npar, 0), 0.0) {
   // With GSens. the point store holds the state only, and no table shows a sensitivity.
@@ -80,18 +83,28 @@ void SensitivityFloor::step(const double* s) {
   for (std::size_t k = 0; k < peak_.size(); ++k) peak_[k] = std::max(peak_[k], std::abs(s[k]));
 }
 
+double SensitivityFloor::atos_of(int p, int i) const {
+  const std::size_t k = static_cast<std::size_t>(p - 1) * static_cast<std::size_t>(neq_) + static_cast<std::size_t>(i - 1);
+  return k < atols_.size() ? atols_[k] : atos_;
+}
+
 void SensitivityFloor::output(double t, const double* s) {
+  ++outputs_;
   for (Judged& j : judged_) {
     const std::size_t k = index(j);
     const double peak = j.pair ? peak_[k] + peak_[k + static_cast<std::size_t>(neq_)] : peak_[k];
     if (!(peak > 0.0)) continue;  // nothing so far: an exact zero
     ++j.values;
     const double v = value_of(j, s);
+    // The weight of a pair's sum is the sum of the two weights.
+    const double atos = j.pair ? atos_of(j.parameter, j.component) + atos_of(j.parameter + 1, j.component)
+                               : atos_of(j.parameter, j.component);
+    const Row row{.t = t, .value = v, .peak = peak, .row = outputs_, .held = atos > 0.0 && rtos_ * peak <= atos};
     if (std::abs(v) * kResolved >= relative_floor_ * peak) {
-      j.above.push_back({.t = t, .value = v, .peak = peak});
+      j.above.push_back(row);
       continue;
     }
-    j.below.push_back({.t = t, .value = v, .peak = peak});
+    j.below.push_back(row);
   }
 }
 
@@ -123,11 +136,12 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
   struct Line {
     const Judged* j;
     std::vector<const Row*> screened, checked, state;  // state: named above the floor
+    std::vector<const Row*> held;                       // named, and held by ATOS
   };
   std::vector<Line> lines;
   int measured = 0, named = 0, above = 0, measured_above = 0;
   for (const Judged& j : judged_) {
-    Line l{&j, {}, {}, {}};
+    Line l{&j, {}, {}, {}, {}};
     for (const Row& r : j.below) {
       if (!by_check(r)) {
         l.screened.push_back(&r);
@@ -136,7 +150,7 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
       ++measured;
       if (named_by_check(r)) {
         ++named;
-        l.checked.push_back(&r);
+        (r.held ? l.held : l.checked).push_back(&r);
       }
     }
     // The values above the floor in the rows the check reached.
@@ -145,9 +159,10 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
       ++measured_above;
       if (!named_by_check(r)) continue;
       ++above;
-      l.state.push_back(&r);
+      (r.held ? l.held : l.state).push_back(&r);
     }
-    if (!l.screened.empty() || !l.checked.empty() || !l.state.empty()) lines.push_back(std::move(l));
+    if (!l.screened.empty() || !l.checked.empty() || !l.state.empty() || !l.held.empty())
+      lines.push_back(std::move(l));
   }
   // The check, whatever it found: the values it measured, how many of them
   // lie near their floor, and how many may be off by more than 5 %.
@@ -174,6 +189,10 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
              "' ',5X,'BE OFF BY MORE THAN 5 %, OR HAVE THE WRONG SIGN (THE SUM OF A REACTION',/,"
              "' ',5X,'AND ITS REVERSE AGAINST THE SUM OF THEIR FLOORS)')",
              {rtos_, kErrorPerRtos});
+  // The bound of each line is relative to the value as the tables show it.
+  fio::write(unit,
+             "(' ',5X,'EACH BOUND BELOW IS RELATIVE TO THE VALUE SHOWN IN THE TABLE: UP TO 10 % OF A',/,"
+             "' ',5X,'VALUE SHOWN AS 2.000E-03 MEANS A TRUE VALUE FROM 1.800E-03 TO 2.200E-03')");
   if (check_.made && measured > 0) {
     fio::write(unit,
                "(' ',5X,'THEY ARE NAMED ONLY WHEN THE TIGHTER RUN SAYS THEY MAY BE OFF BY MORE THAN 5 %:',/,"
@@ -213,11 +232,19 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
       report_rows(unit, what, name, j.values, l.state);
       report_state(unit, l.state);
     }
+    if (!l.held.empty()) {
+      report_rows(unit, what, name, j.values, l.held);
+      report_held(unit, l.held);
+    }
   }
 }
 
-// The rows of the tables that hold them: their times, or the first and the
-// last of them.
+// The rows of the tables that hold them: their times; more than kTimesNamed
+// of them by their runs of consecutive rows, each run by its first and last
+// time.  One run is every row from its first time to its last.  With rows
+// every 10 microseconds in stoichiometric hydrogen-air the sum of reactions
+// 21 and 22 for H2O was named "10 OF 100 VALUES, THOSE FROM T = 4.105E-04 TO
+// 1.000E-03 S", a range of some 60 rows of which 50 are not meant.
 void SensitivityFloor::report_rows(int unit, const std::string& what, const std::string& name, int values,
                                    const std::vector<const Row*>& rows) const {
   const int n = static_cast<int>(rows.size());
@@ -226,9 +253,43 @@ void SensitivityFloor::report_rows(int unit, const std::string& what, const std:
     for (const Row* r : rows) times.push_back(r->t);
     fio::write(unit, "(' ',5X,A,', ',A8,':',I5,' OF',I5,' VALUES, AT T (S) =',4(1PE10.3))",
                {what, name, n, values, times});
-  } else {
+    return;
+  }
+  struct Run {
+    double first, last;
+    int count;
+  };
+  std::vector<Run> runs;
+  int previous = -1;
+  for (const Row* r : rows) {
+    if (!runs.empty() && r->row == previous + 1) {
+      runs.back().last = r->t;
+      ++runs.back().count;
+    } else {
+      runs.push_back({.first = r->t, .last = r->t, .count = 1});
+    }
+    previous = r->row;
+  }
+  if (runs.size() == 1) {
     fio::write(unit, "(' ',5X,A,', ',A8,':',I5,' OF',I5,' VALUES, THOSE FROM T =',1PE10.3,' TO',1PE10.3,' S')",
                {what, name, n, values, rows.front()->t, rows.back()->t});
+    return;
+  }
+  fio::write(unit, "(' ',5X,A,', ',A8,':',I5,' OF',I5,' VALUES, IN',I4,' RUNS OF ROWS AT T (S) =')",
+             {what, name, n, values, static_cast<int>(runs.size())});
+  // Three runs a line: a single row by its time, a run by its first and
+  // last time and its rows.
+  std::string line;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const Run& r = runs[k];
+    line += r.count == 1 ? fio::write_string("(1PE10.3)", {r.first})
+                         : fio::write_string("(1PE10.3,' TO',1PE10.3)", {r.first, r.last}) + " (" +
+                               std::to_string(r.count) + " ROWS)";
+    if (k + 1 < runs.size()) line += ",";
+    if (k % 3 == 2 || k + 1 == runs.size()) {
+      fio::write(unit, "(' ',8X,A)", {line});
+      line.clear();
+    }
   }
 }
 
@@ -237,12 +298,34 @@ double SensitivityFloor::resolving_rtos(double ratio) {
   return needed >= kLeastRtosNamed * (1.0 - 1e-9) ? needed : 0.0;
 }
 
-// Values that no RTOS the listing names resolves.
+// Values that would need an RTOS below the least the listing names, were
+// their error to follow RTOS.  Only what was measured is stated: for checked
+// values the RTOS of this run and of the check's run, and, above the least
+// RTOS, a run at it to measure them there (lean hydrogen-air at 10 atm: the
+// sums of reactions 21 and 22 for O, OH and HO2, named "UP TO 308 %", 2547 %
+// and 286 % at the default RTOS and "EVEN RTOS 1.0E-09 LEAVES THEM MORE
+// THAN 5 % OFF", are not named at RTOS 1e-9, whose check measures them
+// within 5 %); for the screen's values that the floor at the least RTOS
+// still lies above 5 % of the smallest of them.
 void SensitivityFloor::report_unresolved(int unit, double bound, bool checked) const {
+  if (!checked) {
+    fio::write(unit,
+               "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %; NOT RESOLVED BY THE FLOOR: AT RTOS',1PE8.1,' IT STILL',/,"
+               "' ',9X,'EXCEEDS 5 % OF THEM (TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED)')",
+               {bound, kLeastRtosNamed});
+    return;
+  }
+  if (rtos_ > kLeastRtosNamed * (1.0 + 1e-9)) {
+    fio::write(unit,
+               "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' % (CHECKED: RTOS',1PE8.1,' AGAINST',1PE8.1,');',/,"
+               "' ',9X,'RUN AGAIN WITH RTOS',1PE8.1,', THE LEAST THE LISTING NAMES, TO MEASURE THEM THERE')",
+               {bound, rtos_, check_.rtos, kLeastRtosNamed});
+    return;
+  }
   fio::write(unit,
-             "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' %',A,'; NOT RESOLVED: EVEN RTOS',1PE8.1,' LEAVES',/,"
-             "' ',9X,'THEM MORE THAN 5 % OFF (TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED)')",
-             {bound, checked ? " (CHECKED)" : "", kLeastRtosNamed});
+             "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' % (CHECKED: RTOS',1PE8.1,' AGAINST',1PE8.1,');',/,"
+             "' ',9X,'NO TIGHTER RTOS IS NAMED (TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED)')",
+             {bound, rtos_, check_.rtos});
 }
 
 // Values judged by the screen alone: the floor bounds their error.
@@ -325,6 +408,25 @@ void SensitivityFloor::report_state(int unit, const std::vector<const Row*>& row
              "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); NO TOLERANCE IS KNOWN TO RESOLVE THEM',/,"
              "' ',9X,'(TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED)')",
              {bound});
+}
+
+// Values the check names that ATOS holds (Row::held): the error follows
+// ATOS, not RTOS or RTOL.  The ATOS that brings the largest bound to 5 % in
+// proportion, a power of ten, one decade tighter (kAtosMargin): a line to
+// write, the RTOS left as it is.
+void SensitivityFloor::report_held(int unit, const std::vector<const Row*>& rows) const {
+  double worst = 0.0;
+  for (const Row* r : rows) {
+    const double v = std::abs(r->value);
+    worst = std::max(worst, v > 0.0 ? kCheckBoundFactor * std::abs(r->value - r->tight) / v : HUGE_VAL);
+  }
+  const double bound = std::min(100.0 * worst, 9999999.0);
+  const double needed =
+      kAtosMargin * std::pow(10.0, std::floor(std::log10(atos_ * kResolved / std::min(worst, 1.0e5)) + 1e-9));
+  fio::write(unit,
+             "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); ATOS',1PE8.1,' HOLDS THEM, NOT RTOS OR RTOL:',/,"
+             "' ',9X,'WRITE ATOS =',1PE8.1,' IN THE CONDITIONS BLOCK')",
+             {bound, atos_, needed});
 }
 
 }  // namespace qelsim

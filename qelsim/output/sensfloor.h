@@ -13,8 +13,9 @@
 // no screen by RTOS sees.  A value is named after the tables only when
 // the difference between the two runs says it may be off by more than 5 %,
 // with twice that difference as its bound and the RTOS that would resolve
-// it.  A reversible reaction marked for LSens. gives two parameters, its
-// forward and its reverse reaction, whose sum is the change of its A that
+// it, or the ATOS where ATOS holds it (kAtosMargin).  A reversible
+// reaction marked for LSens. gives two parameters, its forward and its
+// reverse reaction, whose sum is the change of its A that
 // the reverse follows: that sum is judged too, against the sum of the two
 // floors (it is often a small difference of large values).  The flagged
 // values of a run whose check could not be made are named by the screen
@@ -37,7 +38,11 @@ class SensitivityFloor {
   // tolerance RTOS.  Only the values the tables show are judged: those of
   // the local (LSens.) and initial-value (ISens.) parameters of the
   // components that option Tables or Plots selects.
-  SensitivityFloor(int neq, int npar, double rtos);
+  // ATOS and ATOLS: the absolute tolerance of the sensitivities, and one per
+  // component of S when the blocks have their own (initial values), as the
+  // integrator holds them; ATOS 0: none is known, no value is judged held
+  // by it.
+  SensitivityFloor(int neq, int npar, double rtos, double atos = 0.0, std::vector<double> atols = {});
   // After the start and after every step: the sensitivities S(NEQ*NPAR),
   // parameter after parameter, for their running peaks.
   void step(const double* s);
@@ -74,7 +79,8 @@ class SensitivityFloor {
   static constexpr double kErrorPerRtos = 5.0;
   // The least RTOS the listing names: lean hydrogen-air runs at RTOS 1e-10
   // with ATOS 1e-16 and fails at 1e-11 (code -6 at the ignition); values
-  // that need less are named as not resolved.
+  // that would need less are told the RTOS measured and, from a looser
+  // run, to run at this one.
   static constexpr double kLeastRtosNamed = 1.0e-9;
   // Times of the values below their floor named in a line; more are given
   // as a range.
@@ -89,6 +95,20 @@ class SensitivityFloor {
   // error, 5.0 %.  Twice the difference covers an error whose tighter run
   // keeps up to half of it.
   static constexpr double kCheckBoundFactor = 2.0;
+  // A value that ATOS holds: DASSL weighs each component of a sensitivity
+  // by RTOS |s| + ATOS, so where RTOS times the peak of the sensitivity so
+  // far stays at or below ATOS (the sum of the two ATOS of a pair), the
+  // weight has been ATOS's at every step, and no RTOS or RTOL resolves its
+  // error.  Stoichiometric hydrogen-air at 1 atm and 1000 K, rows every 10
+  // microseconds, H + O2 -> OH + O at 10 us: dHO2, dH2O and dH2O2 (some
+  // 1e-9, 5e-9 and 7e-13 mol/m**3) 8.5, 4.2 and 18.5 % off at the default
+  // ATOS 1e-9, 1.5, 0.8 and 3.1 % at 1e-10, 0.26, 0.13 and 0.71 % at 1e-11
+  // and 0.02, 0.01 and 0.05 % at 1e-12 (central differences of whole
+  // runs): the error follows ATOS, some five times per decade rather than
+  // ten, and dH2O2/dln k of the reverse reaction, 33 % at 1e-9, was still
+  // named at 1e-10.  The ATOS the listing names is therefore the power of
+  // ten that brings the bound to 5 % in proportion, one decade tighter.
+  static constexpr double kAtosMargin = 0.1;
 
  private:
   // A value of the tables below its floor.
@@ -97,6 +117,8 @@ class SensitivityFloor {
     double value = 0.0;  // as the tables show it (the sum of a pair)
     double peak = 0.0;   // the peak of its sensitivity so far (the sum of a pair's)
     double tight = std::numeric_limits<double>::quiet_NaN();  // the check run's value; NaN: none
+    int row = 0;          // the output of the data set it belongs to (1, 2, ...), for runs of rows
+    bool held = false;    // ATOS holds it: RTOS times its peak so far at or below ATOS
   };
   struct Judged {
     int parameter = 0;  // 1-based; with pair, the first of two
@@ -133,10 +155,16 @@ class SensitivityFloor {
   static double resolving_rtos(double ratio);
   void report_unresolved(int unit, double bound, bool checked) const;
   void report_state(int unit, const std::vector<const Row*>& rows) const;
+  void report_held(int unit, const std::vector<const Row*>& rows) const;
+  // ATOS of component i of parameter p as the integrator holds it.
+  double atos_of(int p, int i) const;
   void report_rows(int unit, const std::string& what, const std::string& name, int values,
                    const std::vector<const Row*>& rows) const;
   int neq_;
   double rtos_;
+  double atos_;
+  std::vector<double> atols_;  // per component of S, or empty: atos_ for every one
+  int outputs_ = 0;            // output points so far
   double relative_floor_;  // kErrorPerRtos times RTOS
   std::vector<double> peak_;   // NEQ*NPAR running peaks
   std::vector<Judged> judged_;

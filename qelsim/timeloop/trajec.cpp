@@ -392,7 +392,8 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   if (!integrator) abnormal_end();
   // The floor of the sensitivities is judged where RTOS bounds them.
   const SensitivityHold hold = integrator->sensitivity_hold();
-  SensitivityFloor sens_floor(neq, deton ? 0 : npar, hold == SensitivityHold::kErrorTest ? rtols : 0.0);
+  SensitivityFloor sens_floor(neq, deton ? 0 : npar, hold == SensitivityHold::kErrorTest ? rtols : 0.0, atols,
+                              sens_atols);
   sens_floor.step(s + neq);
 
   int stalled = 0;

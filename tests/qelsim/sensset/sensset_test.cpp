@@ -618,6 +618,145 @@ TEST_F(SensitivityRun, LocalSensitivitiesBelowTheirErrorFloorAreTold) {
   }
 }
 
+// The listing states what a run measured, not what an RTOS it did not run
+// would leave.  Lean hydrogen-air at 10 atm, the default RTOS: the sums of
+// reactions 21 and 22 for several variables were named "NOT RESOLVED: EVEN
+// RTOS 1.0E-09 LEAVES THEM MORE THAN 5 % OFF", an RTOS no run had measured.
+// The line now gives the two RTOS measured and the run that measures them at
+// the least RTOS it names; followed, that run has some of them within 5 % of
+// central differences of whole runs, and names every one it leaves more
+// than 5 % off, with a bound that covers its error.
+TEST_F(SensitivityRun, AValueNeedingMoreThanTheLeastRtosNamedIsToldWhatWasMeasured) {
+  const LeanTruth& truth = lean_truth();
+  const char* const names[] = {"H2      ", "O2      ", "H       ", "O       ", "OH      ", "H2O     ",
+                               "HO2     ", "H2O2    ", "N2      ", "AR      ", " T (K)  "};
+  write_lean_case(nullptr);
+  ASSERT_EQ(qelkin::testing::run_program("qelsim/qelsim", "listing.txt"), 0);
+  const std::string listing = read_file("listing.txt");
+  EXPECT_EQ(listing.find("EVEN RTOS"), std::string::npos) << listing;
+  const auto lines = qt::lines_of(listing);
+  // The variables whose sum is told to be measured at RTOS 1e-9.
+  std::vector<int> told;
+  for (int i = 1; i <= 11; ++i) {
+    const std::string head = std::string("      REACTIONS 21 + 22, ") + names[i - 1] + ":";
+    for (std::size_t k = 0; k + 2 < lines.size(); ++k) {
+      if (lines[k].rfind(head, 0) != 0 || lines[k].find("TO 1.000E-03 S") == std::string::npos) continue;
+      if (lines[k + 2].find("RUN AGAIN WITH RTOS 1.0E-09, THE LEAST THE LISTING NAMES, TO MEASURE THEM THERE") ==
+          std::string::npos)
+        continue;
+      EXPECT_NE(lines[k + 1].find("(CHECKED: RTOS 1.0E-06 AGAINST 1.0E-07);"), std::string::npos) << lines[k + 1];
+      told.push_back(i);
+    }
+  }
+  ASSERT_FALSE(told.empty()) << listing;
+  // Followed.
+  write_lean_case("1.0E-9");
+  const Final d = integrate();
+  ASSERT_NEAR(d.time, 1.0e-3, 1e-12);
+  const int p21 = parameter_of(21, d.npar), p22 = parameter_of(22, d.npar);
+  ASSERT_TRUE(p21 > 0 && p22 > 0);
+  ASSERT_EQ(qelkin::testing::run_program("qelsim/qelsim", "listing.txt"), 0);
+  const std::string followed = read_file("listing.txt");
+  const auto after = qt::lines_of(followed);
+  int right = 0;
+  for (const int i : told) {
+    const double t = truth.r21[static_cast<std::size_t>(i - 1)] + truth.r22[static_cast<std::size_t>(i - 1)];
+    const double v = d.sens(p21, i) + d.sens(p22, i);
+    const double error = std::abs(v - t) / std::abs(t);
+    if (error <= SensitivityFloor::kResolved) {
+      ++right;
+      continue;
+    }
+    const std::string head = std::string("      REACTIONS 21 + 22, ") + names[i - 1] + ":";
+    std::size_t k = 0;
+    while (k + 1 < after.size() &&
+           !(after[k].rfind(head, 0) == 0 && after[k].find("TO 1.000E-03 S") != std::string::npos))
+      ++k;
+    ASSERT_LT(k + 1, after.size()) << names[i - 1] << " " << v << " against " << t << "\n" << followed;
+    const auto up = after[k + 1].find("MAY BE OFF BY UP TO");
+    ASSERT_NE(up, std::string::npos) << after[k + 1];
+    EXPECT_GE(std::stod(after[k + 1].substr(up + 19, 9)), 100.0 * std::abs(v - t) / std::abs(v)) << after[k + 1];
+  }
+  EXPECT_GT(right, 0) << "the case no longer shows the fault";
+}
+
+// Each line names exactly the values it means: as many rows of the tables as
+// it counts.  Stoichiometric hydrogen-air at 1 atm and 1000 K with rows every
+// 10 microseconds: the sum of reactions 21 and 22 for H2O was named "10 OF
+// 100 VALUES, THOSE FROM T = 4.105E-04 TO 1.000E-03 S", a range of some 60
+// rows of the tables.  The rows of every line, by their times, by a range
+// (every row from one time to the other) or by runs of such ranges, are
+// counted in the table of the listing.
+TEST_F(SensitivityRun, EachNamedLineCoversAsManyRowsAsItCounts) {
+  write_case("TIGN   99/LSEN    1/TABL    2/", {16}, 1.0e-3, 100, false,
+             Tolerances{nullptr, nullptr, nullptr, nullptr});
+  ASSERT_EQ(qelkin::testing::run_program("qelsim/qelsim", "listing.txt"), 0);
+  const std::string listing = read_file("listing.txt");
+  const auto lines = qt::lines_of(listing);
+  // The times of the rows of the first table of the sensitivities.
+  std::vector<double> rows;
+  const std::regex row("^  ([0-9]\\.[0-9]{3}E[-+][0-9]{2})\\|");
+  std::size_t k = 0;
+  while (k < lines.size() && lines[k].find("Normalized Local Sensitivities with Respect to Reaction") == std::string::npos)
+    ++k;
+  for (; k < lines.size(); ++k) {
+    std::smatch m;
+    if (std::regex_search(lines[k], m, row)) {
+      rows.push_back(std::stod(m[1]));
+    } else if (!rows.empty() && lines[k].find('|') == std::string::npos) {
+      break;
+    }
+  }
+  ASSERT_GT(rows.size(), 90u) << listing;
+  const std::regex head("^      REACTIONS? .*: *([0-9]+) OF *[0-9]+ VALUES, (.*)$");
+  const std::regex time("[0-9]\\.[0-9]{3}E[-+][0-9]{2}");
+  auto times = [&](const std::string& text) {
+    std::vector<double> out;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), time); it != std::sregex_iterator(); ++it)
+      out.push_back(std::stod(it->str()));
+    return out;
+  };
+  auto count_in = [&](double lo, double hi) {
+    return std::count_if(rows.begin(), rows.end(),
+                         [&](double t) { return t >= lo * (1 - 1e-9) && t <= hi * (1 + 1e-9); });
+  };
+  int named = 0, ranges = 0, runs = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::smatch m;
+    if (!std::regex_search(lines[i], m, head)) continue;
+    ++named;
+    const long long n = std::stoll(m[1]);
+    const std::string rest = m[2];
+    long long covered = 0;
+    if (rest.rfind("AT T (S) =", 0) == 0) {
+      for (const double t : times(rest)) covered += count_in(t, t);
+    } else if (rest.rfind("THOSE FROM T =", 0) == 0) {
+      const auto t = times(rest);
+      ASSERT_EQ(t.size(), 2u) << lines[i];
+      covered = count_in(t[0], t[1]);
+      ++ranges;
+    } else {
+      ASSERT_NE(rest.find("RUNS OF ROWS AT T (S) ="), std::string::npos) << lines[i];
+      ++runs;
+      for (std::size_t j = i + 1; j < lines.size() && lines[j].find("MAY BE OFF BY UP TO") == std::string::npos; ++j) {
+        std::stringstream parts(lines[j]);
+        std::string part;
+        while (std::getline(parts, part, ',')) {
+          const auto t = times(part);
+          if (t.size() == 1) covered += count_in(t[0], t[0]);
+          if (t.size() == 2) covered += count_in(t[0], t[1]);
+        }
+      }
+      ++ranges;
+    }
+    EXPECT_EQ(covered, n) << lines[i] << "\n" << lines[i + 1] << "\n" << lines[i + 2];
+  }
+  EXPECT_GT(named, 0) << listing;
+  EXPECT_GT(ranges, 0) << "the case names no range of rows";
+  // The sum for H2O: ten rows, one apart from the other nine.
+  EXPECT_GT(runs, 0) << "no line of the case names rows apart from each other\n" << listing;
+}
+
 // The check of the values near their floor is a second integration of the
 // data set that writes nothing: the listing has one integration block, the
 // result file one row per step of the data set's own run (NT -1), the state
@@ -874,6 +1013,91 @@ TEST_F(SensitivityRun, AValueOffByTheStatesToleranceIsMeasuredAndNamed) {
   if (off > SensitivityFloor::kResolved) {
     EXPECT_NE(listing.find("      REACTION 21, H2O     :"), std::string::npos)
         << value << " against " << whole << "\n" << listing;
+  }
+}
+
+// Values that ATOS holds name the ATOS to write, and writing it resolves
+// them.  Stoichiometric hydrogen-air at 1 atm and 1000 K, H + O2 = O + OH
+// marked, one row at 10 us: dH2O, dHO2 and dH2O2/dln k of reaction 21 (some
+// 5e-9, 1e-9 and 7e-13 mol/m**3) lie near or below ATOS (default 1e-9),
+// which alone weighs them in DASSL's error test (RTOS |s| + ATOS), and come
+// out some 4, 9 and 18 % off central differences of whole runs; the listing
+// said NO TOLERANCE IS KNOWN TO RESOLVE THEM.  It names ATOS with its
+// number, and the run with that ATOS has them within 5 % and names them no
+// more.  Truth: reaction 21's A in fort.3 times e^+-h, h = 0.005 and 0.002,
+// whole runs at RTOL 1e-10 and ATOL 1e-20 to 10 us, extrapolated to h = 0.
+TEST_F(SensitivityRun, ValuesThatAtosHoldsNameTheAtosThatResolvesThem) {
+  struct Held {
+    int i;  // the variable, 1-based
+    const char* head;
+    double truth = 0.0;
+  };
+  Held held[] = {{6, "      REACTION 21, H2O     :"}, {7, "      REACTION 21, HO2     :"},
+                 {8, "      REACTION 21, H2O2    :"}};
+  write_case("TIGN   99/", {16}, 1.0e-5, 1, false, Tolerances{"1.0E-10", "1.0E-20", nullptr, nullptr});
+  const std::string base = read_file("fort.3");
+  for (Held& h : held) {
+    double truth[2] = {0.0, 0.0};
+    const double steps[2] = {0.005, 0.002};
+    for (int k = 0; k < 2; ++k) {
+      write_file("fort.3", base);
+      const double up = std::log(scale_rate(21, std::exp(steps[k])));
+      const double hi = integrate().y(h.i);
+      write_file("fort.3", base);
+      const double down = std::log(scale_rate(21, std::exp(-steps[k])));
+      const double lo = integrate().y(h.i);
+      truth[k] = (hi - lo) / (up - down);
+    }
+    ASSERT_LT(std::abs(truth[1] - truth[0]), 0.005 * std::abs(truth[1])) << h.head << ": whole runs resolve it";
+    h.truth = truth[1] + (truth[1] - truth[0]) * 0.002 * 0.002 / (0.005 * 0.005 - 0.002 * 0.002);
+  }
+  // The run at the given ATOS: its values at 10 us and its listing.
+  auto run = [&](const char* atos, std::vector<double>& values) {
+    write_case("TIGN   99/LSEN    1/TABL    2/", {16}, 1.0e-5, 1, false,
+               Tolerances{nullptr, nullptr, nullptr, atos});
+    const Final d = integrate();
+    EXPECT_NEAR(d.time, 1.0e-5, 1e-15);
+    const int p21 = parameter_of(21, d.npar);
+    EXPECT_GT(p21, 0);
+    values.clear();
+    for (const Held& h : held) values.push_back(p21 > 0 ? d.sens(p21, h.i) : 0.0);
+    EXPECT_EQ(qelkin::testing::run_program("qelsim/qelsim", "listing.txt"), 0);
+    return read_file("listing.txt");
+  };
+  std::vector<double> values;
+  const std::string listing = run(nullptr, values);
+  const auto lines = qt::lines_of(listing);
+  std::string atos;
+  int off = 0;
+  for (std::size_t k = 0; k < std::size(held); ++k) {
+    const double error = std::abs(values[k] - held[k].truth) / std::abs(held[k].truth);
+    if (error <= SensitivityFloor::kResolved) continue;
+    ++off;
+    std::size_t at = 0;
+    while (at + 2 < lines.size() && lines[at].rfind(held[k].head, 0) != 0) ++at;
+    ASSERT_LT(at + 2, lines.size()) << held[k].head << " " << values[k] << " against " << held[k].truth << "\n"
+                                    << listing;
+    EXPECT_NE(lines[at + 1].find("ATOS 1.0E-09 HOLDS THEM"), std::string::npos) << lines[at + 1];
+    const auto up = lines[at + 1].find("MAY BE OFF BY UP TO");
+    ASSERT_NE(up, std::string::npos) << lines[at + 1];
+    EXPECT_GE(std::stod(lines[at + 1].substr(up + 19, 9)), 100.0 * std::abs(values[k] - held[k].truth) /
+                                                               std::abs(values[k]))
+        << lines[at + 1];
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(lines[at + 2], m, std::regex("WRITE ATOS = *([0-9.]+E[-+][0-9]+) IN THE CONDITIONS BLOCK")))
+        << lines[at + 2];
+    if (atos.empty()) atos = m[1];
+    EXPECT_EQ(m[1], atos) << "one ATOS for the values of one row";
+  }
+  ASSERT_GT(off, 0) << "the case no longer shows the fault";
+  EXPECT_EQ(listing.find("NO TOLERANCE IS KNOWN TO RESOLVE THEM"), std::string::npos) << listing;
+  // Followed: the values are right, and named no more.
+  const std::string followed = run(atos.c_str(), values);
+  EXPECT_NE(followed.find("CONGRATULATION"), std::string::npos) << "ATOS " << atos << "\n" << followed;
+  for (std::size_t k = 0; k < std::size(held); ++k) {
+    EXPECT_NEAR(values[k], held[k].truth, SensitivityFloor::kResolved * std::abs(held[k].truth))
+        << "ATOS " << atos << ", " << held[k].head;
+    EXPECT_EQ(followed.find(held[k].head), std::string::npos) << "ATOS " << atos << "\n" << followed;
   }
 }
 
