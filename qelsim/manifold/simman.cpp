@@ -56,14 +56,16 @@ std::span<const double> words(const double* p, int n) {
 }
 
 // LIMEX right-hand side of the detailed trajectories: the manifold source
-// term (with its relaxation towards the mixing point).  A failed conversion
-// is refused, as with masrig.
+// term (with its relaxation towards the mixing point).  An equilibrium
+// constant of 0 refuses the evaluation (the guard); a failed conversion is
+// not passed on: trajectories from the domain's boundary cross states whose
+// concentrations lie a rounding below zero, where the conversion fails, and
+// refusing those cut LIMEX's steps until a trajectory overran its points.
 void trarig(int n, int /*nzv*/, double t, const double* y, double* f, double* /*b*/, int* /*ir*/, int* /*ic*/,
             double* rpar, int* ipar, int& ifcn, int* /*iwu*/) {
   TrialEvaluation trial;
   int own = 0;
   mansrc.rhs(n, t, y, f, rpar, ipar, own);
-  if (own != 0) trial.fail();
   trial.tell_limex(ifcn);
 }
 

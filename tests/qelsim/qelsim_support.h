@@ -157,7 +157,12 @@ void with_input(const std::string& file, F&& fn) {
 }
 
 // Runs the engine in this process on the fort.3 of the working directory.
+// The run starts with no unit connected, as a new process does: a unit that
+// an earlier read in this process left connected (integrate() of the
+// sensitivity tests) would hand the engine the text of the file it was
+// connected to, not the fort.3 written since.
 inline int run_engine(const std::string& listing = "listing.txt") {
+  reset_units();
   int rc = -1;
   with_listing(listing, [&] { rc = qelsim_main(); });
   return rc;
