@@ -16,6 +16,12 @@ namespace diviva {
 
 void set_kc_floor_handler(void (*handler)());
 
+// Called before that message (outside trials), with the forward reaction of
+// the pair (1-based; its reverse is the next) and the temperature: a program
+// that knows the names and the files names there the reaction and the
+// species data behind it (null: the message alone).
+void set_kc_floor_describer(void (*describer)(int iunit, int reaction, double t));
+
 // Equilibrium constants that came out 0 inside trials since the start of
 // the program.
 long long kc_trial_underflows();

@@ -814,7 +814,7 @@ void MechanismView::rates_from_base(int j, const AtTemperature& q, const double*
     const double d = dr[m];
     for (int g = sf[i]; g < sf[i + 1]; ++g) w[ss[g]] += sn[g] * d;
   }
-  for (std::size_t m = 0; m < q.floored.size(); ++m) detail::write_kc_floor_message(iunit);
+  for (const int i : q.floored) detail::write_kc_floor_message(iunit, i + 1, q.t);
 }
 
 double MechanismView::troe_coefficient(double k0, double kinf, double ratio, double lfc, double n, double c,
@@ -964,7 +964,7 @@ void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor,
   std::copy(q.k.begin(), q.k.end(), kcur_.begin());
   falloff_all(q, c, iunit);
   run_loop(Products{nr_, kcur_.data(), c, s0, s1, s2, rr});
-  for (std::size_t m = 0; m < q.floored.size(); ++m) detail::write_kc_floor_message(iunit);
+  for (const int i : q.floored) detail::write_kc_floor_message(iunit, i + 1, q.t);
   detail::apply_multipliers(ncor, icor, fcor, rr);
   if (r != nullptr) std::copy(rr, rr + nr_, r);
   // Net rates of the pairs, then the production rates term by term.
