@@ -105,7 +105,10 @@ void calvol(int /*msgunit*/, double t, double& v, double& dvdt) {
                {e.stroke, e.rod, 6.0 * t * e.speed + e.cabeg});
     fio::write(fio::star, "(1X,'(RECORDS DISP,COMRAT,ROD,BORE AND STROKE,LAMBDA,RON, LINES',I8,' AND',I8,' OF FILE ',A,')')",
                {geometry_place.geometry_line, geometry_place.stroke_line, geometry_place.file});
-    fio::write(fio::star, "(1X,'GIVE A ROD OF AT LEAST HALF THE STROKE (ROD >= STROKE/2, IN M) AND RUN AGAIN')");
+    fio::write(fio::star,
+               "(1X,'WRITE A CONNECTING-ROD OF AT LEAST HALF THE STROKE,',1PE12.4,' M, IN THE ENGINESIMULATION',"
+               "' BLOCK OF fort.2 AND RUN qelpre AGAIN')",
+               {0.5 * e.stroke});
     fio::write(fio::star, "*", {"+++++++++++  ERROR in CALVOL !!!  +++++++++++"});
     abnormal_end();
   }
