@@ -110,6 +110,26 @@ std::size_t record_lines() {
   return n;
 }
 
+// The first lines of the records of the data file being read
+// (data::thermo_record_starts), set when its reading begins.
+std::vector<std::size_t> record_starts;
+
+// The line (from 0) where record r begins; past the last record, the
+// records that would follow it at four lines each.
+std::size_t record_start(std::size_t r) {
+  if (r < record_starts.size()) return record_starts[r];
+  const std::size_t last = record_starts.empty() ? 0 : record_starts.back() + record_lines();
+  return last + record_lines() * (r - std::min(r, record_starts.size()));
+}
+
+// The first line of the record that holds line n.
+std::size_t record_holding(std::size_t n) {
+  const auto after = std::upper_bound(record_starts.begin(), record_starts.end(), n);
+  if (after == record_starts.begin()) return n - n % record_lines();
+  const std::size_t start = *(after - 1);
+  return start + record_lines() * ((n - start) / record_lines());
+}
+
 // A number as the messages print it, with its exponent letter ("2.0055376E-14").
 std::string upper(std::string t) {
   for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -151,7 +171,7 @@ int coefficients_with_points(int nfile6, const TextWalk& walk, const std::string
                              std::size_t r, int most) {
   int refused = 0;
   for (std::size_t k = 1; k < record_lines() && refused < most; ++k) {
-    const std::size_t n = record_lines() * r + k;
+    const std::size_t n = record_start(r) + k;
     if (n >= lines.size()) break;
     const std::string& line = lines[n];
     // The coefficients as the kind of the line checks them, then each
@@ -220,20 +240,20 @@ int coefficients_with_points(int nfile6, const TextWalk& walk, const std::string
 // in its field); otherwise the message and false.
 bool temperatures_in_their_fields(int nfile6, const TextWalk& walk, const std::string& species,
                                   const std::vector<std::string>& lines, std::size_t r) {
-  const std::string& line = lines[record_lines() * r];
+  const std::string& line = lines[record_start(r)];
   const data::DataLine& first = data::thermo_first();
   const auto m = first.misplaced(line, false);
   if (!m) {
-    const auto fault = first.misread(walk.records[record_lines() * r].text);
+    const auto fault = first.misread(walk.records[record_start(r)].text);
     if (!fault) return true;
-    number_misread(nfile6, walk, species, line, record_lines() * r, *fault);
+    number_misread(nfile6, walk, species, line, record_start(r), *fault);
     return false;
   }
   fortio::write(nfile6,
                 "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': a temperature ',A,/,"
                 "6X,'(lower limit in columns ',A,', upper limit in ',A,', switch temperature in ',A,')',/,"
                 "6X,'Line: ',A,/,6X,'Written: \"',A,'\" in ',A,'; read as ',A)",
-                {species, where(walk, record_lines() * r), m->fault, first.columns("LOWER"), first.columns("UPPER"),
+                {species, where(walk, record_start(r)), m->fault, first.columns("LOWER"), first.columns("UPPER"),
                  first.columns("SWITCH"),
                  shown(line), m->written, written::columns(m->first, m->last),
                  m->reading});
@@ -253,8 +273,8 @@ bool temperatures_of_a_range(int nfile6, const TextWalk& walk, const std::string
                 "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': ',A,/,"
                 "6X,'(lower limit in columns ',A,', upper limit in ',A,', switch temperature in ',A,')',/,"
                 "6X,'Line: ',A)",
-                {species, where(walk, record_lines() * r), f->why, first.columns("LOWER"), first.columns("UPPER"),
-                 first.columns("SWITCH"), shown(lines[record_lines() * r])});
+                {species, where(walk, record_start(r)), f->why, first.columns("LOWER"), first.columns("UPPER"),
+                 first.columns("SWITCH"), shown(lines[record_start(r)])});
   return false;
 }
 
@@ -265,7 +285,7 @@ bool temperatures_of_a_range(int nfile6, const TextWalk& walk, const std::string
 // symbol two).  Otherwise the message and false.
 bool element_slots_whole(int nfile6, const TextWalk& walk, const std::string& species, const std::vector<std::string>& lines,
                          std::size_t r) {
-  const std::string& line = lines[record_lines() * r];
+  const std::string& line = lines[record_start(r)];
   const auto f = data::thermo_first().slot_fault(line);
   if (!f) return true;
   using Fault = data::DataLine::SlotFault;
@@ -275,7 +295,7 @@ bool element_slots_whole(int nfile6, const TextWalk& walk, const std::string& sp
                   "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': the atom count of element ',"
                   "'slot ',I1,' has a blank inside a number:',/,6X,'\"',A,'\" in ',A,' is read as ',A,"
                   "' atoms; write the count without blanks, whole in its ',A,' columns',/,6X,'Line: ',A)",
-                  {species, where(walk, record_lines() * r), f->slot,
+                  {species, where(walk, record_start(r)), f->slot,
                    f->atoms_text.substr(static_cast<std::size_t>(f->written_first - f->atoms.first),
                                         static_cast<std::size_t>(f->written_last - f->written_first + 1)),
                    written::columns(f->written_first, f->written_last), f->read_count, in_words(count_width),
@@ -286,7 +306,7 @@ bool element_slots_whole(int nfile6, const TextWalk& walk, const std::string& sp
                   "'symbol \"',A,'\" (',A,') with ',A,' atoms (',A,')',/,"
                   "6X,'(a symbol stands from the first of its ',A,' columns, its count in the ',A,' after them)',/,"
                   "6X,'Line: ',A)",
-                  {species, where(walk, record_lines() * r), f->slot, f->symbol_text, written::columns(f->symbol.first, f->symbol.last),
+                  {species, where(walk, record_start(r)), f->slot, f->symbol_text, written::columns(f->symbol.first, f->symbol.last),
                    f->read_count, written::columns(f->atoms.first, f->atoms.last),
                    in_words(f->symbol.last - f->symbol.first + 1), in_words(count_width), shown(line)});
   } else {
@@ -298,7 +318,7 @@ bool element_slots_whole(int nfile6, const TextWalk& walk, const std::string& sp
     fortio::write(nfile6,
                   "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': element slot ',I1,' holds ',A,/,"
                   "6X,'(symbol in ',A,', atom count in ',A,')',/,6X,'Line: ',A)",
-                  {species, where(walk, record_lines() * r), f->slot, what, written::columns(f->symbol.first, f->symbol.last),
+                  {species, where(walk, record_start(r)), f->slot, what, written::columns(f->symbol.first, f->symbol.last),
                    written::columns(f->atoms.first, f->atoms.last), shown(line)});
   }
   return false;
@@ -413,6 +433,9 @@ struct Record {
   // species of the run: its values feed no result, and it is passed over
   // with a warning.
   bool unused_comma = false;
+  // The lines of a record that the next record's first line cuts short
+  // (0: not short).
+  std::size_t short_lines = 0;
   bool same_data(const Record& o) const {
     return tlow == o.tlow && thigh == o.thigh && tsw == o.tsw && c == o.c && sym == o.sym && cnt == o.cnt;
   }
@@ -428,7 +451,7 @@ bool no_blank_line_among_records(int nfile6, const TextWalk& walk, const std::ve
   const std::size_t last = written_lines(lines);
   for (std::size_t n = 0; n < last; ++n) {
     if (!blank_line(lines[n])) continue;
-    const std::size_t first = n - n % record_lines();
+    const std::size_t first = record_holding(n);
     std::string place;
     if (n == first) {
       place = "where a record begins";
@@ -456,7 +479,7 @@ int names_of_printable_characters(int nfile6, const TextWalk& walk, const std::v
   int named = 0;
   for (std::size_t r = 0; r < recs.size() && named < most; ++r) {
     if (!recs[r].read) continue;
-    const std::string& l = lines[record_lines() * r];
+    const std::string& l = lines[record_start(r)];
     const int c = data::thermo_first().name_byte(l);
     if (c == 0) continue;
     const auto b = static_cast<unsigned char>(l[static_cast<std::size_t>(c - 1)]);
@@ -466,7 +489,7 @@ int names_of_printable_characters(int nfile6, const TextWalk& walk, const std::v
                   "(1H0,5X,'ERROR - Thermodynamic data: ',A,', column ',I0,' holds the byte ',A,' (hexadecimal), ',"
                   "'which is no part of a name;',/,6X,'columns ',A,' name the species, in letters, digits and marks ',"
                   "'of ASCII',/,6X,'Line: ',A)",
-                  {where(walk, record_lines() * r), c, std::string(code), data::thermo_first().columns("NAME"),
+                  {where(walk, record_start(r)), c, std::string(code), data::thermo_first().columns("NAME"),
                    shown(l)});
     ++named;
   }
@@ -546,6 +569,7 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
     return;
   }
   const std::vector<std::string> lines = data_lines(walk);
+  record_starts = data::thermo_record_starts(walk);
   // The kind of every line: the reader reads each line with it.
   const std::vector<std::string> kinds = data::thermo_line_kinds(walk);
   // The kind of each line by its name, looked up once per kind of line.
@@ -584,10 +608,23 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
   int refused = 0;  // lines refused so far
   bool stopped = false;
   for (;;) {
-    const std::size_t n = record_lines() * recs.size();
+    const std::size_t n = record_start(recs.size());
     if (n >= written) break;
     Record rec;
     for (auto& s : rec.sym) s.assign(2, ' ');
+    // A record short of lines, with the next record after it: refused
+    // alone, and the reading goes on with the next from its first line.
+    if (const std::size_t next = record_start(recs.size() + 1);
+        recs.size() + 1 < record_starts.size() && next - n < record_lines()) {
+      rec.read = false;
+      rec.short_lines = next - n;
+      recs.push_back(std::move(rec));
+      if (++refused >= mech::kMostRefusedLines) {
+        stopped = true;
+        break;
+      }
+      continue;
+    }
     bool ok = n + record_lines() <= written;
     for (std::size_t k = 0; k < v.size() && ok; ++k) {
       const data::DataLine* kind = kind_at[n + k];
@@ -643,7 +680,7 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
   // species that columns 1-8 name (the converters write a source there);
   // the listing then names the record used.
   for (std::size_t r = 0; r < nrecords; ++r)
-    if (first_word(lines[record_lines() * r]).size() > static_cast<std::size_t>(name_field().last))
+    if (first_word(lines[record_start(r)]).size() > static_cast<std::size_t>(name_field().last))
       recs[r].named = Named::text_from_column_9;
 
   // 3. The record each species takes: the last whose name ends within
@@ -676,15 +713,15 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
       fortio::write(nfile6,
                     "(1H0,5X,'NOTE - Species ',A8,' takes the record of ',A,' beginning in line ',I0,': its name ',"
                     "'fills columns ',A,',',/,6X,'and text follows from column ',I0,' (\"',A,'\")')",
-                    {name, file_of(walk), line_of(walk, record_lines() * u), data::thermo_first().columns("NAME"),
-                     name_field().last + 1, first_word(lines[record_lines() * u])});
+                    {name, file_of(walk), line_of(walk, record_start(u)), data::thermo_first().columns("NAME"),
+                     name_field().last + 1, first_word(lines[record_start(u)])});
     } else if (other != nrecords) {
       fortio::write(nfile6,
                     "(1H0,5X,'NOTE - Species ',A8,' takes the record of ',A,' beginning in line ',I0,', whose name ',"
                     "'ends by column ',I0,',',/,6X,'not the record beginning in line ',I0,', whose name is followed by ',"
                     "'text from column ',I0,' (\"',A,'\")')",
-                    {name, file_of(walk), line_of(walk, record_lines() * u), name_field().last, line_of(walk, record_lines() * other),
-                     name_field().last + 1, first_word(lines[record_lines() * other])});
+                    {name, file_of(walk), line_of(walk, record_start(u)), name_field().last, line_of(walk, record_start(other)),
+                     name_field().last + 1, first_word(lines[record_start(other)])});
     }
     // A later record of the same kind replaces an earlier one: the listing
     // says which one the run uses and which it replaces, whether their data
@@ -703,15 +740,15 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
         fortio::write(nfile6,
                       "(1H0,5X,'WARNING - Species ',A8,' has two records of different data in ',A,"
                       "';',' the later one, beginning in line ',I0,', is used')",
-                      {name, file_of(walk), line_of(walk, record_lines() * u)});
+                      {name, file_of(walk), line_of(walk, record_start(u))});
       } else {
         fortio::write(nfile6,
                       "(1H0,5X,'WARNING - Species ',A8,' has two records of the same data in ',A,"
                       "';',' the later one, beginning in line ',I0,', is used')",
-                      {name, file_of(walk), line_of(walk, record_lines() * u)});
+                      {name, file_of(walk), line_of(walk, record_start(u))});
       }
       fortio::write(nfile6, "(6X,'(it replaces the record beginning in line ',I0,'; write each species once)')",
-                    {line_of(walk, record_lines() * replaced)});
+                    {line_of(walk, record_start(replaced))});
     }
   }
 
@@ -723,7 +760,7 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
     if (u == nrecords) continue;
     const Record& rec = recs[u];
     user[u] = j;
-    if (records != nullptr) (*records)[static_cast<std::size_t>(j)] = where(walk, record_lines() * u);
+    if (records != nullptr) (*records)[static_cast<std::size_t>(j)] = where(walk, record_start(u));
     // c holds the high range 1..7, then the low range 1..7.
     for (int k = 0; k < 7; ++k) {
       hcph[7 * j + k] = RGAS * rec.c[k];
@@ -758,7 +795,7 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
       const std::string name = fixlen(nsymb[j], 8);
       // The first line of the record used, as its kind reads it.
       LineValues first;
-      data::thermo_first().values(walk.records[record_lines() * r].text, first);
+      data::thermo_first().values(walk.records[record_start(r)].text, first);
       const bool temperatures = element_slots_whole(nfile6, walk, name, lines, r) &&
                                 temperatures_in_their_fields(nfile6, walk, name, lines, r) &&
                                 temperatures_of_a_range(nfile6, walk, name, lines, r, first);
@@ -775,7 +812,7 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
                  !fault.empty()) {
         if (named < mech::kMostRefusedLines)
           fortio::write(nfile6, "(1H0,5X,'ERROR - Thermodynamic data of species ',A8,' in ',A,': ',A)",
-                        {name, where(walk, record_lines() * r), fault});
+                        {name, where(walk, record_start(r)), fault});
         ++named;
         lgoon = false;
       } else {
@@ -784,7 +821,7 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
       continue;
     }
     if (recs[r].unused_comma) {
-      const std::size_t at = record_lines() * r;
+      const std::size_t at = record_start(r);
       const Unreadable u = why_unreadable(walk, lines, kinds, at);
       fortio::write(nfile6,
                     "(1H0,5X,'WARNING - Thermodynamic data: the record of ',A,' beginning in line ',I0,"
@@ -794,9 +831,9 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
       continue;
     }
     lgoon = false;
-    const std::size_t at = record_lines() * r;
+    const std::size_t at = record_start(r);
     const bool stops = stopped && r + 1 == nrecords;
-    const std::size_t end = stops ? lines.size() : at + record_lines();
+    const std::size_t end = stops ? lines.size() : at + (recs[r].short_lines > 0 ? recs[r].short_lines : record_lines());
     std::string in_it;
     for (int j = 0; j < ns; ++j) {
       if (ncheck[j] != 0 || after[static_cast<std::size_t>(j)]) continue;
@@ -811,6 +848,17 @@ void genthe(int ns, const TextWalk& walk, int nfile6, const std::string* nsymb, 
     }
     if (named >= mech::kMostRefusedLines) continue;
     ++named;
+    if (const std::size_t k = recs[r].short_lines; k > 0) {
+      fortio::write(nfile6,
+                    "(1H0,5X,'ERROR - Thermodynamic data: the record of ',A,' beginning in line ',I0,' has ',A,"
+                    "' of its ',A,' lines: line ',I0,' begins the next record, and the reading goes on there:',/,"
+                    "6X,'Line: ',A,/,6X,'(a record is its first line with the name, two lines of five coefficients',"
+                    "' and one of four: write the missing line)')",
+                    {file_of(walk), line_of(walk, at), in_words(static_cast<int>(k)),
+                     in_words(static_cast<int>(record_lines())), line_of(walk, at + k), shown(lines[at + k])});
+      if (!in_it.empty()) fortio::write(nfile6, "(6X,'Records not read for that reason: ',A)", {in_it});
+      continue;
+    }
     const Unreadable u = why_unreadable(walk, lines, kinds, at);
     if (stops) {
       fortio::write(nfile6,

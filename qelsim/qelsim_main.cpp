@@ -291,6 +291,7 @@ int qelsim_main() {
     ProblemHeader header{.nsymb = w.nsymb.data() + 2, .ipar = ipar, .nopt = w.nopt.data()};
     horin1(header);
     nspec = header.nspec;
+    name_kc_floor_species(nspec, w.nsymb.data() + 2);
     tso = header.tso;
     goon = header.goon;
     multiz = header.multiz;

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,91 @@ std::string equation(int nspec, const std::string* names, const int* reac, const
   return side(reac) + " -> " + side(prod);
 }
 
+// The species names of the problem for the message of a vanishing
+// equilibrium constant.
+int kc_nspec = 0;
+const std::string* kc_names = nullptr;
+
+std::string trimmed(const std::string& name) { return name.substr(0, name.find_last_not_of(' ') + 1); }
+
+// The first line (1-based) of the record of species NAME in the
+// thermodynamic data file FILE: the first line whose first word is the
+// name; 0 when the file or the record is not there.
+long long thermo_record_line(const char* file, const std::string& name) {
+  std::ifstream in(file);
+  if (!in) return 0;
+  std::string line;
+  for (long long n = 1; std::getline(in, line); ++n) {
+    std::istringstream words(line.substr(0, std::min<std::size_t>(line.size(), 18)));
+    std::string first;
+    if (words >> first && first == name) return n;
+  }
+  return 0;
+}
+
+void describe_kc_floor(int iunit, int reaction, double t) {
+  const int nspec = kc_nspec;
+  if (kc_names == nullptr || reaction < 1 || reaction >= diviva::bnreac.nr || !(t > 0.0)) return;
+  const diviva::Bireac& bi = diviva::bireac;
+  const int* reac = bi.ireac + bi.ipedu - 1 + 3 * (reaction - 1);
+  const int* prod = bi.ireac + bi.ipprd - 1 + 3 * (reaction - 1);
+  // The species whose free energy G/RT = H/RT - S/R lies farthest from 0:
+  // a slipped exponent in its coefficients makes it absurd.  The sum over
+  // the reaction says whether the constant vanished or overflowed.
+  int worst = 0;
+  double worst_g = 0.0, worst_h = 0.0, worst_s = 0.0, dg = 0.0;
+  for (const int* slots : {reac, prod}) {
+    for (int j = 0; j < 3; ++j) {
+      const int sp = slots[j];
+      if (sp < 1 || sp > nspec) continue;
+      double h = 0.0, sv = 0.0;
+      diviva::calhsi(nspec, sp, t, diviva::bhcp.hlhh, diviva::bhcp.hinf, h, sv, iunit);
+      const double g = h / t - sv;
+      dg += slots == prod ? g : -g;
+      if (worst == 0 || !(std::abs(g) <= std::abs(worst_g))) {
+        worst = sp;
+        worst_g = g;
+        worst_h = h / t;
+        worst_s = sv;
+      }
+    }
+  }
+  diviva::fortio::write(iunit,
+                        "(' ',5X,'ERROR - THE EQUILIBRIUM CONSTANT OF REACTION',I6,' (',A,') IS ',A,' AT T =',0PF9.1,"
+                        "' K: NO RATE FOR ITS REVERSE, REACTION',I6)",
+                        {reaction, equation(nspec, kc_names, reac, prod), std::string(dg < 0.0 ? "INFINITE" : "0"), t,
+                         reaction + 1});
+  if (worst == 0) return;
+  const std::string name = trimmed(kc_names[worst - 1]);
+  const double* lim = diviva::bhcp.hinf + 3 * (worst - 1);
+  const bool low = t <= lim[1];
+  diviva::fortio::write(iunit,
+                        "(6X,'THE LARGEST TERM: ',A,', WHOSE THERMODYNAMIC DATA GIVE G/RT =',1PE11.3,' (H/RT',"
+                        "1PE11.3,', S/R',1PE11.3,') FROM ITS COEFFICIENTS FOR',0PF8.1,' K TO',F8.1,' K')",
+                        {name, worst_g, worst_h, worst_s, low ? lim[0] : lim[1], low ? lim[1] : lim[2]});
+  // The record's lines: the name, the upper range's a1-a5, its a6, a7 with
+  // the lower range's a1-a3, the lower range's a4-a7.
+  const long long first = thermo_record_line("fort.9", name);
+  if (first > 0) {
+    diviva::fortio::write(iunit,
+                          "(6X,'RECORD OF ',A,' IN FILE fort.9: LINE',I8,', ITS COEFFICIENTS FOR THESE TEMPERATURES',"
+                          "' ON LINES',I8,' AND',I8,': CHECK THEIR EXPONENTS AND RUN qelpre AGAIN')",
+                          {name, first, low ? first + 2 : first + 1, low ? first + 3 : first + 2});
+  } else {
+    diviva::fortio::write(iunit,
+                          "(6X,'NO RECORD OF ',A,' IN A FILE fort.9 OF THIS FOLDER: CHECK THE EXPONENTS OF ITS',"
+                          "' COEFFICIENTS WHERE THE THERMODYNAMIC DATA OF qelpre CAME FROM')",
+                          {name});
+  }
+}
+
 }  // namespace
+
+void name_kc_floor_species(int nspec, const std::string* names) {
+  kc_nspec = nspec;
+  kc_names = names;
+  diviva::set_kc_floor_describer(names != nullptr ? &describe_kc_floor : nullptr);
+}
 
 double fitted_reverse_departure(int nspec, int i, double t) {
   const diviva::Bireac& bi = diviva::bireac;

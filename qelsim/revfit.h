@@ -5,6 +5,11 @@
 
 namespace qelsim {
 
+// Names the reaction and the species data behind an equilibrium constant
+// that comes out 0 (NAMES: the NSPEC species, kept until the next call; null
+// leaves the message alone), before the message of the run's end.
+void name_kc_floor_species(int nspec, const std::string* names);
+
 // Relative departure k_r K_c / k_f - 1 at temperature T of reaction I + 1
 // (1-based), the reverse of reaction I; 0 when K_c or k_f vanishes there.
 double fitted_reverse_departure(int nspec, int i, double t);

@@ -1,7 +1,7 @@
 #pragma once
-// What follows the message of an equilibrium constant that came out 0 (the
-// "ERROR IN -REVREA-" record): by default the constant is set to its floor
-// and the computation goes on; a program whose results are then not to be
+// What follows the message of an equilibrium constant that came out 0, or
+// overflowed at a state outside trials (the "ERROR IN -REVREA-" record): by
+// default a constant 0 is set to its floor, and the computation goes on; a program whose results are then not to be
 // trusted installs a handler that ends the run (null restores the default).
 //
 // An integrator evaluates its equations at trial states too (stages,
@@ -15,6 +15,12 @@
 namespace diviva {
 
 void set_kc_floor_handler(void (*handler)());
+
+// Called before that message (outside trials), with the forward reaction of
+// the pair (1-based; its reverse is the next) and the temperature: a program
+// that knows the names and the files names there the reaction and the
+// species data behind it (null: the message alone).
+void set_kc_floor_describer(void (*describer)(int iunit, int reaction, double t));
 
 // Equilibrium constants that came out 0 inside trials since the start of
 // the program.

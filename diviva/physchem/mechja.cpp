@@ -68,7 +68,7 @@ namespace {
 // Equilibrium constant of the pair (reactant slots of i, reactant slots of i+1),
 // summed in the order of revrea.
 void pair_kc(int ns, const int* fwd, const int* rev, const double* hs, double t, int iunit, double& kc,
-             double& dkc) {
+             double& dkc, int reaction) {
   double dh = 0.0, ds = 0.0;
   int dn = 0;
   for (int j = 0; j < 3; ++j) {
@@ -85,7 +85,7 @@ void pair_kc(int ns, const int* fwd, const int* rev, const double* hs, double t,
     ds += hs[2 * (s - 1) + 1];
     dn += 1;
   }
-  detail::equilibrium_constant(dh, ds, dn, t, iunit, kc, dkc);
+  detail::equilibrium_constant(dh, ds, dn, t, iunit, kc, dkc, reaction);
 }
 
 }  // namespace
@@ -254,7 +254,7 @@ void mechja(int ijac, const MechanismArrays& mech, double ctot, double* c, doubl
       }
       if (wk.paired[i]) {
         double kc = 0.0, dkc = 0.0;
-        pair_kc(ns, sl, iedu + 3 * (i + 1), hs, t, iunit, kc, dkc);
+        pair_kc(ns, sl, iedu + 3 * (i + 1), hs, t, iunit, kc, dkc, i + 1);
         pending = true;
         pend_k = k[i] / kc;
         pend_kd = kd / kc;

@@ -114,7 +114,7 @@ void hnyreac(int /*itype*/, double a, double b, double e, double x1, double /*x2
   k = std::exp(e / (-kGasConstant * t)) * (x1 * a * std::pow(t, b));
 }
 
-void revrea(int ns, int /*nr*/, int /*i*/, int iunit, const double* hcoef, const double* tlim, const int* islot,
+void revrea(int ns, int /*nr*/, int i, int iunit, const double* hcoef, const double* tlim, const int* islot,
             double t, double& kc, double& dkcdt) {
   double dh = 0.0, ds = 0.0;
   int dn = 0;
@@ -134,18 +134,23 @@ void revrea(int ns, int /*nr*/, int /*i*/, int iunit, const double* hcoef, const
       dn += 1;
     }
   }
-  detail::equilibrium_constant(dh, ds, dn, t, iunit, kc, dkcdt);
+  detail::equilibrium_constant(dh, ds, dn, t, iunit, kc, dkcdt, i);
 }
 
 namespace {
 
 void (*kc_floor_handler)() = nullptr;
+void (*kc_floor_describer)(int, int, double) = nullptr;
 int kc_trials_open = 0;
 long long kc_trial_underflow_count = 0;
 
 }  // namespace
 
 void set_kc_floor_handler(void (*handler)()) { kc_floor_handler = handler; }
+
+void set_kc_floor_describer(void (*describer)(int iunit, int reaction, double t)) {
+  kc_floor_describer = describer;
+}
 
 long long kc_trial_underflows() { return kc_trial_underflow_count; }
 
@@ -154,23 +159,36 @@ KcTrial::~KcTrial() { --kc_trials_open; }
 
 namespace detail {
 
-void write_kc_floor_message(int iunit) {
+void write_kc_floor_message(int iunit, int reaction, double t) {
   if (kc_trials_open > 0) {
     ++kc_trial_underflow_count;
     return;
   }
+  if (kc_floor_describer != nullptr && reaction > 0) kc_floor_describer(iunit, reaction, t);
   fortio::write(iunit,
                 "('0',5X,'++++++  ERROR IN -REVREA-  ++++++','   INCORRECT',' REVERSE REACT. ARRH. PARAM. ',"
                 "'DUE TO BAD THERMODYN.','OR INPUT DATA  ++++++')");
   if (kc_floor_handler != nullptr) kc_floor_handler();
 }
 
-void equilibrium_constant(double dh, double ds, int dn, double t, int iunit, double& kc, double& dkcdt) {
+void write_kc_overflow_message(int iunit, int reaction, double t) {
+  if (kc_trials_open > 0) return;
+  if (kc_floor_describer != nullptr && reaction > 0) kc_floor_describer(iunit, reaction, t);
+  fortio::write(iunit,
+                "('0',5X,'++++++  ERROR IN -REVREA-  ++++++','   INCORRECT',' REVERSE REACT. ARRH. PARAM. ',"
+                "'DUE TO BAD THERMODYN.','OR INPUT DATA  ++++++')");
+  if (kc_floor_handler != nullptr) kc_floor_handler();
+}
+
+void equilibrium_constant(double dh, double ds, int dn, double t, int iunit, double& kc, double& dkcdt,
+                          int reaction) {
   const double dg = dh - t * ds;
   kc = std::exp(-dg / (t * kGasConstant)) / int_power(kKcPressureFactor * t, dn);
   if (kc == 0.0) {
-    write_kc_floor_message(iunit);
+    write_kc_floor_message(iunit, reaction, t);
     kc = kKcFloor;
+  } else if (std::isinf(kc)) {
+    write_kc_overflow_message(iunit, reaction, t);
   }
   dkcdt = (dh - dn * kGasConstant * t) * kc / (t * t * kGasConstant);
 }

@@ -477,12 +477,49 @@ std::vector<std::string> thermo_line_kinds(const TextWalk& walk) {
         }
     return names;
   }();
+  const std::vector<std::size_t> starts = thermo_record_starts(walk);
   std::size_t written = static_cast<std::size_t>(walk.size());
   while (written > 0 && blank_text(walk.records[written - 1].text)) --written;
   std::vector<std::string> out(static_cast<std::size_t>(walk.size()));
-  for (std::size_t n = 0; n < written; ++n)
-    if (!blank_text(walk.records[n].text)) out[n] = kRecord[n % kRecord.size()];
+  std::size_t r = 0;
+  for (std::size_t n = 0; n < written; ++n) {
+    while (r + 1 < starts.size() && starts[r + 1] <= n) ++r;
+    const std::size_t start = starts.empty() ? 0 : starts[r];
+    if (!blank_text(walk.records[n].text)) out[n] = kRecord[(n - start) % kRecord.size()];
+  }
   return out;
+}
+
+namespace {
+
+// Whether a line of the thermodynamic data begins a record (see
+// thermo_record_starts).
+bool begins_record(std::string_view t) {
+  if (t.size() >= 80 && t[79] >= '1' && t[79] <= '4') return t[79] == '1';
+  return !t.empty() && std::isalpha(static_cast<unsigned char>(t[0])) != 0;
+}
+
+}  // namespace
+
+std::vector<std::size_t> thermo_record_starts(const TextWalk& walk) {
+  constexpr std::size_t kLines = 4;
+  std::size_t written = static_cast<std::size_t>(walk.size());
+  while (written > 0 && blank_text(walk.records[written - 1].text)) --written;
+  std::vector<std::size_t> starts;
+  for (std::size_t n = 0; n < written;) {
+    starts.push_back(n);
+    std::size_t length = kLines;
+    if (begins_record(walk.records[n].text)) {
+      for (std::size_t k = 1; k < kLines && n + k < written; ++k) {
+        if (begins_record(walk.records[n + k].text)) {
+          length = k;
+          break;
+        }
+      }
+    }
+    n += length;
+  }
+  return starts;
 }
 
 std::vector<std::string> transport_line_kinds(const TextWalk& walk) {

@@ -242,8 +242,20 @@ const DataLine* data_line_named(std::string_view name);
 // four lines each from the first line; a blank line among them is read by
 // no kind (the reader refuses it), nor are the blank lines after the last
 // line that holds something (they belong to no record).  The reader of
-// fort.9 reads each line with the kind named here.
+// fort.9 reads each line with the kind named here.  A record one or more
+// lines short (thermo_record_starts) is read as far as it goes, and the
+// next record from its own first line.
 std::vector<std::string> thermo_line_kinds(const TextWalk& walk);
+
+// The line (from 0) where each record of the thermodynamic data begins, up
+// to the last line that holds something.  A record stands four lines from
+// its first; but where the record's first line and one of its next three
+// lines both begin a record, the record is short, and the next begins
+// there.  A line begins a record when its column 80 holds 1 (the line
+// numbers 1-4 in column 80), or, without a number there, when it begins in
+// column 1 with a letter (a species name; a line of coefficients begins
+// with a blank, a sign or a digit).
+std::vector<std::size_t> thermo_record_starts(const TextWalk& walk);
 // The same for a walked fort.1: every line is the line of a species
 // ("transport").
 std::vector<std::string> transport_line_kinds(const TextWalk& walk);

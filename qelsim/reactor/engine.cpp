@@ -22,6 +22,15 @@ namespace {
 
 constexpr const char* frame = "(15('+'),4X,A38,4X,15('+'))";
 
+// Where the geometry of the data set stands in the problem file, for the
+// message of a crank that cannot turn.
+struct GeometryPlace {
+  std::string file;
+  long long geometry_line = 0;  // record DISP,COMRAT,ROD,BORE
+  long long stroke_line = 0;    // record STROKE,LAMBDA,RON
+};
+GeometryPlace geometry_place;
+
 [[noreturn]] void engin1_fail(int msgunit, const char* who, const char* text) {
   fio::write(msgunit, frame, {who});
   fio::write(msgunit, frame, {text});
@@ -60,8 +69,11 @@ void engin1(int /*ieng*/, const double* /*xu*/, int /*nspec*/, const std::string
   need(diviva::fort3::read(unit, diviva::fort3::kEngineHeading), msgunit);
   need(diviva::fort3::read(unit, diviva::fort3::kEngineTiming, {e.nfuel, e.speed, e.cabeg, e.caend}), msgunit);
   need(diviva::fort3::read(unit, diviva::fort3::kEngineGeometry, {e.disp, e.comrat, e.rod, e.bore}), msgunit);
+  geometry_place.file = fio::file_name(unit);
+  geometry_place.geometry_line = fio::record_number(unit);
   double dummy = 0.0;
   need(diviva::fort3::read(unit, diviva::fort3::kEngineStroke, {e.stroke, e.lambda, e.ron, dummy}), msgunit);
+  geometry_place.stroke_line = fio::record_number(unit);
   need(diviva::fort3::no_value(unit, diviva::fort3::kEngineStroke, 3, dummy), msgunit);
   // A geometry or speed that gives no finite time window or volume.
   if (!(e.speed > 0.0)) {
@@ -84,6 +96,19 @@ void calvol(int /*msgunit*/, double t, double& v, double& dvdt) {
   const auto& e = engda1;
   double ph = 0.0, spist = 0.0, term2 = 0.0;
   if (!crank(t, ph, spist, term2)) {
+    // The crank radius (half the stroke) longer than the connecting rod:
+    // past the angle where the rod lies along the cylinder wall the piston
+    // has no position.
+    fio::write(fio::star,
+               "(1X,'ERROR - ENGINE GEOMETRY: THE STROKE',1PE12.4,' M IS MORE THAN TWICE THE CONNECTING-ROD',"
+               "' LENGTH ROD',1PE12.4,' M: THE CRANK CANNOT TURN PAST',0PF9.2,' DEG CRANK ANGLE')",
+               {e.stroke, e.rod, 6.0 * t * e.speed + e.cabeg});
+    fio::write(fio::star, "(1X,'(RECORDS DISP,COMRAT,ROD,BORE AND STROKE,LAMBDA,RON, LINES',I8,' AND',I8,' OF FILE ',A,')')",
+               {geometry_place.geometry_line, geometry_place.stroke_line, geometry_place.file});
+    fio::write(fio::star,
+               "(1X,'WRITE A CONNECTING-ROD OF AT LEAST HALF THE STROKE,',1PE12.4,' M, IN THE ENGINESIMULATION',"
+               "' BLOCK OF fort.2 AND RUN qelpre AGAIN')",
+               {0.5 * e.stroke});
     fio::write(fio::star, "*", {"+++++++++++  ERROR in CALVOL !!!  +++++++++++"});
     abnormal_end();
   }

@@ -207,6 +207,11 @@ class Eulex final : public Integrator {
   // Refused evaluations in one step before the integration fails (DASSL's
   // number).
   static constexpr int kMostRefusals = 10;
+  // EULEX's own failures: more than kMostReductions step reductions within
+  // one step; a step that no longer changes T.
+  static constexpr int kTooManyReductions = -3;
+  static constexpr int kMostReductions = 20;
+  static constexpr int kStepTooSmall = -4;
 
  public:
   Eulex(const ModelEquations& eq, const IntegrationControl& c, const IntegratorWork& w)
@@ -238,6 +243,20 @@ class Eulex final : public Integrator {
     }
     fio::write(fio::star, "*", {"TIME,TEND,H,HMAX", t, tend, h_, hmax_});
     fio::write(fio::star, "*", {"KFLAG", kflag_});
+    // EULEX runs silent: the failures it has no line for are named here.
+    if (kflag_ == kTooManyReductions) {
+      fio::write(iun6,
+                 "(' ',5X,'ERROR - EULEX (OPTION EXTRAP. -1) CUT ITS STEP MORE THAN',I3,' TIMES IN ONE STEP AT T =',"
+                 "1PE12.5,' S: ITS ERROR ESTIMATE DID NOT FALL BELOW RTOL',/,6X,'USE DASSL (LEAVE OUT OPTION',"
+                 "' EXTRAP.) OR LIMEX (EXTRAP. 1); CHECK THE RATES OF THE MECHANISM FOR A VALUE FAR OUT OF RANGE')",
+                 {kMostReductions, t});
+    } else if (kflag_ == kStepTooSmall) {
+      fio::write(iun6,
+                 "(' ',5X,'ERROR - EULEX (OPTION EXTRAP. -1): ITS STEP NO LONGER CHANGES T =',1PE12.5,' S',/,6X,"
+                 "'USE DASSL (LEAVE OUT OPTION EXTRAP.) OR LIMEX (EXTRAP. 1); CHECK THE RATES OF THE MECHANISM',"
+                 "' FOR A VALUE FAR OUT OF RANGE')",
+                 {t});
+    }
     return kflag_ < 0 ? StepOutcome::kFailed : StepOutcome::kStepTaken;
   }
   int code() const override { return kflag_; }

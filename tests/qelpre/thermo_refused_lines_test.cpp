@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +179,76 @@ TEST_F(ManyRefusedLines, ALastRecordCompletedByABlankLineIsRefused) {
                "      the file ends within it, after 3 of its 4 lines\n"
                "      Line: " + l1 + "\n"
                "      Records not read for that reason: N2 (line 5)\n");
+}
+
+// A record one or two lines short: the lines after it were read four at a
+// time out of step, and every later record was refused with it.  It is
+// refused alone, and the reading goes on with the next record, from the
+// line that begins it (a species name from column 1, or the record's line
+// number 1 in column 80): the records of H2O and N2 after it read, and
+// only O2 is named.
+struct ShortRecord {
+  const char* name;
+  std::vector<int> left_out;  // lines of the O2 record left out (2-4)
+  bool numbered;              // the line numbers 1-4 in column 80
+};
+void PrintTo(const ShortRecord& c, std::ostream* os) { *os << c.name; }
+
+class ShortThermoRecord : public ManyRefusedLines, public ::testing::WithParamInterface<ShortRecord> {};
+
+std::string numbered_line(std::string line, int n) {
+  line.resize(79, ' ');
+  return line + std::to_string(n);
+}
+
+TEST_P(ShortThermoRecord, IsRefusedAloneAndTheNextRecordsRead) {
+  const ShortRecord& c = GetParam();
+  std::string data;
+  int written = 0;
+  std::string next_first;  // the first line of the H2O record, as written
+  for (const Thermo& t : {o2(), h2o(), n2()}) {
+    const std::vector<std::string> l = lines_of(thermo_text({t}));
+    for (int k = 0; k < 4; ++k) {
+      if (t.name == "O2" && std::find(c.left_out.begin(), c.left_out.end(), k + 1) != c.left_out.end()) continue;
+      const std::string line = c.numbered ? numbered_line(l[static_cast<std::size_t>(k)], k + 1)
+                                          : l[static_cast<std::size_t>(k)];
+      if (t.name == "H2O" && k == 0) next_first = line;
+      data += line + "\n";
+      ++written;
+    }
+  }
+  bool ok = true;
+  const std::string l = read({"O2", "H2O", "N2"}, data, ok);
+  EXPECT_FALSE(ok);
+  const int lines = 4 - static_cast<int>(c.left_out.size());
+  const char* words[] = {"no", "one", "two", "three"};
+  EXPECT_EQ(l, "0     ERROR - Thermodynamic data: the record of fort.12 beginning in line 1 has " +
+                   std::string(words[lines]) + " of its four lines: line " + std::to_string(lines + 1) +
+                   " begins the next record, and the reading goes on there:\n"
+                   "      Line: " + next_first + "\n"
+                   "      (a record is its first line with the name, two lines of five coefficients and one of four: "
+                   "write the missing line)\n"
+                   "      Records not read for that reason: O2 (line 1)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fort9, ShortThermoRecord,
+    ::testing::Values(ShortRecord{"SecondLineLeftOut", {2}, false}, ShortRecord{"ThirdLineLeftOut", {3}, false},
+                      ShortRecord{"FourthLineLeftOut", {4}, false}, ShortRecord{"TwoLinesLeftOut", {3, 4}, false},
+                      ShortRecord{"NumberedThirdLineLeftOut", {3}, true},
+                      ShortRecord{"NumberedTwoLinesLeftOut", {2, 3}, true}),
+    [](const ::testing::TestParamInfo<ShortRecord>& i) { return std::string(i.param.name); });
+
+// The same records whole, numbered in column 80, read without a word.
+TEST_F(ManyRefusedLines, RecordsNumberedInColumn80Read) {
+  std::string data;
+  for (const Thermo& t : {o2(), h2o(), n2()}) {
+    const std::vector<std::string> l = lines_of(thermo_text({t}));
+    for (int k = 0; k < 4; ++k) data += numbered_line(l[static_cast<std::size_t>(k)], k + 1) + "\n";
+  }
+  bool ok = false;
+  const std::string l = read({"O2", "H2O", "N2"}, data, ok);
+  EXPECT_TRUE(ok) << l;
 }
 
 // Names with bytes that no name holds, in two records: both are named.

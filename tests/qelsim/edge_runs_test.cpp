@@ -419,3 +419,76 @@ TEST(FittedReverseRates, PairsWrittenInTheMechanismAreNotNamed) {
 }
 
 }  // namespace
+
+// ---- An equilibrium constant that vanishes at an accepted state -----------------------
+
+// With option RevSim the reverse rates come from the equilibrium constant.
+// A slipped exponent in the a6 of HO2 in fort.9 (E+07 for E+02) makes its
+// free energy absurd, and the constant of a reaction with HO2 0 or infinite
+// at the start.  The run ends with "ERROR IN -REVREA-" as before; the lines
+// before it name the reaction, HO2 and the lines of its record in fort.9:
+// the record starts on line 27, its upper range's a6 stands on line 29
+// (first field), its lower range's on line 30 (sixth field); the start at
+// 1000 K takes the lower range (up to the switch at 1000 K), at 1200 K the
+// upper.  The a6 of H2O (line 26, -3.02937267E+04 for E+07) makes its free
+// energy hugely negative: every constant of a reaction that forms H2O
+// overflows, and its reverse ran at rate 0 with the success banner.
+struct SlippedThermo {
+  const char* name;
+  int line;             // of fort.9 with the slip
+  const char* value;    // as it stands there
+  const char* t;        // start temperature
+  const char* species;  // whose record is named
+  const char* record;   // its first line, as the message names it
+  const char* lines;    // the record's lines the message names
+};
+void PrintTo(const SlippedThermo& c, std::ostream* os) { *os << c.name; }
+
+class VanishingEquilibriumConstant : public ::testing::TestWithParam<SlippedThermo> {};
+
+TEST_P(VanishingEquilibriumConstant, NamesTheReactionTheSpeciesAndItsRecord) {
+  if (!built()) GTEST_SKIP() << "qelpre and qelsim have not been built";
+  const SlippedThermo& c = GetParam();
+  qelkin::testing::WorkDir wd;
+  std::istringstream in(read_file(kExample / "fort.9"));
+  std::string thermo, text;
+  for (int n = 1; std::getline(in, text); ++n) {
+    if (n == c.line) {
+      const std::size_t at = text.find(c.value);
+      EXPECT_NE(at, std::string::npos) << text;
+      if (at != std::string::npos) text[at + std::strlen(c.value) - 1] = '7';  // E+02 -> E+07
+    }
+    thermo += text + "\n";
+  }
+  fs::create_directory("data");
+  fs::copy_file(kExample / "fort.4", "data/fort.4");
+  qelkin::testing::write_file("data/fort.9", thermo);
+  const Outcome o{qelkin::testing::run_programs(
+      "data", configuration({.options = "TIGN   99/MOLE     /REVS     /", .conditions = {line("T", c.t)}}))};
+  ASSERT_EQ(o.pre, 0) << o.listing;
+  EXPECT_NE(o.sim, 0);
+  const std::size_t revrea = o.listing.find("ERROR IN -REVREA-");
+  ASSERT_NE(revrea, std::string::npos) << o.listing;
+  const std::size_t named = o.listing.find("ERROR - THE EQUILIBRIUM CONSTANT OF REACTION");
+  ASSERT_NE(named, std::string::npos) << o.listing;
+  EXPECT_LT(named, revrea);
+  const std::string message = o.listing.substr(named, revrea - named);
+  const std::size_t open = message.find('('), close = message.find(')');
+  ASSERT_NE(close, std::string::npos) << message;
+  const std::string species = c.species;
+  EXPECT_NE(message.substr(open, close - open).find(species), std::string::npos) << message;
+  EXPECT_NE(message.find("THE LARGEST TERM: " + species + ","), std::string::npos) << message;
+  EXPECT_NE(message.find("RECORD OF " + species + " IN FILE fort.9: LINE" + c.record + ","), std::string::npos)
+      << message;
+  EXPECT_NE(message.find(c.lines), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slipped, VanishingEquilibriumConstant,
+    ::testing::Values(SlippedThermo{"LowerRange", 30, "2.94808040E+02", "1000.", "HO2", "      27",
+                                    "ON LINES      29 AND      30:"},
+                      SlippedThermo{"UpperRange", 29, "1.11856713E+02", "1200.", "HO2", "      27",
+                                    "ON LINES      28 AND      29:"},
+                      SlippedThermo{"Overflowing", 26, "-3.02937267E+04", "1000.", "H2O", "      23",
+                                    "ON LINES      25 AND      26:"}),
+    [](const ::testing::TestParamInfo<SlippedThermo>& i) { return std::string(i.param.name); });

@@ -290,6 +290,42 @@ INSTANTIATE_TEST_SUITE_P(Integrators, TrialRefusal, ::testing::Values(qelsim::kD
                            return i.param == qelsim::kDassl ? "Dassl" : i.param == qelsim::kLimex ? "Limex" : "Eulex";
                          });
 
+// ---- EULEX's own failures ----------------------------------------------------------------
+
+// A derivative that is no number beyond the start: EULEX's error estimate
+// never falls below RTOL, it cuts the step 21 times (its limit is 20) and
+// stops with KFLAG -3.  EULEX writes no line of its own for it (it runs
+// silent); the listing names the failure and the way on before the loop's
+// failure line.
+void unresolvable_derivative(int n, double t, const double* y, double* dy, double* rpar, int* ipar, int& ifail) {
+  decay_derivative(n, t, y, dy, rpar, ipar, ifail);
+  if (t > 0.0) dy[0] = std::nan("");
+}
+
+TEST(EulexFailure, TooManyStepReductionsAreNamed) {
+  qelkin::testing::WorkDir wd;
+  ModelEquations eq = kDecay;
+  eq.derivative = unresolvable_derivative;
+  int code = 0;
+  double t = 0.0;
+  qelsim::testing::with_listing("listing.txt", [&] {
+    Work w;
+    auto integrator = qelsim::make_integrator(qelsim::kEulex, eq, decay_control(), w.view());
+    ASSERT_NE(integrator, nullptr);
+    std::array<double, kN> y = {1.0, 1.0}, yp = {-kRate[0], -kRate[1]};
+    EXPECT_EQ(integrator->advance(t, y.data(), yp.data(), kEnd), StepOutcome::kFailed);
+    code = integrator->code();
+  });
+  EXPECT_EQ(code, -3);
+  EXPECT_EQ(t, 0.0);
+  const std::string listing = qelkin::testing::read_file("listing.txt");
+  EXPECT_NE(listing.find("ERROR - EULEX (OPTION EXTRAP. -1) CUT ITS STEP MORE THAN 20 TIMES IN ONE STEP AT T = "
+                         "0.00000E+00 S: ITS ERROR ESTIMATE DID NOT FALL BELOW RTOL\n      USE DASSL (LEAVE OUT "
+                         "OPTION EXTRAP.) OR LIMEX (EXTRAP. 1)"),
+            std::string::npos)
+      << listing;
+}
+
 // ---- LIMEX's step limit ----------------------------------------------------------------
 
 // An oscillation, y1' = y2, y2' = -y1, over 2000 periods: its steps stay
