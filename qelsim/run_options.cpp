@@ -18,7 +18,7 @@ namespace qelsim {
 
 namespace fio = diviva::fortio;
 
-void refuse_unsupported_options(const int* nopt, int multiz) {
+void refuse_unsupported_options(const int* nopt) {
   // Options whose values are a closed set of models (the preprocessor
   // refuses others): another value ran as none of them, with success.
   auto upper = [](std::string_view text) {
@@ -47,13 +47,6 @@ void refuse_unsupported_options(const int* nopt, int multiz) {
                "(' ',5X,'ERROR - OPTION CENTER =',I4,' IS NOT A GEOMETRY OF THE EXOTHERMIC CENTRE',/,6X,"
                "'(1 PLANAR, 2 CYLINDRICAL, 3 SPHERICAL)')",
                {spopt1.icent});
-    abnormal_end();
-  }
-  // Sensitivities are integrated by DASSL and LIMEX for the single zone only.
-  if (bsens.npar() > 0 && (binfo.iint == kEulex || multiz >= 1)) {
-    fio::write(iun6,
-               "(' ',5X,'ERROR - SENSITIVITY ANALYSIS (OPTIONS ISENS., GSENS., LSENS.) NEEDS THE',/,6X,"
-               "'SINGLE-ZONE MODEL WITH DASSL OR LIMEX (NOT EULEX, ZONES, WALL OR ENGINE)')");
     abnormal_end();
   }
 }
