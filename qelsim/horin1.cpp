@@ -385,19 +385,6 @@ void horin1(ProblemHeader& header) {
   // preprocessor fitted have been noted from them.
   note_fitted_reverses();
   build_sensitivity_list(neq, nspec, konise, konrse);
-  // LSens. differentiates with respect to the marked reactions: without one
-  // it would compute and list nothing, without a word.
-  if (bout.klsen > 0 && bsens.nrsen() == 0) {
-    fio::write(unit6,
-               "(' ',5X,'ERROR - FILE ',A,', OPTION LSENS. =',I2,' ASKS FOR THE SENSITIVITIES TO THE MARKED ',"
-               "'REACTIONS,',/,6X,'AND NO REACTION OF THE MECHANISM IS MARKED')",
-               {fio::file_name(unit3), bout.klsen});
-    record_line(unit6, unit3, fort3::kOptions, 1);
-    fio::write(unit6,
-               "(6X,'mark each reaction to be analysed with * in fort.4 (qelpre names the column) and make the ',"
-               "'problem file again with qelpre, or leave out LSens.')");
-    error_frame(unit6, me);
-  }
 
   // 14. Output and manifold switches.
   derive_output_switches(nopt, nspec);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/problem/fort3.h"
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
 #include "qelsim/manifold_stages.h"
@@ -37,6 +38,18 @@ void refuse_unsupported_options(const int* nopt) {
   for (const opt::RefusedCombination& c : opt::kRefusedCombinations) {
     if (!c.applies(nopt)) continue;
     fio::write(iun6, "(' ',5X,A,/,6X,A)", {c.text, c.more});
+    abnormal_end();
+  }
+  // LSens. differentiates with respect to the marked reactions: without one
+  // it would compute and list nothing, without a word.
+  if (bout.klsen > 0 && bsens.nrsen() == 0) {
+    fio::write(iun6,
+               "(' ',5X,'ERROR - FILE ',A,', OPTION LSENS. =',I2,' ASKS FOR THE SENSITIVITIES TO THE MARKED ',"
+               "'REACTIONS,',/,6X,'AND NO REACTION OF THE MECHANISM IS MARKED',/,6X,'(RECORD ',A,', LINE',I8,"
+               "' OF FILE ',A,')',/,6X,'mark each reaction to be analysed with * in fort.4 (qelpre names the ',"
+               "'column) and make the problem file again with qelpre, or leave out LSens.')",
+               {fio::file_name(iun3), bout.klsen, std::string(diviva::fort3::kOptions.name), 1,
+                fio::file_name(iun3)});
     abnormal_end();
   }
   // The exothermic centre is planar, cylindrical or spherical (a problem

@@ -320,24 +320,24 @@ INSTANTIATE_TEST_SUITE_P(
 // The engine computes sensitivities for the single zone only and refused
 // them after the whole preprocessing.
 
-std::string sensitivities_refused_message(const std::string& sens, const std::string& zone) {
-  return "1     ERROR - Sensitivities (option " + sens + ") cannot be combined with the zone model (option " + zone +
-         "):\n      they are computed for the single-zone model only\n";
+std::string sensitivities_refused_message() {
+  return "1     ERROR - SENSITIVITY ANALYSIS (OPTIONS ISENS., GSENS., LSENS.) NEEDS THE\n"
+         "      SINGLE-ZONE MODEL (NOT THE MULTI-ZONE, WALL OR ENGINE MODELS)\n";
 }
 
 std::vector<Refusal> sensitivities_with_zones() {
   return {
       {"initial-value sensitivities with zones", air("ISEN    2/MULZ    2/", {"MULTIZONE", "END"}),
-       sensitivities_refused_message("ISens. 2", "Mulzon 2")},
+       sensitivities_refused_message()},
       {"global sensitivities with a wall",
        air("GSEN     /WALL     /", {"HEATTRANS", "TSURR   =      300.", "END"}),
-       sensitivities_refused_message("GSens. 1", "Wall 1")},
+       sensitivities_refused_message()},
       {"local sensitivities with the engine", air("LSEN     /ENGI    1/", engine_block(1)),
-       sensitivities_refused_message("LSens. 1", "Engine 1")},
+       sensitivities_refused_message()},
       {"two kinds with two zone options",
        air("ISEN     /GSEN     /MULZ    2/WALL     /",
            {"HEATTRANS", "TSURR   =      300.", "END", "MULTIZONE", "END"}),
-       sensitivities_refused_message("ISens. 1, GSens. 1", "Mulzon 2, Wall 1")},
+       sensitivities_refused_message()},
   };
 }
 
