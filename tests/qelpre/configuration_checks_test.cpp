@@ -350,3 +350,67 @@ INSTANTIATE_TEST_SUITE_P(Sensitivities, ConfigurationAccepted,
 
 }  // namespace
 }  // namespace qelpretest
+
+namespace qelpretest {
+namespace {
+
+// ---- What the engine would refuse after the whole preprocessing -----------------------
+// A zone's volume share below the least the engine keeps (1e-6 of the
+// total), and an engine window that closes in the five digits of the
+// problem file: qelpre passed both, and the engine then refused the share
+// or stopped on an end time equal to the start that no line wrote.
+
+EngineInputs engine_window(const std::string& start, const std::string& end) {
+  Lines b = engine_block(1);
+  for (auto& l : b) {
+    if (l.rfind("COMPUTATION-START", 0) == 0) l = engine_line("COMPUTATION-START", start);
+    if (l.rfind("COMPUTATION-END", 0) == 0) l = engine_line("COMPUTATION-END", end);
+  }
+  return air("ENGI    1/", b);
+}
+
+// The refusals: the line as written, the value as read.
+std::string share_refused(const std::string& written, const std::string& read) {
+  return "      ERROR - MULTIZONE block, line 18 of fort.2: \"V%      =   " + written +
+         "\": the volume share of a reactor lies between 1.0E-06 and 1 of the total volume (0 gives the reactor the "
+         "rest of the volume) (read " + read + " in columns 10-19)\n";
+}
+
+// The start and the end as the problem file holds them (1PE11.4, by hand)
+// and the least end it keeps apart from the start (a unit of the fifth
+// digit of the start further).
+std::string window_refused(const std::string& written, const std::string& start, const std::string& end,
+                           const std::string& least) {
+  return "      ERROR - ENGINESIMULATION block, line 25 of fort.2: \"" + engine_line("COMPUTATION-END", written) +
+         "\": the problem file holds the angles with five digits, COMPUTATION-START as " + start +
+         " and COMPUTATION-END as " + end + " degrees: the window closes there; write an end at least " + least +
+         " degrees (read " + written + " degrees in columns 19-32)\n";
+}
+
+std::vector<Refusal> beyond_what_the_engine_runs() {
+  return {
+      {"volume share 1e-30", air("MULZ    2/", {"MULTIZONE", "REACTOR   1", "V%      =   1.0E-30", "END"}),
+       share_refused("1.0E-30", "1.000E-30")},
+      {"volume share 9.9e-7", air("MULZ    2/", {"MULTIZONE", "REACTOR   2", "V%      =   9.9E-07", "END"}),
+       share_refused("9.9E-07", "9.900E-07")},
+      {"window closed in five digits", engine_window("-1.8E+02", "-1.79999E+02"),
+       window_refused("-1.79999E+02", "-1.8000E+02", "-1.8000E+02", "-1.7998E+02")},
+      {"window closed after top dead centre", engine_window("6.0E+01", "6.000049E+01"),
+       window_refused("6.000049E+01", " 6.0000E+01", " 6.0000E+01", " 6.0006E+01")},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(BeyondTheEngine, ConfigurationRefused, ::testing::ValuesIn(beyond_what_the_engine_runs()),
+                         qelkin::testing::CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    BeyondTheEngine, ConfigurationAccepted,
+    ::testing::Values(
+        Acceptance{"volume share 1e-6", air("MULZ    2/", {"MULTIZONE", "REACTOR   2", "V%      =   1.0E-06", "END"}),
+                   "", " V(%)        1.0000E+00  1.0000E-06"},
+        Acceptance{"window of one unit in the fifth digit", engine_window("-1.8E+02", "-1.7998E+02"), "",
+                   " NFUEL,SPEED,CABEG,CAEND"}),
+    qelkin::testing::CaseName());
+
+}  // namespace
+}  // namespace qelpretest
