@@ -156,8 +156,14 @@ void tabcon(ConfigWalk& config, int nfile6, int ieq, double* hrange, double* pra
 // the states do not fit states.ncap.  With `parametrization` (as manpar
 // read it), a run whose option ILDM grows a table needs a coordinate: a
 // Parametrization vector or a mixture fraction; none ends the run.
+// With `mixing`, the element mole fractions of the mixing point (MIXP) and
+// the line that ends its block are kept there (no elements without one).
+struct MixingPoint {
+  std::vector<double> elements;  // element mole fractions, element order
+  SourceLine end;                // the END line of the MIXP block
+};
 void tabpar(const Run& run, const MixtureStates& states, ConfigWalk& config, int nfile3, int nfile6, bool& ok, int ieq,
-            const Parametrization* parametrization = nullptr);
+            const Parametrization* parametrization = nullptr, MixingPoint* mixing = nullptr);
 
 // ---- Stream compositions (chicon.cpp) ------------------------------------------------
 

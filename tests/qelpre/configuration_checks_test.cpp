@@ -414,3 +414,59 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace qelpretest
+
+namespace qelpretest {
+namespace {
+
+// ---- The mixing point's elements in every ILDM data set -------------------------------
+// The one-dimensional hydrogen-air table (examples/h2-air-ildm): its MIXP
+// block holds nitrogen (N2 3.76).  A data set whose mixture has argon in
+// place of the nitrogen passed, and the engine failed after the whole
+// integration; it is refused at its CONDITIONS block, naming the element
+// and the MIXP block.  The example itself passes.
+struct MixingElementCase {
+  const char* what;
+  const char* from;  // a line of the CONDITIONS block of the example
+  const char* to;    // what it becomes
+  std::string message;  // "" for a run that passes
+};
+void PrintTo(const MixingElementCase& c, std::ostream* os) { *os << c.what; }
+
+class MixingPointElements : public qelkin::testing::InWorkDir,
+                            public ::testing::WithParamInterface<MixingElementCase> {};
+
+TEST_P(MixingPointElements, AreInEveryDataSetsMixture) {
+  const MixingElementCase& c = GetParam();
+  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/";
+  std::string cfg = read_file(ex + "h2-air-ildm/fort.2.1d");
+  const std::size_t conditions = cfg.find("\nCONDITIONS\n");
+  ASSERT_NE(conditions, std::string::npos);
+  const std::size_t at = cfg.find(c.from, conditions);
+  ASSERT_NE(at, std::string::npos);
+  cfg.replace(at, std::string(c.from).size(), c.to);
+  write_file("fort.2", cfg);
+  write_file("fort.4", read_file(ex + "h2-air/fort.4"));
+  write_file("fort.9", read_file(ex + "h2-air/fort.9"));
+  const ProgramRun r = run_qelpre();
+  if (c.message.empty()) {
+    EXPECT_EQ(r.status, 0) << r.listing;
+    return;
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MixingPointElements,
+    ::testing::Values(
+        MixingElementCase{"the example", "N2      =      3.76", "N2      =      3.76", ""},
+        MixingElementCase{"argon for the nitrogen", "N2      =      3.76", "AR      =      3.76",
+                          "1     ERROR - CONDITIONS block, line 46 of fort.2: its mixture holds no N, an element of the "
+                          "mixing point\n      (the MIXP block ending in line 43 of fort.2), whose table option ILDM "
+                          "analyses the data set against:\n      give the data set a species of N, or leave it out of "
+                          "the MIXP block\n"},
+        MixingElementCase{"a trace of nitrogen", "N2      =      3.76", "N2      =    1.0E-6", ""}),
+    qelkin::testing::CaseName());
+
+}  // namespace
+}  // namespace qelpretest
