@@ -41,6 +41,13 @@ inline constexpr int LRVEC = 4000000;
 // ILDM and TGILM), whose table rows hold states of
 // diviva::kMaxTrajectoryStates words (NS + 2).
 bool manifold_points_fit(const Run& run, const std::vector<SpeciesPlace>& places, int nfile6);
+
+// With options ILDM and TGILM, the region of realizable compositions is
+// built from the first NE + 2 species of the SPECIES block (NE elements):
+// each element must be held by one of them, or the projection basis of the
+// region has a zero column.  False, with the message naming the option
+// line and the first species that holds the element, otherwise.
+bool trajectory_manifold_holds_the_elements(const Run& run, const std::vector<SpeciesPlace>& places, int nfile6);
 // Whether the options run the table generator that solves manifold points
 // (option ILDM 1 or 2, without TGILM and Mansens 1).  manpar refuses more
 // controlled quantities (the enthalpy, the pressure, the elements and the

@@ -132,6 +132,7 @@ int program() {
   elecom(ns, run.sele.data(), run.nele.data(), std::min(NEMAX, diviva::kMaxElements), run.ne, run.syme.data(), run.ncompe.data(), run.xe.data(),
          run.xmol.data(), run.emol.data(), NFILE6, lgoon, &thermo_records);
   if (!lgoon) anormal_end();
+  if (!trajectory_manifold_holds_the_elements(run, species_places, NFILE6)) anormal_end();
 
   // 8. Species and element records.
   inimoi(ns, run.nsymb.data(), run.xmol.data(), run.ne, run.syme.data(), run.emol.data(), run.xe.data(), NFILE6,

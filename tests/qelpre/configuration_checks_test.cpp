@@ -470,3 +470,74 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace qelpretest
+
+namespace qelpretest {
+namespace {
+
+// ---- The elements of the trajectory-generated manifold --------------------------------
+// TGILM builds the region of realizable compositions from the first NE + 2
+// species (examples/h2-air-tgilm: 4 elements, the first 6 species N2, AR,
+// H2, O2, H2O, OH).  With argon (inert, and not in the mixture) moved
+// behind them the engine ended in the manifold stage with "unitv called
+// with zero vector"; qelpre refuses it at the option and names the species.
+struct SpeciesOrderCase {
+  const char* what;
+  const char* species;  // the two lines of the SPECIES block
+  std::string message;  // "" for a run that passes
+};
+void PrintTo(const SpeciesOrderCase& c, std::ostream* os) { *os << c.what; }
+
+class TrajectoryManifoldElements : public qelkin::testing::InWorkDir,
+                                   public ::testing::WithParamInterface<SpeciesOrderCase> {};
+
+TEST_P(TrajectoryManifoldElements, AreHeldByTheFirstSpecies) {
+  const SpeciesOrderCase& c = GetParam();
+  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air-tgilm/";
+  std::string cfg = read_file(ex + "fort.2");
+  const std::string species =
+      "N2      ,AR      ,H2      *O2      *H2O     *OH      *H       ,\nO       ,HO2     ,H2O2    ,";
+  const std::size_t at = cfg.find(species);
+  ASSERT_NE(at, std::string::npos);
+  cfg.replace(at, species.size(), c.species);
+  write_file("fort.2", cfg);
+  write_file("fort.4", read_file(ex + "fort.4"));
+  write_file("fort.9", read_file(ex + "fort.9"));
+  const ProgramRun r = run_qelpre();
+  if (c.message.empty()) {
+    EXPECT_EQ(r.status, 0) << r.listing;
+    return;
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
+}
+
+std::string not_held(const std::string& element, const std::string& place, int number) {
+  return "1     ERROR - Option TGILM 1 builds the region of realizable compositions from the first 6 species of the "
+         "SPECIES block\n      (as many as the 4 elements and two more), and none of them holds " + element +
+         ": the basis of the region would have a zero column\n"
+         "      OPTIONS block, line 11 of fort.2: \"STAT     /TSO      /ILDM     /TGIL     /\"\n"
+         "      the value in columns 37-39 asks for the table: put a species of the element among the first species, "
+         "or run the table without this option\n" + place + "\n      the species above is species no.   " +
+         std::to_string(number) + " of the SPECIES block, the first that holds " + element +
+         ": write it among the first 6 species\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrajectoryManifoldElements,
+    ::testing::Values(
+        SpeciesOrderCase{"the example",
+                         "N2      ,AR      ,H2      *O2      *H2O     *OH      *H       ,\nO       ,HO2     ,H2O2    ,",
+                         ""},
+        SpeciesOrderCase{"argon eighth",
+                         "N2      ,H2      *O2      *H2O     *OH      *H       ,O       ,\nAR      ,HO2     ,H2O2    ,",
+                         not_held("AR", "      SPECIES block, line 15 of fort.2, columns 1-8: \"AR\"", 8)},
+        SpeciesOrderCase{"nitrogen seventh",
+                         "AR      ,H2      *O2      *H2O     *OH      *H       ,N2      ,\nO       ,HO2     ,H2O2    ,",
+                         not_held("N", "      SPECIES block, line 14 of fort.2, columns 55-62: \"N2\"", 7)},
+        SpeciesOrderCase{"hydrogen from the water",
+                         "N2      ,AR      ,O2      *H2O     *OH      *O       ,H2      *\nH       ,HO2     ,H2O2    ,",
+                         ""}),
+    qelkin::testing::CaseName());
+
+}  // namespace
+}  // namespace qelpretest
