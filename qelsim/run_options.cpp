@@ -8,6 +8,7 @@
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/problem/fort3.h"
@@ -49,6 +50,22 @@ void refuse_unsupported_options(const int* nopt) {
                "' OF FILE ',A,')',/,6X,'mark each reaction to be analysed with * in fort.4 (qelpre names the ',"
                "'column) and make the problem file again with qelpre, or leave out LSens.')",
                {fio::file_name(iun3), bout.klsen, std::string(diviva::fort3::kOptions.name), 1,
+                fio::file_name(iun3)});
+    abnormal_end();
+  }
+  // LSens., GSens. and ISens. 1 follow the flagged species and the
+  // temperature (unless a profile prescribes it): with neither they would
+  // compute nothing, without a word (bout.nspe counts them).
+  for (const auto& [k, name] : {std::pair{opt::kLSens, "LSENS."}, std::pair{opt::kGSens, "GSENS."},
+                                std::pair{opt::kISens, "ISENS."}}) {
+    const int v = opt::value(nopt, k);
+    if (!(k == opt::kISens ? v == 1 : v > 0) || bout.nspe > 0) continue;
+    fio::write(iun6,
+               "(' ',5X,'ERROR - FILE ',A,', OPTION ',A,' =',I2,' COMPUTES THE SENSITIVITIES OF THE FLAGGED ',"
+               "'SPECIES,',/,6X,'AND NO SPECIES IS FLAGGED (WITH TPROFILE 1 THE TEMPERATURE IS NOT ONE OF THEM)',/,6X,"
+               "'(RECORD ',A,' OF FILE ',A,')',/,6X,'flag the species with * in the SPECIES block of ',"
+               "'fort.2 and make the problem file again with qelpre, or leave out the option')",
+               {fio::file_name(iun3), std::string(name), v, std::string(diviva::fort3::kSpeciesFlags.name),
                 fio::file_name(iun3)});
     abnormal_end();
   }

@@ -346,7 +346,28 @@ TEST(Hostile, CombinationsThatNoModelRunsAreRefusedBeforeTheFirstDataSet) {
        "      ERROR - SENSITIVITY ANALYSIS (OPTIONS ISENS., GSENS., LSENS.) IS NOT AVAILABLE\n"
        "      FOR THE DETONATION MODEL (OPTION TPROFILE = 2)\n"},
   };
+  // With TProfile 1 and no species flagged, LSens., GSens. and ISens. 1
+  // have nothing to follow (the temperature is prescribed).
+  const auto no_flags = [](const std::string& options) {
+    return [=] {
+      edit(" OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  1 99  0  0", options);
+      edit(" SPEC. Flags     1  1  0  0  1  1  0  0  0  0", " SPEC. Flags     0  0  0  0  0  0  0  0  0  0");
+    };
+  };
+  const std::string flagged =
+      " COMPUTES THE SENSITIVITIES OF THE FLAGGED SPECIES,\n"
+      "      AND NO SPECIES IS FLAGGED (WITH TPROFILE 1 THE TEMPERATURE IS NOT ONE OF THEM)\n"
+      "      (RECORD SPEC. FLAGS OF FILE fort.3)\n";
+  const Case unflagged_cases[] = {
+      {"global sensitivities without a flagged species",
+       no_flags(" OPTIONS :    0  1  0  0  0  0  0  0  0  1  0  0  0  0  0  0  1 99  0  0"),
+       "      ERROR - FILE fort.3, OPTION GSENS. = 1" + flagged},
+      {"initial-value sensitivities without a flagged species",
+       no_flags(" OPTIONS :    0  1  0  0  0  0  0  0  1  0  0  0  0  0  0  0  1 99  0  0"),
+       "      ERROR - FILE fort.3, OPTION ISENS. = 1" + flagged},
+  };
   for (const Case& c : single_cases) expect_refused(c, h2_air_problem);
+  for (const Case& c : unflagged_cases) expect_refused(c, h2_air_problem);
 }
 
 // The edges of the ranges are taken, and the zones run.
