@@ -16,6 +16,7 @@
 #include "diviva/problem/wall.h"
 #include "diviva/util/count_field.h"
 #include "qelpre/conditions.h"
+#include "qelpre/manifold.h"
 #include "qelpre/engine.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
@@ -863,6 +864,47 @@ bool profiles_followed(ConfigWalk& config, int nfile6, const int* nopt, const Bl
 
 }  // namespace
 
+namespace {
+
+// With option ILDM, the table begins at the data set's final state moved
+// onto the enthalpy, pressure and elements of the mixing point (MIXP): an
+// element of the one that the other lacks passed here and failed in the
+// engine after the whole integration.
+bool mixture_holds_the_mixing_point(const Run& run, const ConfigWalk& config, int nfile6, const MixingPoint* mixing,
+                                    const double* xu, int heading_record) {
+  if (mixing == nullptr || mixing->elements.empty() || opt::value(run.nopt.data(), opt::kIldm) == 0) return true;
+  const int ns = std::max(run.ns, 0);
+  for (int e = 0; e < std::min<int>(run.ne, static_cast<int>(mixing->elements.size())); ++e) {
+    const bool in_mixing_point = mixing->elements[static_cast<std::size_t>(e)] > 0.0;
+    bool in_data_set = false;
+    for (int i = 0; i < ns && !in_data_set; ++i)
+      in_data_set = xu[i] > 0.0 && run.ncompe[static_cast<std::size_t>(e) * NSMAX + static_cast<std::size_t>(i)] > 0;
+    if (in_data_set == in_mixing_point) continue;
+    const SourceLine at = source_of_record(config, heading_record);
+    std::string element = run.syme[static_cast<std::size_t>(e)];
+    element.erase(element.find_last_not_of(' ') + 1);
+    if (in_mixing_point) {
+      fortio::write(nfile6,
+                    "(1H1,5X,'ERROR - CONDITIONS block, line ',I0,' of ',A,': its mixture holds no ',A,', an element ',"
+                    "'of the mixing point',/,6X,'(the MIXP block ending in line ',I0,' of ',A,'), whose table option ',"
+                    "'ILDM analyses the data set against:',/,6X,'give the data set a species of ',A,', or leave it out ',"
+                    "'of the MIXP block')",
+                    {at.line, at.file, element, mixing->end.line, mixing->end.file, element});
+    } else {
+      fortio::write(nfile6,
+                    "(1H1,5X,'ERROR - CONDITIONS block, line ',I0,' of ',A,': its mixture holds ',A,', an element that ',"
+                    "'the mixing point lacks',/,6X,'(the MIXP block ending in line ',I0,' of ',A,'), whose table option ',"
+                    "'ILDM analyses the data set against:',/,6X,'give the MIXP block a species of ',A,', or leave it out ',"
+                    "'of the data set')",
+                    {at.line, at.file, element, mixing->end.line, mixing->end.file, element});
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void hoicon(const Run& run, ConfigWalk& config, int nfile6, int nfile3, ConditionsData& data, double* xprint,
             std::string* nprint, int nzomax, bool& lgoon) {
   // The data set's arrays.
@@ -963,6 +1005,7 @@ void hoicon(const Run& run, ConfigWalk& config, int nfile6, int nfile3, Conditio
     if (!block_complete(config, nfile6, nopt, b, elemen, ns)) return fail();
     if (!profiles_followed(config, nfile6, nopt, b)) return fail();
     if (!complete_mixture(config, run, nfile6, thermo, optEngine >= 2, b)) return fail();
+    if (!mixture_holds_the_mixing_point(run, config, nfile6, data.mixing, xu, layout.of("CONDITIONS")[k])) return fail();
     WallBlockLines wall_lines;
     if (optWall > 0) walcon(nfile6, config, b.tsurr, b.sv, b.cht1, b.cht2, before_block(layout.of("HEATTRANS"), k), &wall_lines);
     if (optEngine > 0) {

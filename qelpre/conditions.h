@@ -40,6 +40,9 @@ struct ConditionsData {
   int npomax = 0;           // capacity of the point arrays
   double* elfr = nullptr;   // element fractions (option ELEM)
   int nelel = 0;            // number of element fractions given
+  // The mixing point of the table set-up (MIXP): with option ILDM, each of
+  // its elements must be in every data set's mixture.
+  const struct MixingPoint* mixing = nullptr;
 };
 
 // The zones of one data set (multi-zone model, wall heat transfer): room for

@@ -183,6 +183,21 @@ void check_engine_geometry(const ConfigWalk& config, int nfile6, const std::vect
         "('the computation must end after its start, COMPUTATION-START',1PE12.4,' degrees')", {eninp[cabeg]});
     fatal("(6X,A)", {refused_value("ENGINESIMULATION", at(caend), lines[caend], rule, eninp[caend], " degrees", kind.columns_of("VALUE"))});
   }
+  // The problem file holds both angles with five digits (1PE11.4): a window
+  // narrower than that closes there, and the engine would stop on an end
+  // time equal to the start.
+  if (given[cabeg] && given[caend]) {
+    double begin = eninp[cabeg], end = eninp[caend];
+    if (fortio::through_1pe_field(begin, 11, 4) && fortio::through_1pe_field(end, 11, 4) && !(end > begin)) {
+      const std::string rule = fortio::write_string(
+          "('the problem file holds the angles with five digits, COMPUTATION-START as',1PE12.4,"
+          "' and COMPUTATION-END as',1PE12.4,' degrees: the window closes there; write an end at least',1PE12.4,"
+          "' degrees')",
+          {begin, end, begin + std::max(std::fabs(begin), 1.0e-30) * 1.0e-4});
+      fatal("(6X,A)", {refused_value("ENGINESIMULATION", at(caend), lines[caend], rule, eninp[caend], " degrees",
+                                     kind.columns_of("VALUE"))});
+    }
+  }
   if (given[rod] && given[stroke] && !(eninp[rod] > 0.5 * eninp[stroke])) {
     const std::string rule = fortio::write_string(
         "('the connecting rod must be longer than half the stroke,',1PE11.4,' m')", {0.5 * eninp[stroke]});

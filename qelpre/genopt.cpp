@@ -470,16 +470,6 @@ void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::s
       if (opt::value(nopt, k) != 0) name_option_line(k, advice);
   };
 
-  // The exothermic centre is a model of its own: with the detonation model
-  // of TProfile 2 the engine would end in the rate routines with a message
-  // that names another cause.
-  if (opt::value(nopt, opt::kCenter) != 0 && opt::value(nopt, opt::kTProfile) == 2) {
-    fortio::write(nfile6, "(1H1,5X,'ERROR - Option Center cannot be combined with TProfile 2 (detonation model)')");
-    name_combination({opt::kCenter, opt::kTProfile}, "give the option of one model only");
-    fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
-    lgoon = false;
-  }
-
   // The two kinds of rate sensitivities exclude each other; the engine
   // would refuse them after the whole preprocessing.
   if (opt::value(nopt, opt::kLSens) != 0 && opt::value(nopt, opt::kGSens) != 0) {
@@ -487,49 +477,6 @@ void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::s
     name_combination({opt::kLSens, opt::kGSens}, "give LSens. or GSens., not both");
     fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
     lgoon = false;
-  }
-
-  // Sensitivities are integrated for the single-zone model only; the
-  // engine would refuse them with a zone model (options Mulzon, Wall,
-  // Engine) after the whole preprocessing.
-  {
-    auto names_set = [&](std::initializer_list<opt::Number> options) {
-      std::string t;
-      for (opt::Number k : options) {
-        if (opt::value(nopt, k) == 0) continue;
-        std::string name = ntopt[k - 1];
-        name.erase(name.find_last_not_of(' ') + 1);
-        t += (t.empty() ? "" : ", ") + name + " " + std::to_string(opt::value(nopt, k));
-      }
-      return t;
-    };
-    const std::string sens = names_set({opt::kISens, opt::kGSens, opt::kLSens});
-    const std::string zone = names_set({opt::kMulzon, opt::kWall, opt::kEngine});
-    if (!sens.empty() && !zone.empty()) {
-      fortio::write(nfile6,
-                    "(1H1,5X,'ERROR - Sensitivities (option ',A,') cannot be combined with the zone model ',"
-                    "'(option ',A,'):',/,6X,'they are computed for the single-zone model only')",
-                    {sens, zone});
-      name_combination({opt::kISens, opt::kGSens, opt::kLSens, opt::kMulzon, opt::kWall, opt::kEngine},
-                       "leave out the sensitivities or the zone model");
-      fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
-      lgoon = false;
-    }
-    // The zone models compute the temperature of every zone from its
-    // energy: they follow no temperature profile (the engine refused one
-    // after the whole preprocessing) and have no detonation model.
-    const std::string tprofile = names_set({opt::kTProfile});
-    if (!tprofile.empty() && !zone.empty()) {
-      fortio::write(nfile6,
-                    "(1H1,5X,'ERROR - Option ',A,' cannot be combined with the zone model (option ',A,'):',/,6X,"
-                    "'the zones follow no temperature profile',A)",
-                    {tprofile, zone,
-                     std::string(opt::value(nopt, opt::kTProfile) == 2 ? " and have no detonation model" : "")});
-      name_combination({opt::kTProfile, opt::kMulzon, opt::kWall, opt::kEngine},
-                       "leave out the temperature profile or the zone model");
-      fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
-      lgoon = false;
-    }
   }
 
   // Combinations that the engine cannot run (the EULEX integrator with the
@@ -540,7 +487,8 @@ void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::s
   for (const opt::RefusedCombination& c : opt::kRefusedCombinations) {
     if (!c.applies(nopt)) continue;
     fortio::write(nfile6, "(1H1,5X,A,/,6X,A)", {c.text, c.more});
-    name_option_line(c.option, std::string(c.advice));
+    for (const int k : c.options)
+      if (k != 0 && nopt[k - 1] != 0) name_option_line(k, std::string(c.advice));
     fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");
     lgoon = false;
   }

@@ -41,6 +41,13 @@ inline constexpr int LRVEC = 4000000;
 // ILDM and TGILM), whose table rows hold states of
 // diviva::kMaxTrajectoryStates words (NS + 2).
 bool manifold_points_fit(const Run& run, const std::vector<SpeciesPlace>& places, int nfile6);
+
+// With options ILDM and TGILM, the region of realizable compositions is
+// built from the first NE + 2 species of the SPECIES block (NE elements):
+// each element must be held by one of them, or the projection basis of the
+// region has a zero column.  False, with the message naming the option
+// line and the first species that holds the element, otherwise.
+bool trajectory_manifold_holds_the_elements(const Run& run, const std::vector<SpeciesPlace>& places, int nfile6);
 // Whether the options run the table generator that solves manifold points
 // (option ILDM 1 or 2, without TGILM and Mansens 1).  manpar refuses more
 // controlled quantities (the enthalpy, the pressure, the elements and the
@@ -156,8 +163,14 @@ void tabcon(ConfigWalk& config, int nfile6, int ieq, double* hrange, double* pra
 // the states do not fit states.ncap.  With `parametrization` (as manpar
 // read it), a run whose option ILDM grows a table needs a coordinate: a
 // Parametrization vector or a mixture fraction; none ends the run.
+// With `mixing`, the element mole fractions of the mixing point (MIXP) and
+// the line that ends its block are kept there (no elements without one).
+struct MixingPoint {
+  std::vector<double> elements;  // element mole fractions, element order
+  SourceLine end;                // the END line of the MIXP block
+};
 void tabpar(const Run& run, const MixtureStates& states, ConfigWalk& config, int nfile3, int nfile6, bool& ok, int ieq,
-            const Parametrization* parametrization = nullptr);
+            const Parametrization* parametrization = nullptr, MixingPoint* mixing = nullptr);
 
 // ---- Stream compositions (chicon.cpp) ------------------------------------------------
 

@@ -362,6 +362,42 @@ bool table_generator(const int* nopt) {
   return (ildm == 1 || ildm == 2) && opt::value(nopt, opt::kTgilm) == 0 && opt::value(nopt, opt::kMansens) != 1;
 }
 
+bool trajectory_manifold_holds_the_elements(const Run& run, const std::vector<SpeciesPlace>& places, int nfile6) {
+  const int* const nopt = run.nopt.data();
+  if (opt::value(nopt, opt::kIldm) == 0 || opt::value(nopt, opt::kTgilm) == 0) return true;
+  const int ns = std::max(run.ns, 0);
+  const int first = std::min(run.ne + 2, ns);
+  auto holds = [&](int i, int e) {
+    return run.ncompe[static_cast<std::size_t>(e) * NSMAX + static_cast<std::size_t>(i)] > 0;
+  };
+  for (int e = 0; e < run.ne; ++e) {
+    bool held = false;
+    for (int i = 0; i < first && !held; ++i) held = holds(i, e);
+    if (held) continue;
+    int beyond = first;
+    while (beyond < ns && !holds(beyond, e)) ++beyond;
+    std::string element = run.syme[static_cast<std::size_t>(e)];
+    element.erase(element.find_last_not_of(' ') + 1);
+    fortio::write(nfile6,
+                  "(1H1,5X,'ERROR - Option TGILM ',I0,' builds the region of realizable compositions from the first ',"
+                  "I0,' species of the SPECIES block',/,6X,'(as many as the ',I0,' elements and two more), and none ',"
+                  "'of them holds ',A,': the basis of the region would have a zero column')",
+                  {opt::value(nopt, opt::kTgilm), first, run.ne, element});
+    name_option_line(run, opt::kTgilm, nfile6,
+                     "asks for the table: put a species of the element among the first species, or run the table "
+                     "without this option");
+    if (beyond < ns && static_cast<std::size_t>(beyond) < places.size()) {
+      write_species_place(nfile6, places[static_cast<std::size_t>(beyond)]);
+      fortio::write(nfile6,
+                    "(6X,'the species above is species no.',I4,' of the SPECIES block, the first that holds ',A,': ',"
+                    "'write it among the first ',I0,' species')",
+                    {beyond + 1, element, first});
+    }
+    return false;
+  }
+  return true;
+}
+
 bool manifold_points_fit(const Run& run, const std::vector<SpeciesPlace>& places, int nfile6) {
   const int* const nopt = run.nopt.data();
   const int ildm = opt::value(nopt, opt::kIldm);

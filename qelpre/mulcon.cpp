@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diviva/problem/fort3.h"
+#include "diviva/problem/state_ranges.h"
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
 #include "qelpre/input/fields.h"
@@ -366,6 +367,13 @@ void mulcon(const Run& run, ConfigWalk& config, int nfile6, Zones& zones, double
     if (equsym(8, sym, keywords::kZoneItems[1])) {
       once_in_zone("V%");
       refuse_unless(xnm >= 0.0, "the volume share of a reactor must not be negative", "");
+      // A share the engine cannot keep (its least share, below) is refused
+      // here, where it is written; 0 leaves the zone the rest of the volume.
+      static_assert(diviva::state::kLeastVolumeShare == 1.0e-6, "the rule below quotes the least share");
+      refuse_unless(xnm == 0.0 || xnm >= diviva::state::kLeastVolumeShare,
+                    "the volume share of a reactor lies between 1.0E-06 and 1 of the total volume (0 gives the "
+                    "reactor the rest of the volume)",
+                    "");
       vz[l - 1] = xnm;
       vround[l] = rounding_of_written(kinds::item().written_in(line, "VALUE"), 2, false);
       vgiven[l] = 1;

@@ -132,6 +132,7 @@ int program() {
   elecom(ns, run.sele.data(), run.nele.data(), std::min(NEMAX, diviva::kMaxElements), run.ne, run.syme.data(), run.ncompe.data(), run.xe.data(),
          run.xmol.data(), run.emol.data(), NFILE6, lgoon, &thermo_records);
   if (!lgoon) anormal_end();
+  if (!trajectory_manifold_holds_the_elements(run, species_places, NFILE6)) anormal_end();
 
   // 8. Species and element records.
   inimoi(ns, run.nsymb.data(), run.xmol.data(), run.ne, run.syme.data(), run.emol.data(), run.xe.data(), NFILE6,
@@ -183,6 +184,7 @@ int program() {
 
   // 13. Manifold, table and reduced-mechanism set-up.
   config_rewind(config);
+  MixingPoint mixing;  // the MIXP block's elements, which every ILDM data set's mixture must hold
   if (run.elemen == 1) {
     const auto lds = static_cast<std::size_t>(std::max(ns, 1));
     const auto lde = static_cast<std::size_t>(std::max(run.ne, 1));
@@ -203,7 +205,7 @@ int program() {
                                .x = xch.data(),
                                .esp = sech.data(),
                                .ex = xech.data()};
-    tabpar(run, states, config, NFILE3, NFILE6, lgoon, run.ieq, &parametrization);
+    tabpar(run, states, config, NFILE3, NFILE6, lgoon, run.ieq, &parametrization, &mixing);
     if (!lgoon) anormal_end();
     // Each of the three lists may hold NS entries.
     std::vector<int> kvec(LRVEC), ilist(3 * NSMAX);
@@ -254,7 +256,8 @@ int program() {
                       .vu = vu.data(),
                       .tim = tim.data(),
                       .npomax = NPOMAX,
-                      .elfr = elfr.data()};
+                      .elfr = elfr.data(),
+                      .mixing = &mixing};
   hoicon(run, config, NFILE6, NFILE3, data, xprint.data(), nprint.data(), NZOMAX, lgoon);
 
   // 19.-20. Closing line of the listing, then the success end or the

@@ -150,7 +150,7 @@ void tabcon(ConfigWalk& config, int nfile6, int ieq, double* hrange, double* pra
 }
 
 void tabpar(const Run& run, const MixtureStates& states, ConfigWalk& config, int nfile3, int nfile6, bool& ok, int ieq,
-            const Parametrization* parametrization) {
+            const Parametrization* parametrization, MixingPoint* mixing) {
   const int ncap = states.ncap;
   double* const t = states.t;
   double* const h = states.h;
@@ -306,6 +306,11 @@ void tabpar(const Run& run, const MixtureStates& states, ConfigWalk& config, int
     config_rewind(config);
     phi[k - 1] = 0.0;
     const int flag = read_state(points[m].key, k) ? 1 : 0;
+    if (m == 0 && flag == 1 && mixing != nullptr) {
+      const auto c = static_cast<std::size_t>(k - 1);
+      mixing->elements.assign(ex + c * lde, ex + c * lde + std::max(run.ne, 0));
+      mixing->end = source_of_last_read(config);
+    }
     fortio::write(nfile6, points[m].heading);
     if (flag == 1) list_state(k, static_cast<double>(mixfra + 1 + m));
     diviva::fort3::write(nfile3, points[m].record, {flag, phi[k - 1]});

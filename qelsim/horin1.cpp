@@ -279,11 +279,6 @@ void horin1(ProblemHeader& header) {
   derive_model_switches(nopt, tso, multiz);
   const bool echo = opt::value(nopt, opt::kOutput) >= 4;
   if (echo) fio::write(unit6, "(12X,20I3)", {std::span<const int>(nopt, opt::kCount)});
-  if (spopt1.icent > 0 && opt::value(nopt, opt::kTProfile) == 2) {
-    fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', OPTIONS: CENTER CANNOT BE COMBINED WITH TPROFILE 2 (DETONATION)')",
-               {fio::file_name(unit3)});
-    error_frame(unit6, me);
-  }
   const int ieq = equation_type();
   ipar[kIeq] = ieq;
 

@@ -24,7 +24,7 @@ inline constexpr int mxlisw = 2;
 // combination of options in the problem header that this engine cannot run
 // (models, analyses and the integrator they need), before the first data
 // set (run_options.cpp).
-void refuse_unsupported_options(const int* nopt, int multiz);
+void refuse_unsupported_options(const int* nopt);
 
 // The engine main program: banner, header, limit checks, data-set loop and
 // the final banner.  Returns 0 after the success banner; every fatal error

@@ -303,7 +303,7 @@ int qelsim_main() {
   bsens.word(2) = npar;
   const long long needa = static_cast<long long>(neq) * (npar + 1);
   check_array_limits(npar, needa);
-  refuse_unsupported_options(w.nopt.data(), multiz);
+  refuse_unsupported_options(w.nopt.data());
   if (!fitted_pairs_agree_in_sign(iun6)) abnormal_end();
   w.size_to(neq, nspc, npar, bout.nspe);
 

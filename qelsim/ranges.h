@@ -33,12 +33,9 @@ inline constexpr double kLeastPressure = diviva::state::kLeastPressure;
 inline constexpr double kLeastZoneTemperature = diviva::state::kLeastTemperature;
 inline constexpr double kMostZoneTemperature = diviva::state::kMostTemperature;
 
-// The volume share of a zone (of the total volume).  The zones' volumes
-// enter the common pressure through the running sum G of n R T over the
-// zones, whose rounding (1e-16 of the total) must stay below the tolerance
-// of the smallest zone even at RTOL 1e-10: a share of 1e-30 vanished in
-// it, and one of 0 has no mass to keep.
-inline constexpr double kLeastVolumeShare = 1.0e-6;
+// The volume share of a zone (of the total volume): one rule with the
+// preprocessor.
+inline constexpr double kLeastVolumeShare = diviva::state::kLeastVolumeShare;
 
 // The first mole fraction of `x` (from 0) that is not finite or lies below
 // -kNegativeShare times `sum`; -1 when every one may stand.

@@ -123,52 +123,84 @@ constexpr bool zone_model(const int* nopt) {
 }
 
 // Combinations of options that the engine cannot run.  qelpre refuses each
-// at the line of fort.2 that holds `option`, qelsim in a problem file it
+// at the lines of fort.2 that hold its `options`, qelsim in a problem file it
 // did not make, both from this table and with its two lines of text; the
 // one never passes what the other refuses.
 struct RefusedCombination {
-  Number option;                      // the option whose line is named
+  // The options whose lines are named: each of them that is set (a 0 ends
+  // the list).
+  std::array<int, 6> options;
   bool (*applies)(const int* nopt);   // the combination
   std::string_view text, more;        // the message, two lines
   std::string_view advice;            // what to write in fort.2 instead
 };
-inline constexpr std::array<RefusedCombination, 6> kRefusedCombinations = {{
+
+// Whether the options ask for sensitivities.
+constexpr bool sensitivities(const int* nopt) {
+  return value(nopt, kISens) != 0 || value(nopt, kGSens) != 0 || value(nopt, kLSens) != 0;
+}
+
+inline constexpr std::array<RefusedCombination, 10> kRefusedCombinations = {{
     // EULEX takes neither the algebraic rows of the zones nor the detonation
     // state.
-    {kExtrap,
+    {{kExtrap},
      [](const int* n) { return value(n, kExtrap) == -1 && (value(n, kTProfile) == 2 || zone_model(n)); },
      "ERROR - EXPLICIT INTEGRATOR EULEX (OPTION EXTRAP. = -1) CANNOT ADVANCE",
      "THE DETONATION OR MULTI-ZONE MODEL; CHOOSE DASSL OR LIMEX",
      "leave out Extrap. (DASSL) or write 1 (LIMEX)"},
     // The exothermic centre solves the energy equation; with a prescribed
     // temperature its temperature derivative would land on the last species.
-    {kCenter,
+    {{kCenter},
      [](const int* n) { return value(n, kCenter) > 0 && value(n, kTProfile) != 0 && value(n, kTProfile) != 2; },
      "ERROR - THE EXOTHERMIC CENTRE (OPTION CENTER) CANNOT BE COMBINED WITH A",
      "PRESCRIBED TEMPERATURE PROFILE (OPTION TPROFILE = 1)", "leave out Center or TProfile"},
     // The rate store of the flow analysis is formed from the homogeneous
     // reactor's equations, which do not describe the detonation state; and
     // the rates file is written by the single-zone time loop only.
-    {kStoMech, [](const int* n) { return value(n, kStoMech) != 0 && value(n, kTProfile) == 2; },
+    {{kStoMech}, [](const int* n) { return value(n, kStoMech) != 0 && value(n, kTProfile) == 2; },
      "ERROR - THE REACTION-FLOW ANALYSIS (OPTION STOMECH) IS NOT AVAILABLE FOR", "THE DETONATION MODEL",
      "leave out STOMech or TProfile 2"},
-    {kStoMech, [](const int* n) { return value(n, kStoMech) != 0 && zone_model(n); },
+    {{kStoMech}, [](const int* n) { return value(n, kStoMech) != 0 && zone_model(n); },
      "ERROR - THE REACTION-FLOW ANALYSIS (OPTION STOMECH) IS NOT AVAILABLE FOR",
      "THE MULTI-ZONE, WALL AND ENGINE MODELS", "leave out STOMech, or Mulzon, Wall and Engine"},
     // Every manifold stage a data set can enter works on the set-up of State.
-    {kIldm, [](const int* n) { return value(n, kIldm) != 0 && value(n, kState) == 0; },
+    {{kIldm}, [](const int* n) { return value(n, kIldm) != 0 && value(n, kState) == 0; },
      "ERROR - THE ILDM MANIFOLD STAGE (OPTION ILDM) NEEDS THE MANIFOLD SET-UP", "OF OPTION STATE",
      "write State 1 with its set-up blocks, or leave out ILDM"},
-    // Sensitivities are integrated by DASSL and LIMEX only (with zones the
-    // preprocessor refuses them with a message of its own, the engine when
-    // it builds their parameters).
-    {kExtrap,
+    // Sensitivities are integrated by DASSL and LIMEX only.
+    {{kExtrap},
      [](const int* n) {
        return value(n, kExtrap) == -1 && (value(n, kISens) != 0 || value(n, kGSens) != 0 || value(n, kLSens) != 0);
      },
      "ERROR - SENSITIVITY ANALYSIS (OPTIONS ISENS., GSENS., LSENS.) NEEDS THE",
      "SINGLE-ZONE MODEL WITH DASSL OR LIMEX (NOT EULEX, ZONES, WALL OR ENGINE)",
      "leave out Extrap. (DASSL) or write 1 (LIMEX)"},
+    // The sensitivity equations are formed from the single zone's equations;
+    // the zone models would integrate their own and drop the sensitivities.
+    {{kISens, kGSens, kLSens, kMulzon, kWall, kEngine},
+     [](const int* n) { return sensitivities(n) && zone_model(n); },
+     "ERROR - SENSITIVITY ANALYSIS (OPTIONS ISENS., GSENS., LSENS.) NEEDS THE",
+     "SINGLE-ZONE MODEL (NOT THE MULTI-ZONE, WALL OR ENGINE MODELS)",
+     "leave out the sensitivities or the zone model"},
+    // Nor are they formed for the detonation state.
+    {{kISens, kGSens, kLSens, kTProfile},
+     [](const int* n) { return sensitivities(n) && value(n, kTProfile) == 2; },
+     "ERROR - SENSITIVITY ANALYSIS (OPTIONS ISENS., GSENS., LSENS.) IS NOT AVAILABLE",
+     "FOR THE DETONATION MODEL (OPTION TPROFILE = 2)", "leave out the sensitivities or TProfile 2"},
+    // The exothermic centre is a model of its own: with the detonation model
+    // the rate routines would stop with a message that names another cause.
+    {{kCenter, kTProfile},
+     [](const int* n) { return value(n, kCenter) > 0 && value(n, kTProfile) == 2; },
+     "ERROR - THE EXOTHERMIC CENTRE (OPTION CENTER) CANNOT BE COMBINED WITH THE",
+     "DETONATION MODEL (OPTION TPROFILE = 2)", "give the option of one model only"},
+    // The zone models compute every zone's temperature from its energy: they
+    // follow no temperature profile and have no detonation model (the
+    // option would be passed over without a word).
+    {{kTProfile, kMulzon, kWall, kEngine},
+     [](const int* n) { return value(n, kTProfile) != 0 && zone_model(n); },
+     "ERROR - THE MULTI-ZONE, WALL AND ENGINE MODELS (OPTIONS MULZON, WALL, ENGINE)",
+     "FOLLOW NO TEMPERATURE PROFILE AND HAVE NO DETONATION MODEL (OPTION TPROFILE)",
+     "leave out the temperature profile or the zone model"},
 }};
 
 }  // namespace diviva::opt

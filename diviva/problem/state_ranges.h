@@ -24,4 +24,11 @@ inline constexpr double kMostTemperature = 1.0e4;
 // 1E-295 bar ended with a state that was no longer finite).
 inline constexpr double kLeastPressure = 1.0e-95;
 
+// The volume share of a zone (of the total volume).  The zones' volumes
+// enter the common pressure through the running sum G of n R T over the
+// zones, whose rounding (1e-16 of the total) must stay below the tolerance
+// of the smallest zone even at RTOL 1e-10: a share of 1e-30 vanished in
+// it, and one of 0 has no mass to keep.
+inline constexpr double kLeastVolumeShare = 1.0e-6;
+
 }  // namespace diviva::state

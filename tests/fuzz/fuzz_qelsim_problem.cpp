@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     multiz = header.multiz;
     const int neq = bparm.ipar[0];
     check_array_limits(bparm.ipar[3], static_cast<long long>(neq) * (bparm.ipar[3] + 1));
-    refuse_unsupported_options(nopt.data(), multiz);
+    refuse_unsupported_options(nopt.data());
     s.assign(static_cast<std::size_t>(std::max(neq, nspec + 5)) * static_cast<std::size_t>(std::max(multiz, 1) + 1),
              0.0);
     for (int set = 0; set < 50; ++set) {

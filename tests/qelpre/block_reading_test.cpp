@@ -247,11 +247,11 @@ std::vector<Refusal> profiles() {
                        "follows no temperature profile: the first T point is the initial temperature")},
       // Refused by the engine only, after the whole preprocessing.
       {"temperature profile with zones", air("TPRO     /MULZ    2/", {"MULTIZONE", "END"}),
-       "1     ERROR - Option TProfile 1 cannot be combined with the zone model (option Mulzon 2):\n"
-       "      the zones follow no temperature profile\n"},
+       "1     ERROR - THE MULTI-ZONE, WALL AND ENGINE MODELS (OPTIONS MULZON, WALL, ENGINE)\n"
+       "      FOLLOW NO TEMPERATURE PROFILE AND HAVE NO DETONATION MODEL (OPTION TPROFILE)\n"},
       {"detonation model with a wall", air("TPRO    2/WALL    1/", {"HEATTRANS", "END"}),
-       "1     ERROR - Option TProfile 2 cannot be combined with the zone model (option Wall 1):\n"
-       "      the zones follow no temperature profile and have no detonation model\n"},
+       "1     ERROR - THE MULTI-ZONE, WALL AND ENGINE MODELS (OPTIONS MULZON, WALL, ENGINE)\n"
+       "      FOLLOW NO TEMPERATURE PROFILE AND HAVE NO DETONATION MODEL (OPTION TPROFILE)\n"},
   };
 }
 

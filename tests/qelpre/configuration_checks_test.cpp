@@ -320,24 +320,24 @@ INSTANTIATE_TEST_SUITE_P(
 // The engine computes sensitivities for the single zone only and refused
 // them after the whole preprocessing.
 
-std::string sensitivities_refused_message(const std::string& sens, const std::string& zone) {
-  return "1     ERROR - Sensitivities (option " + sens + ") cannot be combined with the zone model (option " + zone +
-         "):\n      they are computed for the single-zone model only\n";
+std::string sensitivities_refused_message() {
+  return "1     ERROR - SENSITIVITY ANALYSIS (OPTIONS ISENS., GSENS., LSENS.) NEEDS THE\n"
+         "      SINGLE-ZONE MODEL (NOT THE MULTI-ZONE, WALL OR ENGINE MODELS)\n";
 }
 
 std::vector<Refusal> sensitivities_with_zones() {
   return {
       {"initial-value sensitivities with zones", air("ISEN    2/MULZ    2/", {"MULTIZONE", "END"}),
-       sensitivities_refused_message("ISens. 2", "Mulzon 2")},
+       sensitivities_refused_message()},
       {"global sensitivities with a wall",
        air("GSEN     /WALL     /", {"HEATTRANS", "TSURR   =      300.", "END"}),
-       sensitivities_refused_message("GSens. 1", "Wall 1")},
+       sensitivities_refused_message()},
       {"local sensitivities with the engine", air("LSEN     /ENGI    1/", engine_block(1)),
-       sensitivities_refused_message("LSens. 1", "Engine 1")},
+       sensitivities_refused_message()},
       {"two kinds with two zone options",
        air("ISEN     /GSEN     /MULZ    2/WALL     /",
            {"HEATTRANS", "TSURR   =      300.", "END", "MULTIZONE", "END"}),
-       sensitivities_refused_message("ISens. 1, GSens. 1", "Mulzon 2, Wall 1")},
+       sensitivities_refused_message()},
   };
 }
 
@@ -347,6 +347,197 @@ INSTANTIATE_TEST_SUITE_P(Sensitivities, ConfigurationRefused, ::testing::ValuesI
 INSTANTIATE_TEST_SUITE_P(Sensitivities, ConfigurationAccepted,
                          ::testing::Values(Acceptance{"single zone", air("ISEN     /GSEN     /", {}), "", ""}),
                          qelkin::testing::CaseName());
+
+}  // namespace
+}  // namespace qelpretest
+
+namespace qelpretest {
+namespace {
+
+// ---- What the engine would refuse after the whole preprocessing -----------------------
+// A zone's volume share below the least the engine keeps (1e-6 of the
+// total), and an engine window that closes in the five digits of the
+// problem file: qelpre passed both, and the engine then refused the share
+// or stopped on an end time equal to the start that no line wrote.
+
+EngineInputs engine_window(const std::string& start, const std::string& end) {
+  Lines b = engine_block(1);
+  for (auto& l : b) {
+    if (l.rfind("COMPUTATION-START", 0) == 0) l = engine_line("COMPUTATION-START", start);
+    if (l.rfind("COMPUTATION-END", 0) == 0) l = engine_line("COMPUTATION-END", end);
+  }
+  return air("ENGI    1/", b);
+}
+
+// The refusals: the line as written, the value as read.
+std::string share_refused(const std::string& written, const std::string& read) {
+  return "      ERROR - MULTIZONE block, line 18 of fort.2: \"V%      =   " + written +
+         "\": the volume share of a reactor lies between 1.0E-06 and 1 of the total volume (0 gives the reactor the "
+         "rest of the volume) (read " + read + " in columns 10-19)\n";
+}
+
+// The start and the end as the problem file holds them (1PE11.4, by hand)
+// and the least end it keeps apart from the start (a unit of the fifth
+// digit of the start further).
+std::string window_refused(const std::string& written, const std::string& start, const std::string& end,
+                           const std::string& least) {
+  return "      ERROR - ENGINESIMULATION block, line 25 of fort.2: \"" + engine_line("COMPUTATION-END", written) +
+         "\": the problem file holds the angles with five digits, COMPUTATION-START as " + start +
+         " and COMPUTATION-END as " + end + " degrees: the window closes there; write an end at least " + least +
+         " degrees (read " + written + " degrees in columns 19-32)\n";
+}
+
+std::vector<Refusal> beyond_what_the_engine_runs() {
+  return {
+      {"volume share 1e-30", air("MULZ    2/", {"MULTIZONE", "REACTOR   1", "V%      =   1.0E-30", "END"}),
+       share_refused("1.0E-30", "1.000E-30")},
+      {"volume share 9.9e-7", air("MULZ    2/", {"MULTIZONE", "REACTOR   2", "V%      =   9.9E-07", "END"}),
+       share_refused("9.9E-07", "9.900E-07")},
+      {"window closed in five digits", engine_window("-1.8E+02", "-1.79999E+02"),
+       window_refused("-1.79999E+02", "-1.8000E+02", "-1.8000E+02", "-1.7998E+02")},
+      {"window closed after top dead centre", engine_window("6.0E+01", "6.000049E+01"),
+       window_refused("6.000049E+01", " 6.0000E+01", " 6.0000E+01", " 6.0006E+01")},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(BeyondTheEngine, ConfigurationRefused, ::testing::ValuesIn(beyond_what_the_engine_runs()),
+                         qelkin::testing::CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    BeyondTheEngine, ConfigurationAccepted,
+    ::testing::Values(
+        Acceptance{"volume share 1e-6", air("MULZ    2/", {"MULTIZONE", "REACTOR   2", "V%      =   1.0E-06", "END"}),
+                   "", " V(%)        1.0000E+00  1.0000E-06"},
+        Acceptance{"window of one unit in the fifth digit", engine_window("-1.8E+02", "-1.7998E+02"), "",
+                   " NFUEL,SPEED,CABEG,CAEND"}),
+    qelkin::testing::CaseName());
+
+}  // namespace
+}  // namespace qelpretest
+
+namespace qelpretest {
+namespace {
+
+// ---- The mixing point's elements in every ILDM data set -------------------------------
+// The one-dimensional hydrogen-air table (examples/h2-air-ildm): its MIXP
+// block holds nitrogen (N2 3.76).  A data set whose mixture has argon in
+// place of the nitrogen passed, and the engine failed after the whole
+// integration; it is refused at its CONDITIONS block, naming the element
+// and the MIXP block.  The example itself passes.
+struct MixingElementCase {
+  const char* what;
+  const char* from;  // a line of the CONDITIONS block of the example
+  const char* to;    // what it becomes
+  std::string message;  // "" for a run that passes
+};
+void PrintTo(const MixingElementCase& c, std::ostream* os) { *os << c.what; }
+
+class MixingPointElements : public qelkin::testing::InWorkDir,
+                            public ::testing::WithParamInterface<MixingElementCase> {};
+
+TEST_P(MixingPointElements, AreInEveryDataSetsMixture) {
+  const MixingElementCase& c = GetParam();
+  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/";
+  std::string cfg = read_file(ex + "h2-air-ildm/fort.2.1d");
+  const std::size_t conditions = cfg.find("\nCONDITIONS\n");
+  ASSERT_NE(conditions, std::string::npos);
+  const std::size_t at = cfg.find(c.from, conditions);
+  ASSERT_NE(at, std::string::npos);
+  cfg.replace(at, std::string(c.from).size(), c.to);
+  write_file("fort.2", cfg);
+  write_file("fort.4", read_file(ex + "h2-air/fort.4"));
+  write_file("fort.9", read_file(ex + "h2-air/fort.9"));
+  const ProgramRun r = run_qelpre();
+  if (c.message.empty()) {
+    EXPECT_EQ(r.status, 0) << r.listing;
+    return;
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MixingPointElements,
+    ::testing::Values(
+        MixingElementCase{"the example", "N2      =      3.76", "N2      =      3.76", ""},
+        MixingElementCase{"argon for the nitrogen", "N2      =      3.76", "AR      =      3.76",
+                          "1     ERROR - CONDITIONS block, line 46 of fort.2: its mixture holds no N, an element of the "
+                          "mixing point\n      (the MIXP block ending in line 43 of fort.2), whose table option ILDM "
+                          "analyses the data set against:\n      give the data set a species of N, or leave it out of "
+                          "the MIXP block\n"},
+        MixingElementCase{"a trace of nitrogen", "N2      =      3.76", "N2      =    1.0E-6", ""}),
+    qelkin::testing::CaseName());
+
+}  // namespace
+}  // namespace qelpretest
+
+namespace qelpretest {
+namespace {
+
+// ---- The elements of the trajectory-generated manifold --------------------------------
+// TGILM builds the region of realizable compositions from the first NE + 2
+// species (examples/h2-air-tgilm: 4 elements, the first 6 species N2, AR,
+// H2, O2, H2O, OH).  With argon (inert, and not in the mixture) moved
+// behind them the engine ended in the manifold stage with "unitv called
+// with zero vector"; qelpre refuses it at the option and names the species.
+struct SpeciesOrderCase {
+  const char* what;
+  const char* species;  // the two lines of the SPECIES block
+  std::string message;  // "" for a run that passes
+};
+void PrintTo(const SpeciesOrderCase& c, std::ostream* os) { *os << c.what; }
+
+class TrajectoryManifoldElements : public qelkin::testing::InWorkDir,
+                                   public ::testing::WithParamInterface<SpeciesOrderCase> {};
+
+TEST_P(TrajectoryManifoldElements, AreHeldByTheFirstSpecies) {
+  const SpeciesOrderCase& c = GetParam();
+  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air-tgilm/";
+  std::string cfg = read_file(ex + "fort.2");
+  const std::string species =
+      "N2      ,AR      ,H2      *O2      *H2O     *OH      *H       ,\nO       ,HO2     ,H2O2    ,";
+  const std::size_t at = cfg.find(species);
+  ASSERT_NE(at, std::string::npos);
+  cfg.replace(at, species.size(), c.species);
+  write_file("fort.2", cfg);
+  write_file("fort.4", read_file(ex + "fort.4"));
+  write_file("fort.9", read_file(ex + "fort.9"));
+  const ProgramRun r = run_qelpre();
+  if (c.message.empty()) {
+    EXPECT_EQ(r.status, 0) << r.listing;
+    return;
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.listing, c.message)) << r.listing;
+}
+
+std::string not_held(const std::string& element, const std::string& place, int number) {
+  return "1     ERROR - Option TGILM 1 builds the region of realizable compositions from the first 6 species of the "
+         "SPECIES block\n      (as many as the 4 elements and two more), and none of them holds " + element +
+         ": the basis of the region would have a zero column\n"
+         "      OPTIONS block, line 11 of fort.2: \"STAT     /TSO      /ILDM     /TGIL     /\"\n"
+         "      the value in columns 37-39 asks for the table: put a species of the element among the first species, "
+         "or run the table without this option\n" + place + "\n      the species above is species no.   " +
+         std::to_string(number) + " of the SPECIES block, the first that holds " + element +
+         ": write it among the first 6 species\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrajectoryManifoldElements,
+    ::testing::Values(
+        SpeciesOrderCase{"the example",
+                         "N2      ,AR      ,H2      *O2      *H2O     *OH      *H       ,\nO       ,HO2     ,H2O2    ,",
+                         ""},
+        SpeciesOrderCase{"argon eighth",
+                         "N2      ,H2      *O2      *H2O     *OH      *H       ,O       ,\nAR      ,HO2     ,H2O2    ,",
+                         not_held("AR", "      SPECIES block, line 15 of fort.2, columns 1-8: \"AR\"", 8)},
+        SpeciesOrderCase{"nitrogen seventh",
+                         "AR      ,H2      *O2      *H2O     *OH      *H       ,N2      ,\nO       ,HO2     ,H2O2    ,",
+                         not_held("N", "      SPECIES block, line 14 of fort.2, columns 55-62: \"N2\"", 7)},
+        SpeciesOrderCase{"hydrogen from the water",
+                         "N2      ,AR      ,O2      *H2O     *OH      *O       ,H2      *\nH       ,HO2     ,H2O2    ,",
+                         ""}),
+    qelkin::testing::CaseName());
 
 }  // namespace
 }  // namespace qelpretest

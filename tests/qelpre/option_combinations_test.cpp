@@ -36,6 +36,18 @@ class RefusedCombinations : public ReaderTest, public ::testing::WithParamInterf
 
 constexpr const char* kEulex = "ERROR - EXPLICIT INTEGRATOR EULEX (OPTION EXTRAP. = -1) CANNOT ADVANCE";
 constexpr const char* kFlows = "ERROR - THE REACTION-FLOW ANALYSIS (OPTION STOMECH) IS NOT AVAILABLE FOR";
+constexpr const char* kSensZones =
+    "ERROR - SENSITIVITY ANALYSIS (OPTIONS ISENS., GSENS., LSENS.) NEEDS THE\n"
+    "      SINGLE-ZONE MODEL (NOT THE MULTI-ZONE, WALL OR ENGINE MODELS)";
+constexpr const char* kSensDetonation =
+    "ERROR - SENSITIVITY ANALYSIS (OPTIONS ISENS., GSENS., LSENS.) IS NOT AVAILABLE\n"
+    "      FOR THE DETONATION MODEL (OPTION TPROFILE = 2)";
+constexpr const char* kCentreDetonation =
+    "ERROR - THE EXOTHERMIC CENTRE (OPTION CENTER) CANNOT BE COMBINED WITH THE\n"
+    "      DETONATION MODEL (OPTION TPROFILE = 2)";
+constexpr const char* kProfileZones =
+    "ERROR - THE MULTI-ZONE, WALL AND ENGINE MODELS (OPTIONS MULZON, WALL, ENGINE)\n"
+    "      FOLLOW NO TEMPERATURE PROFILE AND HAVE NO DETONATION MODEL (OPTION TPROFILE)";
 
 TEST_P(RefusedCombinations, AreRefusedByThePreprocessorAtTheirLineAndByTheEngineAlike) {
   const Combination& c = GetParam();
@@ -75,7 +87,21 @@ INSTANTIATE_TEST_SUITE_P(
         Combination{"FlowsOfTheDetonation", "TPRO    2/STOM    1/", kFlows, "columns 17-19"},
         Combination{"FlowsOfTheZones", "STOM    1/MULZ    2/", kFlows, "columns 7-9"},
         Combination{"SensitivitiesWithEulex", "ISEN    1/EXTR   -1/",
-                    "ERROR - SENSITIVITY ANALYSIS (OPTIONS ISENS., GSENS., LSENS.) NEEDS THE", "columns 17-19"}),
+                    "ERROR - SENSITIVITY ANALYSIS (OPTIONS ISENS., GSENS., LSENS.) NEEDS THE", "columns 17-19"},
+        // Refused by hand outside the table before, and run by the engine
+        // as if the option were absent (zones) or ended in the detonation's
+        // start (sensitivities).
+        Combination{"SensitivitiesWithZones", "LSEN    1/MULZ    2/", kSensZones, "columns 7-9"},
+        Combination{"SensitivitiesWithAWall", "WALL    1/GSEN    1/", kSensZones, "columns 17-19"},
+        Combination{"SensitivitiesWithTheEngine", "ISEN    2/ENGI    1/", kSensZones, "columns 17-19"},
+        Combination{"GlobalSensitivitiesOfTheDetonation", "TPRO    2/GSEN    1/", kSensDetonation, "columns 17-19"},
+        Combination{"LocalSensitivitiesOfTheDetonation", "LSEN    1/TPRO    2/", kSensDetonation, "columns 7-9"},
+        Combination{"InitialSensitivitiesOfTheDetonation", "ISEN    1/TPRO    2/", kSensDetonation, "columns 17-19"},
+        Combination{"CentreWithTheDetonation", "CENT    1/TPRO    2/", kCentreDetonation, "columns 17-19"},
+        Combination{"TemperatureProfileWithZones", "TPRO    1/MULZ    2/", kProfileZones, "columns 7-9"},
+        Combination{"DetonationWithZones", "MULZ    2/TPRO    2/", kProfileZones, "columns 17-19"},
+        Combination{"DetonationWithAWall", "TPRO    2/WALL    1/", kProfileZones, "columns 17-19"},
+        Combination{"TemperatureProfileWithTheEngine", "ENGI    1/TPRO    1/", kProfileZones, "columns 7-9"}),
     [](const ::testing::TestParamInfo<Combination>& i) { return std::string(i.param.name); });
 
 // Every row of the table has its case above.
@@ -90,6 +116,8 @@ TEST(RefusedCombinationTable, EveryRowIsRefusedByACase) {
       {{{opt::kExtrap, -1}, {opt::kWall, 1}}},    {{{opt::kTProfile, 2}, {opt::kExtrap, -1}}},
       {{{opt::kCenter, 1}, {opt::kTProfile, 1}}}, {{{opt::kTProfile, 2}, {opt::kStoMech, 1}}},
       {{{opt::kStoMech, 1}, {opt::kMulzon, 2}}},  {{{opt::kISens, 1}, {opt::kExtrap, -1}}},
+      {{{opt::kLSens, 1}, {opt::kMulzon, 2}}},    {{{opt::kGSens, 1}, {opt::kTProfile, 2}}},
+      {{{opt::kCenter, 1}, {opt::kTProfile, 2}}}, {{{opt::kTProfile, 1}, {opt::kWall, 1}}},
   };
   std::set<std::size_t> covered;
   for (const auto& pairs : cases) {

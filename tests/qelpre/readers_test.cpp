@@ -202,7 +202,7 @@ TEST_F(ReaderTest, CenterWithTProfileTwoIsRefused) {
   for (const int tprofile : {2, 1}) {
     write_file("fort.10", text({"OPTIONS", "TPRO    " + std::to_string(tprofile) + "/CENT    1/", "END"}));
     const bool ok = read_options(true).ok;
-    const std::string message = "1     ERROR - Option Center cannot be combined with TProfile 2 (detonation model)\n";
+    const std::string message = "1     ERROR - THE EXOTHERMIC CENTRE (OPTION CENTER) CANNOT BE COMBINED WITH THE\n";
     EXPECT_FALSE(ok);
     const std::string out = listing();
     EXPECT_EQ(out.find(message) != std::string::npos, tprofile == 2) << out;

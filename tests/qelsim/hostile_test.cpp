@@ -135,7 +135,7 @@ TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
          edit(" OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0",
               " OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  1  0  0  0  0");
        },
-       "ERROR - FILE fort.3, OPTIONS: CENTER CANNOT BE COMBINED WITH TPROFILE 2 (DETONATION)"},
+       "ERROR - THE EXOTHERMIC CENTRE (OPTION CENTER) CANNOT BE COMBINED WITH THE\n      DETONATION MODEL (OPTION TPROFILE = 2)"},
       // A reaction record shifted one column: its first species field is
       // empty.  It was read as species slot 0 with an exponent cut short,
       // and DASSL crawled until the check of the whole data set stopped it
@@ -309,6 +309,65 @@ TEST(Hostile, RefusedZoneValuesNameTheirRecordAndLine) {
        "HEAT CROSSES THE WALL\n" + at("TS,SV,CH (WALL)", 357)},
   };
   for (const Case& c : cases) expect_refused(c, two_zone_problem);
+}
+
+// Option combinations that no model runs, on a problem file qelpre did not
+// make: the two-zone file with the detonation model, a temperature profile
+// or local sensitivities ran as if the option were absent (status 0, the
+// same results), and the single zone with LSens. and no marked reaction
+// computed no sensitivity without a word.
+TEST(Hostile, CombinationsThatNoModelRunsAreRefusedBeforeTheFirstDataSet) {
+  const std::string zones1 = " OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  1  0  0  0";
+  const std::string profile_zones =
+      "      ERROR - THE MULTI-ZONE, WALL AND ENGINE MODELS (OPTIONS MULZON, WALL, ENGINE)\n"
+      "      FOLLOW NO TEMPERATURE PROFILE AND HAVE NO DETONATION MODEL (OPTION TPROFILE)\n";
+  const Case zone_cases[] = {
+      {"detonation model with zones",
+       [=] { edit(zones1, " OPTIONS :    0  2  0  0  0  0  0  0  0  0  0  0  0  0  0  0  1  0  0  0"); },
+       profile_zones},
+      {"temperature profile with zones",
+       [=] { edit(zones1, " OPTIONS :    0  1  0  0  0  0  0  0  0  0  0  0  0  0  0  0  1  0  0  0"); },
+       profile_zones},
+      {"local sensitivities with zones",
+       [=] { edit(zones1, " OPTIONS :    0  0  0  0  0  0  0  0  0  0  1  0  0  0  0  0  1  0  0  0"); },
+       "      ERROR - SENSITIVITY ANALYSIS (OPTIONS ISENS., GSENS., LSENS.) NEEDS THE\n"
+       "      SINGLE-ZONE MODEL (NOT THE MULTI-ZONE, WALL OR ENGINE MODELS)\n"},
+  };
+  for (const Case& c : zone_cases) expect_refused(c, two_zone_problem);
+  const std::string single = " OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  1 99  0  0";
+  const Case single_cases[] = {
+      {"local sensitivities without a marked reaction",
+       [=] { edit(single, " OPTIONS :    0  0  0  0  0  0  0  0  0  0  1  0  0  0  0  0  1 99  0  0"); },
+       "      ERROR - FILE fort.3, OPTION LSENS. = 1 ASKS FOR THE SENSITIVITIES TO THE MARKED REACTIONS,\n"
+       "      AND NO REACTION OF THE MECHANISM IS MARKED\n"
+       "      (RECORD OPTIONS, LINE       1 OF FILE fort.3)\n"},
+      {"global sensitivities of the detonation",
+       [=] { edit(single, " OPTIONS :    0  2  0  0  0  0  0  0  0  1  0  0  0  0  0  0  1 99  0  0"); },
+       "      ERROR - SENSITIVITY ANALYSIS (OPTIONS ISENS., GSENS., LSENS.) IS NOT AVAILABLE\n"
+       "      FOR THE DETONATION MODEL (OPTION TPROFILE = 2)\n"},
+  };
+  // With TProfile 1 and no species flagged, LSens., GSens. and ISens. 1
+  // have nothing to follow (the temperature is prescribed).
+  const auto no_flags = [](const std::string& options) {
+    return [=] {
+      edit(" OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  1 99  0  0", options);
+      edit(" SPEC. Flags     1  1  0  0  1  1  0  0  0  0", " SPEC. Flags     0  0  0  0  0  0  0  0  0  0");
+    };
+  };
+  const std::string flagged =
+      " COMPUTES THE SENSITIVITIES OF THE FLAGGED SPECIES,\n"
+      "      AND NO SPECIES IS FLAGGED (WITH TPROFILE 1 THE TEMPERATURE IS NOT ONE OF THEM)\n"
+      "      (RECORD SPEC. FLAGS OF FILE fort.3)\n";
+  const Case unflagged_cases[] = {
+      {"global sensitivities without a flagged species",
+       no_flags(" OPTIONS :    0  1  0  0  0  0  0  0  0  1  0  0  0  0  0  0  1 99  0  0"),
+       "      ERROR - FILE fort.3, OPTION GSENS. = 1" + flagged},
+      {"initial-value sensitivities without a flagged species",
+       no_flags(" OPTIONS :    0  1  0  0  0  0  0  0  1  0  0  0  0  0  0  0  1 99  0  0"),
+       "      ERROR - FILE fort.3, OPTION ISENS. = 1" + flagged},
+  };
+  for (const Case& c : single_cases) expect_refused(c, h2_air_problem);
+  for (const Case& c : unflagged_cases) expect_refused(c, h2_air_problem);
 }
 
 // The edges of the ranges are taken, and the zones run.

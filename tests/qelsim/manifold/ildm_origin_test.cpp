@@ -1,10 +1,12 @@
 // The grid origin of an ILDM table is the final state of the data set,
 // moved onto the enthalpy, pressure and elements of the mixing point.  A
 // data set that lacks an element of the mixing point (or holds one it
-// lacks) cannot be moved so: the run ends at the origin, and the listing
-// says which element and what to write.  Different amounts of the same
-// elements are reached, and nothing is said.  Whole runs of the built
-// programs on examples/h2-air-ildm (fort.2.1d).
+// lacks) cannot be moved so: qelpre refuses it at its CONDITIONS block;
+// on a problem file qelpre did not make (the data set's mixture edited)
+// the run ends at the origin, and the listing says which element and what
+// to write.  Different amounts of the same elements are reached, and
+// nothing is said.  Whole runs of the built programs on
+// examples/h2-air-ildm (fort.2.1d).
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,10 @@ struct OriginCase {
   const char* line;      // the line of that block that begins so ...
   const char* written;   // ... written as this ("" leaves it out)
   const char* expected;  // the cause in the listing ("" none, and the run succeeds)
+  const char* refused;   // qelpre's refusal of the changed configuration
+  // The initial mole fraction in the problem file of the unchanged example
+  // that is written 0 for the engine's own check ("" none).
+  const char* zeroed = "";
 };
 
 void PrintTo(const OriginCase& c, std::ostream* os) { *os << c.what; }
@@ -54,14 +60,31 @@ class IldmOrigin : public ::testing::TestWithParam<OriginCase> {};
 TEST_P(IldmOrigin, AMissingElementIsNamed) {
   const OriginCase& c = GetParam();
   qelkin::testing::WorkDir wd;
-  const qelkin::testing::ProgramsRun r =
-      qelkin::testing::run_programs(fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air", changed(c));
-  ASSERT_EQ(r.pre, 0) << r.listing;
+  const fs::path h2_air = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
+  qelkin::testing::ProgramsRun r = qelkin::testing::run_programs(h2_air, changed(c));
   if (*c.expected == '\0') {
+    ASSERT_EQ(r.pre, 0) << r.listing;
     EXPECT_EQ(r.sim, 0) << r.listing;
     EXPECT_FALSE(r.listing.find("The final state of the data set") != std::string::npos) << r.listing;
     return;
   }
+  EXPECT_EQ(r.pre, 1);
+  EXPECT_NE(r.listing.find(c.refused), std::string::npos) << r.listing;
+  if (*c.zeroed == '\0') return;
+  // The engine on the example's problem file with the species taken out of
+  // the data set's mixture (record XU).
+  for (const char* f : {"fort.4", "fort.9"}) fs::remove(f);
+  r = qelkin::testing::run_programs(h2_air, changed(OriginCase{"example", "CONDITIONS", "N2 ", "N2      =      3.76", "", ""}));
+  ASSERT_EQ(r.pre, 0) << r.listing;
+  std::string problem = read_file("fort.3");
+  const std::size_t xu = problem.find("\n XU ");
+  ASSERT_NE(xu, std::string::npos);
+  const std::size_t at = problem.find(c.zeroed, xu);
+  ASSERT_NE(at, std::string::npos);
+  problem.replace(at, std::string(c.zeroed).size(), " 0.0000000000000E+00");
+  qelkin::testing::write_file("fort.3", problem);
+  r.sim = qelkin::testing::run_program("qelsim/qelsim", "sim.txt");
+  r.listing = read_file("sim.txt");
   EXPECT_EQ(r.sim, 1);
   EXPECT_NE(r.listing.find(std::string(" CALIPM failed to compute values for origin \n") + c.expected +
                            " The table keeps the elements of the mixing point and cannot begin where one is missing "
@@ -78,14 +101,23 @@ INSTANTIATE_TEST_SUITE_P(
         // of N (53.20 mol/kg) and 4 mol of H (28.30 mol/kg).
         OriginCase{"data set without N2", "CONDITIONS", "N2 ", "",
                    " The final state of the data set, where the table begins, holds no N, which the mixing point "
-                   "holds ( 5.320E+01 mol/kg)\n"},
+                   "holds ( 5.320E+01 mol/kg)\n",
+                   "1     ERROR - CONDITIONS block, line 46 of fort.2: its mixture holds no N, an element of the "
+                   "mixing point\n      (the MIXP block ending in line 43 of fort.2)",
+                   " 5.5621301775148E-01"},
         OriginCase{"data set without H2", "CONDITIONS", "H2 ", "",
                    " The final state of the data set, where the table begins, holds no H, which the mixing point "
-                   "holds ( 2.830E+01 mol/kg)\n"},
+                   "holds ( 2.830E+01 mol/kg)\n",
+                   "1     ERROR - CONDITIONS block, line 46 of fort.2: its mixture holds no H, an element of the "
+                   "mixing point\n",
+                   " 2.9585798816568E-01"},
         OriginCase{"mixing point without H2", "MIXP", "H2 ", "",
                    " The final state of the data set, where the table begins, holds H ( 2.830E+01 mol/kg), which the "
-                   "mixing point lacks\n"},
-        OriginCase{"data set with less N2", "CONDITIONS", "N2 ", "N2      =      3.00", ""}),
+                   "mixing point lacks\n",
+                   "1     ERROR - CONDITIONS block, line 45 of fort.2: its mixture holds H, an element that the mixing "
+                   "point lacks\n      (the MIXP block ending in line 42 of fort.2), whose table option ILDM analyses "
+                   "the data set against:\n      give the MIXP block a species of H, or leave it out of the data set\n"},
+        OriginCase{"data set with less N2", "CONDITIONS", "N2 ", "N2      =      3.00", "", ""}),
     qelkin::testing::CaseName());
 
 }  // namespace

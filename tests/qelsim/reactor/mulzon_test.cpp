@@ -1853,10 +1853,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"51 zones", {{32, 51}}, many_zones(51), "NUZ =   51 GREATER THAN MNZONE =   50"},
         BadCase{"wrong zone heading", {{32, 1}}, " MULTIPLE\n", "ERROR in -MULIN1-"},
         BadCase{"zone block ends early", {{32, 2}}, many_zones(2).substr(0, 60), "INPUT DATA INCOMPLETE"},
+        // Refused with the options now, before the first data set (the
+        // table of combinations; TProfile 2 ran as if it were absent).
         BadCase{"zones with a temperature profile",
                 {{32, 1}, {2, 1}},
                 many_zones(1),
-                "ERROR - Multi zone model not available for given temperature profile"},
+                "ERROR - THE MULTI-ZONE, WALL AND ENGINE MODELS (OPTIONS MULZON, WALL, ENGINE)"},
+        BadCase{"zones with the detonation model",
+                {{32, 1}, {2, 2}},
+                many_zones(1),
+                "ERROR - THE MULTI-ZONE, WALL AND ENGINE MODELS (OPTIONS MULZON, WALL, ENGINE)"},
         BadCase{
             "engine window of zero length", {{5, 1}}, engine_records({2000, 10, 10}), "TEND EQUAL TBEG  - CHECK IT"},
         BadCase{"engine window backwards",
