@@ -88,11 +88,14 @@ void describe_kc_floor(int iunit, int reaction, double t) {
   const diviva::Bireac& bi = diviva::bireac;
   const int* reac = bi.ireac + bi.ipedu - 1 + 3 * (reaction - 1);
   const int* prod = bi.ireac + bi.ipprd - 1 + 3 * (reaction - 1);
+  diviva::fortio::write(iunit,
+                        "(' ',5X,'ERROR - THE EQUILIBRIUM CONSTANT OF REACTION',I6,' (',A,') IS 0 AT T =',0PF9.1,"
+                        "' K: NO RATE FOR ITS REVERSE, REACTION',I6)",
+                        {reaction, equation(nspec, kc_names, reac, prod), t, reaction + 1});
   // The species whose free energy G/RT = H/RT - S/R lies farthest from 0:
-  // a slipped exponent in its coefficients makes it absurd.  The sum over
-  // the reaction says whether the constant vanished or overflowed.
+  // a slipped exponent in its coefficients makes it absurd.
   int worst = 0;
-  double worst_g = 0.0, worst_h = 0.0, worst_s = 0.0, dg = 0.0;
+  double worst_g = 0.0, worst_h = 0.0, worst_s = 0.0;
   for (const int* slots : {reac, prod}) {
     for (int j = 0; j < 3; ++j) {
       const int sp = slots[j];
@@ -100,7 +103,6 @@ void describe_kc_floor(int iunit, int reaction, double t) {
       double h = 0.0, sv = 0.0;
       diviva::calhsi(nspec, sp, t, diviva::bhcp.hlhh, diviva::bhcp.hinf, h, sv, iunit);
       const double g = h / t - sv;
-      dg += slots == prod ? g : -g;
       if (worst == 0 || !(std::abs(g) <= std::abs(worst_g))) {
         worst = sp;
         worst_g = g;
@@ -109,11 +111,6 @@ void describe_kc_floor(int iunit, int reaction, double t) {
       }
     }
   }
-  diviva::fortio::write(iunit,
-                        "(' ',5X,'ERROR - THE EQUILIBRIUM CONSTANT OF REACTION',I6,' (',A,') IS ',A,' AT T =',0PF9.1,"
-                        "' K: NO RATE FOR ITS REVERSE, REACTION',I6)",
-                        {reaction, equation(nspec, kc_names, reac, prod), std::string(dg < 0.0 ? "INFINITE" : "0"), t,
-                         reaction + 1});
   if (worst == 0) return;
   const std::string name = trimmed(kc_names[worst - 1]);
   const double* lim = diviva::bhcp.hinf + 3 * (worst - 1);

@@ -1,7 +1,7 @@
 #pragma once
-// What follows the message of an equilibrium constant that came out 0, or
-// overflowed at a state outside trials (the "ERROR IN -REVREA-" record): by
-// default a constant 0 is set to its floor, and the computation goes on; a program whose results are then not to be
+// What follows the message of an equilibrium constant that came out 0 (the
+// "ERROR IN -REVREA-" record): by default the constant is set to its floor
+// and the computation goes on; a program whose results are then not to be
 // trusted installs a handler that ends the run (null restores the default).
 //
 // An integrator evaluates its equations at trial states too (stages,

@@ -815,7 +815,6 @@ void MechanismView::rates_from_base(int j, const AtTemperature& q, const double*
     for (int g = sf[i]; g < sf[i + 1]; ++g) w[ss[g]] += sn[g] * d;
   }
   for (const int i : q.floored) detail::write_kc_floor_message(iunit, i + 1, q.t);
-  for (const int i : q.overflowed) detail::write_kc_overflow_message(iunit, i + 1, q.t);
 }
 
 double MechanismView::troe_coefficient(double k0, double kinf, double ratio, double lfc, double n, double c,
@@ -838,7 +837,6 @@ void MechanismView::fill(AtTemperature& q, double t, int /*iunit*/) {
     q.fo_kcinv.assign(nf, 0.0);
   }
   q.floored.clear();
-  q.overflowed.clear();
   // k = sign(A) exp(ln|A| + B ln T + max(-E/(R T), floor)) for every term:
   // those of the reactions straight into the coefficients, those of the
   // fall-off limits behind them.
@@ -893,8 +891,7 @@ void MechanismView::fill(AtTemperature& q, double t, int /*iunit*/) {
   for (std::size_t p = 0; p < np; ++p) ordinary = ordinary && !(arg[p] < kExpZero || xk[p] < -708.0 || xk[p] > 709.0);
   if (!ordinary) {
     // Kc beyond the exponential kernel's range or underflowing: its own
-    // exponential, the floor and the message; an overflowing Kc keeps its
-    // value, with its message outside trials.
+    // exponential, the floor and the message.
     for (std::size_t p = 0; p < np; ++p) {
       const int i = kc_fwd_[p];
       double& kc = kc_val_[p];
@@ -906,8 +903,6 @@ void MechanismView::fill(AtTemperature& q, double t, int /*iunit*/) {
         if (kc == 0.0) {
           kc = detail::kKcFloor;
           q.floored.push_back(i);
-        } else if (std::isinf(kc)) {
-          q.overflowed.push_back(i);
         }
       }
     }
@@ -970,7 +965,6 @@ void MechanismView::rates(double ctot, double* c, double t, double* w, int ncor,
   falloff_all(q, c, iunit);
   run_loop(Products{nr_, kcur_.data(), c, s0, s1, s2, rr});
   for (const int i : q.floored) detail::write_kc_floor_message(iunit, i + 1, q.t);
-  for (const int i : q.overflowed) detail::write_kc_overflow_message(iunit, i + 1, q.t);
   detail::apply_multipliers(ncor, icor, fcor, rr);
   if (r != nullptr) std::copy(rr, rr + nr_, r);
   // Net rates of the pairs, then the production rates term by term.

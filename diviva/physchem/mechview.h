@@ -82,7 +82,6 @@ class MechanismView {
     std::vector<double> k;          // coefficients (fall-off: unused)
     std::vector<detail::FalloffLimits> lim;  // fall-off limits
     std::vector<int> floored;       // forward reactions of pairs whose Kc came out zero
-    std::vector<int> overflowed;    // forward reactions of pairs whose Kc overflowed
     // Per fall-off reaction (in the order of falloff_rx_): kinf, k0/kinf
     // (times the [M] scale of third-order limits), log10 Fcent and the Troe
     // coefficients n and c.

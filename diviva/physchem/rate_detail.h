@@ -45,10 +45,6 @@ void equilibrium_constant(double dh, double ds, int dn, double t, int iunit, dou
                           int reaction = 0);
 // The message of an equilibrium constant that came out zero.
 void write_kc_floor_message(int iunit, int reaction = 0, double t = 0.0);
-// The same message for an equilibrium constant that overflowed, outside
-// trials only: the constant keeps its value (its reverse runs at rate 0), and
-// a trial state's evaluation goes on as before.
-void write_kc_overflow_message(int iunit, int reaction, double t);
 
 // Shared by the rate routines.
 // Enthalpy and entropy (pairs) of every species at T, with the arithmetic of calhsi.

@@ -171,15 +171,6 @@ void write_kc_floor_message(int iunit, int reaction, double t) {
   if (kc_floor_handler != nullptr) kc_floor_handler();
 }
 
-void write_kc_overflow_message(int iunit, int reaction, double t) {
-  if (kc_trials_open > 0) return;
-  if (kc_floor_describer != nullptr && reaction > 0) kc_floor_describer(iunit, reaction, t);
-  fortio::write(iunit,
-                "('0',5X,'++++++  ERROR IN -REVREA-  ++++++','   INCORRECT',' REVERSE REACT. ARRH. PARAM. ',"
-                "'DUE TO BAD THERMODYN.','OR INPUT DATA  ++++++')");
-  if (kc_floor_handler != nullptr) kc_floor_handler();
-}
-
 void equilibrium_constant(double dh, double ds, int dn, double t, int iunit, double& kc, double& dkcdt,
                           int reaction) {
   const double dg = dh - t * ds;
@@ -187,8 +178,6 @@ void equilibrium_constant(double dh, double ds, int dn, double t, int iunit, dou
   if (kc == 0.0) {
     write_kc_floor_message(iunit, reaction, t);
     kc = kKcFloor;
-  } else if (std::isinf(kc)) {
-    write_kc_overflow_message(iunit, reaction, t);
   }
   dkcdt = (dh - dn * kGasConstant * t) * kc / (t * t * kGasConstant);
 }
