@@ -66,35 +66,7 @@ sanitizer_tests() {
 phase "optimised build" bash "$top/scripts/build.sh" "$top/build/release" \
   -DCMAKE_BUILD_TYPE=Release -DQELKIN_TESTS=ON -DQELKIN_GUI=ON
 phase "optimised tests" optimised_tests
-# Fuzzing needs clang and the sources only: it runs beside the sanitizer
-# build and tests, at a lower priority, in the cores they leave idle (link
-# steps, the last tests of a run), and its output follows theirs.  It runs
-# in a process group of its own, which ends with this script.
-fuzz_log=$(mktemp)
-fuzz_pid=""
-trap 'rm -f "$times_file" "$fuzz_log"; [ -z "$fuzz_pid" ] || kill -- -"$fuzz_pid" 2>/dev/null || true' EXIT
-fuzz_beside() {
-  local t0 t1 status=0
-  t0=$(date +%s.%N)
-  nice -n 5 bash "$top/scripts/fuzz.sh" || status=$?
-  t1=$(date +%s.%N)
-  awk -v t0="$t0" -v t1="$t1" 'BEGIN { printf "== fuzzing ran %.0f s beside the sanitizer build and tests\n", t1 - t0 }'
-  return $status
-}
-fuzz_end() {
-  local status=0
-  wait "$fuzz_pid" || status=$?
-  fuzz_pid=""
-  cat "$fuzz_log"
-  return $status
-}
-export -f fuzz_beside
-export top
-setsid bash -c fuzz_beside > "$fuzz_log" 2>&1 &
-fuzz_pid=$!
 phase "sanitizer build" bash "$top/scripts/build.sh" "$top/build/sanitize" \
   -DCMAKE_BUILD_TYPE=Debug -DQELKIN_SANITIZE=ON -DQELKIN_TESTS=ON -DQELKIN_GUI=ON
 phase "sanitizer tests" sanitizer_tests
-# The processor time of the whole fuzzing stage; the wall time of its rest
-# after the sanitizer tests.
-phase "fuzzing" fuzz_end
+phase "fuzzing" bash "$top/scripts/fuzz.sh"
