@@ -22,8 +22,10 @@ export QT_QPA_PLATFORM=offscreen
 # "== NAME: wall W s, processor P s".  bench/ci_phases.sh collects these
 # lines.  The processor time is read with the shell's own `times`, in this
 # shell: a subshell would count only its own children.
+# Temporary files in memory where the machine allows (scripts/fast-tmp.sh).
+. "$top/scripts/fast-tmp.sh"
 times_file=$(mktemp)
-trap 'rm -f "$times_file"' EXIT
+trap 'rm -f "$times_file"; [ -z "$fast_tmp" ] || rm -rf "$fast_tmp"' EXIT
 child_cpu() {
   awk 'NR == 2 { s = 0; for (i = 1; i <= 2; ++i) { split($i, p, /[ms]/); s += p[1] * 60 + p[2] } printf "%.1f", s }' "$times_file"
 }
