@@ -49,8 +49,11 @@ phase "installation" bash "$top/scripts/install-deps.sh"
 optimised_only=$(bash "$top/tests/optimised_only.sh" pattern)
 [ -n "$optimised_only" ] || { echo "tests/optimised_only.txt names no test"; exit 1; }
 
+# What the optimised run printed, kept for the times of its tests.
+release_log=$top/build/release/Testing/Temporary/ci-tests.log
 optimised_tests() {
-  (cd "$top/build/release" && ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 600)
+  mkdir -p "$(dirname "$release_log")"
+  (cd "$top/build/release" && ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 600 -O "$release_log")
 }
 sanitizer_tests() {
   # The sanitizer build runs a GoogleTest suite as one test, "PROGRAM:SUITE.*"
@@ -61,7 +64,6 @@ sanitizer_tests() {
   # run keeps its times.
   local san=$top/build/sanitize
   local san_costs=$san/Testing/Temporary/CTestCostData.txt
-  local release_log=$top/build/release/Testing/Temporary/LastTest.log
   if [ ! -s "$san_costs" ] && [ -s "$release_log" ]; then
     mkdir -p "$(dirname "$san_costs")"
     (cd "$san" && ctest -N) | sed -n 's/^ *Test *#[0-9]*: //p' |

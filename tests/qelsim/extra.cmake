@@ -12,7 +12,7 @@ function(qelsim_preprocessor_test name folder)
     QELKIN_TEST_DIR="${_dir}"
     QELKIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_link_libraries(${name} PRIVATE qelsim_lib GTest::gtest_main)
-  qelkin_test_code(${name})
+  qelkin_test_code(${name} GTEST)
   qelkin_discover_tests(${name})
   if(TARGET qelpre)
     add_dependencies(${name} qelpre)

@@ -48,18 +48,15 @@ if cmake -DPROGRAM="$tmp/test_bad" -DOUT="$tmp/bad.cmake" -DLIST="$tmp/list.txt"
 fi
 grep -q 'not understood: stray words' "$tmp/bad.log" || fail "the stray line is not named: $(cat "$tmp/bad.log")"
 # The times of the cases of a run, summed per suite.
-cat > "$tmp/LastTest.log" <<'LOG'
-1/3 Test: Plain.First
-Test time =   1.50 sec
-2/3 Test: Cases/Table.Row/0  # GetParam() = a
-Test time =   2.25 sec
-3/3 Test: Plain.Heavy
-Test time =   4.00 sec
-4/4 Test: guide_texts
-Test time =   7.00 sec
+cat > "$tmp/ctest.log" <<'LOG'
+    Start 1: Plain.First
+1/4 Test #1: Plain.First ......................   Passed    1.50 sec
+2/4 Test #2: Cases/Table.Row/0  # GetParam() = a ...   Passed    2.25 sec
+3/4 Test #3: Plain.Heavy ......................***Skipped   4.00 sec
+  4/4 Test  #4: guide_texts ....................***Failed    7.00 sec
 LOG
 printf 'test_stub:Plain.*\ntest_stub:Cases/Table.*\nguide_texts\ntest_stub:None.*\n' |
-  awk -f "$src/tests/suite_costs.awk" "$tmp/LastTest.log" - > "$tmp/costs"
+  awk -f "$src/tests/suite_costs.awk" "$tmp/ctest.log" - > "$tmp/costs"
 printf 'test_stub:Plain.* 1 5.5000\ntest_stub:Cases/Table.* 1 2.2500\nguide_texts 1 7.00\n---\n' > "$tmp/want"
 diff "$tmp/want" "$tmp/costs" || fail "the suites' times differ"
 echo "suite_tests.cmake: OK"
