@@ -12,8 +12,11 @@
 #include "gui/core/configtext.h"
 #include "gui/core/log.h"
 #include "gui/core/translation.h"
+#include "qelpre/input/keywords.h"
 
 namespace qelgui {
+
+namespace opt = diviva::opt;
 
 Project::Project(Options* opts, QObject* parent) : Scheme(opts, parent) {
   process = new QProcess(parent);
@@ -299,10 +302,20 @@ QString Project::valueRefusal(const OOption* option, const QString& text) {
   if (!isNumberOption(option)) return QString();
   const QString t = text.trimmed();
   if (option->configType == OOption::Option) {
-    // An option takes a whole number of at most two characters here.
+    // An option's value is a whole number in the three columns the
+    // preprocessor reads it from, and one that its option takes there (0
+    // switches the option on as 1).
     static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
     if (!whole.match(t).hasMatch()) return tr_(QStringLiteral("NOT_WHOLE_NUMBER")).arg(t);
-    if (t.size() > 2) return tr_(QStringLiteral("OPTION_TOO_LONG")).arg(t);
+    if (t.size() > 3) return tr_(QStringLiteral("OPTION_TOO_LONG")).arg(t);
+    const int k = qelpre::option_named(option->name.toStdString());
+    if (k > 0 && !opt::takes(k, opt::taken_as(t.toInt()))) {
+      // The values the three columns can hold that the option takes.
+      int low = 1000, high = -100;
+      for (int v = -99; v <= 999; ++v)
+        if (opt::takes(k, opt::taken_as(v))) low = std::min(low, v), high = std::max(high, v);
+      return tr_(QStringLiteral("OPTION_NOT_TAKEN")).arg(t, QString::number(low), QString::number(high));
+    }
     return QString();
   }
   // "off" leaves a condition out of the file; "on" is no number (a blank
