@@ -534,8 +534,10 @@ bool Project::namesASpeciesByNumber(const OOption* option) {
 
 QString Project::speciesNumberNote(const QString& value) const {
   bool ok = false;
-  const int n = value.trimmed().toInt(&ok);
-  if (!ok || n < 1) return QString();
+  int n = value.trimmed().toInt(&ok);
+  if (!ok || n < 0) return QString();
+  // Written as 0, the option is switched on as 1: species 1.
+  n = opt::taken_as(n);
   const QStringList names = speciesNumbering();
   if (names.isEmpty()) return QString();
   if (n <= names.size()) return QStringLiteral("species %1").arg(names[n - 1]);
