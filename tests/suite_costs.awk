@@ -3,8 +3,9 @@
 # "---"), taken from what ctest printed for a run in another build
 # ("  12/345 Test  #67: NAME ......   Passed    0.39 sec").  A test
 # "PROGRAM:SUITE.*" (one process for a GoogleTest suite, suite_tests.cmake)
-# takes the sum of the times of the suite's cases, "SUITE.CASE"; any other
-# test the time of the test of its name.  A test without a time is left
+# takes the sum of the times of the suite's cases, "SUITE.CASE"; a case run
+# as a test of its own, "PROGRAM:SUITE.CASE", the time of "SUITE.CASE"; any
+# other test the time of the test of its name.  A test without a time is left
 # out (ctest runs it as it comes).
 FNR == NR {
   if (match($0, /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /) && match($0, / [0-9.]+ sec$/)) {
@@ -29,6 +30,8 @@ FNR == NR {
     if (s in suite) printf "%s 1 %.4f\n", n, suite[s]
   } else if (n in time) {
     printf "%s 1 %s\n", n, time[n]
+  } else if (n ~ /^[^:]+:.+\./ && substr(n, index(n, ":") + 1) in time) {
+    printf "%s 1 %s\n", n, time[substr(n, index(n, ":") + 1)]
   }
 }
 END { print "---" }

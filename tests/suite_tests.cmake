@@ -12,9 +12,12 @@
 # per line as a test of its own would be named, with "run" or "optimised
 # only" before it (tests/optimised_only.sh check reads them).
 #
+# A suite that SPLIT (case_by_case.txt) names runs case by case instead,
+# "PROGRAM:SUITE.CASE": its cases would make the run's longest test by far.
+#
 # cmake -DPROGRAM=<path> -DOUT=<file.cmake> -DLIST=<optimised_only.txt>
-#       -DWORKDIR=<folder> -P suite_tests.cmake
-foreach(_var PROGRAM OUT LIST WORKDIR)
+#       -DSPLIT=<case_by_case.txt> -DWORKDIR=<folder> -P suite_tests.cmake
+foreach(_var PROGRAM OUT LIST SPLIT WORKDIR)
   if(NOT DEFINED ${_var})
     message(FATAL_ERROR "suite_tests.cmake: ${_var} is not given")
   endif()
@@ -45,6 +48,18 @@ foreach(_line IN LISTS _list_lines)
   endif()
 endforeach()
 
+# The suites that run case by case (SUITE | WHY).
+file(STRINGS "${SPLIT}" _split_lines)
+set(_split "")
+foreach(_line IN LISTS _split_lines)
+  if(_line MATCHES "^[ \t]*#" OR _line MATCHES "^[ \t]*$")
+    continue()
+  endif()
+  string(REGEX REPLACE "\\|.*" "" _name "${_line}")
+  string(STRIP "${_name}" _name)
+  list(APPEND _split "${_name}")
+endforeach()
+
 # A line without indent opens a suite ("SUITE." or "SUITE.  # TypeParam =
 # ..."); an indented line is a case ("  CASE" or "  CASE  # GetParam() = ...").
 string(REPLACE ";" "\\;" _listing "${_listing}")
@@ -70,6 +85,7 @@ foreach(_line IN LISTS _lines)
       string(APPEND _cases_text "optimised only\t${_suite}.${_shown}\n")
     else()
       math(EXPR _run_${_suite_key} "${_run_${_suite_key}} + 1")
+      list(APPEND _cases_${_suite_key} "${_full}")
       string(APPEND _cases_text "run\t${_suite}.${_shown}\n")
     endif()
   elseif(_line MATCHES "^([^ ]+)\\.(  # .*)?$")
@@ -79,6 +95,7 @@ foreach(_line IN LISTS _lines)
     set(_name_${_suite_key} "${_suite}")
     list(APPEND _suites "${_suite_key}")
     set(_run_${_suite_key} 0)
+    set(_cases_${_suite_key} "")
     set(_left_${_suite_key} "")
   else()
     message(FATAL_ERROR "${_program_name}: a line of --gtest_list_tests not understood: ${_line}")
@@ -92,6 +109,16 @@ set(_text "# Made by suite_tests.cmake from ${_program_name} --gtest_list_tests.
 foreach(_suite_key IN LISTS _suites)
   set(_suite "${_name_${_suite_key}}")
   if(_run_${_suite_key} EQUAL 0)
+    continue()
+  endif()
+  list(FIND _split "${_suite}" _at)
+  if(_at GREATER -1)
+    foreach(_case IN LISTS _cases_${_suite_key})
+      set(_name "${_program_name}:${_case}")
+      string(APPEND _text
+        "add_test([==[${_name}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${_case}]==])\n"
+        "set_tests_properties([==[${_name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==])\n")
+    endforeach()
     continue()
   endif()
   set(_filter "${_suite}.*")
