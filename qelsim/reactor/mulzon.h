@@ -167,5 +167,17 @@ inline constexpr double kZoneCheckShare = 0.02;
 // or more; no silent run of it fell back to RTOL/10.
 inline constexpr double kZoneCheckAgreement = 0.8;
 inline constexpr double kZoneCheckFallbackAgreement = 0.6;
+// Where the run and the check's run at RTOL/100 differ by more than this
+// share of a bound in a row, the check's run is not trusted to be within
+// the rest of the bound itself, and the data set is run a third time, with
+// DASSL at RTOL and ATOL times kZoneCheckFactor squared; the run is then
+// judged against that run within kZoneCheckAgreement of the bounds.  Where
+// no third run is made (RTOL/100 is already the least, or the third run
+// stops), the run is judged on this share of the bounds from the second.
+inline constexpr double kZoneCheckThirdRunShare = 0.25;
+// The check's own two runs (RTOL/100 and the third) must agree within this
+// share of the bounds, or the listing says that the bounds are not shown
+// to hold for the run.
+inline constexpr double kZoneCheckRunsShare = 0.5;
 
 }  // namespace qelsim
