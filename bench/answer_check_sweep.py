@@ -152,9 +152,15 @@ def check_table(listing):
             verdict, inside = 'agrees', False
         elif 'WARNING - ANSWER CHECK: NOT MADE' in l:
             verdict, inside = 'not made', False
-        elif inside and len(l) > 64 and l[8:36].strip() and 'THIS RUN' not in l:
+        elif (inside and len(l) > 64 and l[8:36].strip() and 'THIS RUN' not in l
+              and re.fullmatch(r' *(NONE|-?[0-9.]+(E[+-][0-9]+)?)', l[36:50])):
             val = lambda s: float('nan') if s.strip() == 'NONE' else float(s)
-            rows[l[8:36].strip()] = (val(l[36:50]), val(l[50:64]))
+            # With a third run, its column (the run this one is judged
+            # against) follows that of the second.
+            third = re.fullmatch(r' *(NONE|-?[0-9.]+(E[+-][0-9]+)?)', l[64:78])
+            rows[l[8:36].strip()] = (val(l[36:50]), val(l[64:78] if third else l[50:64]))
+        if 'A THIRD TIME AT RTOL' in l:
+            rtol = re.search(r'A THIRD TIME AT RTOL *([0-9.E+-]+)', l).group(1)
     return rows, verdict, rtol
 
 

@@ -707,46 +707,42 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
   const std::string runs_differ = third ? names(compare(tight, tightest, kZoneCheckRunsShare), false) : std::string();
   const std::string ignites_once = names(rows, true);
   const double next_rtol = third && runs_differ.empty() ? rtol_check : rtol_reference;
+  // Every warning names the run to try next, which it does not present as
+  // converged.
+  const char* const next_is_no_answer =
+      "(THE TIGHTER RUN IS THE NEXT ONE TO TRY, NOT THE CONVERGED ANSWER: ITS OWN CHECK SAYS WHETHER IT IS)";
   if (differ.empty() && runs_differ.empty()) {
     fio::write(iun6, "(' ',5X,'ANSWER CHECK - THIS RUN (RTOL',1PE9.2,') AGREES WITH IT WITHIN THE BOUNDS')", {rtol});
   } else if (differ.empty()) {
     fio::write(iun6,
-               "(' ',5X,'WARNING - ANSWER CHECK: THE BOUNDS ARE NOT SHOWN TO HOLD FOR THIS RUN (RTOL',1PE9.2,'): ',"
+               "(' ',5X,'WARNING - ANSWER CHECK: THIS RUN (RTOL',1PE9.2,') IS NOT SHOWN TO LIE WITHIN THE BOUNDS: ',"
                "'THE CHECK''S RUNS AT RTOL',1PE9.2,' AND',1PE9.2,/,' ',7X,'DIFFER BY MORE THAN',I3,"
                "' % OF THE BOUNDS IN ',A,', THOUGH THIS RUN AGREES WITH THE TIGHTEST; RUN IT AGAIN WITH RTOL',"
-               "1PE9.2,' OR BELOW')",
+               "1PE9.2,' OR BELOW',/,' ',7X,A)",
                {rtol, rtol_check, rtol_third, static_cast<int>(std::lround(100.0 * kZoneCheckRunsShare)), runs_differ,
-                rtol_third});
+                rtol_third, std::string(next_is_no_answer)});
   } else if (!ignites_once.empty()) {
     // An ignition in one run and none in the other: near an ignition limit
     // either run may be the one that is off, and the listing says no more
     // than that they disagree.
     fio::write(iun6,
                "(' ',5X,'WARNING - ANSWER CHECK: THIS RUN (RTOL',1PE9.2,') AND THE RUN',A,' AT RTOL',1PE9.2,"
-               "' DISAGREE ON WHETHER THE ',A,/,' ',7X,'(',A,' IN ONE OF THE TWO RUNS ONLY); ',A,' DIFFER BY MORE THAN',I3,"
-               "' % OF THE BOUNDS',/,' ',7X,'(NEAR AN IGNITION LIMIT EITHER RUN MAY BE THE ONE THAT IS OFF: ',"
-               "'RUN IT AGAIN WITH RTOL',1PE9.2,' OR BELOW AND READ ITS OWN CHECK)')",
+               "' DISAGREE ON WHETHER THE ',A,/,' ',7X,'(',A,' IN ONE OF THE TWO RUNS ONLY; NEAR AN IGNITION LIMIT ',"
+               "'EITHER MAY BE THE ONE THAT IS OFF): ',A,' DIFFER',/,' ',7X,'BY MORE THAN',I3,' % OF THE BOUNDS; ',"
+               "'RUN IT AGAIN WITH RTOL',1PE9.2,' OR BELOW',/,' ',7X,A)",
                {rtol, with, rtol_reference, std::string(multiz > 1 ? "ZONES IGNITE" : "ZONE IGNITES"), ignites_once,
-                differ, percent, next_rtol});
-  } else if (!third) {
+                differ, percent, next_rtol, std::string(next_is_no_answer)});
+  } else {
     // The tighter run is better than this one, but nothing here says that
     // it is converged: near an ignition limit it may be degrees off itself.
+    // Judged against a third run, the next run to try is at the RTOL of the
+    // second where the check's two runs agree, at that of the third where
+    // they do not.
     fio::write(iun6,
                "(' ',5X,'WARNING - ANSWER CHECK: THIS RUN (RTOL',1PE9.2,') IS NOT CONVERGED: ',A,' DIFFER',/,' ',7X,"
                "'BY MORE THAN',I3,' % OF THE BOUNDS FROM THE RUN',A,' AT RTOL',1PE9.2,'; RUN IT AGAIN WITH RTOL',1PE9.2,"
-               "' OR BELOW',/,' ',7X,"
-               "'(THE TIGHTER RUN IS THE NEXT ONE TO TRY, NOT THE CONVERGED ANSWER: ITS OWN CHECK SAYS WHETHER IT IS)')",
-               {rtol, differ, percent, with, rtol_reference, rtol_reference});
-  } else {
-    // Judged against the third run: the next run to try is at the RTOL of
-    // the second where the check's two runs agree, at that of the third
-    // where they do not.
-    fio::write(iun6,
-               "(' ',5X,'WARNING - ANSWER CHECK: THIS RUN (RTOL',1PE9.2,') IS NOT CONVERGED: ',A,' DIFFER',/,' ',7X,"
-               "'BY MORE THAN',I3,' % OF THE BOUNDS FROM THE RUN',A,' AT RTOL',1PE9.2,'; RUN IT AGAIN WITH RTOL',1PE9.2,"
-               "' OR BELOW',/,' ',7X,"
-               "'(THE RUN AT THAT RTOL IS THE NEXT ONE TO TRY, NOT THE CONVERGED ANSWER: ITS OWN CHECK SAYS WHETHER IT IS)')",
-               {rtol, differ, percent, with, rtol_reference, next_rtol});
+               "' OR BELOW',/,' ',7X,A)",
+               {rtol, differ, percent, with, rtol_reference, next_rtol, std::string(next_is_no_answer)});
   }
 }
 

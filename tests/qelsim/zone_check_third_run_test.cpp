@@ -114,7 +114,7 @@ TEST_F(ZoneAnswerCheckThirdRun, ACheckRunOffByMostOfABoundIsSettledByAThirdRun) 
             "        END PRESSURE (BAR)                   49.00         49.00         49.00     2.0 %\n"
             "      WARNING - ANSWER CHECK: THIS RUN (RTOL 1.00E-04) IS NOT CONVERGED: PEAK P DIFFER\n"
             "        BY MORE THAN 80 % OF THE BOUNDS FROM THE RUN AT RTOL 1.00E-08; RUN IT AGAIN WITH RTOL 1.00E-08 OR BELOW\n"
-            "        (THE RUN AT THAT RTOL IS THE NEXT ONE TO TRY, NOT THE CONVERGED ANSWER: ITS OWN CHECK SAYS WHETHER IT IS)\n");
+            "        (THE TIGHTER RUN IS THE NEXT ONE TO TRY, NOT THE CONVERGED ANSWER: ITS OWN CHECK SAYS WHETHER IT IS)\n");
 }
 
 // The same two runs where the third finds the check's run nearly right
@@ -187,16 +187,18 @@ TEST_F(ZoneAnswerCheckThirdRun, AnIgnitionInOneRunOnlyIsADisagreement) {
   EXPECT_TRUE(has(o.listing,
                   "      WARNING - ANSWER CHECK: THIS RUN (RTOL 1.00E-04) AND THE RUN AT RTOL 1.00E-08 DISAGREE ON "
                   "WHETHER THE ZONE IGNITES\n"
-                  "        (IGNITION IN ONE OF THE TWO RUNS ONLY); IGNITION DIFFER BY MORE THAN 80 % OF THE BOUNDS\n"
-                  "        (NEAR AN IGNITION LIMIT EITHER RUN MAY BE THE ONE THAT IS OFF: RUN IT AGAIN WITH RTOL "
-                  "1.00E-06 OR BELOW AND READ ITS OWN CHECK)\n"))
+                  "        (IGNITION IN ONE OF THE TWO RUNS ONLY; NEAR AN IGNITION LIMIT EITHER MAY BE THE ONE THAT IS "
+                  "OFF): IGNITION DIFFER\n"
+                  "        BY MORE THAN 80 % OF THE BOUNDS; RUN IT AGAIN WITH RTOL 1.00E-06 OR BELOW\n"
+                  "        (THE TIGHTER RUN IS THE NEXT ONE TO TRY, NOT THE CONVERGED ANSWER: ITS OWN CHECK SAYS WHETHER "
+                  "IT IS)\n"))
       << o.listing;
 }
 
 // This run ignites, the check's run at RTOL 1e-6 does not, and the third
 // run ignites as this run does: the run agrees with the tightest run, but
 // the check's own runs disagree on the ignition, so the listing says that
-// the bounds are not shown to hold; it says neither that this run is off
+// the run is not shown to lie within the bounds; it says neither that this run is off
 // nor that it agrees.
 TEST_F(ZoneAnswerCheckThirdRun, ChecksRunsThatDisagreeShowNoBound) {
   const Outcome o = check(answer(4.0e-4, 95.6), {{.answer = answer(NAN, 95.6)}, {.answer = answer(4.02e-4, 95.6)}});
@@ -204,7 +206,7 @@ TEST_F(ZoneAnswerCheckThirdRun, ChecksRunsThatDisagreeShowNoBound) {
   EXPECT_FALSE(has(o.listing, "IS NOT CONVERGED")) << o.listing;
   EXPECT_FALSE(has(o.listing, "AGREES WITH IT")) << o.listing;
   EXPECT_TRUE(has(o.listing,
-                  "      WARNING - ANSWER CHECK: THE BOUNDS ARE NOT SHOWN TO HOLD FOR THIS RUN (RTOL 1.00E-04): THE "
+                  "      WARNING - ANSWER CHECK: THIS RUN (RTOL 1.00E-04) IS NOT SHOWN TO LIE WITHIN THE BOUNDS: THE "
                   "CHECK'S RUNS AT RTOL 1.00E-06 AND 1.00E-08\n"
                   "        DIFFER BY MORE THAN 50 % OF THE BOUNDS IN IGNITION, THOUGH THIS RUN AGREES WITH THE TIGHTEST; "
                   "RUN IT AGAIN WITH RTOL 1.00E-08 OR BELOW\n"))
