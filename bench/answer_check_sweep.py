@@ -70,7 +70,8 @@ def make(d, example, options=None, cond=None, heat=None, zone2=None, data=None, 
     HEAT are KEY -> value of the CONDITIONS and HEATTRANS blocks (replaced
     or added, a HEATTRANS block added where the example has none), ZONE2
     KEY -> value of the MULTIZONE block's reactor 2; ZONES, a list of
-    (V%, T) of reactors 2, 3, ..., replaces the MULTIZONE block; GRI, an
+    (V%, T) of reactors 2, 3, ..., replaces the MULTIZONE block (or is
+    added as one where the example has none); GRI, an
     engine speed, makes the charge stoichiometric GRI-Mech 3.0 methane-air."""
     if gri:
         return make_gri(d, example, options, cond, zones, gri)
@@ -106,6 +107,8 @@ def make(d, example, options=None, cond=None, heat=None, zone2=None, data=None, 
                 block = b
         out.append(l)
     text = '\n'.join(out)
+    if zones and 'MULTIZONE' not in text:
+        text = text.rstrip('\n') + '\nMULTIZONE\n' + '\n'.join(zone_lines(zones)) + '\nEND\n'
     if heat and 'HEATTRANS' not in text:
         text = text.rstrip('\n') + '\nHEATTRANS\n' + '\n'.join(line(k, v) for k, v in heat.items()) + '\nEND\n'
     open(os.path.join(d, 'fort.2'), 'w').write(text)

@@ -175,6 +175,9 @@ inline constexpr double kZoneCheckFallbackAgreement = 0.6;
 // no third run is made (RTOL/100 is already the least, or the third run
 // stops), the run is judged on this share of the bounds from the second.
 inline constexpr double kZoneCheckThirdRunShare = 0.25;
+// The third run stops after this many times the steps of the second (or
+// after the steps the second might take, where those are more).
+inline constexpr long long kZoneCheckThirdStepFactor = 5;
 // The check's own two runs (RTOL/100 and the third) must agree within this
 // share of the bounds, or the listing says that the bounds are not shown
 // to hold for the run.

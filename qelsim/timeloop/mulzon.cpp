@@ -540,19 +540,18 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
   const std::string with = integrator == iint ? std::string() : std::string(" WITH DASSL");
   // The check could not be made: the listing says so (in words that do not
   // read as a failure of the data set itself), and why its run stopped.
+  // Why a run of the check stopped short of the end, whose step limit came
+  // from LIMIT.
+  auto why_stopped = [](const ZoneAnswer& a, const std::string& limit) {
+    if (a.over_budget) return limit;
+    if (a.code == kNonFinite) return std::string("THE STATE CAME OUT NOT FINITE");
+    if (a.code == kCrawling) return fio::write_string("('THE STEPS CRAWLED, CODE',I4)", {a.code});
+    if (a.code == kStalled) return fio::write_string("('THE TIME STALLED, CODE',I4)", {a.code});
+    return fio::write_string("('THE INTEGRATOR GAVE UP, CODE',I4)", {a.code});
+  };
   if (!ok) {
-    std::string why;
-    if (tight.over_budget) {
-      why = check_step_limit(most_steps, kZoneCheckStepFactor, mine.steps, "THIS RUN");
-    } else if (tight.code == kNonFinite) {
-      why = "THE STATE CAME OUT NOT FINITE";
-    } else if (tight.code == kCrawling) {
-      why = fio::write_string("('THE STEPS CRAWLED, CODE',I4)", {tight.code});
-    } else if (tight.code == kStalled) {
-      why = fio::write_string("('THE TIME STALLED, CODE',I4)", {tight.code});
-    } else {
-      why = fio::write_string("('THE INTEGRATOR GAVE UP, CODE',I4)", {tight.code});
-    }
+    const std::string why =
+        why_stopped(tight, check_step_limit(most_steps, kZoneCheckStepFactor, mine.steps, "THIS RUN"));
     fio::write(iun6,
                "(' ',5X,'WARNING - ANSWER CHECK: NOT MADE; THE DATA SET RUN AGAIN',A,' AT RTOL',1PE9.2,' STOPPED AT T =',"
                "1PE12.5,' S (',A,')',/,' ',7X,'THE RESULTS OF THIS RUN (RTOL',1PE9.2,') ARE NOT CHECKED')",
@@ -645,8 +644,12 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
   double rtol_third = std::max(rtol * kZoneCheckFactor * kZoneCheckFactor, kZoneCheckLeastRtol);
   double atol_third = std::max(atol * kZoneCheckFactor * kZoneCheckFactor, kZoneCheckLeastAtol);
   double third_time = start;
+  // The third run may take kZoneCheckThirdStepFactor times the steps of
+  // the second (a hundredth of the RTOL takes DASSL about twice the steps),
+  // or as many as the second could.
+  const long long most_third = std::max(kZoneCheckThirdStepFactor * tight.steps, most_steps);
   if (settle && rtol_third < rtol_check) {
-    third = run_again({.integrator = kDassl, .rtol = rtol_third, .atol = atol_third, .most_steps = most_steps},
+    third = run_again({.integrator = kDassl, .rtol = rtol_third, .atol = atol_third, .most_steps = most_third},
                       third_time, tightest);
   }
   // The two runs must agree within this share of the bounds: the rest is
@@ -671,9 +674,14 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
   } else if (settle) {
     // The third run could not be made: the RTOL of the second is the least
     // the check takes, or the third run stopped short of the end.
+    const std::string limit =
+        most_third == most_steps
+            ? check_step_limit(most_steps, kZoneCheckStepFactor, mine.steps, "THIS RUN")
+            : check_step_limit(most_third, kZoneCheckThirdStepFactor, tight.steps, "THE SECOND RUN");
     const std::string why =
         rtol_third < rtol_check
-            ? fio::write_string("('A THIRD RUN AT RTOL',1PE9.2,' STOPPED AT T =',1PE12.5,' S')", {rtol_third, third_time})
+            ? fio::write_string("('A THIRD RUN AT RTOL',1PE9.2,' STOPPED AT T =',1PE12.5,' S (',A,')')",
+                                {rtol_third, third_time, why_stopped(tightest, limit)})
             : std::string("NO THIRD RUN IS MADE BELOW THAT RTOL");
     fio::write(iun6,
                "(' ',7X,'THE TWO RUNS DIFFER BY MORE THAN',I3,' % OF A BOUND AND ',A,':',/,' ',7X,"

@@ -102,7 +102,7 @@ TEST_F(ZoneAnswerCheckThirdRun, ACheckRunOffByMostOfABoundIsSettledByAThirdRun) 
   EXPECT_EQ(o.runs[1].integrator, qelsim::kDassl);
   EXPECT_DOUBLE_EQ(o.runs[1].rtol, 1.0e-8);
   EXPECT_DOUBLE_EQ(o.runs[1].atol, 1.0e-8);
-  EXPECT_EQ(o.runs[1].most_steps, 3000);  // the same 20 times the run's 150 steps
+  EXPECT_EQ(o.runs[1].most_steps, 3000);  // 20 times the run's 150 steps, more than 5 times the second's 150
   EXPECT_EQ(o.listing,
             "      ANSWER CHECK - THE DATA SET RUN AGAIN AT RTOL 1.00E-06, ATOL 1.00E-06,\n"
             "        AND, AS THE TWO RUNS DIFFER BY MORE THAN 25 % OF A BOUND, A THIRD TIME AT RTOL 1.00E-08, ATOL 1.00E-08:\n"
@@ -142,13 +142,15 @@ TEST_F(ZoneAnswerCheckThirdRun, RunsThatDifferLittleTakeNoThirdRun) {
 // The third run stops short of the end: the run is judged on a quarter of
 // the bounds from the check's run, and the listing says why.
 TEST_F(ZoneAnswerCheckThirdRun, AThirdRunThatStopsLeavesTheRunJudgedOnAQuarterOfTheBounds) {
+  ZoneAnswer gave_up = answer(NAN, 0.0);
+  gave_up.code = -7;
   const Outcome o =
-      check(answer(4.0e-4, 95.6), {{.answer = answer(4.0e-4, 97.0)}, {.reached = false, .at = 6.25e-4}});
+      check(answer(4.0e-4, 95.6), {{.answer = answer(4.0e-4, 97.0)}, {.reached = false, .answer = gave_up, .at = 6.25e-4}});
   ASSERT_EQ(o.runs.size(), 2u) << o.listing;
   EXPECT_EQ(o.listing,
             "      ANSWER CHECK - THE DATA SET RUN AGAIN AT RTOL 1.00E-06, ATOL 1.00E-06,\n"
             "        THE TWO RUNS DIFFER BY MORE THAN 25 % OF A BOUND AND A THIRD RUN AT RTOL 1.00E-08 STOPPED AT T = "
-            "6.25000E-04 S:\n"
+            "6.25000E-04 S (THE INTEGRATOR GAVE UP, CODE  -7):\n"
             "        THIS RUN IS JUDGED ON 25 % OF THE BOUNDS FROM THE TIGHTER RUN:\n"
             "                                          THIS RUN   TIGHTER RUN   BOUND\n"
             "        IGNITION, TIME (S)              4.0000E-04    4.0000E-04     2.0 %\n"
@@ -159,6 +161,23 @@ TEST_F(ZoneAnswerCheckThirdRun, AThirdRunThatStopsLeavesTheRunJudgedOnAQuarterOf
             "      WARNING - ANSWER CHECK: THIS RUN (RTOL 1.00E-04) IS NOT CONVERGED: PEAK P DIFFER\n"
             "        BY MORE THAN 25 % OF THE BOUNDS FROM THE RUN AT RTOL 1.00E-06; RUN IT AGAIN WITH RTOL 1.00E-06 OR BELOW\n"
             "        (THE TIGHTER RUN IS THE NEXT ONE TO TRY, NOT THE CONVERGED ANSWER: ITS OWN CHECK SAYS WHETHER IT IS)\n");
+}
+
+// The check's run took 1000 steps: the third run may take five times as
+// many, 5000 (more than the 3000 of the second); it takes them all, and the
+// listing says so.
+TEST_F(ZoneAnswerCheckThirdRun, TheThirdRunMayTakeFiveTimesTheStepsOfTheSecond) {
+  ZoneAnswer second = answer(4.0e-4, 97.0);
+  second.steps = 1000;
+  ZoneAnswer over = answer(NAN, 0.0);
+  over.over_budget = true;
+  const Outcome o = check(answer(4.0e-4, 95.6), {{.answer = second}, {.reached = false, .answer = over, .at = 5.5e-4}});
+  ASSERT_EQ(o.runs.size(), 2u) << o.listing;
+  EXPECT_EQ(o.runs[0].most_steps, 3000);
+  EXPECT_EQ(o.runs[1].most_steps, 5000);
+  EXPECT_TRUE(has(o.listing, "A THIRD RUN AT RTOL 1.00E-08 STOPPED AT T = 5.50000E-04 S (MORE THAN    5000 STEPS,  5 TIMES "
+                             "THOSE OF THE SECOND RUN):\n"))
+      << o.listing;
 }
 
 // A run at RTOL 1e-8, whose check's run is at 1e-10, the least the check
