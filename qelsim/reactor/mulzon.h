@@ -179,6 +179,11 @@ inline constexpr double kZoneCheckFallbackAgreement = 0.6;
 // judged against that run within kZoneCheckAgreement of the bounds.  Where
 // no third run is made (RTOL/100 is already the least, or the third run
 // stops), the run is judged on this share of the bounds from the second.
+// In bench/answer_check_atol_sweep.py (3600 runs around the ignition limits
+// of four hydrogen families at ATOL 1e-6 to 1e-3) a third run only past
+// half a bound left a silent run 1.16 bounds off, its check's run 0.80 off;
+// past a quarter (or a third) none was, and the run that a silent run was
+// judged against was at most 0.46 of a bound off the converged run.
 inline constexpr double kZoneCheckThirdRunShare = 0.25;
 // The third run stops after this many times the steps of the second (or
 // after the steps the second might take, where those are more).
