@@ -678,16 +678,19 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
         most_third == most_steps
             ? check_step_limit(most_steps, kZoneCheckStepFactor, mine.steps, "THIS RUN")
             : check_step_limit(most_third, kZoneCheckThirdStepFactor, tight.steps, "THE SECOND RUN");
-    const std::string why =
-        rtol_third < rtol_check
-            ? fio::write_string("('A THIRD RUN AT RTOL',1PE9.2,' STOPPED AT T =',1PE12.5,' S (',A,')')",
-                                {rtol_third, third_time, why_stopped(tightest, limit)})
-            : std::string("NO THIRD RUN IS MADE BELOW THAT RTOL");
-    fio::write(iun6,
-               "(' ',7X,'THE TWO RUNS DIFFER BY MORE THAN',I3,' % OF A BOUND AND ',A,':',/,' ',7X,"
-               "'THIS RUN IS JUDGED ON',I3,' % OF THE BOUNDS FROM THE TIGHTER RUN:')",
-               {static_cast<int>(std::lround(100.0 * kZoneCheckThirdRunShare)), why,
-                static_cast<int>(std::lround(100.0 * kZoneCheckThirdRunShare))});
+    const int share = static_cast<int>(std::lround(100.0 * kZoneCheckThirdRunShare));
+    if (rtol_third < rtol_check) {
+      fio::write(iun6,
+                 "(' ',7X,'THE TWO RUNS DIFFER BY MORE THAN',I3,' % OF A BOUND AND A THIRD RUN AT RTOL',1PE9.2,"
+                 "' STOPPED AT T =',1PE12.5,' S',/,' ',7X,'(',A,'):')",
+                 {share, rtol_third, third_time, why_stopped(tightest, limit)});
+    } else {
+      fio::write(iun6,
+                 "(' ',7X,'THE TWO RUNS DIFFER BY MORE THAN',I3,' % OF A BOUND AND NO THIRD RUN IS MADE BELOW THAT "
+                 "RTOL:')",
+                 {share});
+    }
+    fio::write(iun6, "(' ',7X,'THIS RUN IS JUDGED ON',I3,' % OF THE BOUNDS FROM THE TIGHTER RUN:')", {share});
   }
   if (third) {
     fio::write(iun6, "(' ',7X,A28,3A14,3X,A)",
@@ -723,10 +726,10 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
     fio::write(iun6, "(' ',5X,'ANSWER CHECK - THIS RUN (RTOL',1PE9.2,') AGREES WITH IT WITHIN THE BOUNDS')", {rtol});
   } else if (differ.empty()) {
     fio::write(iun6,
-               "(' ',5X,'WARNING - ANSWER CHECK: THIS RUN (RTOL',1PE9.2,') IS NOT SHOWN TO LIE WITHIN THE BOUNDS: ',"
-               "'THE CHECK''S RUNS AT RTOL',1PE9.2,' AND',1PE9.2,/,' ',7X,'DIFFER BY MORE THAN',I3,"
-               "' % OF THE BOUNDS IN ',A,', THOUGH THIS RUN AGREES WITH THE TIGHTEST; RUN IT AGAIN WITH RTOL',"
-               "1PE9.2,' OR BELOW',/,' ',7X,A)",
+               "(' ',5X,'WARNING - ANSWER CHECK: THIS RUN (RTOL',1PE9.2,') IS NOT SHOWN TO LIE WITHIN THE BOUNDS, ',"
+               "'THOUGH IT AGREES WITH THE TIGHTEST RUN:',/,' ',7X,'THE CHECK''S RUNS AT RTOL',1PE9.2,' AND',1PE9.2,"
+               "' DIFFER BY MORE THAN',I3,' % OF THE BOUNDS IN ',A,/,' ',7X,'RUN IT AGAIN WITH RTOL',1PE9.2,"
+               "' OR BELOW',/,' ',7X,A)",
                {rtol, rtol_check, rtol_third, static_cast<int>(std::lround(100.0 * kZoneCheckRunsShare)), runs_differ,
                 rtol_third, std::string(next_is_no_answer)});
   } else if (!ignites_once.empty()) {
@@ -736,7 +739,7 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
     fio::write(iun6,
                "(' ',5X,'WARNING - ANSWER CHECK: THIS RUN (RTOL',1PE9.2,') AND THE RUN',A,' AT RTOL',1PE9.2,"
                "' DISAGREE ON WHETHER THE ',A,/,' ',7X,'(',A,' IN ONE OF THE TWO RUNS ONLY; NEAR AN IGNITION LIMIT ',"
-               "'EITHER MAY BE THE ONE THAT IS OFF): ',A,' DIFFER',/,' ',7X,'BY MORE THAN',I3,' % OF THE BOUNDS; ',"
+               "'EITHER MAY BE THE ONE THAT IS OFF):',/,' ',7X,A,' DIFFER BY MORE THAN',I3,' % OF THE BOUNDS; ',"
                "'RUN IT AGAIN WITH RTOL',1PE9.2,' OR BELOW',/,' ',7X,A)",
                {rtol, with, rtol_reference, std::string(multiz > 1 ? "ZONES IGNITE" : "ZONE IGNITES"), ignites_once,
                 differ, percent, next_rtol, std::string(next_is_no_answer)});

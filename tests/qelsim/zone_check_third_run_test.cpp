@@ -150,7 +150,8 @@ TEST_F(ZoneAnswerCheckThirdRun, AThirdRunThatStopsLeavesTheRunJudgedOnAQuarterOf
   EXPECT_EQ(o.listing,
             "      ANSWER CHECK - THE DATA SET RUN AGAIN AT RTOL 1.00E-06, ATOL 1.00E-06,\n"
             "        THE TWO RUNS DIFFER BY MORE THAN 25 % OF A BOUND AND A THIRD RUN AT RTOL 1.00E-08 STOPPED AT T = "
-            "6.25000E-04 S (THE INTEGRATOR GAVE UP, CODE  -7):\n"
+            "6.25000E-04 S\n"
+            "        (THE INTEGRATOR GAVE UP, CODE  -7):\n"
             "        THIS RUN IS JUDGED ON 25 % OF THE BOUNDS FROM THE TIGHTER RUN:\n"
             "                                          THIS RUN   TIGHTER RUN   BOUND\n"
             "        IGNITION, TIME (S)              4.0000E-04    4.0000E-04     2.0 %\n"
@@ -175,8 +176,8 @@ TEST_F(ZoneAnswerCheckThirdRun, TheThirdRunMayTakeFiveTimesTheStepsOfTheSecond) 
   ASSERT_EQ(o.runs.size(), 2u) << o.listing;
   EXPECT_EQ(o.runs[0].most_steps, 3000);
   EXPECT_EQ(o.runs[1].most_steps, 5000);
-  EXPECT_TRUE(has(o.listing, "A THIRD RUN AT RTOL 1.00E-08 STOPPED AT T = 5.50000E-04 S (MORE THAN    5000 STEPS,  5 TIMES "
-                             "THOSE OF THE SECOND RUN):\n"))
+  EXPECT_TRUE(has(o.listing, "A THIRD RUN AT RTOL 1.00E-08 STOPPED AT T = 5.50000E-04 S\n"
+                             "        (MORE THAN    5000 STEPS,  5 TIMES THOSE OF THE SECOND RUN):\n"))
       << o.listing;
 }
 
@@ -207,8 +208,8 @@ TEST_F(ZoneAnswerCheckThirdRun, AnIgnitionInOneRunOnlyIsADisagreement) {
                   "      WARNING - ANSWER CHECK: THIS RUN (RTOL 1.00E-04) AND THE RUN AT RTOL 1.00E-08 DISAGREE ON "
                   "WHETHER THE ZONE IGNITES\n"
                   "        (IGNITION IN ONE OF THE TWO RUNS ONLY; NEAR AN IGNITION LIMIT EITHER MAY BE THE ONE THAT IS "
-                  "OFF): IGNITION DIFFER\n"
-                  "        BY MORE THAN 80 % OF THE BOUNDS; RUN IT AGAIN WITH RTOL 1.00E-06 OR BELOW\n"
+                  "OFF):\n"
+                  "        IGNITION DIFFER BY MORE THAN 80 % OF THE BOUNDS; RUN IT AGAIN WITH RTOL 1.00E-06 OR BELOW\n"
                   "        (THE TIGHTER RUN IS THE NEXT ONE TO TRY, NOT THE CONVERGED ANSWER: ITS OWN CHECK SAYS WHETHER "
                   "IT IS)\n"))
       << o.listing;
@@ -225,10 +226,11 @@ TEST_F(ZoneAnswerCheckThirdRun, ChecksRunsThatDisagreeShowNoBound) {
   EXPECT_FALSE(has(o.listing, "IS NOT CONVERGED")) << o.listing;
   EXPECT_FALSE(has(o.listing, "AGREES WITH IT")) << o.listing;
   EXPECT_TRUE(has(o.listing,
-                  "      WARNING - ANSWER CHECK: THIS RUN (RTOL 1.00E-04) IS NOT SHOWN TO LIE WITHIN THE BOUNDS: THE "
-                  "CHECK'S RUNS AT RTOL 1.00E-06 AND 1.00E-08\n"
-                  "        DIFFER BY MORE THAN 50 % OF THE BOUNDS IN IGNITION, THOUGH THIS RUN AGREES WITH THE TIGHTEST; "
-                  "RUN IT AGAIN WITH RTOL 1.00E-08 OR BELOW\n"))
+                  "      WARNING - ANSWER CHECK: THIS RUN (RTOL 1.00E-04) IS NOT SHOWN TO LIE WITHIN THE BOUNDS, "
+                  "THOUGH IT AGREES WITH THE TIGHTEST RUN:\n"
+                  "        THE CHECK'S RUNS AT RTOL 1.00E-06 AND 1.00E-08 DIFFER BY MORE THAN 50 % OF THE BOUNDS IN "
+                  "IGNITION\n"
+                  "        RUN IT AGAIN WITH RTOL 1.00E-08 OR BELOW\n"))
       << o.listing;
 }
 
