@@ -634,15 +634,15 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
   // kZoneCheckFactor squared of the tolerances, and this run is judged
   // against that run.  Near an ignition limit, and at a loose ATOL, the run
   // at RTOL/100 may be off by most of a bound itself: a hydrogen engine at
-  // RTOL 1e-3 and ATOL 1e-3 (H2:O2:N2 3:1:3.76, Wall 2, 0.04 K above its
-  // limit) ignites at 10.82 degrees, its check's run at 20.51, the
-  // converged run at 19.12.  Where the third run cannot be made, this run
+  // RTOL 1e-3 and ATOL 1e-3 (H2:O2:N2 3:1:3.76, Wall 2, at 399.1 K, 0.05 K
+  // above its limit) ignites at 10.82 degrees, its check's run at 20.51,
+  // the converged run at 19.12.  Where the third run cannot be made, this run
   // is judged on kZoneCheckThirdRunShare of the bounds from the second.
   const bool settle = factor == kZoneCheckFactor && !names(compare(mine, tight, kZoneCheckThirdRunShare), false).empty();
   ZoneAnswer tightest;
   bool third = false;
-  double rtol_third = std::max(rtol * kZoneCheckFactor * kZoneCheckFactor, kZoneCheckLeastRtol);
-  double atol_third = std::max(atol * kZoneCheckFactor * kZoneCheckFactor, kZoneCheckLeastAtol);
+  const double rtol_third = std::max(rtol * kZoneCheckFactor * kZoneCheckFactor, kZoneCheckLeastRtol);
+  const double atol_third = std::max(atol * kZoneCheckFactor * kZoneCheckFactor, kZoneCheckLeastAtol);
   double third_time = start;
   // The third run may take kZoneCheckThirdStepFactor times the steps of
   // the second (a hundredth of the RTOL takes DASSL about twice the steps),
