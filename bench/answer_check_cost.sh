@@ -13,9 +13,17 @@
 # GRI-Mech 3.0 methane-air (cases made by bench/answer_check_sweep.py's
 # make()).  Results of one run: bench/answer_check_cost.txt.
 set -u
+# With QELKIN_COST_BUILDS="BASE_BUILD CURRENT_BUILD", two build folders
+# made already (each with qelpre/qelpre and qelsim/qelsim) stand for the
+# two trees, and nothing is built.
 . "$(dirname "$0")/engines.sh"
 base=${1:-6dcfb45}
-build_both "$base" >&2
+if [ -n "${QELKIN_COST_BUILDS:-}" ]; then
+  read -r base_build current_build <<< "$QELKIN_COST_BUILDS"
+else
+  build_both "$base" >&2
+  base_build=$work/build-$base current_build=$work/build-current
+fi
 ex=$top/examples
 
 # make_case DIR KWARGS: the case of bench/answer_check_sweep.py's make()
@@ -33,6 +41,12 @@ PY
 firing="'options': 'MOLE     /ENGI    1/'"
 limex="'options': 'MOLE     /ENGI    1/EXTR    1/'"
 gri2="'example': 'h2-air-engine-firing', 'zones': [('0.1', '550.')], 'gri': '2.0E+03'"
+# A GRI-Mech 3.0 methane-air bomb of three zones with a wall (Wall 1) at
+# 50 bar and 900 K, which does not ignite in its 10 ms; the hydrogen engine
+# with a rich charge (H2:O2:N2 3:1:3.76) and Woschni's wall (Wall 2) near
+# its ignition limit (399.05 K) at a loose ATOL.
+gribomb="'example': 'gri30-methane', 'cond': {'P': '50.', 'T': '900.', 'RTOL': '1.0E-6', 'TEND': '1.0E-2'}, 'heat': {'S/V': '2.0E+2', 'TSURR': '300.', 'CHT1': '1.0E+3'}, 'zones': [('0.1', '900.'), ('0.1', '900.')]"
+rich="'example': 'h2-air-engine-firing', 'options': 'MOLE     /ENGI    1/WALL    2/', 'heat': {'S/V': '2.0E+2', 'TSURR': '400.'}"
 cases=(
   "multizone|{'example': 'h2-air-multizone'}"
   "wall|{'example': 'h2-air-wall'}"
@@ -51,21 +65,27 @@ cases=(
   "GRI 2 zones RTOL 1e-6|{$gri2, 'options': 'MOLE     /ENGI    1/MULZ    2/', 'cond': {'RTOL': '1.0E-6'}}"
   "GRI 2 zones LIMEX RTOL 1e-4|{$gri2, 'options': 'MOLE     /ENGI    1/MULZ    2/EXTR    1/', 'cond': {'RTOL': '1.0E-4'}}"
   "GRI 2 zones LIMEX RTOL 1e-6|{$gri2, 'options': 'MOLE     /ENGI    1/MULZ    2/EXTR    1/', 'cond': {'RTOL': '1.0E-6'}}"
+  "GRI bomb 50 bar 900 K RTOL 1e-6|{$gribomb, 'options': 'MOLE     /WALL     /MULZ    3/'}"
+  "GRI bomb 50 bar 900 K LIMEX|{$gribomb, 'options': 'MOLE     /WALL     /MULZ    3/EXTR    1/'}"
+  "rich H2 Wall 2 399.5 K RTOL 1e-4|{$rich, 'cond': {'H2': '3.0', 'T': '399.5', 'RTOL': '1.0E-4', 'ATOL': '1.0E-4'}}"
+  "rich H2 Wall 2 399.1 K RTOL 1e-3|{$rich, 'cond': {'H2': '3.0', 'T': '399.1', 'RTOL': '1.0E-3', 'ATOL': '1.0E-3'}}"
+  "wall 999.991 K ATOL 3e-4|{'example': 'h2-air-wall', 'options': 'TIGN   99/MOLE     /WALL     /', 'cond': {'T': '999.991', 'RTOL': '2.0E-4', 'ATOL': '3.0E-4'}, 'heat': {'CHT1': '1.874E+5'}}"
 )
 printf '%-30s %9s %9s %6s  %s\n' case "ms base" "ms now" ratio "check (now)"
 for c in "${cases[@]}"; do
   IFS='|' read -r name kwargs <<< "$c"
   declare -A secs=()
   for b in "$base" current; do
+    if [ "$b" = current ]; then bin=$current_build; else bin=$base_build; fi
     d=$work/check-$b-${name//[ .\/]/_}
     make_case "$d" "$kwargs"
-    (cd "$d" && "$work/build-$b/qelpre/qelpre" < /dev/null > qelpre.log 2>&1)
+    (cd "$d" && "$bin/qelpre/qelpre" < /dev/null > qelpre.log 2>&1)
     # Processor time (user + system) of 20 runs: the machine is shared,
     # and a run takes milliseconds; of 3 where one takes more than 0.2 s.
-    cpu=$(cd "$d" && { TIMEFORMAT='%U %S'; time "$work/build-$b/qelsim/qelsim" < /dev/null > qelsim.log 2>&1; } 2>&1 | tail -1)
+    cpu=$(cd "$d" && { TIMEFORMAT='%U %S'; time "$bin/qelsim/qelsim" < /dev/null > qelsim.log 2>&1; } 2>&1 | tail -1)
     n=$(awk -v u="${cpu% *}" -v s="${cpu#* }" 'BEGIN { print (u + s > 0.2 ? 3 : 20) }')
     cpu=$(cd "$d" && { TIMEFORMAT='%U %S'; time (for _ in $(seq "$n"); do
-            "$work/build-$b/qelsim/qelsim" < /dev/null > qelsim.log 2>&1; done); } 2>&1 | tail -1)
+            "$bin/qelsim/qelsim" < /dev/null > qelsim.log 2>&1; done); } 2>&1 | tail -1)
     secs[$b]=$(awk -v u="${cpu% *}" -v s="${cpu#* }" -v n="$n" 'BEGIN { print (u + s) / n }')
   done
   verdict=$(grep -q "WARNING - ANSWER CHECK" "$d/qelsim.log" && echo warns || \

@@ -70,7 +70,8 @@ def make(d, example, options=None, cond=None, heat=None, zone2=None, data=None, 
     HEAT are KEY -> value of the CONDITIONS and HEATTRANS blocks (replaced
     or added, a HEATTRANS block added where the example has none), ZONE2
     KEY -> value of the MULTIZONE block's reactor 2; ZONES, a list of
-    (V%, T) of reactors 2, 3, ..., replaces the MULTIZONE block; GRI, an
+    (V%, T) of reactors 2, 3, ..., replaces the MULTIZONE block (or is
+    added as one where the example has none); GRI, an
     engine speed, makes the charge stoichiometric GRI-Mech 3.0 methane-air."""
     if gri:
         return make_gri(d, example, options, cond, zones, gri)
@@ -106,6 +107,8 @@ def make(d, example, options=None, cond=None, heat=None, zone2=None, data=None, 
                 block = b
         out.append(l)
     text = '\n'.join(out)
+    if zones and 'MULTIZONE' not in text:
+        text = text.rstrip('\n') + '\nMULTIZONE\n' + '\n'.join(zone_lines(zones)) + '\nEND\n'
     if heat and 'HEATTRANS' not in text:
         text = text.rstrip('\n') + '\nHEATTRANS\n' + '\n'.join(line(k, v) for k, v in heat.items()) + '\nEND\n'
     open(os.path.join(d, 'fort.2'), 'w').write(text)
@@ -152,9 +155,15 @@ def check_table(listing):
             verdict, inside = 'agrees', False
         elif 'WARNING - ANSWER CHECK: NOT MADE' in l:
             verdict, inside = 'not made', False
-        elif inside and len(l) > 64 and l[8:36].strip() and 'THIS RUN' not in l:
+        elif (inside and len(l) > 64 and l[8:36].strip() and 'THIS RUN' not in l
+              and re.fullmatch(r' *(NONE|-?[0-9.]+(E[+-][0-9]+)?)', l[36:50])):
             val = lambda s: float('nan') if s.strip() == 'NONE' else float(s)
-            rows[l[8:36].strip()] = (val(l[36:50]), val(l[50:64]))
+            # With a third run, its column (the run this one is judged
+            # against) follows that of the second.
+            third = re.fullmatch(r' *(NONE|-?[0-9.]+(E[+-][0-9]+)?)', l[64:78])
+            rows[l[8:36].strip()] = (val(l[36:50]), val(l[64:78] if third else l[50:64]))
+        if 'A THIRD TIME AT RTOL' in l:
+            rtol = re.search(r'A THIRD TIME AT RTOL *([0-9.E+-]+)', l).group(1)
     return rows, verdict, rtol
 
 

@@ -116,18 +116,21 @@ inline constexpr double kZoneMassTolerance = 1.0e-3;
 // temperature (a small end-gas zone that misfires hardly moves the means).
 // A warning means that the run is not converged; it names the tighter
 // run's RTOL as the next to try, not as a converged answer (near a limit
-// that run may be degrees off itself).  The two runs must agree within
-// kZoneCheckAgreement of the bounds below, the rest being left to the
-// tighter run's own error, and no warning means that the run lies within
-// the bounds of the converged answer: in the sweep of
-// bench/answer_check_sweep.py (877 runs: end gases of two, three and ten
-// zones, bombs with walls and hot spots, hydrogen engines near their limit
-// and GRI methane engines, DASSL and LIMEX, RTOL 1e-2 to 1e-6;
-// docs/models.md, Zone models) no run outside the bounds from the
-// converged run was silent, and the silent runs were up to 0.77 degrees,
-// 1.58 % in ignition time, 1.31 % in peak pressure, 1.04 % in peak
-// temperature and 1.60 % in an end value off (judged on the whole bounds,
-// 3 silent runs were 1.01 to 1.05 times a bound off).  No measure of the
+// that run may be degrees off itself).  The run must agree with the run it
+// is judged against within kZoneCheckAgreement of the bounds below, the
+// rest being left to that run's own error (a third run settles it where
+// the first two differ by more than kZoneCheckThirdRunShare of a bound),
+// and no warning means that the run lies within the bounds of the
+// converged answer: in the sweep of bench/answer_check_sweep.py (877 runs:
+// end gases of two, three and ten zones, bombs with walls and hot spots,
+// hydrogen engines near their limit and GRI methane engines, DASSL and
+// LIMEX, RTOL 1e-2 to 1e-6; docs/models.md, Zone models) no run outside
+// the bounds from the converged run was silent, and the silent runs were
+// up to 0.81 degrees, 1.58 % in ignition time, 1.31 % in peak pressure,
+// 1.04 % in peak temperature and 1.60 % in an end value off (judged on the
+// whole bounds, 3 silent runs of a check of two runs within 80 % of them
+// were 1.01 to 1.05 times a bound off); bench/answer_check_atol_sweep.py
+// measures the runs around ignition limits at ATOL 1e-6 to 1e-3.  No measure of the
 // run alone bounds the error near a limit, where the ignition moves by
 // hundreds of degrees per kelvin: the sum of the mass errors corrected
 // after the steps, once warned on, was 0.002 % to 0.09 % on runs that
@@ -162,10 +165,32 @@ inline constexpr double kZoneCheckShare = 0.02;
 // runs whose difference from the check's run was just under a bound were
 // 1.01 to 1.05 times it off the converged run (an end gas at V% 0.15 and
 // 314.11 K, RTOL 1e-4: 20.00 degrees, 19.00 in the check's run, 18.98
-// converged).  In the sweep the check's run's own error was up to 0.26
-// times the difference of the two runs where that was a third of a bound
-// or more; no silent run of it fell back to RTOL/10.
+// converged).  That error is not bounded by the difference of the two
+// runs: at a loose ATOL near an ignition limit the check's run at RTOL/100
+// was off by 1.6 % in a peak pressure where it differed from the run by
+// 0.75 % (an argon-diluted hydrogen engine 0.02 K above its limit at RTOL
+// 3e-4 and ATOL 1e-3), hence the third run below.
 inline constexpr double kZoneCheckAgreement = 0.8;
 inline constexpr double kZoneCheckFallbackAgreement = 0.6;
+// Where the run and the check's run at RTOL/100 differ by more than this
+// share of a bound in a row, the check's run is not trusted to be within
+// the rest of the bound itself, and the data set is run a third time, with
+// DASSL at RTOL and ATOL times kZoneCheckFactor squared; the run is then
+// judged against that run within kZoneCheckAgreement of the bounds.  Where
+// no third run is made (RTOL/100 is already the least, or the third run
+// stops), the run is judged on this share of the bounds from the second.
+// In bench/answer_check_atol_sweep.py (3600 runs around the ignition limits
+// of four hydrogen families at ATOL 1e-6 to 1e-3) a third run only past
+// half a bound left a silent run 1.16 bounds off, its check's run 0.80 off;
+// past a quarter (or a third) none was, and the run that a silent run was
+// judged against was at most 0.46 of a bound off the converged run.
+inline constexpr double kZoneCheckThirdRunShare = 0.25;
+// The third run stops after this many times the steps of the second (or
+// after the steps the second might take, where those are more).
+inline constexpr long long kZoneCheckThirdStepFactor = 5;
+// The check's own two runs (RTOL/100 and the third) must agree within this
+// share of the bounds, or the listing says that the bounds are not shown
+// to hold for the run.
+inline constexpr double kZoneCheckRunsShare = 0.5;
 
 }  // namespace qelsim

@@ -481,7 +481,9 @@ struct CheckRow {
   double mine, tight;  // NaN: none (no ignition)
   std::string bound;
   bool agree;
-  bool time = false;  // a time in s (written with an exponent)
+  bool time = false;      // a time in s (written with an exponent)
+  bool ignition = false;  // an ignition row
+  bool one_only = false;  // an ignition in one of the two runs only
 };
 
 std::string check_value(double x, const char* fmt) {
@@ -538,98 +540,220 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
   const std::string with = integrator == iint ? std::string() : std::string(" WITH DASSL");
   // The check could not be made: the listing says so (in words that do not
   // read as a failure of the data set itself), and why its run stopped.
+  // Why a run of the check stopped short of the end, whose step limit came
+  // from LIMIT.
+  auto why_stopped = [](const ZoneAnswer& a, const std::string& limit) {
+    if (a.over_budget) return limit;
+    if (a.code == kNonFinite) return std::string("THE STATE CAME OUT NOT FINITE");
+    if (a.code == kCrawling) return fio::write_string("('THE STEPS CRAWLED, CODE',I4)", {a.code});
+    if (a.code == kStalled) return fio::write_string("('THE TIME STALLED, CODE',I4)", {a.code});
+    return fio::write_string("('THE INTEGRATOR GAVE UP, CODE',I4)", {a.code});
+  };
   if (!ok) {
-    std::string why;
-    if (tight.over_budget) {
-      why = check_step_limit(most_steps, kZoneCheckStepFactor, mine.steps, "THIS RUN");
-    } else if (tight.code == kNonFinite) {
-      why = "THE STATE CAME OUT NOT FINITE";
-    } else if (tight.code == kCrawling) {
-      why = fio::write_string("('THE STEPS CRAWLED, CODE',I4)", {tight.code});
-    } else if (tight.code == kStalled) {
-      why = fio::write_string("('THE TIME STALLED, CODE',I4)", {tight.code});
-    } else {
-      why = fio::write_string("('THE INTEGRATOR GAVE UP, CODE',I4)", {tight.code});
-    }
+    const std::string why =
+        why_stopped(tight, check_step_limit(most_steps, kZoneCheckStepFactor, mine.steps, "THIS RUN"));
     fio::write(iun6,
                "(' ',5X,'WARNING - ANSWER CHECK: NOT MADE; THE DATA SET RUN AGAIN',A,' AT RTOL',1PE9.2,' STOPPED AT T =',"
                "1PE12.5,' S (',A,')',/,' ',7X,'THE RESULTS OF THIS RUN (RTOL',1PE9.2,') ARE NOT CHECKED')",
                {with, rtol_check, time, why, rtol});
     return;
   }
+  const bool engine = spopt1.iengin > 0;
+  auto angle = [&](double t) { return std::isnan(t) ? t : engda1.cabeg + 6.0 * engda1.speed * t; };
+  auto within = [&](double a, double b, double share, double agreement) {
+    return std::abs(a - b) <= agreement * share * std::abs(b);
+  };
+  // The rows of the check: this run's answer A against the answer B of a
+  // tighter run, each row agreeing where they differ by at most AGREEMENT
+  // of its bound.  An ignition row: as a crank angle within
+  // kZoneCheckDegrees, or as a time within kZoneCheckIgnitionShare of the
+  // time from the start of the integration (not from TSTA, the first output
+  // time, which moves the bound without moving the ignition); an ignition in
+  // one run and none in the other never agrees.
+  auto compare = [&](const ZoneAnswer& a, const ZoneAnswer& b, double agreement) {
+    auto ignition_row = [&](const std::string& what, const std::string& name, double x, double y) {
+      const bool both = !std::isnan(x) && !std::isnan(y);
+      const bool neither = std::isnan(x) && std::isnan(y);
+      const bool zone = what.rfind("ZONE", 0) == 0;
+      CheckRow r;
+      if (engine) {
+        r = CheckRow{what + (zone ? " (DEG)" : ", CRANK ANGLE (DEG)"), name, angle(x), angle(y),
+                     fio::write_string("(F5.1,' DEG')", {kZoneCheckDegrees}),
+                     neither || (both && std::abs(angle(x) - angle(y)) <= agreement * kZoneCheckDegrees)};
+      } else {
+        r = CheckRow{what + (zone ? " (S)" : ", TIME (S)"), name, x, y,
+                     fio::write_string("(F5.1,' %')", {100.0 * kZoneCheckIgnitionShare}),
+                     neither || (both && within(x - start, y - start, kZoneCheckIgnitionShare, agreement)), true};
+      }
+      r.ignition = true;
+      r.one_only = !both && !neither;
+      return r;
+    };
+    std::vector<CheckRow> rows;
+    rows.push_back(ignition_row("IGNITION", "IGNITION", a.ignition, b.ignition));
+    const std::string share = fio::write_string("(F5.1,' %')", {100.0 * kZoneCheckShare});
+    rows.push_back({"PEAK MEAN TEMPERATURE (K)", "PEAK T", a.peak_t, b.peak_t, share,
+                    within(a.peak_t, b.peak_t, kZoneCheckShare, agreement)});
+    rows.push_back({"PEAK PRESSURE (BAR)", "PEAK P", 1e-5 * a.peak_p, 1e-5 * b.peak_p, share,
+                    within(a.peak_p, b.peak_p, kZoneCheckShare, agreement)});
+    rows.push_back({"END MEAN TEMPERATURE (K)", "END T", a.end_t, b.end_t, share,
+                    within(a.end_t, b.end_t, kZoneCheckShare, agreement)});
+    rows.push_back({"END PRESSURE (BAR)", "END P", 1e-5 * a.end_p, 1e-5 * b.end_p, share,
+                    within(a.end_p, b.end_p, kZoneCheckShare, agreement)});
+    // With more than one zone, every zone's ignition and end temperature: a
+    // small end-gas zone that misfires (or knocks late) hardly moves the
+    // means and the first ignition, and its ignition is the knock that a
+    // multi-zone engine run is made to predict.  Its ignition temperature is
+    // that of the hottest zone, taken from its own start temperature.
+    if (multiz > 1) {
+      for (int l = 1; l <= multiz; ++l) {
+        const auto k = static_cast<std::size_t>(l - 1);
+        const std::string zone = fio::write_string("('ZONE',I3)", {l});
+        const std::string named = "ZONE " + std::to_string(l);
+        rows.push_back(ignition_row(zone + " IGNITION", named + " IGNITION", a.zone_ignition[k], b.zone_ignition[k]));
+        rows.push_back({zone + " END TEMPERATURE (K)", named + " END T", a.zone_end_t[k], b.zone_end_t[k], share,
+                        within(a.zone_end_t[k], b.zone_end_t[k], kZoneCheckShare, agreement)});
+      }
+    }
+    return rows;
+  };
+  // The names of the rows that do not agree, and of the ignition rows with
+  // an ignition in one run only.
+  auto names = [](const std::vector<CheckRow>& rows, bool one_only) {
+    std::string out;
+    for (const CheckRow& r : rows) {
+      if (r.agree || (one_only && !r.one_only)) continue;
+      out += std::string(out.empty() ? "" : ", ") + r.name;
+    }
+    return out;
+  };
+
+  // The check's run has an error of its own, which the run alone does not
+  // tell: where the two runs differ by more than kZoneCheckThirdRunShare of
+  // a bound in a row, the data set is run a third time, with DASSL at
+  // kZoneCheckFactor squared of the tolerances, and this run is judged
+  // against that run.  Near an ignition limit, and at a loose ATOL, the run
+  // at RTOL/100 may be off by most of a bound itself: a hydrogen engine at
+  // RTOL 1e-3 and ATOL 1e-3 (H2:O2:N2 3:1:3.76, Wall 2, at 399.1 K, 0.05 K
+  // above its limit) ignites at 10.82 degrees, its check's run at 20.51,
+  // the converged run at 19.12.  Where the third run cannot be made, this run
+  // is judged on kZoneCheckThirdRunShare of the bounds from the second.
+  const bool settle = factor == kZoneCheckFactor && !names(compare(mine, tight, kZoneCheckThirdRunShare), false).empty();
+  ZoneAnswer tightest;
+  bool third = false;
+  const double rtol_third = std::max(rtol * kZoneCheckFactor * kZoneCheckFactor, kZoneCheckLeastRtol);
+  const double atol_third = std::max(atol * kZoneCheckFactor * kZoneCheckFactor, kZoneCheckLeastAtol);
+  double third_time = start;
+  // The third run may take kZoneCheckThirdStepFactor times the steps of
+  // the second (a hundredth of the RTOL takes DASSL about twice the steps),
+  // or as many as the second could.
+  const long long most_third = std::max(kZoneCheckThirdStepFactor * tight.steps, most_steps);
+  if (settle && rtol_third < rtol_check) {
+    third = run_again({.integrator = kDassl, .rtol = rtol_third, .atol = atol_third, .most_steps = most_third},
+                      third_time, tightest);
+  }
   // The two runs must agree within this share of the bounds: the rest is
   // left to the error of the tighter run itself, so that a run without a
   // warning lies within the bounds of the converged answer.
-  const double agreement = factor == kZoneCheckFactor ? kZoneCheckAgreement : kZoneCheckFallbackAgreement;
-  const bool engine = spopt1.iengin > 0;
-  auto angle = [&](double t) { return std::isnan(t) ? t : engda1.cabeg + 6.0 * engda1.speed * t; };
-  auto within = [&](double a, double b, double share) { return std::abs(a - b) <= agreement * share * std::abs(b); };
-  // An ignition row: as a crank angle within kZoneCheckDegrees, or as a time
-  // within kZoneCheckIgnitionShare of the time from the start of the
-  // integration (not from TSTA, the first output time, which moves the
-  // bound without moving the ignition); an ignition in one run and none in
-  // the other never agrees.
-  auto ignition_row = [&](const std::string& what, const std::string& name, double a, double b) {
-    const bool both = !std::isnan(a) && !std::isnan(b);
-    const bool neither = std::isnan(a) && std::isnan(b);
-    const bool zone = what.rfind("ZONE", 0) == 0;
-    if (engine) {
-      return CheckRow{what + (zone ? " (DEG)" : ", CRANK ANGLE (DEG)"), name, angle(a), angle(b),
-                      fio::write_string("(F5.1,' DEG')", {kZoneCheckDegrees}),
-                      neither || (both && std::abs(angle(a) - angle(b)) <= agreement * kZoneCheckDegrees)};
-    }
-    return CheckRow{what + (zone ? " (S)" : ", TIME (S)"), name, a, b,
-                    fio::write_string("(F5.1,' %')", {100.0 * kZoneCheckIgnitionShare}),
-                    neither || (both && within(a - start, b - start, kZoneCheckIgnitionShare)), true};
-  };
-  std::vector<CheckRow> rows;
-  rows.push_back(ignition_row("IGNITION", "IGNITION", mine.ignition, tight.ignition));
-  const std::string share = fio::write_string("(F5.1,' %')", {100.0 * kZoneCheckShare});
-  rows.push_back({"PEAK MEAN TEMPERATURE (K)", "PEAK T", mine.peak_t, tight.peak_t, share,
-                  within(mine.peak_t, tight.peak_t, kZoneCheckShare)});
-  rows.push_back({"PEAK PRESSURE (BAR)", "PEAK P", 1e-5 * mine.peak_p, 1e-5 * tight.peak_p, share,
-                  within(mine.peak_p, tight.peak_p, kZoneCheckShare)});
-  rows.push_back({"END MEAN TEMPERATURE (K)", "END T", mine.end_t, tight.end_t, share,
-                  within(mine.end_t, tight.end_t, kZoneCheckShare)});
-  rows.push_back({"END PRESSURE (BAR)", "END P", 1e-5 * mine.end_p, 1e-5 * tight.end_p, share,
-                  within(mine.end_p, tight.end_p, kZoneCheckShare)});
-  // With more than one zone, every zone's ignition and end temperature: a
-  // small end-gas zone that misfires (or knocks late) hardly moves the
-  // means and the first ignition, and its ignition is the knock that a
-  // multi-zone engine run is made to predict.  Its ignition temperature is
-  // that of the hottest zone, taken from its own start temperature.
-  if (multiz > 1) {
-    for (int l = 1; l <= multiz; ++l) {
-      const auto k = static_cast<std::size_t>(l - 1);
-      const std::string zone = fio::write_string("('ZONE',I3)", {l});
-      const std::string named = "ZONE " + std::to_string(l);
-      rows.push_back(ignition_row(zone + " IGNITION", named + " IGNITION", mine.zone_ignition[k], tight.zone_ignition[k]));
-      rows.push_back({zone + " END TEMPERATURE (K)", named + " END T", mine.zone_end_t[k], tight.zone_end_t[k], share,
-                      within(mine.zone_end_t[k], tight.zone_end_t[k], kZoneCheckShare)});
-    }
-  }
+  const double agreement = third                          ? kZoneCheckAgreement
+                           : settle                       ? kZoneCheckThirdRunShare
+                           : factor == kZoneCheckFactor   ? kZoneCheckAgreement
+                                                          : kZoneCheckFallbackAgreement;
+  const ZoneAnswer& reference = third ? tightest : tight;
+  const double rtol_reference = third ? rtol_third : rtol_check;
+  const std::vector<CheckRow> rows = compare(mine, reference, agreement);
+  const std::vector<CheckRow> second = third ? compare(mine, tight, agreement) : rows;
 
-  fio::write(iun6, "(' ',5X,'ANSWER CHECK - THE DATA SET RUN AGAIN',A,' AT RTOL',1PE9.2,', ATOL',1PE9.2,':')",
-             {with, rtol_check, atol_check});
-  fio::write(iun6, "(' ',7X,A28,2A14,3X,A)", {fio::padded("", 28), "    THIS RUN", " TIGHTER RUN", "BOUND"});
-  std::string differ;
-  for (const CheckRow& r : rows) {
-    const char* fmt = r.time ? "(1PE14.4)" : "(F14.2)";
-    fio::write(iun6, "(' ',7X,A28,2A14,3X,A,A)",
-               {fio::padded(r.what, 28), check_value(r.mine, fmt), check_value(r.tight, fmt), r.bound, r.agree ? "" : "  DIFFER"});
-    if (!r.agree) differ += std::string(differ.empty() ? "" : ", ") + r.name;
+  fio::write(iun6, "(' ',5X,'ANSWER CHECK - THE DATA SET RUN AGAIN',A,' AT RTOL',1PE9.2,', ATOL',1PE9.2,A)",
+             {with, rtol_check, atol_check, settle ? std::string(",") : std::string(":")});
+  if (third) {
+    fio::write(iun6,
+               "(' ',7X,'AND, AS THE TWO RUNS DIFFER BY MORE THAN',I3,' % OF A BOUND, A THIRD TIME AT RTOL',1PE9.2,"
+               "', ATOL',1PE9.2,':')",
+               {static_cast<int>(std::lround(100.0 * kZoneCheckThirdRunShare)), rtol_third, atol_third});
+  } else if (settle) {
+    // The third run could not be made: the RTOL of the second is the least
+    // the check takes, or the third run stopped short of the end.
+    const std::string limit =
+        most_third == most_steps
+            ? check_step_limit(most_steps, kZoneCheckStepFactor, mine.steps, "THIS RUN")
+            : check_step_limit(most_third, kZoneCheckThirdStepFactor, tight.steps, "THE SECOND RUN");
+    const int share = static_cast<int>(std::lround(100.0 * kZoneCheckThirdRunShare));
+    if (rtol_third < rtol_check) {
+      fio::write(iun6,
+                 "(' ',7X,'THE TWO RUNS DIFFER BY MORE THAN',I3,' % OF A BOUND AND A THIRD RUN AT RTOL',1PE9.2,"
+                 "' STOPPED AT T =',1PE12.5,' S',/,' ',7X,'(',A,'):')",
+                 {share, rtol_third, third_time, why_stopped(tightest, limit)});
+    } else {
+      fio::write(iun6,
+                 "(' ',7X,'THE TWO RUNS DIFFER BY MORE THAN',I3,' % OF A BOUND AND NO THIRD RUN IS MADE BELOW THAT "
+                 "RTOL:')",
+                 {share});
+    }
+    fio::write(iun6, "(' ',7X,'THIS RUN IS JUDGED ON',I3,' % OF THE BOUNDS FROM THE TIGHTER RUN:')", {share});
   }
-  if (differ.empty()) {
+  if (third) {
+    fio::write(iun6, "(' ',7X,A28,3A14,3X,A)",
+               {fio::padded("", 28), "    THIS RUN", " TIGHTER RUN", "TIGHTEST RUN", "BOUND"});
+  } else {
+    fio::write(iun6, "(' ',7X,A28,2A14,3X,A)", {fio::padded("", 28), "    THIS RUN", " TIGHTER RUN", "BOUND"});
+  }
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const CheckRow& r = rows[k];
+    const char* fmt = r.time ? "(1PE14.4)" : "(F14.2)";
+    if (third) {
+      fio::write(iun6, "(' ',7X,A28,3A14,3X,A,A)",
+                 {fio::padded(r.what, 28), check_value(r.mine, fmt), check_value(second[k].tight, fmt),
+                  check_value(r.tight, fmt), r.bound, r.agree ? "" : "  DIFFER"});
+    } else {
+      fio::write(iun6, "(' ',7X,A28,2A14,3X,A,A)",
+                 {fio::padded(r.what, 28), check_value(r.mine, fmt), check_value(r.tight, fmt), r.bound,
+                  r.agree ? "" : "  DIFFER"});
+    }
+  }
+  const std::string differ = names(rows, false);
+  const int percent = static_cast<int>(std::lround(100.0 * agreement));
+  // The check's own runs differ by more than kZoneCheckRunsShare of a bound:
+  // the tightest run's own error is not shown to be small.
+  const std::string runs_differ = third ? names(compare(tight, tightest, kZoneCheckRunsShare), false) : std::string();
+  const std::string ignites_once = names(rows, true);
+  const double next_rtol = third && runs_differ.empty() ? rtol_check : rtol_reference;
+  // Every warning names the run to try next, which it does not present as
+  // converged.
+  const char* const next_is_no_answer =
+      "(THE TIGHTER RUN IS THE NEXT ONE TO TRY, NOT THE CONVERGED ANSWER: ITS OWN CHECK SAYS WHETHER IT IS)";
+  if (differ.empty() && runs_differ.empty()) {
     fio::write(iun6, "(' ',5X,'ANSWER CHECK - THIS RUN (RTOL',1PE9.2,') AGREES WITH IT WITHIN THE BOUNDS')", {rtol});
+  } else if (differ.empty()) {
+    fio::write(iun6,
+               "(' ',5X,'WARNING - ANSWER CHECK: THIS RUN (RTOL',1PE9.2,') IS NOT SHOWN TO LIE WITHIN THE BOUNDS, ',"
+               "'THOUGH IT AGREES WITH THE TIGHTEST RUN:',/,' ',7X,'THE CHECK''S RUNS AT RTOL',1PE9.2,' AND',1PE9.2,"
+               "' DIFFER BY MORE THAN',I3,' % OF THE BOUNDS IN ',A,/,' ',7X,'RUN IT AGAIN WITH RTOL',1PE9.2,"
+               "' OR BELOW',/,' ',7X,A)",
+               {rtol, rtol_check, rtol_third, static_cast<int>(std::lround(100.0 * kZoneCheckRunsShare)), runs_differ,
+                rtol_third, std::string(next_is_no_answer)});
+  } else if (!ignites_once.empty()) {
+    // An ignition in one run and none in the other: near an ignition limit
+    // either run may be the one that is off, and the listing says no more
+    // than that they disagree.
+    fio::write(iun6,
+               "(' ',5X,'WARNING - ANSWER CHECK: THIS RUN (RTOL',1PE9.2,') AND THE RUN',A,' AT RTOL',1PE9.2,"
+               "' DISAGREE ON WHETHER THE ',A,/,' ',7X,'(',A,' IN ONE OF THE TWO RUNS ONLY; NEAR AN IGNITION LIMIT ',"
+               "'EITHER MAY BE THE ONE THAT IS OFF):',/,' ',7X,A,' DIFFER BY MORE THAN',I3,' % OF THE BOUNDS; ',"
+               "'RUN IT AGAIN WITH RTOL',1PE9.2,' OR BELOW',/,' ',7X,A)",
+               {rtol, with, rtol_reference, std::string(multiz > 1 ? "ZONES IGNITE" : "ZONE IGNITES"), ignites_once,
+                differ, percent, next_rtol, std::string(next_is_no_answer)});
   } else {
     // The tighter run is better than this one, but nothing here says that
     // it is converged: near an ignition limit it may be degrees off itself.
+    // Judged against a third run, the next run to try is at the RTOL of the
+    // second where the check's two runs agree, at that of the third where
+    // they do not.
     fio::write(iun6,
                "(' ',5X,'WARNING - ANSWER CHECK: THIS RUN (RTOL',1PE9.2,') IS NOT CONVERGED: ',A,' DIFFER',/,' ',7X,"
                "'BY MORE THAN',I3,' % OF THE BOUNDS FROM THE RUN',A,' AT RTOL',1PE9.2,'; RUN IT AGAIN WITH RTOL',1PE9.2,"
-               "' OR BELOW',/,' ',7X,"
-               "'(THE TIGHTER RUN IS THE NEXT ONE TO TRY, NOT THE CONVERGED ANSWER: ITS OWN CHECK SAYS WHETHER IT IS)')",
-               {rtol, differ, static_cast<int>(std::lround(100.0 * agreement)), with, rtol_check, rtol_check});
+               "' OR BELOW',/,' ',7X,A)",
+               {rtol, differ, percent, with, rtol_reference, next_rtol, std::string(next_is_no_answer)});
   }
 }
 

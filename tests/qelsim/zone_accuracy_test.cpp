@@ -274,6 +274,11 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"wall_rtol_3e_3", "h2-air-wall", kWall, {}, kLimitLoss, "3.0E-3", false},
         CheckCase{"wall_default_rtol", "h2-air-wall", kWall, {}, kLimitLoss, nullptr, false},
         CheckCase{"example_rtol_1e_2", "h2-air-engine-firing", kFiring, {}, {}, "1.0E-2", false},
+        // The wall 0.02 K below its limit (it does not ignite, converged) at
+        // a loose ATOL: the run ignites at 1.288 ms, and so does the run at
+        // RTOL 2e-6 and ATOL 3e-6, at 1.307 ms (75 % of the bound apart).
+        CheckCase{"wall_loose_atol", "h2-air-wall", kWall, {line("T", "999.991"), line("ATOL", "3.0E-4")}, kLimitLoss,
+                  "2.0E-4", false},
         // A small end gas that misfires at the default RTOL (converged: it
         // autoignites at 21.8 degrees), and one that ignites 4.8 degrees
         // late, while the first ignition and the means agree.
