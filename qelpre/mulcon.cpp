@@ -309,7 +309,7 @@ void mulcon(const Run& run, ConfigWalk& config, int nfile6, Zones& zones, double
     if (const auto m = kind.read(config, "MULTIZONE", line,
                                  {reactor || !ends_or_skipped(line) ? FieldUse::value : FieldUse::unused}, read)) {
       fortio::write(NFILE6, reading_of("MULTIZONE").message, {m->where, m->fault});
-      name_later_refused_lines(config, NFILE6, "MULTIZONE");
+      name_later_refused_lines(config, NFILE6, "MULTIZONE", nopt);
       anormal_end();
     }
     sym = read.text("NAME");

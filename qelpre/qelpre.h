@@ -131,7 +131,7 @@ int program();
 // value than the one written (`block` names the block in the message, the
 // second value is used with `second_used`), with the message written to
 // the listing.
-bool read_item_line(ConfigWalk& config, int nfile6, std::string_view block, bool second_used, std::string& n1,
+bool read_item_line(ConfigWalk& config, int nfile6, const int* nopt, std::string_view block, bool second_used, std::string& n1,
                     std::string& n2, double& v1, double& v2);
 
 // Writes name-value pairs to the listing, `per_line` to a record, with

@@ -31,23 +31,9 @@ namespace fortio = diviva::fortio;
 
 namespace {
 
-// A block being read: its heading is the record last read when it opened.
-struct OpenBlock {
-  const ConfigWalk* config;
-  std::string block;
-  int heading = 0;
-};
-
-std::vector<OpenBlock>& open_blocks() {
-  static std::vector<OpenBlock> v;
-  return v;
-}
-
-const OpenBlock* block_on(const ConfigWalk& config) {
-  const auto& v = open_blocks();
-  for (auto it = v.rbegin(); it != v.rend(); ++it)
-    if (it->config == &config) return &*it;
-  return nullptr;
+// The innermost block being read from `config`, or nullptr.
+const ConfigWalk::OpenBlock* block_on(const ConfigWalk& config) {
+  return config.open_blocks.empty() ? nullptr : &config.open_blocks.back();
 }
 
 // The record last read, without its trailing blanks.
@@ -70,14 +56,14 @@ SourceLine source_of_last_read(const ConfigWalk& config) {
   return source_of_record(config, config_position(config));
 }
 
-BlockBeingRead::BlockBeingRead(const ConfigWalk& config, std::string_view block) {
-  open_blocks().push_back({&config, std::string(block), config_position(config)});
+BlockBeingRead::BlockBeingRead(ConfigWalk& config, std::string_view block) : config_(config) {
+  config_.open_blocks.push_back({std::string(block), config_position(config)});
 }
 
-BlockBeingRead::~BlockBeingRead() { open_blocks().pop_back(); }
+BlockBeingRead::~BlockBeingRead() { config_.open_blocks.pop_back(); }
 
 void write_end_of_file(int nfile6, const ConfigWalk& config) {
-  if (const OpenBlock* b = block_on(config)) {
+  if (const ConfigWalk::OpenBlock* b = block_on(config)) {
     const SourceLine last = source_of_last_read(config);
     const SourceLine heading = source_of_record(config, b->heading);
     fortio::write(nfile6,
@@ -93,7 +79,7 @@ void write_end_of_file(int nfile6, const ConfigWalk& config) {
 }
 
 void write_unreadable(int nfile6, const ConfigWalk& config) {
-  const OpenBlock* b = block_on(config);
+  const ConfigWalk::OpenBlock* b = block_on(config);
   if (!config.copy && b == nullptr) {
     fortio::write(nfile6, kUnreadableMessage, {config.unit, config.file, fortio::last_error()});
     return;

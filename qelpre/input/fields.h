@@ -42,15 +42,20 @@ SourceLine source_of_last_read(const ConfigWalk& config);
 
 // ---- The block being read ----------------------------------------------------
 
-// While it lives, the messages about a record of the configuration that
-// cannot be read and about its end name this block and the line of its
-// heading (the record last read when the reader is made).
+// While it lives, the messages about a record of `config` that cannot be
+// read and about its end name this block and the line of its heading (the
+// record last read when the reader is made): the walk carries the blocks
+// being read (ConfigWalk::open_blocks), and the messages take them from
+// the walk they are given.
 class BlockBeingRead {
  public:
-  BlockBeingRead(const ConfigWalk& config, std::string_view block);
+  BlockBeingRead(ConfigWalk& config, std::string_view block);
   ~BlockBeingRead();
   BlockBeingRead(const BlockBeingRead&) = delete;
   BlockBeingRead& operator=(const BlockBeingRead&) = delete;
+
+ private:
+  ConfigWalk& config_;
 };
 
 // The messages of an end of file and of a record that cannot be read in

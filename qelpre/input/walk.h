@@ -101,6 +101,14 @@ class ConfigWalk {
   bool copy = false;                  // made by remcom (false: a file of its own)
   int unit = 0;                       // the unit it was written to or read from
   int cursor = 0;                     // records read since the last rewind
+  // The blocks being read (BlockBeingRead of fields.h), innermost last: the
+  // messages of an end of file and of a record that cannot be read name
+  // the innermost one and the line of its heading.
+  struct OpenBlock {
+    std::string block;
+    int heading = 0;  // the record of its heading (the record last read when it opened)
+  };
+  std::vector<OpenBlock> open_blocks;
 
   // Record `record` (from 1).
   const WalkedRecord& at(int record) const { return records[static_cast<std::size_t>(record - 1)]; }
