@@ -103,7 +103,12 @@ endfunction()
 # The library of the batch programs uses none of the programs; its
 # subsystems use only those below them.
 forbid(FILES diviva/*/* INCLUDES "^(qelpre|qelsim|gui)/")
-forbid(FILES diviva/fortio/* INCLUDES "^diviva/(util|linalg|newton|pchip|limex|dassl|eulex|physchem|ildm|grovix|continuation|problem)/")
+# What a number is as written (diviva/util/number_text) is the floor: it
+# includes nothing of ours, and the record layer, beneath the rest of util/,
+# sees that alone of it.
+forbid(FILES diviva/util/number_text.* INCLUDES "^(diviva|qelpre|qelsim|gui)/" EXCEPT "^diviva/util/number_text\\.h$")
+forbid(FILES diviva/fortio/* INCLUDES "^diviva/(util|linalg|newton|pchip|limex|dassl|eulex|physchem|ildm|grovix|continuation|problem)/"
+       EXCEPT "^diviva/util/number_text\\.h$")
 forbid(FILES diviva/util/* INCLUDES "^diviva/(linalg|newton|pchip|limex|dassl|eulex|physchem|ildm|grovix|continuation|problem)/")
 forbid(FILES diviva/linalg/* INCLUDES "^diviva/(newton|pchip|limex|dassl|eulex|physchem|ildm|grovix|continuation|problem)/")
 # The species and mechanism readers of physchem read sections of the problem

@@ -379,7 +379,7 @@ RuleVerdict number_rule(std::string_view line, std::string_view as_written, cons
       // Words where a number is read (a comment written as a line of the
       // block, an option or species line in an item block): no number with
       // a blank inside, but text.
-      const bool words = !p && text.find_first_not_of("0123456789+-.EeDdQq ") != std::string::npos;
+      const bool words = !p && !diviva::numtext::number_chars_only(text);
       if (words) {
         out.fault = written + " in " + columns(first, last) + " is no number: " + columns(f->first, f->last) +
                     " hold \"" + text + "\", where a number is read: a comment line begins with **** or ----, " +
@@ -485,7 +485,7 @@ std::optional<std::string> across_with_another_value(std::string_view line, cons
       const bool inside = w.first >= f.first && w.last <= f.last;
       if (inside || w.last < f.first || w.first > f.last) continue;
       if (f.last == fields.last_column && w.last > f.last && std::isalnum(static_cast<unsigned char>(at(f.last + 1))) != 0 &&
-          std::strchr("EeDdQq", at(f.last + 1)) == nullptr && !fields.card_apart) {
+          !diviva::numtext::exponent_letter(at(f.last + 1)) && !fields.card_apart) {
         continue;  // a card number
       }
       const std::string part = trimmed(content(line, f));
@@ -703,7 +703,7 @@ std::string without_zeros_past_fields(std::string_view line, const LineLayout& l
     const std::string_view inside(out.data() + b - 1, static_cast<std::size_t>(f.last - b + 1));
     const std::string_view past(out.data() + f.last, static_cast<std::size_t>(e - f.last));
     if (inside.find('.') == std::string_view::npos || past.find_first_not_of('0') != std::string_view::npos) continue;
-    if (inside.find_first_of("EeDdQq") != std::string_view::npos || !parse(inside)) continue;
+    if (std::any_of(inside.begin(), inside.end(), diviva::numtext::exponent_letter) || !parse(inside)) continue;
     bool unread = true;
     for (int c = f.last + 1; c <= e; ++c) unread = unread && !in_a_field(c) && c < fields.last_column + 1;
     if (!unread) continue;
