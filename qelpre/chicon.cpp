@@ -8,6 +8,7 @@
 
 #include "diviva/util/array.h"
 #include "qelpre/conditions.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/manifold.h"

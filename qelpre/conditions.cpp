@@ -18,6 +18,7 @@
 #include "qelpre/conditions.h"
 #include "qelpre/manifold.h"
 #include "qelpre/engine.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"

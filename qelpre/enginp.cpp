@@ -17,6 +17,7 @@
 #include "diviva/problem/fort3.h"
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"

@@ -13,6 +13,7 @@
 #include "diviva/problem/fort3.h"
 #include "diviva/util/array.h"
 #include "qelpre/conditions.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"

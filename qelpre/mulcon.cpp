@@ -14,6 +14,7 @@
 #include "diviva/problem/state_ranges.h"
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"

@@ -1,6 +1,7 @@
 #include "qelpre/qelpre.h"
 
 #include "diviva/fortio/itemlist.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/layout.h"

@@ -3,6 +3,7 @@
 
 #include "qelpre/input/records.h"
 
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/layout.h"
 #include "qelpre/input/walk.h"

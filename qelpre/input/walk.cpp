@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/records.h"
 

@@ -101,7 +101,7 @@ class ConfigWalk {
   bool copy = false;                  // made by remcom (false: a file of its own)
   int unit = 0;                       // the unit it was written to or read from
   int cursor = 0;                     // records read since the last rewind
-  // The blocks being read (BlockBeingRead of fields.h), innermost last: the
+  // The blocks being read (BlockBeingRead of configlines.h), innermost last: the
   // messages of an end of file and of a record that cannot be read name
   // the innermost one and the line of its heading.
   struct OpenBlock {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "qelpre/input/fields.h"
+#include "qelpre/input/linekind.h"
 #include "qelpre/input/numcols.h"
 #include "qelpre/input/records.h"
 #include "qelpre/input/refused_config.h"
