@@ -41,6 +41,7 @@ file(WRITE ${_file} "// Made by tests/docs/recipe_check.cmake from docs/developm
 #include <string_view>
 
 #include \"diviva/fortio/fortio.h\"
+#include \"qelpre/input/configlines.h\"
 #include \"qelpre/input/fields.h\"
 #include \"qelpre/input/keywords.h\"
 #include \"qelpre/input/linekind.h\"
