@@ -122,6 +122,11 @@ forbid(FILES qelsim/* qelsim/*/* INCLUDES "^(qelpre|gui)/")
 # The reading layer of the preprocessor uses none of the steps that use it:
 # nothing of qelpre/ outside qelpre/input/, whatever its name.
 forbid(FILES qelpre/input/* INCLUDES "^qelpre/" EXCEPT "^qelpre/input/")
+# Inside it, the pieces that look at a number in its columns (the edits,
+# the number rule, the remark rule) stand on the grammar and on each other
+# alone: the walks, the kinds and the block table stand on them.
+forbid(FILES qelpre/input/written.* qelpre/input/numcols.* qelpre/input/fields.* qelpre/input/layout.*
+       INCLUDES "^qelpre/input/" EXCEPT "^qelpre/input/(written|numcols|fields|layout)\\.h$")
 # The engine: the common part uses none of the folders; the models use only
 # the common part, the output only the models, the time loops both; the
 # manifold stages use neither the models, the output nor the time loops.
