@@ -104,12 +104,8 @@ double rounding_of_written(std::string_view field, int implied, bool scaled) {
   if (has_exponent) {
     if (!n.whole) return 0.0;
     const std::string& x = n.exponent;
-    std::size_t i = std::isdigit(static_cast<unsigned char>(x[0])) != 0 || x[0] == '+' || x[0] == '-' ? 0 : 1;
-    const bool negative = x[i] == '-';
-    if (x[i] == '+' || x[i] == '-') ++i;
-    if (x.size() - i > 4) return 0.0;
-    for (; i < x.size(); ++i) exponent = 10 * exponent + (x[i] - '0');
-    if (negative) exponent = -exponent;
+    if (std::count_if(x.begin(), x.end(), diviva::numtext::digit) > 4) return 0.0;
+    exponent = static_cast<int>(diviva::numtext::exponent_of(n));
   }
   const int decimals = n.point < 0 ? implied : static_cast<int>(n.digits.size()) - n.point;
   const int power = exponent - decimals - (scaled && !has_exponent ? 1 : 0);
