@@ -2,6 +2,7 @@
 // limits, each a vector over the species with a pair of values.
 
 #include <algorithm>
+#include <span>
 #include <array>
 #include <cctype>
 #include <string>
@@ -57,12 +58,16 @@ struct VectorLine {
   std::string written;
 };
 
-// One vector block.  past_end: a previous search of this reading pass ran
-// into the end of the file, so that this search would read beyond it.
-// With `vector_lines`, the line of each vector read.
-void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns, const std::string* nsymb,
+// One vector block, of the species `species`, read with the run's options
+// `nopt` (for the naming of later refused lines).  past_end: a previous
+// search of this reading pass ran into the end of the file, so that this
+// search would read beyond it.  With `vector_lines`, the line of each
+// vector read.
+void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, std::span<const std::string> species,
                   ConfigWalk& config, int nfile6, const int* nopt, int& nv, double* vec, double* pair, PastEnd& past_end,
                   int* heading_record = nullptr, std::vector<VectorLine>* vector_lines = nullptr) {
+  const int ns = static_cast<int>(species.size());
+  const std::string* const nsymb = species.data();
   nv = 0;
   const std::string block(heads[0].substr(0, heads[0].find_last_not_of(' ') + 1));
   if (past_end.reached) {
@@ -255,7 +260,8 @@ void write_vectors(int nfile3, int ns, int n, const double* vec, const double* p
 void genpve(int nvmax, int nh, const std::string* heads, int lhead, int ns, const std::string* nsymb, ConfigWalk& config,
             int nfile6, const int* nopt, int& nv, double* vec, double* pair) {
   PastEnd past_end;
-  read_vectors(nvmax, nh, heads, lhead, ns, nsymb, config, nfile6, nopt, nv, vec, pair, past_end);
+  read_vectors(nvmax, nh, heads, lhead, {nsymb, static_cast<std::size_t>(std::max(ns, 0))}, config, nfile6, nopt, nv, vec,
+               pair, past_end);
 }
 
 void manpar(const Run& run, int ncvmax, ConfigWalk& config, int nfile3, int nfile6, double* cv, double* cvp, int nlimax,
@@ -264,6 +270,7 @@ void manpar(const Run& run, int ncvmax, ConfigWalk& config, int nfile3, int nfil
   const int ns = run.ns;
   const int ne = run.ne;
   const std::string* nsymb = run.nsymb.data();
+  const std::span<const std::string> species(nsymb, static_cast<std::size_t>(std::max(ns, 0)));
   const int* ncompe = run.ncompe.data();
   const int lds = std::max(ns, 1);
   const diviva::Array2<const int> NCOMPE(ncompe, NSMAX, NEMAX);
@@ -290,7 +297,7 @@ void manpar(const Run& run, int ncvmax, ConfigWalk& config, int nfile3, int nfil
   int npar = 0;
   int parametrization_record = 0;
   std::vector<VectorLine> vector_lines;
-  read_vectors(nlimax, 2, kParametrization.data(), 20, ns, nsymb, config, nfile6, run.nopt.data(), npar, par.data(), parp.data(),
+  read_vectors(nlimax, 2, kParametrization.data(), 20, species, config, nfile6, run.nopt.data(), npar, par.data(), parp.data(),
                past_end, &parametrization_record, &vector_lines);
   if (parametrization != nullptr) *parametrization = {npar, parametrization_record};
   const int ncon = ne + npar;
@@ -335,12 +342,12 @@ void manpar(const Run& run, int ncvmax, ConfigWalk& config, int nfile3, int nfil
   }
 
   int nli = 0;
-  read_vectors(nlimax, 2, kLimits.data(), 20, ns, nsymb, config, nfile6, run.nopt.data(), nli, xli, xlip, past_end);
+  read_vectors(nlimax, 2, kLimits.data(), 20, species, config, nfile6, run.nopt.data(), nli, xli, xlip, past_end);
 
   std::vector<double> uli(static_cast<std::size_t>(lds) * static_cast<std::size_t>(std::max(nlimax, 1)));
   std::vector<double> ulip(2 * static_cast<std::size_t>(std::max(nlimax, 1)));
   int nuli = 0;
-  read_vectors(nlimax, 2, kUpdateLimits.data(), 20, ns, nsymb, config, nfile6, run.nopt.data(), nuli, uli.data(), ulip.data(),
+  read_vectors(nlimax, 2, kUpdateLimits.data(), 20, species, config, nfile6, run.nopt.data(), nuli, uli.data(), ulip.data(),
                past_end);
 
   // 6. Records.
