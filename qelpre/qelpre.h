@@ -15,6 +15,7 @@
 #include "diviva/problem/options.h"
 #include "diviva/util/array.h"
 #include "diviva/util/util.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/records.h"
 #include "qelpre/input/short_fields.h"
 #include "qelpre/input/walk.h"

@@ -9,6 +9,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/util/util.h"
 #include "qelpre/input/keywords.h"
+#include "qelpre/input/layout.h"
 #include "qelpre/input/records.h"
 
 namespace qelpre {
@@ -116,6 +117,38 @@ std::optional<Misread> misread_whatever_the_key_in(const ConfigWalk& config, std
   auto fault = misread_whatever_the_key(line, kinds);
   if (!fault) return std::nullopt;
   return misread_message(config, block, line, std::move(*fault));
+}
+
+void fatal_end_of_file(const ConfigWalk& config) {
+  write_end_of_file(NFILE6, config);
+  anormal_end();
+}
+
+void fatal_unreadable(const ConfigWalk& config) {
+  write_unreadable(NFILE6, config);
+  anormal_end();
+}
+
+fortio::IoStat read_rec(ConfigWalk& config, std::string_view format, std::initializer_list<fortio::InArg> items) {
+  const fortio::IoStat st = walk_read(config, format, items);
+  if (st == fortio::IoStat::error) fatal_unreadable(config);
+  return st;
+}
+
+void read_req(ConfigWalk& config, std::string_view format, std::initializer_list<fortio::InArg> items) {
+  if (read_rec(config, format, items) == fortio::IoStat::end) fatal_end_of_file(config);
+}
+
+bool text_beyond(const ConfigWalk& config, std::size_t last, std::string& line) {
+  const int record = config_position(config);
+  if (record < 1 || record > config.size()) return false;
+  line = config.at(record).text;
+  line.erase(line.find_last_not_of(' ') + 1);
+  return layout::item_after(line, last) > 0;
+}
+
+fortio::IoStat config_read(ConfigWalk& config, std::string_view format, std::initializer_list<fortio::InArg> items) {
+  return read_rec(config, format, items);
 }
 
 }  // namespace qelpre

@@ -10,12 +10,16 @@
 // is wrong with them, fields.h says from the columns alone; this file puts
 // the line's place in front of it.
 
+#include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "diviva/fortio/fortio.h"
 #include "qelpre/input/fields.h"
+#include "qelpre/input/records.h"
 #include "qelpre/input/walk.h"
 
 namespace qelpre {
@@ -60,5 +64,36 @@ std::optional<Misread> misread_in(const ConfigWalk& config, std::string_view blo
 // the configuration in `block`.
 std::optional<Misread> misread_whatever_the_key_in(const ConfigWalk& config, std::string_view block, std::string_view line,
                                                    std::span<const LineLayout> kinds);
+
+// ---- Reading the configuration's records ----------------------------------
+
+// Those messages for the configuration, then the end as fatal(); for a
+// comment-free copy the messages name the block being read and the line
+// the user wrote instead (write_end_of_file, write_unreadable).
+[[noreturn]] void fatal_end_of_file(const ConfigWalk& config);
+[[noreturn]] void fatal_unreadable(const ConfigWalk& config);
+
+// Reads the next record of the configuration from its walk.  A record that
+// cannot be read with its edit descriptors ends the run through fatal()
+// with the layer's message; the result is IoStat::ok or IoStat::end.
+diviva::fortio::IoStat read_rec(ConfigWalk& config, std::string_view format,
+                                std::initializer_list<diviva::fortio::InArg> items = {});
+// The same for a reader that has no end-of-file branch: an end of file ends
+// the run through fatal() as well.
+void read_req(ConfigWalk& config, std::string_view format, std::initializer_list<diviva::fortio::InArg> items = {});
+
+// True when the record just read from the configuration holds a name or a number after
+// column `last`, which a layout of `last` columns does not read: an item
+// begins there by the remark rule of the lines of items
+// (layout::item_after: a letter or a digit after blanks and the separators
+// , and /; a remark, such as one that begins with !, is no item).  `line` is
+// then the record without its trailing blanks.  The reading position stays
+// where it was.
+bool text_beyond(const ConfigWalk& config, std::size_t last, std::string& line);
+
+// Reads one record of the configuration; an unreadable record ends the run
+// (fatal), end of file comes back as IoStat::end.
+diviva::fortio::IoStat config_read(ConfigWalk& config, std::string_view format,
+                                   std::initializer_list<diviva::fortio::InArg> items = {});
 
 }  // namespace qelpre

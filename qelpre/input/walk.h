@@ -133,10 +133,6 @@ diviva::fortio::IoStat walk_read(ConfigWalk& walk, std::string_view format,
 diviva::fortio::IoStat config_get(ConfigWalk& config, std::string_view format,
                                   std::initializer_list<diviva::fortio::InArg> items);
 
-// Reads one record of the configuration; an unreadable record ends the run
-// (fatal), end of file comes back as IoStat::end.
-diviva::fortio::IoStat config_read(ConfigWalk& config, std::string_view format,
-                                   std::initializer_list<diviva::fortio::InArg> items = {});
 // From the top of the configuration copy, the first line after record
 // `after` that opens the block named `block` in keywords::kBlocks (its
 // heading, as keywords::block_opened_by recognises it): true with the

@@ -15,7 +15,7 @@
 #include "qelpre/input/fields.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/numcols.h"
-#include "qelpre/input/records.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/refused_config.h"
 #include "qelpre/input/walk.h"
 #include "qelpre_support.h"
