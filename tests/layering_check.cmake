@@ -15,6 +15,7 @@
 # forbid(FILES globs under SOURCE... INCLUDES regex [EXCEPT regex]): the
 # files must not include a file of the tree whose path (relative to SOURCE,
 # e.g. "qelpre/genmec.h") the INCLUDES regex matches, unless EXCEPT does.
+cmake_minimum_required(VERSION 3.20)  # cmake_path, IN_LIST
 set(_broken "")
 get_filename_component(_root "${SOURCE}" ABSOLUTE)
 cmake_path(SET _root NORMALIZE "${_root}")
@@ -100,6 +101,67 @@ function(forbid)
   set(_broken ${_broken} PARENT_SCOPE)
 endfunction()
 
+# no_cycles(FOLDER folder under SOURCE): the files of the folder include
+# each other (a file's other files by their base name: walk.h and walk.cpp
+# are one) without a cycle, so that they stand in layers.  The files of
+# the cycles (and of any path between two of them) are named.
+function(no_cycles)
+  cmake_parse_arguments(ARG "" "FOLDER" "" ${ARGN})
+  file(GLOB _files ${_root}/${ARG_FOLDER}/*)
+  set(_nodes "")
+  foreach(_f ${_files})
+    if(IS_DIRECTORY "${_f}")
+      continue()
+    endif()
+    get_filename_component(_n "${_f}" NAME_WE)
+    list(APPEND _nodes ${_n})
+    includes_of(_includes "${_f}")
+    foreach(_i ${_includes})
+      string(FIND "${_i}" "|" _bar)
+      string(SUBSTRING "${_i}" 0 ${_bar} _path)
+      get_filename_component(_dir "${_path}" DIRECTORY)
+      get_filename_component(_m "${_path}" NAME_WE)
+      if(_dir STREQUAL ARG_FOLDER AND NOT _m STREQUAL _n)
+        list(APPEND _edges_${_n} ${_m})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES _nodes)
+  # Peel off the files that include none of those left and those that none
+  # of those left includes, until none can be.
+  set(_left ${_nodes})
+  set(_peeled TRUE)
+  while(_peeled)
+    set(_peeled FALSE)
+    foreach(_n ${_left})
+      set(_includes FALSE)
+      foreach(_m ${_edges_${_n}})
+        if(_m IN_LIST _left)
+          set(_includes TRUE)
+          break()
+        endif()
+      endforeach()
+      set(_included FALSE)
+      foreach(_m ${_left})
+        if(_n IN_LIST _edges_${_m})
+          set(_included TRUE)
+          break()
+        endif()
+      endforeach()
+      if(NOT _includes OR NOT _included)
+        list(REMOVE_ITEM _left ${_n})
+        set(_peeled TRUE)
+      endif()
+    endforeach()
+  endwhile()
+  if(_left)
+    list(SORT _left)
+    list(JOIN _left ", " _text)
+    list(APPEND _broken "${ARG_FOLDER}: files that include each other in a cycle: ${_text}")
+    set(_broken ${_broken} PARENT_SCOPE)
+  endif()
+endfunction()
+
 # The library of the batch programs uses none of the programs; its
 # subsystems use only those below them.
 forbid(FILES diviva/*/* INCLUDES "^(qelpre|qelsim|gui)/")
@@ -127,6 +189,8 @@ forbid(FILES qelpre/input/* INCLUDES "^qelpre/" EXCEPT "^qelpre/input/")
 # alone: the walks, the kinds and the block table stand on them.
 forbid(FILES qelpre/input/written.* qelpre/input/numcols.* qelpre/input/fields.* qelpre/input/layout.*
        INCLUDES "^qelpre/input/" EXCEPT "^qelpre/input/(written|numcols|fields|layout)\\.h$")
+# And its files stand in layers: none includes, through others, itself.
+no_cycles(FOLDER qelpre/input)
 # The engine: the common part uses none of the folders; the models use only
 # the common part, the output only the models, the time loops both; the
 # manifold stages use neither the models, the output nor the time loops.

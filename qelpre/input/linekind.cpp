@@ -485,6 +485,25 @@ const NamedKind* reading(std::string_view block, std::string_view line) {
 
 }  // namespace kinds
 
+namespace names {
+
+const NameLayout& species_list() {
+  static const NameLayout l = kinds::species_list().name_fields(",/");
+  return l;
+}
+
+const NameLayout& species_block() {
+  static const NameLayout l = kinds::species_list().name_fields("*+>$,/");
+  return l;
+}
+
+const NameLayout& reaction_terms() {
+  static const NameLayout l = kinds::reaction_terms().name_fields(",/+=>");
+  return l;
+}
+
+}  // namespace names
+
 LineLayout item_line(bool used, std::optional<FieldUse> second) {
   const FieldUse first = used ? FieldUse::value : FieldUse::unused;
   if (!second) return kinds::item().layout({first});

@@ -309,6 +309,24 @@ std::string blocks_of(std::string_view name);
 const NamedKind* reading(std::string_view block, std::string_view line);
 }  // namespace kinds
 
+namespace names {
+
+// Species lists of the configuration (QUAS, ZERO): the NAME fields of the
+// species-list line kind (kinds::species_list, "(7(A8,A1))": seven names a
+// line in columns 1-8, 10-17, ..., 55-62), each with a separator column
+// after it.
+const NameLayout& species_list();
+// The SPECIES block: the same fields, each with its flag column after it
+// ("*", "+", ">", "$"; the front end writes "," where there is no flag).
+const NameLayout& species_block();
+// Terms of a reaction vector (PART): the NAME fields of the reaction-term
+// line kind (kinds::reaction_terms, "(6(I2,1X,A8,A1))": a coefficient in
+// columns 1-2, a blank column, a name in columns 4-11, a separator in
+// column 12; twelve columns a term, six terms a line).
+const NameLayout& reaction_terms();
+
+}  // namespace names
+
 // The layouts of the line kinds of the configuration with the uses of
 // their number fields:
 // - item_line: an item line, "(A8,1X,E10.2)" (kinds::item), its value used
