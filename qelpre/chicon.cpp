@@ -8,6 +8,7 @@
 
 #include "diviva/util/array.h"
 #include "qelpre/conditions.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/manifold.h"
@@ -114,7 +115,7 @@ void chicon(std::string_view key, const Run& run, ConfigWalk& config, int nfile6
   std::string n1, n2;
   double val = 0.0, val2 = 0.0;
   for (;;) {
-    if (!read_item_line(config, nfile6, block_name, false, n1, n2, val, val2)) chicon_error(nfile6);
+    if (!read_item_line(config, nfile6, run.nopt.data(), block_name, false, n1, n2, val, val2)) chicon_error(nfile6);
     const std::string name = n1 + n2;
     if (keywords::ends_block(name)) break;
     if (equsym(4, name, keywords::kCommentStars)) continue;

@@ -18,6 +18,7 @@
 #include "qelpre/conditions.h"
 #include "qelpre/manifold.h"
 #include "qelpre/engine.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
@@ -103,12 +104,8 @@ double rounding_of_written(std::string_view field, int implied, bool scaled) {
   if (has_exponent) {
     if (!n.whole) return 0.0;
     const std::string& x = n.exponent;
-    std::size_t i = std::isdigit(static_cast<unsigned char>(x[0])) != 0 || x[0] == '+' || x[0] == '-' ? 0 : 1;
-    const bool negative = x[i] == '-';
-    if (x[i] == '+' || x[i] == '-') ++i;
-    if (x.size() - i > 4) return 0.0;
-    for (; i < x.size(); ++i) exponent = 10 * exponent + (x[i] - '0');
-    if (negative) exponent = -exponent;
+    if (std::count_if(x.begin(), x.end(), diviva::numtext::digit) > 4) return 0.0;
+    exponent = static_cast<int>(diviva::numtext::exponent_of(n));
   }
   const int decimals = n.point < 0 ? implied : static_cast<int>(n.digits.size()) - n.point;
   const int power = exponent - decimals - (scaled && !has_exponent ? 1 : 0);
@@ -299,7 +296,7 @@ bool block_complete(const ConfigWalk& config, int nfile6, const int* nopt, const
 
 }  // namespace
 
-void walcon(int nfile6, ConfigWalk& config, double& tsurr, double& sv, double& cht1, double& cht2, int after,
+void walcon(int nfile6, ConfigWalk& config, const int* nopt, double& tsurr, double& sv, double& cht1, double& cht2, int after,
             WallBlockLines* where) {
   tsurr = sv = cht1 = cht2 = 0.0;
   const keywords::Block& heat = keywords::block_named("HEATTRANS");
@@ -320,7 +317,7 @@ void walcon(int nfile6, ConfigWalk& config, double& tsurr, double& sv, double& c
     LineValues read;
     if (const auto m = kinds::item().read(config, "HEATTRANS", line, {FieldUse::value}, read)) {
       fortio::write(NFILE6, reading_of("HEATTRANS").message, {m->where, m->fault});
-      name_later_refused_lines(config, NFILE6, "HEATTRANS");
+      name_later_refused_lines(config, NFILE6, "HEATTRANS", nopt);
       anormal_end();
     }
     sym = read.text("NAME");
@@ -403,7 +400,7 @@ bool read_items(const Run& run, ConfigWalk& config, int nfile6, Block& b) {
              point ? (used ? FieldUse::value : FieldUse::unused) : FieldUse::blank},
             read)) {
       fortio::write(nfile6, reading_of("CONDITIONS").message, {m->where, m->fault});
-      name_later_refused_lines(config, nfile6, "CONDITIONS");
+      name_later_refused_lines(config, nfile6, "CONDITIONS", run.nopt.data());
       return false;
     }
     name = read.text("NAME");
@@ -1007,7 +1004,7 @@ void hoicon(const Run& run, ConfigWalk& config, int nfile6, int nfile3, Conditio
     if (!complete_mixture(config, run, nfile6, thermo, optEngine >= 2, b)) return fail();
     if (!mixture_holds_the_mixing_point(run, config, nfile6, data.mixing, xu, layout.of("CONDITIONS")[k])) return fail();
     WallBlockLines wall_lines;
-    if (optWall > 0) walcon(nfile6, config, b.tsurr, b.sv, b.cht1, b.cht2, before_block(layout.of("HEATTRANS"), k), &wall_lines);
+    if (optWall > 0) walcon(nfile6, config, run.nopt.data(), b.tsurr, b.sv, b.cht1, b.cht2, before_block(layout.of("HEATTRANS"), k), &wall_lines);
     if (optEngine > 0) {
       engcon(config, nfile6, nopt, nsymb, ns, xmol, tu, xu, egr, thermo, before_block(layout.of("ENGINESIMULATION"), k),
              &engine_files);

@@ -100,7 +100,7 @@ struct WallBlockLines {
 // temperature of the surroundings matters only when heat crosses the wall,
 // which the zones decide: it is checked by the conditions step (`where`
 // tells it the lines).
-void walcon(int nfile6, ConfigWalk& config, double& tsurr, double& sv, double& cht1, double& cht2, int after = 0,
+void walcon(int nfile6, ConfigWalk& config, const int* nopt, double& tsurr, double& sv, double& cht1, double& cht2, int after = 0,
             WallBlockLines* where = nullptr);
 
 // Zone data of one conditions block for the species and options of the run:

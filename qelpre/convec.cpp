@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diviva/util/array.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/once.h"

@@ -17,6 +17,7 @@
 #include "diviva/problem/fort3.h"
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
@@ -354,7 +355,7 @@ void engcon(ConfigWalk& config, int nfile6, const int* nopt, const std::string* 
     if (const auto m = kinds::engine().read(config, "ENGINESIMULATION", line,
                                             {skipped ? FieldUse::unused : FieldUse::value}, read)) {
       fortio::write(NFILE6, reading_of("ENGINESIMULATION").message, {m->where, m->fault});
-      name_later_refused_lines(config, NFILE6, "ENGINESIMULATION");
+      name_later_refused_lines(config, NFILE6, "ENGINESIMULATION", nopt);
       anormal_end();
     }
     key = read.text("NAME");

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "diviva/util/number_text.h"
 #include "qelpre/engine.h"
 #include "qelpre/input/engine_records.h"
 #include "qelpre/input/fields.h"
@@ -383,7 +384,7 @@ void redmix_walked(const TextWalk& given, int /*nspec*/, int n, int nz, double* 
     const std::string& line = walk.at(record).text;
     // A line of words (a title, a remark) where a number stands.
     const std::size_t b = line.find_first_not_of(' ');
-    if (b != std::string::npos && std::string_view("0123456789+-.").find(line[b]) == std::string_view::npos)
+    if (b != std::string::npos && !(diviva::numtext::digit(line[b]) || diviva::numtext::sign(line[b]) || line[b] == '.'))
       refuse(record, "the line holds text, where " + what +
                          " stands: fort.33 holds the zone count in its first line and one share a line after it, "
                          "and no other text");

@@ -10,6 +10,7 @@
 #include "diviva/util/array.h"
 #include "qelpre/conditions.h"
 #include "qelpre/input/datacols.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/mechkinds.h"
 #include "qelpre/input/mechwalk.h"

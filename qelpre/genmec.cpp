@@ -19,6 +19,7 @@
 #include "qelpre/genmec.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/mechorder.h"
+#include "qelpre/input/mechrefused.h"
 #include "qelpre/input/mechwalk.h"
 #include "qelpre/input/numcols.h"
 #include "qelpre/input/written.h"

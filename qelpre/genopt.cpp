@@ -8,6 +8,7 @@
 #include "diviva/problem/fort3.h"
 #include "diviva/fortio/itemlist.h"
 #include "diviva/problem/wall.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"

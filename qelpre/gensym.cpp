@@ -7,6 +7,7 @@
 #include "diviva/physchem/physchem.h"
 #include "diviva/problem/fort3.h"
 #include "qelpre/input/datacols.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"

@@ -125,7 +125,7 @@ void manpar(const Run& run, int ncvmax, ConfigWalk& config, int nfile3, int nfil
 // No heading before the end of the file: a message and nv = 0.  Errors end
 // the run.
 void genpve(int nvmax, int nh, const std::string* heads, int lhead, int ns, const std::string* nsymb, ConfigWalk& config,
-            int nfile6, int& nv, double* vec, double* pair);
+            int nfile6, const int* nopt, int& nv, double* vec, double* pair);
 
 // ---- Table set-up (tabpar.cpp) -------------------------------------------------------
 
@@ -153,7 +153,7 @@ struct MixtureStates {
 // Ranges of the Tabu block: enthalpy (J/kg), pressure (Pa, ieq 1) or density
 // (ieq 2), first and second mixture fraction, two values each, with their
 // flags.  No block: a message, everything 0.  Errors end the run.
-void tabcon(ConfigWalk& config, int nfile6, int ieq, double* hrange, double* prange, double* crange, double* xrange, int& ivh,
+void tabcon(ConfigWalk& config, int nfile6, const int* nopt, int ieq, double* hrange, double* prange, double* crange, double* xrange, int& ivh,
             int& ivp, int& imix, int& imiy);
 
 // Table set-up records: the ranges, the mixing streams (FUEL blocks), the

@@ -2,6 +2,7 @@
 // limits, each a vector over the species with a pair of values.
 
 #include <algorithm>
+#include <span>
 #include <array>
 #include <cctype>
 #include <string>
@@ -13,6 +14,7 @@
 #include "diviva/problem/fort3.h"
 #include "diviva/util/array.h"
 #include "qelpre/conditions.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
@@ -56,12 +58,16 @@ struct VectorLine {
   std::string written;
 };
 
-// One vector block.  past_end: a previous search of this reading pass ran
-// into the end of the file, so that this search would read beyond it.
-// With `vector_lines`, the line of each vector read.
-void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns, const std::string* nsymb,
-                  ConfigWalk& config, int nfile6, int& nv, double* vec, double* pair, PastEnd& past_end,
+// One vector block, of the species `species`, read with the run's options
+// `nopt` (for the naming of later refused lines).  past_end: a previous
+// search of this reading pass ran into the end of the file, so that this
+// search would read beyond it.  With `vector_lines`, the line of each
+// vector read.
+void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, std::span<const std::string> species,
+                  ConfigWalk& config, int nfile6, const int* nopt, int& nv, double* vec, double* pair, PastEnd& past_end,
                   int* heading_record = nullptr, std::vector<VectorLine>* vector_lines = nullptr) {
+  const int ns = static_cast<int>(species.size());
+  const std::string* const nsymb = species.data();
   nv = 0;
   const std::string block(heads[0].substr(0, heads[0].find_last_not_of(' ') + 1));
   if (past_end.reached) {
@@ -143,7 +149,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
     if (const auto m = kind.read(config, block, line, numbers, read)) {
       const keywords::Block* described = keywords::block_opened_by(heads[0]);
       fortio::write(nfile6, reading_of(described != nullptr ? described->name : block).message, {m->where, m->fault});
-      name_later_refused_lines(config, nfile6, block);
+      name_later_refused_lines(config, nfile6, block, nopt);
       genpve_error(nfile6);
     }
     if (!named[0] && !named[1] && !named[2]) continue;
@@ -153,7 +159,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, int ns
       if (const auto m = kind.without_value(config, block, line, role, what)) {
         const keywords::Block* described = keywords::block_opened_by(heads[0]);
         fortio::write(nfile6, reading_of(described != nullptr ? described->name : block).message, {m->where, m->fault});
-        name_later_refused_lines(config, nfile6, block);
+        name_later_refused_lines(config, nfile6, block, nopt);
         genpve_error(nfile6);
       }
     }
@@ -252,9 +258,10 @@ void write_vectors(int nfile3, int ns, int n, const double* vec, const double* p
 }  // namespace
 
 void genpve(int nvmax, int nh, const std::string* heads, int lhead, int ns, const std::string* nsymb, ConfigWalk& config,
-            int nfile6, int& nv, double* vec, double* pair) {
+            int nfile6, const int* nopt, int& nv, double* vec, double* pair) {
   PastEnd past_end;
-  read_vectors(nvmax, nh, heads, lhead, ns, nsymb, config, nfile6, nv, vec, pair, past_end);
+  read_vectors(nvmax, nh, heads, lhead, {nsymb, static_cast<std::size_t>(std::max(ns, 0))}, config, nfile6, nopt, nv, vec,
+               pair, past_end);
 }
 
 void manpar(const Run& run, int ncvmax, ConfigWalk& config, int nfile3, int nfile6, double* cv, double* cvp, int nlimax,
@@ -263,6 +270,7 @@ void manpar(const Run& run, int ncvmax, ConfigWalk& config, int nfile3, int nfil
   const int ns = run.ns;
   const int ne = run.ne;
   const std::string* nsymb = run.nsymb.data();
+  const std::span<const std::string> species(nsymb, static_cast<std::size_t>(std::max(ns, 0)));
   const int* ncompe = run.ncompe.data();
   const int lds = std::max(ns, 1);
   const diviva::Array2<const int> NCOMPE(ncompe, NSMAX, NEMAX);
@@ -289,7 +297,7 @@ void manpar(const Run& run, int ncvmax, ConfigWalk& config, int nfile3, int nfil
   int npar = 0;
   int parametrization_record = 0;
   std::vector<VectorLine> vector_lines;
-  read_vectors(nlimax, 2, kParametrization.data(), 20, ns, nsymb, config, nfile6, npar, par.data(), parp.data(),
+  read_vectors(nlimax, 2, kParametrization.data(), 20, species, config, nfile6, run.nopt.data(), npar, par.data(), parp.data(),
                past_end, &parametrization_record, &vector_lines);
   if (parametrization != nullptr) *parametrization = {npar, parametrization_record};
   const int ncon = ne + npar;
@@ -334,12 +342,12 @@ void manpar(const Run& run, int ncvmax, ConfigWalk& config, int nfile3, int nfil
   }
 
   int nli = 0;
-  read_vectors(nlimax, 2, kLimits.data(), 20, ns, nsymb, config, nfile6, nli, xli, xlip, past_end);
+  read_vectors(nlimax, 2, kLimits.data(), 20, species, config, nfile6, run.nopt.data(), nli, xli, xlip, past_end);
 
   std::vector<double> uli(static_cast<std::size_t>(lds) * static_cast<std::size_t>(std::max(nlimax, 1)));
   std::vector<double> ulip(2 * static_cast<std::size_t>(std::max(nlimax, 1)));
   int nuli = 0;
-  read_vectors(nlimax, 2, kUpdateLimits.data(), 20, ns, nsymb, config, nfile6, nuli, uli.data(), ulip.data(),
+  read_vectors(nlimax, 2, kUpdateLimits.data(), 20, species, config, nfile6, run.nopt.data(), nuli, uli.data(), ulip.data(),
                past_end);
 
   // 6. Records.

@@ -14,6 +14,7 @@
 #include "diviva/problem/state_ranges.h"
 #include "qelpre/conditions.h"
 #include "qelpre/engine.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
@@ -309,7 +310,7 @@ void mulcon(const Run& run, ConfigWalk& config, int nfile6, Zones& zones, double
     if (const auto m = kind.read(config, "MULTIZONE", line,
                                  {reactor || !ends_or_skipped(line) ? FieldUse::value : FieldUse::unused}, read)) {
       fortio::write(NFILE6, reading_of("MULTIZONE").message, {m->where, m->fault});
-      name_later_refused_lines(config, NFILE6, "MULTIZONE");
+      name_later_refused_lines(config, NFILE6, "MULTIZONE", nopt);
       anormal_end();
     }
     sym = read.text("NAME");

@@ -103,7 +103,6 @@ int program() {
   for (int k = 0; k < NUMOPT; ++k) run.ntopt[k] = std::string(kOptionNames[k]);
   genopt(NUMOPT, config, NFILE6, NFILE3, run.ntopt.data(), run.nopt.data(), lgoon, &run.option_lines);
   if (!lgoon) anormal_end();
-  data_set_blocks_read(run.nopt.data());
 
   // 4. Run flags.
   run.derive_flags();

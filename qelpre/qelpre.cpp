@@ -1,6 +1,7 @@
 #include "qelpre/qelpre.h"
 
 #include "diviva/fortio/itemlist.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/layout.h"
@@ -27,7 +28,7 @@ void Run::derive_flags() {
 }
 
 
-bool read_item_line(ConfigWalk& config, int nfile6, std::string_view block, bool second_used, std::string& n1,
+bool read_item_line(ConfigWalk& config, int nfile6, const int* nopt, std::string_view block, bool second_used, std::string& n1,
                     std::string& n2, double& v1, double& v2) {
   n1.assign(4, ' ');
   n2.assign(4, ' ');
@@ -50,7 +51,7 @@ bool read_item_line(ConfigWalk& config, int nfile6, std::string_view block, bool
            skipped ? FieldUse::unused : second_used ? FieldUse::value : FieldUse::blank},
           read)) {
     fortio::write(nfile6, reading_of(block).message, {m->where, m->fault});
-    name_later_refused_lines(config, nfile6, block);
+    name_later_refused_lines(config, nfile6, block, nopt);
     return false;
   }
   if (!skipped) {

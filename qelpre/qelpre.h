@@ -15,6 +15,7 @@
 #include "diviva/problem/options.h"
 #include "diviva/util/array.h"
 #include "diviva/util/util.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/records.h"
 #include "qelpre/input/short_fields.h"
 #include "qelpre/input/walk.h"
@@ -131,7 +132,7 @@ int program();
 // value than the one written (`block` names the block in the message, the
 // second value is used with `second_used`), with the message written to
 // the listing.
-bool read_item_line(ConfigWalk& config, int nfile6, std::string_view block, bool second_used, std::string& n1,
+bool read_item_line(ConfigWalk& config, int nfile6, const int* nopt, std::string_view block, bool second_used, std::string& n1,
                     std::string& n2, double& v1, double& v2);
 
 // Writes name-value pairs to the listing, `per_line` to a record, with

@@ -10,6 +10,7 @@
 #include "diviva/problem/fort3.h"
 #include "diviva/problem/pairs.h"
 #include "diviva/util/array.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/genmec.h"
 #include "qelpre/input/keywords.h"

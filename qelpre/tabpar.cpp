@@ -9,6 +9,7 @@
 #include "diviva/problem/fort3.h"
 #include "diviva/util/array.h"
 #include "qelpre/conditions.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
@@ -37,7 +38,7 @@ std::string name_columns() {
 
 }  // namespace
 
-void tabcon(ConfigWalk& config, int nfile6, int ieq, double* hrange, double* prange, double* crange, double* xrange, int& ivh,
+void tabcon(ConfigWalk& config, int nfile6, const int* nopt, int ieq, double* hrange, double* prange, double* crange, double* xrange, int& ivh,
             int& ivp, int& imix, int& imiy) {
   // 1.
   for (int k = 0; k < 2; ++k) hrange[k] = prange[k] = crange[k] = xrange[k] = 0.0;
@@ -68,7 +69,7 @@ void tabcon(ConfigWalk& config, int nfile6, int ieq, double* hrange, double* pra
   std::string n1, n2;
   double lo = 0.0, hi = 0.0;
   for (;;) {
-    if (!read_item_line(config, nfile6, "Tabu", true, n1, n2, lo, hi)) tabcon_error(nfile6);
+    if (!read_item_line(config, nfile6, nopt, "Tabu", true, n1, n2, lo, hi)) tabcon_error(nfile6);
     if (keywords::ends_block(n1)) return;
     if (n1 == keywords::kCommentStars) continue;
     // The keys compare without regard to case.
@@ -174,7 +175,7 @@ void tabpar(const Run& run, const MixtureStates& states, ConfigWalk& config, int
   config_rewind(config);
   double hrange[2], prange[2], crange[2], xrange[2];
   int ivh = 0, ivp = 0, imix = 0, imiy = 0;
-  tabcon(config, nfile6, ieq, hrange, prange, crange, xrange, ivh, ivp, imix, imiy);
+  tabcon(config, nfile6, run.nopt.data(), ieq, hrange, prange, crange, xrange, ivh, ivp, imix, imiy);
   const int mixfra = imix + imiy;
   // The table that option ILDM grows (neither TGILM nor Mansens 1) has one
   // coordinate per Parametrization vector and per mixture fraction: with

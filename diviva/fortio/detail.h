@@ -118,11 +118,12 @@ bool read_logical(std::string_view field, bool& v);
 // A field of a record read as written (read_as_written): the number its
 // text spells, whatever scale factor or implied decimals the edit has, or
 // false with WHY saying what the field holds instead: nothing, a blank
-// inside the number, or text that is no number.  A real is
+// inside the number, or text that is no number.  What a number is (a real:
 // [sign]digits[.digits][exponent], the exponent a letter E, D or Q with an
-// optional sign, or a sign alone (1.0-150), followed by its digits; the
-// runtime's spellings of a value that is not finite (Infinity, NaN) are
-// taken as they are.  A whole number is [sign]digits.
+// optional sign, or a sign alone (1.0-150), followed by its digits; a whole
+// number: [sign]digits), and the words of a value that is not finite
+// (Infinity, NaN), are the one grammar of every input,
+// diviva/util/number_text.h.
 bool read_real_as_written(std::string_view field, bool single, double& v, std::string& why);
 // What a record read as written holds in a field after which it holds
 // nothing but blanks (a record cut short).

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "diviva/fortio/detail.h"
+#include "diviva/util/number_text.h"
 
 namespace diviva::fortio::detail {
 namespace {
@@ -1185,44 +1186,16 @@ bool written_text(std::string_view field, std::string_view& t, std::string& why)
   return true;
 }
 
-bool upper_is(std::string_view t, std::string_view word) {
-  if (t.size() != word.size()) return false;
-  for (std::size_t i = 0; i < t.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(t[i])) != word[i]) return false;
-  return true;
-}
-
 }  // namespace
 
 bool read_real_as_written(std::string_view field, bool single, double& v, std::string& why) {
   std::string_view t;
   if (!written_text(field, t, why)) return false;
   why = "no number";
-  std::string_view u = t;
-  if (!u.empty() && (u[0] == '+' || u[0] == '-')) u.remove_prefix(1);
-  if (upper_is(u, "INF") || upper_is(u, "INFINITY") || upper_is(u, "NAN")) return read_real_list(t, single, v);
-  std::size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
-  std::size_t digits = 0;
-  while (i < t.size() && is_digit(t[i])) ++i, ++digits;
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    while (i < t.size() && is_digit(t[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < t.size()) {
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(t[i])));
-    if (c == 'E' || c == 'D' || c == 'Q') {
-      ++i;
-      if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    } else if (c == '+' || c == '-') {
-      ++i;
-    } else {
-      return false;
-    }
-    std::size_t e = 0;
-    while (i < t.size() && is_digit(t[i])) ++i, ++e;
-    if (e == 0 || i < t.size()) return false;
-  }
+  // What a number is, and the words of a value that is not finite, are
+  // the grammar's (diviva/util/number_text.h).
+  if (numtext::non_finite_word(t)) return read_real_list(t, single, v);
+  if (!numtext::parse(t)) return false;
   // The text as it stands: no scale factor, no implied decimals.
   if (!convert_real(t, 0, 0, false, single, v)) return false;
   why.clear();
@@ -1233,10 +1206,7 @@ bool read_integer_as_written(std::string_view field, long long& v, std::string& 
   std::string_view t;
   if (!written_text(field, t, why)) return false;
   why = "no whole number";
-  std::size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
-  if (i == t.size()) return false;
-  for (std::size_t j = i; j < t.size(); ++j)
-    if (!is_digit(t[j])) return false;
+  if (!numtext::integer(t)) return false;
   if (!read_integer(t, false, v)) return false;
   why.clear();
   return true;

@@ -6,13 +6,62 @@
 
 namespace diviva::numtext {
 
-namespace {
-
-bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
 bool sign(char c) { return c == '+' || c == '-'; }
-bool exponent_letter(char c) { return std::string_view("EeDdQq").find(c) != std::string_view::npos; }
+bool exponent_letter(char c) { return c != '\0' && std::string_view("EeDdQq").find(c) != std::string_view::npos; }
+bool number_char(char c) { return digit(c) || c == '.' || sign(c) || exponent_letter(c); }
 
-}  // namespace
+bool number_chars_only(std::string_view text) {
+  for (const char c : text)
+    if (c != ' ' && !number_char(c)) return false;
+  return true;
+}
+
+bool ends_open(std::string_view piece) {
+  if (piece.empty()) return false;
+  const char c = piece.back();
+  return c == '.' || exponent_letter(c) || sign(c);
+}
+
+ExponentAtEnd exponent_at_end(std::string_view piece) {
+  ExponentAtEnd e;
+  const std::size_t x = piece.find_last_of("EeDdQq+-");
+  if (x == std::string_view::npos || x == 0) return e;
+  e.at = x;
+  e.letter = exponent_letter(piece[x]);
+  e.after = piece.size() - x - 1;
+  e.digits = e.after > 0;
+  for (std::size_t i = x + 1; i < piece.size(); ++i)
+    if (!digit(piece[i])) e.digits = false;
+  return e;
+}
+
+bool ends_in_exponent(std::string_view piece, std::size_t n) {
+  const ExponentAtEnd e = exponent_at_end(piece);
+  return e.at != std::string_view::npos && e.after == n && e.digits;
+}
+
+bool integer(std::string_view field) {
+  const auto b = field.find_first_not_of(' ');
+  if (b == std::string_view::npos) return false;
+  const std::string_view t = field.substr(b, field.find_last_not_of(' ') - b + 1);
+  std::size_t i = sign(t[0]) ? 1 : 0;
+  if (i == t.size()) return false;
+  for (; i < t.size(); ++i)
+    if (!digit(t[i])) return false;
+  return true;
+}
+
+long exponent_of(const Number& n) {
+  const std::string& x = n.exponent;
+  std::size_t k = 0;
+  if (k < x.size() && exponent_letter(x[k])) ++k;
+  long e = 0, es = 1;
+  if (k < x.size() && sign(x[k])) es = x[k++] == '-' ? -1 : 1;
+  for (; k < x.size(); ++k)
+    if (digit(x[k]) && e < 100000000) e = 10 * e + (x[k] - '0');
+  return es * e;
+}
 
 Number scan(std::string_view field) {
   Number n;

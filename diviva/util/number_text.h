@@ -64,4 +64,47 @@ std::string why_not(std::string_view field);
 // before one ("-0.5", ".5", "3E"), however it goes on.
 bool begins_number(std::string_view word);
 
+// A whole number as an integer field holds it: an optional sign and one
+// digit or more, nothing else (blanks before and after left out).
+bool integer(std::string_view field);
+
+// The exponent of a number, as a power of ten ("1.5E-3": -3, "2.5+12":
+// 12; 0 without one).  Only for a number that parse() takes.
+long exponent_of(const Number& n);
+
+// ---- The characters of a number, and pieces of one -------------------------
+//
+// The checks of fixed columns look at what stands on either side of the
+// edge of a field, and ask here what each piece is as a part of a number:
+// the columns are theirs, the characters this grammar's.
+
+// A digit; a sign; a letter that opens an exponent (E, D or Q, either case).
+bool digit(char c);
+bool sign(char c);
+bool exponent_letter(char c);
+// A character that can stand in a number: a digit, a point, a sign or an
+// exponent letter.
+bool number_char(char c);
+// Every character of `text` can stand in a number or is a blank.
+bool number_chars_only(std::string_view text);
+// A piece that cannot end a number: it ends in a point, an exponent letter
+// or a sign.
+bool ends_open(std::string_view piece);
+
+// Where the exponent of a piece of a number (no blanks inside) begins: its
+// last exponent letter or sign after its first character (a sign in front
+// is the number's own), and what stands after it ("1.880E+38": at the
+// '+', two digits after; "3.5E3": at the 'E', a letter, one digit after;
+// "2.5-1": at the '-', one digit after; "1.5": none).
+struct ExponentAtEnd {
+  std::size_t at = std::string_view::npos;  // npos: the piece holds no exponent
+  bool letter = false;                      // at a letter, not a sign
+  std::size_t after = 0;                    // the characters after it
+  bool digits = false;                      // they are all digits, one at least
+};
+ExponentAtEnd exponent_at_end(std::string_view piece);
+// The piece ends in an exponent of `n` digits ("9.000E+1", "1.5D3" and
+// "2.5-1" of one, "1.880E+38" of two).
+bool ends_in_exponent(std::string_view piece, std::size_t n);
+
 }  // namespace diviva::numtext

@@ -52,11 +52,7 @@ std::string text_of(std::string_view line, int first, int last) {
 }
 
 // A run of characters that holds a digit: a number or a piece of one.
-bool has_digit(std::string_view t) {
-  for (char c : t)
-    if (std::isdigit(static_cast<unsigned char>(c)) != 0) return true;
-  return false;
-}
+bool has_digit(std::string_view t) { return std::any_of(t.begin(), t.end(), diviva::numtext::digit); }
 
 // What the stretch makes of the columns `first`-`last` of a piece written
 // into it.

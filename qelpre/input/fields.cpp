@@ -8,110 +8,19 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
 #include <map>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/util/number_text.h"
-#include "qelpre/input/keywords.h"
 #include "qelpre/input/layout.h"
-#include "qelpre/input/linekind.h"
-#include "qelpre/input/walk.h"
 #include "qelpre/input/numcols.h"
-#include "qelpre/input/records.h"
 #include "qelpre/input/written.h"
 
 namespace qelpre {
 
 namespace fortio = diviva::fortio;
-
-// ---- Lines of the configuration ----------------------------------------------
-
-namespace {
-
-// A block being read: its heading is the record last read when it opened.
-struct OpenBlock {
-  const ConfigWalk* config;
-  std::string block;
-  int heading = 0;
-};
-
-std::vector<OpenBlock>& open_blocks() {
-  static std::vector<OpenBlock> v;
-  return v;
-}
-
-const OpenBlock* block_on(const ConfigWalk& config) {
-  const auto& v = open_blocks();
-  for (auto it = v.rbegin(); it != v.rend(); ++it)
-    if (it->config == &config) return &*it;
-  return nullptr;
-}
-
-// The record last read, without its trailing blanks.
-std::string last_text(const ConfigWalk& config) {
-  const int record = config_position(config);
-  if (record < 1 || record > config.size()) return {};
-  std::string text = config.at(record).text;
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
-}  // namespace
-
-SourceLine source_of_record(const ConfigWalk& config, int record) {
-  if (record < 1 || record > config.size()) return {config.file, 0};
-  return {config.file, config.at(record).line};
-}
-
-SourceLine source_of_last_read(const ConfigWalk& config) {
-  return source_of_record(config, config_position(config));
-}
-
-BlockBeingRead::BlockBeingRead(const ConfigWalk& config, std::string_view block) {
-  open_blocks().push_back({&config, std::string(block), config_position(config)});
-}
-
-BlockBeingRead::~BlockBeingRead() { open_blocks().pop_back(); }
-
-void write_end_of_file(int nfile6, const ConfigWalk& config) {
-  if (const OpenBlock* b = block_on(config)) {
-    const SourceLine last = source_of_last_read(config);
-    const SourceLine heading = source_of_record(config, b->heading);
-    fortio::write(nfile6,
-                  "(1H0,5X,'ERROR - The ',A,' block of line ',I0,' of ',A,' has no END line: the file ends ',"
-                  "'after line ',I0)",
-                  {b->block, heading.line, heading.file, last.line});
-  } else if (config.copy) {
-    const SourceLine last = source_of_last_read(config);
-    fortio::write(nfile6, "(1H0,5X,'ERROR - Unexpected end of ',A,' after line ',I0)", {last.file, last.line});
-  } else {
-    fortio::write(nfile6, kEndOfFileMessage, {config.unit, config.file});
-  }
-}
-
-void write_unreadable(int nfile6, const ConfigWalk& config) {
-  const OpenBlock* b = block_on(config);
-  if (!config.copy && b == nullptr) {
-    fortio::write(nfile6, kUnreadableMessage, {config.unit, config.file, fortio::last_error()});
-    return;
-  }
-  // The record layer's reason without its unit and file, which are the copy's.
-  std::string reason = fortio::last_error();
-  if (const auto at = reason.rfind(" (unit = "); at != std::string::npos) reason.erase(at);
-  if (const auto at = reason.rfind(" (internal file)"); at != std::string::npos) reason.erase(at);
-  const SourceLine at = source_of_last_read(config);
-  if (b != nullptr) {
-    fortio::write(nfile6, "(1H0,5X,'ERROR - ',A,' block, line ',I0,' of ',A,' cannot be read: \"',A,'\"',/,6X,A)",
-                  {b->block, at.line, at.file, last_text(config), reason});
-  } else {
-    fortio::write(nfile6, "(1H0,5X,'ERROR - Line ',I0,' of ',A,' cannot be read: \"',A,'\"',/,6X,A)",
-                  {at.line, at.file, last_text(config), reason});
-  }
-}
-
 
 // ---- Numbers in fixed columns -------------------------------------------------
 
@@ -231,26 +140,6 @@ std::string taken_by(std::string_view line, const NumberField& f) {
 bool numeric(std::string_view word) { return diviva::numtext::begins_number(word); }
 
 }  // namespace
-
-LineLayout item_line(bool used, std::optional<FieldUse> second) {
-  const FieldUse first = used ? FieldUse::value : FieldUse::unused;
-  if (!second) return kinds::item().layout({first});
-  // A line whose value is not used uses no second number either.
-  const FieldUse time = used || *second == FieldUse::blank ? *second : FieldUse::unused;
-  return kinds::item_pair().layout({first, time});
-}
-
-LineLayout engine_line(bool used) { return kinds::engine().layout({used ? FieldUse::value : FieldUse::unused}); }
-
-LineLayout zone_number_line() { return kinds::zone_number().layout({FieldUse::value}); }
-
-LineLayout vector_line(std::vector<FieldUse> uses) { return kinds::vector().layout(std::move(uses)); }
-
-LineLayout exhaust_record() { return kinds::exhaust().layout({FieldUse::value}); }
-
-LineLayout zone_count_record() { return kinds::zone_count().layout({FieldUse::value}); }
-
-LineLayout zone_share_record() { return kinds::zone_share().layout({FieldUse::value}); }
 
 bool ends_or_skipped(std::string_view line) { return end_line(line) || line.substr(0, 4) == "****"; }
 
@@ -393,7 +282,7 @@ RuleVerdict number_rule(std::string_view line, std::string_view as_written, cons
       // Words where a number is read (a comment written as a line of the
       // block, an option or species line in an item block): no number with
       // a blank inside, but text.
-      const bool words = !p && text.find_first_not_of("0123456789+-.EeDdQq ") != std::string::npos;
+      const bool words = !p && !diviva::numtext::number_chars_only(text);
       if (words) {
         out.fault = written + " in " + columns(first, last) + " is no number: " + columns(f->first, f->last) +
                     " hold \"" + text + "\", where a number is read: a comment line begins with **** or ----, " +
@@ -499,7 +388,7 @@ std::optional<std::string> across_with_another_value(std::string_view line, cons
       const bool inside = w.first >= f.first && w.last <= f.last;
       if (inside || w.last < f.first || w.first > f.last) continue;
       if (f.last == fields.last_column && w.last > f.last && std::isalnum(static_cast<unsigned char>(at(f.last + 1))) != 0 &&
-          std::strchr("EeDdQq", at(f.last + 1)) == nullptr && !fields.card_apart) {
+          !diviva::numtext::exponent_letter(at(f.last + 1)) && !fields.card_apart) {
         continue;  // a card number
       }
       const std::string part = trimmed(content(line, f));
@@ -717,7 +606,7 @@ std::string without_zeros_past_fields(std::string_view line, const LineLayout& l
     const std::string_view inside(out.data() + b - 1, static_cast<std::size_t>(f.last - b + 1));
     const std::string_view past(out.data() + f.last, static_cast<std::size_t>(e - f.last));
     if (inside.find('.') == std::string_view::npos || past.find_first_not_of('0') != std::string_view::npos) continue;
-    if (inside.find_first_of("EeDdQq") != std::string_view::npos || !parse(inside)) continue;
+    if (std::any_of(inside.begin(), inside.end(), diviva::numtext::exponent_letter) || !parse(inside)) continue;
     bool unread = true;
     for (int c = f.last + 1; c <= e; ++c) unread = unread && !in_a_field(c) && c < fields.last_column + 1;
     if (!unread) continue;
@@ -765,35 +654,12 @@ std::optional<std::string> misread_number(std::string_view whole, const LineLayo
   return misread_in_columns_read(layout::without_remark(line, remark), layout);
 }
 
-namespace {
-
-// The two lines of the message about `line`, the record just read from
-// the configuration in `block`, which `fault` says is misread.
-Misread misread_message(const ConfigWalk& config, std::string_view block, std::string_view line, std::string fault) {
-  // The heading of the next block read as an item: the block has no END.
-  const keywords::Block* opened = keywords::block_opened_by(line);
-  const bool heading = opened != nullptr && !diviva::equsym(4, block, opened->name);
-  if (heading && fault.find("which is not a") != std::string::npos) {
-    fault += " (a block heading: the END line of the " + std::string(block) + " block is missing?)";
-  }
-  const SourceLine at = source_of_last_read(config);
-  std::string shown(line);
-  shown.erase(shown.find_last_not_of(' ') + 1);
-  return Misread{fortio::write_string("('ERROR - ',A,' block, line ',I0,' of ',A,': \"',A,'\"')",
-                                      {block, at.line, at.file, shown}),
-                 std::move(fault)};
-}
-
-}  // namespace
-
-std::optional<Misread> misread_in(const ConfigWalk& config, std::string_view block, std::string& line, const LineLayout& layout) {
+std::optional<std::string> misread_or_read(std::string& line, const LineLayout& layout) {
   auto fault = misread_number(line, layout);
-  if (!fault) {
-    line = without_zeros_past_fields(line, layout);
-    line = layout::without_remark(line, remark_of(line, layout));  // the reader reads no remark
-    return std::nullopt;
-  }
-  return misread_message(config, block, line, std::move(*fault));
+  if (fault) return fault;
+  line = without_zeros_past_fields(line, layout);
+  line = layout::without_remark(line, remark_of(line, layout));  // the reader reads no remark
+  return std::nullopt;
 }
 
 std::optional<std::string> misread_whatever_the_key(std::string_view line, std::span<const LineLayout> kinds) {
@@ -804,13 +670,6 @@ std::optional<std::string> misread_whatever_the_key(std::string_view line, std::
     shared = std::move(fault);
   }
   return shared;
-}
-
-std::optional<Misread> misread_whatever_the_key_in(const ConfigWalk& config, std::string_view block, std::string_view line,
-                                                   std::span<const LineLayout> kinds) {
-  auto fault = misread_whatever_the_key(line, kinds);
-  if (!fault) return std::nullopt;
-  return misread_message(config, block, line, std::move(*fault));
 }
 
 std::string refused_value(std::string_view block, const SourceLine& at, const std::string& line,

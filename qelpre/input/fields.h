@@ -25,40 +25,14 @@
 
 namespace qelpre {
 
-class ConfigWalk;  // walk.h
-
 // ---- Lines of the configuration ----------------------------------------------
 
-// A line of a text the user wrote.
+// A line of a text the user wrote (configlines.h finds the line of a
+// record of the configuration's walk).
 struct SourceLine {
   std::string file;  // e.g. fort.2
   int line = 0;      // from 1; 0: none
 };
-// The line that record `record` (from 1) of the configuration was made
-// from (line 0 outside its records).
-SourceLine source_of_record(const ConfigWalk& config, int record);
-// The same for the record last read from the configuration.
-SourceLine source_of_last_read(const ConfigWalk& config);
-
-// ---- The block being read ----------------------------------------------------
-
-// While it lives, the messages about a record of the configuration that
-// cannot be read and about its end name this block and the line of its
-// heading (the record last read when the reader is made).
-class BlockBeingRead {
- public:
-  BlockBeingRead(const ConfigWalk& config, std::string_view block);
-  ~BlockBeingRead();
-  BlockBeingRead(const BlockBeingRead&) = delete;
-  BlockBeingRead& operator=(const BlockBeingRead&) = delete;
-};
-
-// The messages of an end of file and of a record that cannot be read in
-// the configuration: with a block being read or on a copy, the block's name
-// and the lines of the text the user wrote; otherwise the unit and its
-// file.  One record each (written to `nfile6`, first column '0').
-void write_end_of_file(int nfile6, const ConfigWalk& config);
-void write_unreadable(int nfile6, const ConfigWalk& config);
 
 // ---- Numbers in fixed columns -------------------------------------------------
 
@@ -90,33 +64,16 @@ struct LineLayout {
   bool card_apart = false;
 };
 
-// The layouts of the line kinds of the configuration (linekind.h) with the
-// uses of their number fields:
-// - item_line: an item line, "(A8,1X,E10.2)", its value used unless `used`
-//   is false; with `second`, the item line of two values (a second number
-//   in columns 34-43 used as it says);
-// - engine_line: a line of the ENGINESIMULATION block, its value used
-//   unless `used` is false;
-// - zone_number_line: a REACTOR line of the MULTIZONE block;
-// - vector_line: a vector line of the manifold blocks, each number field
-//   used as `uses` says.
-// The records of the files that the engine model reads, the layouts of
-// their line kinds (kinds::exhaust, kinds::zone_count, kinds::zone_share
-// of linekind.h), each made from the format below:
+// The format strings of the records of the files that the engine model
+// reads (the line kinds kinds::exhaust, kinds::zone_count and
+// kinds::zone_share of linekind.h are made from them):
 // - a record of the exhaust file fort.32: label in columns 1-8, value in
 //   10-23 (1PE14.6), the writer's unit after it;
 // - the records of the zone-fraction file fort.33: the zone count in 1-4
 //   (I4), then one share per record in 2-13 (1PE12.4).
-LineLayout item_line(bool used, std::optional<FieldUse> second = std::nullopt);
 inline constexpr std::string_view kExhaustRecordFormat = "(A8,1X,1PE14.6)";
 inline constexpr std::string_view kZoneCountFormat = "(I4)";
 inline constexpr std::string_view kZoneShareFormat = "(1X,1PE12.4)";
-LineLayout engine_line(bool used);
-LineLayout zone_number_line();
-LineLayout vector_line(std::vector<FieldUse> uses);
-LineLayout exhaust_record();
-LineLayout zone_count_record();
-LineLayout zone_share_record();
 
 // Whether a line read as an item line is an END line (or a comment line
 // that a reader skips): its numbers are read but not used.
@@ -163,16 +120,20 @@ std::optional<std::string> number_read_whole(std::string_view line, const LineLa
 // misread_number looks at the line without it.
 int remark_of(std::string_view line, const LineLayout& layout);
 
-// A misread number of the record just read from the configuration in `block`: the
-// first line of the message ("ERROR - HEATTRANS block, line 23 of fort.2:
-// "..."") and the second (the sentence of misread_number).  When nothing
-// is misread, the remark of `line` is blanked: the reader reads the line as
-// the layout does, without it.
+// The sentence of misread_number for `line`; when nothing is misread,
+// nothing, with `line` as the layout reads it: the zeros that a number
+// runs on with past its field blanked and its remark blanked (the reader
+// reads the line so).
+std::optional<std::string> misread_or_read(std::string& line, const LineLayout& layout);
+
+// A misread number of a record of the configuration: the first line of the
+// message ("ERROR - HEATTRANS block, line 23 of fort.2: "..."") and the
+// second (the sentence of misread_number); misread_in of configlines.h
+// makes it.
 struct Misread {
   std::string where;
   std::string fault;
 };
-std::optional<Misread> misread_in(const ConfigWalk& config, std::string_view block, std::string& line, const LineLayout& layout);
 
 // The checks of misread_number that every line of a kind gets whatever its
 // key (a number in the name columns, a letter or a digit beside a name,
@@ -182,11 +143,8 @@ std::optional<Misread> misread_in(const ConfigWalk& config, std::string_view blo
 // fields.  The sentence misread_number would give under each of them, when
 // these checks refuse the line under all of them with the same sentence;
 // nothing otherwise (a line that one of its readers might read as written
-// is never named).  misread_whatever_the_key_in: the same as the two lines
-// of misread_in, for the record just read from the configuration in `block`.
+// is never named).
 std::optional<std::string> misread_whatever_the_key(std::string_view line, std::span<const LineLayout> kinds);
-std::optional<Misread> misread_whatever_the_key_in(const ConfigWalk& config, std::string_view block, std::string_view line,
-                                                   std::span<const LineLayout> kinds);
 
 // The message for a value that its quantity cannot take: the block, the
 // line of the text the user wrote (`at`) and the line as written, the rule

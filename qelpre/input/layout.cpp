@@ -5,36 +5,36 @@
 #include <cctype>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/util/number_text.h"
 
 namespace qelpre::layout {
 
 namespace {
 
-bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+// What a number and its characters are is the grammar's
+// (diviva/util/number_text.h); the remark rule asks it about the words it
+// finds beside the fields.
+using diviva::numtext::digit;
+using diviva::numtext::exponent_letter;
+using diviva::numtext::sign;
 
 // A word that begins as a number does: a digit, or a sign or a point
 // before one.
-bool numeric(std::string_view w) {
-  std::size_t i = 0;
-  if (i < w.size() && (w[i] == '+' || w[i] == '-')) ++i;
-  if (i < w.size() && w[i] == '.') ++i;
-  return i < w.size() && digit(w[i]);
-}
+bool numeric(std::string_view w) { return diviva::numtext::begins_number(w); }
 
 // A word that can be the end of a number cut by a blank: an exponent
 // ("E+03", "D3") or a sign alone.
 bool number_end(std::string_view w) {
-  if (w == "+" || w == "-") return true;
-  if (w.empty() || std::string_view("EeDd").find(w[0]) == std::string_view::npos) return false;
+  if (w.size() == 1 && sign(w[0])) return true;
+  if (w.empty() || !exponent_letter(w[0])) return false;
   std::size_t i = 1;
-  if (i < w.size() && (w[i] == '+' || w[i] == '-')) ++i;
+  if (i < w.size() && sign(w[i])) ++i;
   return i == w.size() || digit(w[i]);
 }
 
-// A character that stands in no number.
-bool no_number_char(char c) {
-  return c != ' ' && !digit(c) && std::string_view("+-.,=EeDdQq").find(c) == std::string_view::npos;
-}
+// A character that stands in no number (nor a decimal comma or the '=' of
+// an item line).
+bool no_number_char(char c) { return c != ' ' && c != ',' && c != '=' && !diviva::numtext::number_char(c); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/util/number_text.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/mechio.h"
 #include "qelpre/input/written.h"
@@ -483,6 +484,45 @@ const NamedKind* reading(std::string_view block, std::string_view line) {
 }
 
 }  // namespace kinds
+
+namespace names {
+
+const NameLayout& species_list() {
+  static const NameLayout l = kinds::species_list().name_fields(",/");
+  return l;
+}
+
+const NameLayout& species_block() {
+  static const NameLayout l = kinds::species_list().name_fields("*+>$,/");
+  return l;
+}
+
+const NameLayout& reaction_terms() {
+  static const NameLayout l = kinds::reaction_terms().name_fields(",/+=>");
+  return l;
+}
+
+}  // namespace names
+
+LineLayout item_line(bool used, std::optional<FieldUse> second) {
+  const FieldUse first = used ? FieldUse::value : FieldUse::unused;
+  if (!second) return kinds::item().layout({first});
+  // A line whose value is not used uses no second number either.
+  const FieldUse time = used || *second == FieldUse::blank ? *second : FieldUse::unused;
+  return kinds::item_pair().layout({first, time});
+}
+
+LineLayout engine_line(bool used) { return kinds::engine().layout({used ? FieldUse::value : FieldUse::unused}); }
+
+LineLayout zone_number_line() { return kinds::zone_number().layout({FieldUse::value}); }
+
+LineLayout vector_line(std::vector<FieldUse> uses) { return kinds::vector().layout(std::move(uses)); }
+
+LineLayout exhaust_record() { return kinds::exhaust().layout({FieldUse::value}); }
+
+LineLayout zone_count_record() { return kinds::zone_count().layout({FieldUse::value}); }
+
+LineLayout zone_share_record() { return kinds::zone_share().layout({FieldUse::value}); }
 
 namespace {
 

@@ -13,7 +13,7 @@
 // with that same format from the line as checked (its remark blanked).  A
 // reader holds no format and no column text of its own: it asks its kind
 // for the values by their roles, and the naming of later refused lines
-// (refused_config.h, mech::more_refused_lines) asks the same kinds.
+// (refused_config.h, mech::more_refused_lines of mechrefused.h) asks the same kinds.
 //
 // Every reader states the fields it reads: the configuration's readers the
 // uses of the number fields (layout), the mechanism's readers the roles of
@@ -38,6 +38,8 @@
 #include "qelpre/input/numcols.h"
 
 namespace qelpre {
+
+class ConfigWalk;  // walk.h
 
 // The values of a line as its kind read them: one per field of its
 // format, in order.
@@ -306,6 +308,45 @@ std::string blocks_of(std::string_view name);
 // (COMMENT, COLL).
 const NamedKind* reading(std::string_view block, std::string_view line);
 }  // namespace kinds
+
+namespace names {
+
+// Species lists of the configuration (QUAS, ZERO): the NAME fields of the
+// species-list line kind (kinds::species_list, "(7(A8,A1))": seven names a
+// line in columns 1-8, 10-17, ..., 55-62), each with a separator column
+// after it.
+const NameLayout& species_list();
+// The SPECIES block: the same fields, each with its flag column after it
+// ("*", "+", ">", "$"; the front end writes "," where there is no flag).
+const NameLayout& species_block();
+// Terms of a reaction vector (PART): the NAME fields of the reaction-term
+// line kind (kinds::reaction_terms, "(6(I2,1X,A8,A1))": a coefficient in
+// columns 1-2, a blank column, a name in columns 4-11, a separator in
+// column 12; twelve columns a term, six terms a line).
+const NameLayout& reaction_terms();
+
+}  // namespace names
+
+// The layouts of the line kinds of the configuration with the uses of
+// their number fields:
+// - item_line: an item line, "(A8,1X,E10.2)" (kinds::item), its value used
+//   unless `used` is false; with `second`, the item line of two values
+//   (kinds::item_pair: a second number in columns 34-43 used as it says);
+// - engine_line: a line of the ENGINESIMULATION block, its value used
+//   unless `used` is false;
+// - zone_number_line: a REACTOR line of the MULTIZONE block;
+// - vector_line: a vector line of the manifold blocks, each number field
+//   used as `uses` says;
+// - exhaust_record, zone_count_record, zone_share_record: the records of
+//   the engine model's files fort.32 and fort.33 (kExhaustRecordFormat,
+//   kZoneCountFormat and kZoneShareFormat of fields.h).
+LineLayout item_line(bool used, std::optional<FieldUse> second = std::nullopt);
+LineLayout engine_line(bool used);
+LineLayout zone_number_line();
+LineLayout vector_line(std::vector<FieldUse> uses);
+LineLayout exhaust_record();
+LineLayout zone_count_record();
+LineLayout zone_share_record();
 
 // How the reader of a block reads its lines, for the naming of its later
 // refused lines: the layouts it may read a line with (one for each way its

@@ -8,7 +8,6 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelpre/input/keywords.h"
-#include "qelpre/input/linekind.h"
 #include "qelpre/input/numcols.h"
 
 namespace qelpre::names {
@@ -50,23 +49,8 @@ NameLayout name_fields_of(std::string_view format, std::string_view line_format,
   return {places[0].first, width, count > 1 ? places[1].first - places[0].first : width, count, marks};
 }
 
-const NameLayout& species_list() {
-  static const NameLayout l = kinds::species_list().name_fields(",/");
-  return l;
-}
-
-const NameLayout& species_block() {
-  static const NameLayout l = kinds::species_list().name_fields("*+>$,/");
-  return l;
-}
-
 const NameLayout& third_bodies() {
   static const NameLayout l = name_fields_of(mech::kThirdBodiesFormat, keywords::kLine, ",/");
-  return l;
-}
-
-const NameLayout& reaction_terms() {
-  static const NameLayout l = kinds::reaction_terms().name_fields(",/+=>");
   return l;
 }
 

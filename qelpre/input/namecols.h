@@ -31,25 +31,14 @@ NameLayout name_fields_of(std::string_view format, std::string_view line_format,
 // The name fields of each list, made from the format string its reader
 // reads the line with, so that a change of the format moves the columns
 // the rule looks at; only the marks are written here.  Each is made when
-// first asked for and lives as long as the program.
+// first asked for and lives as long as the program.  Those of the
+// configuration's line kinds (species_list, species_block, reaction_terms)
+// are made by the kinds themselves (linekind.h).
 //
-// Species lists of the configuration (QUAS, ZERO): the NAME fields of the
-// species-list line kind (kinds::species_list, "(7(A8,A1))": seven names a
-// line in columns 1-8, 10-17, ..., 55-62), each with a separator column
-// after it.
-const NameLayout& species_list();
-// The SPECIES block: the same fields, each with its flag column after it
-// ("*", "+", ">", "$"; the front end writes "," where there is no flag).
-const NameLayout& species_block();
 // Lines of third bodies (COLL): the fields mech::kThirdBodiesFormat
 // ("(16(A8,1X))") reads inside the columns the line is read from
 // (keywords::kLine): names in columns 1-8, 10-17, ..., 73-80.
 const NameLayout& third_bodies();
-// Terms of a reaction vector (PART): the NAME fields of the reaction-term
-// line kind (kinds::reaction_terms, "(6(I2,1X,A8,A1))": a coefficient in
-// columns 1-2, a blank column, a name in columns 4-11, a separator in
-// column 12; twelve columns a term, six terms a line).
-const NameLayout& reaction_terms();
 
 // A column next to a name field that holds part of a name.
 struct OffName {

@@ -13,11 +13,8 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
-#include "qelpre/input/keywords.h"
+#include "diviva/util/number_text.h"
 #include "qelpre/input/layout.h"
-#include "qelpre/input/mechkinds.h"
-#include "qelpre/input/mechwalk.h"
-#include "qelpre/input/mechio.h"
 #include "qelpre/input/written.h"
 
 namespace qelpre::mech {
@@ -129,44 +126,37 @@ const Described& described(std::string_view format, std::initializer_list<std::s
 }
 
 
-bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-bool exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
-bool sign(char c) { return c == '+' || c == '-'; }
-// A character that can stand in a number.
-bool number_char(char c) { return digit(c) || c == '.' || sign(c) || exponent_letter(c); }
+// What the pieces on either side of an edge are, as parts of a number, is
+// the grammar's (diviva/util/number_text.h); these say what the pieces
+// make of the edge between them.
+using diviva::numtext::digit;
+using diviva::numtext::ends_in_exponent;
+using diviva::numtext::ends_open;
+using diviva::numtext::exponent_at_end;
+using diviva::numtext::exponent_letter;
+using diviva::numtext::number_char;
+using diviva::numtext::sign;
 
-// True when `t` (no blanks) is a number as an E or F field reads it: an
-// optional sign, digits with at most one decimal point, and an optional
-// exponent (E or D with an optional sign, or a sign alone, then digits).
-bool whole_number(std::string_view t) {
-  const auto n = written::parse(t);
-  return n && (n->exponent.empty() || (n->exponent[0] != 'Q' && n->exponent[0] != 'q'));
-}
+// True when `t` (no blanks) is a number as the grammar has it.
+bool whole_number(std::string_view t) { return diviva::numtext::parse(t).has_value(); }
 
-// A piece that cannot end a number: it ends in a point, an exponent letter
-// or a sign.
-bool ends_open(std::string_view l) {
-  const char c = l.back();
-  return c == '.' || exponent_letter(c) || sign(c);
+// An exponent of one digit after its letter, without a sign ("3.5E3"): no
+// edit writes one (a written exponent has a sign and two digits), a hand
+// does, and it ends where it ends unless what follows carries it on.
+bool ends_in_unsigned_short_exponent(std::string_view l) {
+  const auto e = exponent_at_end(l);
+  return ends_in_exponent(l, 1) && e.letter;
 }
 
 // The boundary cuts an exponent: the left piece ends in an exponent of
 // other than two digits and a digit or point follows ("E+1" | "3", "E+042" |
 // ".7000" from a b begun one column left of its field).
-// An exponent of one digit after its letter, without a sign ("3.5E3"): no
-// edit writes one (a written exponent has a sign and two digits), a hand
-// does, and it ends where it ends unless what follows carries it on.
-bool ends_in_unsigned_short_exponent(std::string_view l) {
-  const std::size_t x = l.find_last_of("EeDd+-");
-  return x != std::string_view::npos && x > 0 && l.size() - x - 1 == 1 && digit(l.back()) && exponent_letter(l[x]);
-}
-
 // An unsigned exponent of one digit ends at the edge when a number of its
 // own follows and the two together are no number ("3.5E3" | "1000.00":
 // 3500 and 1000, each read as written).
 bool cuts_exponent(std::string_view l, std::string_view r) {
-  const std::size_t x = l.find_last_of("EeDd+-");
-  if (x == std::string_view::npos || x == 0 || l.size() - x - 1 == 2 || !(digit(r[0]) || r[0] == '.')) return false;
+  const auto e = exponent_at_end(l);
+  if (e.at == std::string_view::npos || e.after == 2 || !(digit(r[0]) || r[0] == '.')) return false;
   if (ends_in_unsigned_short_exponent(l) && whole_number(r)) return whole_number(std::string(l) + std::string(r));
   return true;
 }
@@ -175,7 +165,7 @@ bool cuts_exponent(std::string_view l, std::string_view r) {
 // same on either side of the boundary ("2.7000" | "0").
 bool zeros_after_plain(std::string_view l, std::string_view r) {
   const bool zeros = r.find_first_not_of('0') == std::string_view::npos;
-  const bool plain = l.find('.') != std::string_view::npos && l.find_first_of("EeDd+-", 1) == std::string_view::npos;
+  const bool plain = l.find('.') != std::string_view::npos && exponent_at_end(l).at == std::string_view::npos;
   return zeros && plain;
 }
 
@@ -187,25 +177,11 @@ bool carries_on(std::string_view l, std::string_view r) {
   return !zeros_after_plain(l, r);
 }
 
-// The left piece ends in an exponent of two digits ("1.880E+38", "1.5E13").
-bool ends_in_exponent(std::string_view l) {
-  const std::size_t x = l.find_last_of("EeDd+-");
-  if (x == std::string_view::npos || x == 0 || l.size() - x - 1 != 2) return false;
-  return digit(l[x + 1]) && digit(l[x + 2]);
-}
-
-// The piece ends in an exponent of one digit ("9.000E+1", "1.5D3", "2.5-1"):
-// an exponent of two digits cut after its first.
-bool ends_in_short_exponent(std::string_view l) {
-  const std::size_t x = l.find_last_of("EeDd+-");
-  return x != std::string_view::npos && x > 0 && l.size() - x - 1 == 1 && digit(l[x + 1]);
-}
-
 // Two whole numbers touch at a boundary that the line itself marks: a move
 // of either by a column would cut the exponent before it or carry the sign
 // after it across.
 bool boundary_marked(std::string_view l, std::string_view r) {
-  return sign(r[0]) || ends_in_exponent(l) || zeros_after_plain(l, r) ||
+  return sign(r[0]) || ends_in_exponent(l, 2) || zeros_after_plain(l, r) ||
          (ends_in_unsigned_short_exponent(l) && whole_number(r) && !whole_number(std::string(l) + std::string(r)));
 }
 
@@ -290,13 +266,12 @@ NumberAcross apart_at_boundary(std::string_view line, const Stretch& L, const St
     // 1000, as written).
     std::string r;
     for (int c = begin; c <= right; ++c) r += at(c);
-    across = (ends_in_short_exponent(l) && (!ends_in_unsigned_short_exponent(l) || whole_number(l + r))) ||
+    across = (ends_in_exponent(l, 1) && (!ends_in_unsigned_short_exponent(l) || whole_number(l + r))) ||
              exponent_letter(l.back()) || sign(l.back()) || next <= R.last;
   } else if (L.kind == K::kNumber && R.kind == K::kNumber && first == ' ' && left_piece && end == cut &&
              right_piece && at(begin) == '.') {
-    const std::size_t x = l.find_last_of("EeDd+-");
-    across = x != std::string::npos && x > 0 && l.size() - x - 1 >= 3 &&
-             l.find_first_not_of("0123456789", x + 1) == std::string::npos;
+    const auto e = exponent_at_end(l);
+    across = e.at != std::string_view::npos && e.after >= 3 && e.digits;
   } else if (L.kind == K::kUnread && R.kind == K::kNumber && first == ' ' &&
              (at(cut) == '-' || (!digits_unread && (digit(at(cut)) || at(cut) == '.')))) {
     across = at(cut) != '-' || right_piece;
@@ -709,9 +684,7 @@ bool cut_number(int lunit, std::string_view line, const LineLayout& layout, std:
   const std::string seen = as_read(line, layout);
   const NumberAcross n = number_across(seen, layout);
   if (n.column == 0) return false;
-  for (const char c : n.written) {
-    if (!number_char(c) && c != ' ') return false;
-  }
+  if (!diviva::numtext::number_chars_only(n.written)) return false;
   return !numbers_in_their_fields(lunit, line, layout, where);
 }
 
@@ -733,48 +706,6 @@ bool numbers_with_points(int lunit, std::string_view line, const LineLayout& lay
     ok = false;
   }
   return ok;
-}
-
-int more_refused_lines(MechanismWalk& text, int lunit, int named) {
-  std::string line;
-  bool refused_reaction = true;  // continuation lines of the reaction refused last
-  bool second_falloff = false;   // the next "#" line is the second of its pair
-  bool sticking = false;         // the next reaction follows STIC
-  auto checked = [&](const std::string& l, const LineKind& kind) {
-    if (!kind.numbers_hold(lunit, l, text.where())) {
-      ++named;
-      refused_reaction = true;
-    }
-  };
-  while (named < kMostRefusedLines && text.next(line)) {
-    const Continuation c = continuation_of(line);
-    if (c != Continuation::none) {
-      const bool second = c == Continuation::fall_off && second_falloff;
-      second_falloff = c == Continuation::fall_off && !second_falloff;
-      if (refused_reaction) continue;
-      checked(line, c == Continuation::vt        ? vt()
-                    : c == Continuation::special ? special()
-                    : second                     ? fall_off_2()
-                                                 : fall_off_1());
-      continue;
-    }
-    refused_reaction = false;
-    second_falloff = false;
-    const std::string& key = line;
-    if (comment_key(key)) continue;
-    if (marks_sticking(key)) {
-      sticking = true;
-      continue;
-    }
-    if (ends_mechanism(key)) break;
-    if (opens_two_line_form(key)) {
-      std::string first;
-      if (!text.next(first) || !text.next(line)) break;
-    }
-    checked(line, sticking ? mech::sticking() : reaction());
-    sticking = false;
-  }
-  return named;
 }
 
 }  // namespace qelpre::mech

@@ -14,10 +14,6 @@
 #include <string_view>
 #include <vector>
 
-namespace qelpre {
-class MechanismWalk;  // qelpre/input/mechwalk.h
-}  // namespace qelpre
-
 namespace qelpre::mech {
 
 // A stretch of columns of a line (1-based, inclusive).
@@ -228,15 +224,8 @@ bool cut_number(int lunit, std::string_view line, const LineLayout& layout, std:
 // `lunit`.  False when there was one.
 bool numbers_with_points(int lunit, std::string_view line, const LineLayout& layout, std::string_view where = {});
 
-// The most lines of the mechanism text named as refused in one run.
+// The most lines of the mechanism text named as refused in one run (and of
+// the configuration: refused_config.h); mechrefused.h names them.
 inline constexpr int kMostRefusedLines = 50;
-
-// After a refused reaction (`named` lines named so far): reads on in the
-// mechanism text to the end of the reactions (END or 000) and checks the
-// numbers of every later reaction line and its continuation lines ("$", "#", "@")
-// as the reader does, writing each line's message to `lunit`, until
-// kMostRefusedLines are named in all.  The continuation lines of the
-// reaction refused last are passed over.  Returns the lines named in all.
-int more_refused_lines(MechanismWalk& text, int lunit, int named);
 
 }  // namespace qelpre::mech

@@ -3,6 +3,7 @@
 #include "qelpre/input/once.h"
 
 #include "diviva/fortio/fortio.h"
+#include "qelpre/input/configlines.h"
 
 namespace qelpre {
 

@@ -15,6 +15,8 @@
 
 namespace qelpre {
 
+class ConfigWalk;  // walk.h
+
 class ItemsOnce {
  public:
   // `block` is the name of a block of keywords::kBlocks.

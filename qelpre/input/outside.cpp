@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/records.h"

@@ -1,11 +1,11 @@
 #pragma once
-// The records of the input files as the readers take them, and the end of
-// the run on one that cannot be read: the units of the listing and of the
-// comment-free copies, reading one record of the configuration (from its
-// walk, walk.h), the messages of an end of file and of an unreadable
-// record, and the single fatal-end routine that every step ends the run
-// with.  The reading layer stands on this file alone; the steps of qelpre/
-// see it through qelpre.h.
+// The units of the input files, and the end of the run: the units of the
+// listing and of the comment-free copies, the messages of an end of file
+// and of an unreadable record of a file of its own, and the single
+// fatal-end routine that every step ends the run with (reading one record
+// of the configuration from its walk, and its end or unreadable record:
+// configlines.h).  The reading layer stands on this file; the steps of
+// qelpre/ see it through qelpre.h.
 
 #include <cstddef>
 #include <initializer_list>
@@ -16,8 +16,6 @@
 #include "diviva/util/util.h"
 
 namespace qelpre {
-
-class ConfigWalk;  // walk.h
 
 // Keyword comparison: the first n characters, case ignored.
 using diviva::equsym;
@@ -53,28 +51,5 @@ inline constexpr std::string_view kEndOfFileMessage =
     "(1H0,5X,'ERROR - Unexpected end of file on unit ',I3,' (',A,')')";
 inline constexpr std::string_view kUnreadableMessage =
     "(1H0,5X,'ERROR - Unreadable input on unit ',I3,' (',A,'): ',A)";
-// Those messages for the configuration, then the end as fatal(); for a
-// comment-free copy the messages name the block being read and the line
-// the user wrote instead (see fields.h).
-[[noreturn]] void fatal_end_of_file(const ConfigWalk& config);
-[[noreturn]] void fatal_unreadable(const ConfigWalk& config);
-
-// Reads the next record of the configuration from its walk.  A record that
-// cannot be read with its edit descriptors ends the run through fatal()
-// with the layer's message; the result is IoStat::ok or IoStat::end.
-diviva::fortio::IoStat read_rec(ConfigWalk& config, std::string_view format,
-                                std::initializer_list<diviva::fortio::InArg> items = {});
-// The same for a reader that has no end-of-file branch: an end of file ends
-// the run through fatal() as well.
-void read_req(ConfigWalk& config, std::string_view format, std::initializer_list<diviva::fortio::InArg> items = {});
-
-// True when the record just read from the configuration holds a name or a number after
-// column `last`, which a layout of `last` columns does not read: an item
-// begins there by the remark rule of the lines of items
-// (layout::item_after: a letter or a digit after blanks and the separators
-// , and /; a remark, such as one that begins with !, is no item).  `line` is
-// then the record without its trailing blanks.  The reading position stays
-// where it was.
-bool text_beyond(const ConfigWalk& config, std::size_t last, std::string& line);
 
 }  // namespace qelpre

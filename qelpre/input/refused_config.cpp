@@ -2,11 +2,11 @@
 
 #include "qelpre/input/refused_config.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "qelpre/input/configlines.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
@@ -19,15 +19,13 @@ namespace fortio = diviva::fortio;
 
 namespace {
 
-// The options of the run; none until they are read.
-std::array<int, diviva::opt::kCount> g_options{};
-
 // Whether the lines of a later block `block` are looked at: as the block
-// table says, for the options of the run.
-bool looked_at_later(const keywords::Block& block) {
+// table says, for the options of the run `nopt` (nullptr: none read yet).
+bool looked_at_later(const keywords::Block& block, const int* nopt) {
   switch (block.later) {
     case keywords::Later::always: return true;
-    case keywords::Later::with_option: return diviva::opt::value(g_options.data(), block.read_by.option) > 0;
+    case keywords::Later::with_option:
+      return nopt != nullptr && diviva::opt::value(nopt, block.read_by.option) > 0;
     case keywords::Later::no: break;
   }
   return false;
@@ -35,11 +33,7 @@ bool looked_at_later(const keywords::Block& block) {
 
 }  // namespace
 
-void data_set_blocks_read(const int* nopt) {
-  for (int k = 0; k < diviva::opt::kCount; ++k) g_options[static_cast<std::size_t>(k)] = nopt[k];
-}
-
-int name_later_refused_lines(ConfigWalk& config, int nfile6, std::string_view block) {
+int name_later_refused_lines(ConfigWalk& config, int nfile6, std::string_view block, const int* nopt) {
   int named = 0;
   std::string in(block);  // the block the lines stand in; empty: outside blocks
   static const BlockReading kNone{};
@@ -51,7 +45,7 @@ int name_later_refused_lines(ConfigWalk& config, int nfile6, std::string_view bl
     if (in.empty()) {
       if (const keywords::Block* opened = keywords::block_opened_by(line)) {
         in = opened->name;
-        lines = looked_at_later(*opened) ? &reading_of(in) : &kNone;
+        lines = looked_at_later(*opened, nopt) ? &reading_of(in) : &kNone;
       }
       continue;
     }

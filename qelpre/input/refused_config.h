@@ -8,13 +8,6 @@ namespace qelpre {
 
 class ConfigWalk;  // walk.h
 
-// The options of the run (diviva::opt::kCount words), which say the blocks
-// of the data sets that it reads besides CONDITIONS: the blocks that the
-// block table marks keywords::Later::with_option, each when its option is
-// above 0 (HEATTRANS with option Wall, ENGINESIMULATION with option
-// Engine); none until this is called.
-void data_set_blocks_read(const int* nopt);
-
 // A number line of block `block` of the configuration `config` was
 // just read and refused, and its message written: reads on through the
 // later lines of the copy and names each that its reader would refuse
@@ -24,12 +17,15 @@ void data_set_blocks_read(const int* nopt);
 // Looked at are the rest of `block` and the later blocks that the run
 // reads after the manifold blocks, whatever refused the first line: the
 // blocks that the block table marks keywords::Later::always (CONDITIONS) and
-// the data-set blocks of data_set_blocks_read.  A
+// the data-set blocks that the run's options `nopt` (diviva::opt::kCount
+// words; nullptr: none read yet) say it reads, those that the block table
+// marks keywords::Later::with_option, each when its option is above 0
+// (HEATTRANS with option Wall, ENGINESIMULATION with option Engine).  A
 // manifold block later in the text is read before them or not at all, and
 // the MULTIZONE block is left out, as its kind of line depends on the key
 // (REACTOR lines have a layout of their own); lines outside blocks,
 // headings and END lines are not looked at.  The caller ends the run as it
 // would have.  Returns the lines named here.
-int name_later_refused_lines(ConfigWalk& config, int nfile6, std::string_view block);
+int name_later_refused_lines(ConfigWalk& config, int nfile6, std::string_view block, const int* nopt);
 
 }  // namespace qelpre

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "qelpre/input/fields.h"
 #include "qelpre/input/records.h"
 
 namespace qelpre {
@@ -97,10 +96,6 @@ void config_backspace(ConfigWalk& config) {
   if (config.cursor > 0) --config.cursor;
 }
 
-fortio::IoStat config_read(ConfigWalk& config, std::string_view format, std::initializer_list<fortio::InArg> items) {
-  return read_rec(config, format, items);
-}
-
 bool config_find(ConfigWalk& config, std::string_view block, int after) {
   const keywords::Block& wanted = keywords::block_named(block);
   config_rewind(config);
@@ -123,8 +118,8 @@ std::string config_last_line(const ConfigWalk& config) {
 }
 
 int config_source_line(const ConfigWalk& config, int record) {
-  const SourceLine source = source_of_record(config, record);
-  return source.line > 0 ? source.line : record;
+  const int line = record >= 1 && record <= config.size() ? config.at(record).line : 0;
+  return line > 0 ? line : record;
 }
 
 std::string config_source_name(const ConfigWalk& config) { return config.file; }

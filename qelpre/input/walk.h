@@ -101,6 +101,14 @@ class ConfigWalk {
   bool copy = false;                  // made by remcom (false: a file of its own)
   int unit = 0;                       // the unit it was written to or read from
   int cursor = 0;                     // records read since the last rewind
+  // The blocks being read (BlockBeingRead of configlines.h), innermost last: the
+  // messages of an end of file and of a record that cannot be read name
+  // the innermost one and the line of its heading.
+  struct OpenBlock {
+    std::string block;
+    int heading = 0;  // the record of its heading (the record last read when it opened)
+  };
+  std::vector<OpenBlock> open_blocks;
 
   // Record `record` (from 1).
   const WalkedRecord& at(int record) const { return records[static_cast<std::size_t>(record - 1)]; }
@@ -125,10 +133,6 @@ diviva::fortio::IoStat walk_read(ConfigWalk& walk, std::string_view format,
 diviva::fortio::IoStat config_get(ConfigWalk& config, std::string_view format,
                                   std::initializer_list<diviva::fortio::InArg> items);
 
-// Reads one record of the configuration; an unreadable record ends the run
-// (fatal), end of file comes back as IoStat::end.
-diviva::fortio::IoStat config_read(ConfigWalk& config, std::string_view format,
-                                   std::initializer_list<diviva::fortio::InArg> items = {});
 // From the top of the configuration copy, the first line after record
 // `after` that opens the block named `block` in keywords::kBlocks (its
 // heading, as keywords::block_opened_by recognises it): true with the

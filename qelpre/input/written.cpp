@@ -15,12 +15,7 @@
 namespace qelpre::written {
 
 namespace fortio = diviva::fortio;
-
-namespace {
-
-bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-
-}  // namespace
+using diviva::numtext::digit;
 
 std::optional<Edit> edit(std::string_view d) {
   Edit e;
@@ -105,16 +100,7 @@ std::string exponent_form(const Number& n) {
   const std::string& m = n.point >= 0 ? n.digits.substr(0, static_cast<std::size_t>(n.point)) : n.digits;
   for (char c : m)
     if (!(digits.empty() && c == '0')) digits += c;
-  long exponent = static_cast<long>(digits.size()) - 1;
-  if (!n.exponent.empty()) {
-    std::size_t k = 0;
-    if (!(n.exponent[0] == '+' || n.exponent[0] == '-' || digit(n.exponent[0]))) ++k;
-    long e = 0, es = 1;
-    if (k < n.exponent.size() && (n.exponent[k] == '+' || n.exponent[k] == '-')) es = n.exponent[k++] == '-' ? -1 : 1;
-    for (; k < n.exponent.size(); ++k)
-      if (digit(n.exponent[k])) e = 10 * e + (n.exponent[k] - '0');
-    exponent += es * e;
-  }
+  const long exponent = static_cast<long>(digits.size()) - 1 + diviva::numtext::exponent_of(n);
   if (n.point >= 0) digits += n.digits.substr(static_cast<std::size_t>(n.point));
   digits.erase(digits.find_last_not_of('0') + 1);
   if (digits.empty()) digits.push_back('0');  // a zero

@@ -15,6 +15,7 @@
 
 #include "diviva/fortio/detail.h"
 #include "diviva/fortio/fortio.h"
+#include "diviva/util/number_text.h"
 #include "support/capture.h"
 #include "support/workdir.h"
 
@@ -80,6 +81,29 @@ TEST_F(Units, EndOfFileAndReadErrorsComeBackToTheCaller) {
 // A file one program writes and another reads is read with the writer's
 // format: its texts are passed over where they stand, and a record with
 // other text in their columns is refused, naming the text and the columns.
+// A field read as written holds a number when the grammar of every input
+// says it is one (or a word of a value that is not finite), and the record
+// layer reads it so; what the grammar refuses, the record layer refuses.
+TEST(ReadAsWritten, TakesTheNumbersOfTheOneGrammar) {
+  const char* const fields[] = {"3.870E+04", " -0.86 ", "+1.5", ".5", "5.", "1.5D+03", "1.5e3", "1.5Q3", "1.0-150",
+                                "2.5+1", "Inf", "-Infinity", "NaN", "nan(0x1)", "7.400E+", "7.4E", "7.4-", "-", "+",
+                                ".", "E5", "1.2.3", "1,5", "--1", "1E+5X", "Info"};
+  for (const char* f : fields) {
+    SCOPED_TRACE(f);
+    double v = 0.0;
+    std::string why;
+    const bool number = diviva::numtext::parse(f).has_value() || diviva::numtext::non_finite_word(f);
+    EXPECT_EQ(fio::detail::read_real_as_written(f, false, v, why), number) << why;
+    if (diviva::numtext::parse(f)) EXPECT_EQ(why, "");
+  }
+  const char* const whole[] = {"7", " -12 ", "+0", "-", "1.", "1E2", "12a"};
+  for (const char* f : whole) {
+    long long v = 0;
+    std::string why;
+    EXPECT_EQ(fio::detail::read_integer_as_written(f, v, why), diviva::numtext::integer(f)) << f;
+  }
+}
+
 TEST_F(Units, ReadAsWrittenPassesOverTheWritersTextsAndRefusesOthers) {
   constexpr const char* kZoneT = "(1X,'T(K)     : ',1PE11.4)";
   fio::write(3, kZoneT, {1234.5});

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "qelpre/input/fields.h"
+#include "qelpre/input/linekind.h"
 #include "qelpre/input/numcols.h"
 #include "qelpre_support.h"
 #include "support/names.h"

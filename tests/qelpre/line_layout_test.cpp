@@ -13,6 +13,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelpre/input/fields.h"
+#include "qelpre/input/linekind.h"
 #include "qelpre/input/layout.h"
 #include "qelpre/input/numcols.h"
 #include "qelpre_support.h"

@@ -117,7 +117,7 @@ TEST_F(ReaderTest, VectorBlockWithoutHeading) {
   std::vector<double> vec(20, -1.0), pair(20, -1.0);
   int nv = -1;
   qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
-  qelpre::genpve(10, 2, heads, 20, 2, names, config, kList, nv, vec.data(), pair.data());
+  qelpre::genpve(10, 2, heads, 20, 2, names, config, kList, state_options().data(), nv, vec.data(), pair.data());
   EXPECT_EQ(nv, 0);
   EXPECT_EQ(listing(), " No tabulation limits specified \n");
 }

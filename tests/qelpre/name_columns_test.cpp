@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "qelpre/input/linekind.h"
 #include "qelpre/input/namecols.h"
 #include "qelpre_support.h"
 #include "support/names.h"

@@ -16,6 +16,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "qelpre/input/fields.h"
+#include "qelpre/input/linekind.h"
 #include "qelpre_support.h"
 #include "support/names.h"
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/problem/options.h"
 #include "support/workdir.h"
 
 namespace qelpretest {
@@ -49,6 +51,16 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   for (std::string l; std::getline(in, l);) out.push_back(l);
   return out;
 }
+
+// The options of a run with `set` options set to 1 (the readers that name
+// later refused lines are handed the options of their run).
+inline std::array<int, diviva::opt::kCount> options_with(std::initializer_list<diviva::opt::Number> set) {
+  std::array<int, diviva::opt::kCount> nopt{};
+  for (const diviva::opt::Number k : set) nopt[static_cast<std::size_t>(k - 1)] = 1;
+  return nopt;
+}
+inline std::array<int, diviva::opt::kCount> wall_options() { return options_with({diviva::opt::kWall}); }
+inline std::array<int, diviva::opt::kCount> state_options() { return options_with({diviva::opt::kState}); }
 
 // Builds a text of lines.
 inline std::string text(std::initializer_list<std::string> lines) {

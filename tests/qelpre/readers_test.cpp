@@ -924,7 +924,7 @@ TEST_F(ReaderTest, WallBlockValuesInAnyOrder) {
                               "TSURR   =      300.", "CHT1    =     0.01 ", "END"}));
   double ts = -1, sv = -1, c1 = -1, c2 = -1;
   qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
-  qelpre::walcon(kList, config, ts, sv, c1, c2);
+  qelpre::walcon(kList, config, wall_options().data(), ts, sv, c1, c2);
   EXPECT_EQ(ts, 300.0);
   EXPECT_EQ(sv, 100.0);
   EXPECT_EQ(c1, 0.01);
@@ -936,7 +936,7 @@ TEST_F(ReaderTest, WallBlockWithOnlyEnd) {
   write_file("fort.10", text({"HEATTRANS", "END"}));
   double ts = -1, sv = -1, c1 = -1, c2 = -1;
   qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
-  qelpre::walcon(kList, config, ts, sv, c1, c2);
+  qelpre::walcon(kList, config, wall_options().data(), ts, sv, c1, c2);
   EXPECT_EQ(ts, 0.0);
   EXPECT_EQ(sv, 0.0);
   EXPECT_EQ(c1, 0.0);
@@ -947,12 +947,12 @@ TEST_F(ReaderTest, WallBlockErrorsEndTheRun) {
   double ts, sv, c1, c2;
   write_file("fort.10", text({"HEATTRANS", "TSURR   =      300.", "TSURR   =      400.", "END"}));
   qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
-  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelpre::walcon(6, config, ts, sv, c1, c2); }),
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelpre::walcon(6, config, wall_options().data(), ts, sv, c1, c2); }),
               ::testing::ExitedWithCode(1), "ERROR - HEATTRANS block: TSURR is given twice, in lines     2 and     3");
   fortio::close(10);
   write_file("fort.10", text({"CONDITIONS", "END"}));
   config = qelpre::ConfigWalk::of_file(10);
-  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelpre::walcon(6, config, ts, sv, c1, c2); }),
+  EXPECT_EXIT(qelkin::testing::stdout_on_stderr([&] { qelpre::walcon(6, config, wall_options().data(), ts, sv, c1, c2); }),
               ::testing::ExitedWithCode(1), "ERROR - NO HEAT TRANSFER CONDITIONS SPECIFIED");
 }
 

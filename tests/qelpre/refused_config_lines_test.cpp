@@ -13,7 +13,11 @@
 #include <vector>
 
 #include "qelpre/input/fields.h"
+#include "qelpre/input/linekind.h"
 #include "qelpre/input/numcols.h"
+#include "qelpre/input/configlines.h"
+#include "qelpre/input/refused_config.h"
+#include "qelpre/input/walk.h"
 #include "qelpre_support.h"
 
 namespace qelpretest {
@@ -219,6 +223,28 @@ TEST(MisreadWhateverTheKey, NamesOnlyWhatEveryLayoutRefusesAlike) {
     if (!shared) continue;
     for (const auto& layout : conditions) EXPECT_EQ(qelpre::misread_number(c.line, layout), shared) << c.line;
   }
+}
+
+// The later blocks looked at follow the options handed to the naming, call
+// by call: a HEATTRANS block is looked at with option Wall and left alone
+// without it, on the same walk, in either order.
+class LaterLinesOfAWalk : public ReaderTest {};
+
+TEST_F(LaterLinesOfAWalk, FollowTheOptionsHandedOver) {
+  write_file("fort.10", text({"CONDITIONS", "T       =     1000. ", "END", "HEATTRANS", "S/V     =     10 0.",
+                              "END"}));
+  qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
+  const struct {
+    std::array<int, diviva::opt::kCount> options;
+    int named;
+  } cases[] = {{wall_options(), 1}, {options_with({}), 0}, {wall_options(), 1}};
+  std::string line(80, ' ');
+  for (const auto& c : cases) {
+    qelpre::config_rewind(config);
+    for (int k = 0; k < 2; ++k) qelpre::read_rec(config, "(A80)", {line});
+    EXPECT_EQ(qelpre::name_later_refused_lines(config, kList, "CONDITIONS", c.options.data()), c.named);
+  }
+  EXPECT_EQ(occurrences(listing(), "ERROR - HEATTRANS block, line 5 of fort.10: \"S/V     =     10 0.\"\n"), 2);
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ TEST_F(Table, RangesOfTheTabuBlock) {
   double hr[2], pr[2], cr[2], xr[2];
   int ivh = -1, ivp = -1, imix = -1, imiy = -1;
   qelpre::ConfigWalk config = qelpre::ConfigWalk::of_file(10);
-  qelpre::tabcon(config, kList, 1, hr, pr, cr, xr, ivh, ivp, imix, imiy);
+  qelpre::tabcon(config, kList, state_options().data(), 1, hr, pr, cr, xr, ivh, ivp, imix, imiy);
   EXPECT_EQ(ivh, 0);
   EXPECT_EQ(ivp, 1);
   EXPECT_EQ(imix, 0);

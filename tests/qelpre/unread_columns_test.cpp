@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qelpre/input/fields.h"
+#include "qelpre/input/linekind.h"
 #include "qelpre/input/numcols.h"
 #include "qelpre_support.h"
 #include "support/names.h"

@@ -89,4 +89,58 @@ TEST(NumberText, AWordBeginsAsANumber) {
   for (const char* w : {"", "-", "+", ".", "E5", "N2", "!1"}) EXPECT_FALSE(numtext::begins_number(w)) << w;
 }
 
+// The pieces on either side of a field's edge, as parts of a number.
+TEST(NumberText, PiecesOfANumber) {
+  struct Piece {
+    const char* text;
+    bool open;          // ends in a point, an exponent letter or a sign
+    std::size_t at;     // where its exponent begins (npos: none)
+    bool letter;        // there a letter, not a sign
+    std::size_t after;  // characters after it
+    bool digits;        // all of them digits
+  };
+  constexpr std::size_t kNone = std::string::npos;
+  const std::vector<Piece> table = {
+      {"1.880E+38", false, 6, false, 2, true}, {"3.5E3", false, 3, true, 1, true},
+      {"2.5-1", false, 3, false, 1, true},     {"9.000E+1", false, 6, false, 1, true},
+      {"1.5Q3", false, 3, true, 1, true},      {"3.870E+042", false, 6, false, 3, true},
+      {"1.5", false, kNone, false, 0, false},  {"-1.5", false, kNone, false, 0, false},
+      {"-0.", true, kNone, false, 0, false},   {"7.4E", true, 3, true, 0, false},
+      {"7.400E+", true, 6, false, 0, false},   {"-", true, kNone, false, 0, false},
+      {"1.5E+3X", false, 4, false, 2, false},
+  };
+  for (const Piece& p : table) {
+    SCOPED_TRACE(p.text);
+    EXPECT_EQ(numtext::ends_open(p.text), p.open);
+    const numtext::ExponentAtEnd e = numtext::exponent_at_end(p.text);
+    EXPECT_EQ(e.at, p.at);
+    if (p.at == kNone) continue;
+    EXPECT_EQ(e.letter, p.letter);
+    EXPECT_EQ(e.after, p.after);
+    EXPECT_EQ(e.digits, p.digits);
+    EXPECT_EQ(numtext::ends_in_exponent(p.text, p.after), p.digits);
+  }
+  EXPECT_TRUE(numtext::number_chars_only(" -1.5E+03 "));
+  EXPECT_FALSE(numtext::number_chars_only("1,5"));
+  EXPECT_FALSE(numtext::number_chars_only("N2"));
+  for (const char c : {'E', 'e', 'D', 'd', 'Q', 'q'}) EXPECT_TRUE(numtext::exponent_letter(c)) << c;
+  for (const char c : {'F', '+', '\0', ' '}) EXPECT_FALSE(numtext::exponent_letter(c)) << c;
+}
+
+// A whole number as an integer field holds it, and the power of ten of an
+// exponent.
+TEST(NumberText, WholeNumbersAndExponents) {
+  for (const char* t : {"7", " -12 ", "+0", "0012"}) EXPECT_TRUE(numtext::integer(t)) << t;
+  for (const char* t : {"", "  ", "-", "1.", "1E2", "1 2", "12a"}) EXPECT_FALSE(numtext::integer(t)) << t;
+  const struct {
+    const char* text;
+    long power;
+  } exponents[] = {{"1.5E-3", -3}, {"2.5+12", 12}, {"1.5", 0}, {"1D+300", 300}, {"4q7", 7}, {"-2.E-05", -5}};
+  for (const auto& x : exponents) {
+    const auto n = numtext::parse(x.text);
+    ASSERT_TRUE(n.has_value()) << x.text;
+    EXPECT_EQ(numtext::exponent_of(*n), x.power) << x.text;
+  }
+}
+
 }  // namespace
