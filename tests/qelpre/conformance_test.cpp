@@ -515,9 +515,15 @@ std::vector<Subject> subjects_of(const std::string& file) {
   return out;
 }
 
-class InputFieldSpellings : public ReaderTest, public ::testing::WithParamInterface<std::string> {};
+// In memory: the readers write and read some 2,500 small files.
+class InputFieldSpellings : public qelkin::testing::InMemoryWorkDir, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(InputFieldSpellings, EveryNumberFieldIsReadAsWrittenOrRefusedWithItsPlace) {
+  struct Closed {
+    ~Closed() {
+      for (int u : {1, 2, 9, 10, 12, 32, 33, kList}) fio::close(u);
+    }
+  } closed;
   const std::string file = GetParam();
   const std::vector<Subject> subjects = subjects_of(file);
   ASSERT_FALSE(subjects.empty());
