@@ -1,4 +1,5 @@
-// Every field of the records of a data set in the problem file, from the
+// Every field of the records of a data set in the problem file (and the
+// counts, the molar masses and a reaction of its header), from the
 // preprocessor's writer to the engine's member that carries its name, both
 // programs in this process: a configuration gives each field a value of its
 // own, qelpre::program writes the problem file, and the engine's readers
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
 #include "diviva/problem/fort3.h"
 #include "qelpre/qelpre.h"
 #include "qelsim/blocks.h"
@@ -60,7 +62,38 @@ struct Case {
   std::string configuration;
   std::vector<Named> fields;
   bool octane = false;  // fort.9 with records of IC8H18 and NC7H16 (the engine's fresh charge)
+  std::string mechanism = {};  // fort.4 (empty: that of examples/h2-air)
 };
+
+// The species count the header reader gave.
+int header_species = 0;
+
+// One reversible reaction of four species (with O2 and N2 of the mixture):
+// O, H2 -> H, OH at A = 3.870E+04 cm^3/(mol s), b = 2.7, E = 26.1918
+// kJ/mol; the problem file holds it in m^3, mol, s and J, the reverse
+// reaction after it.
+constexpr const char* kOneReaction =
+    "MECHANISM\n"
+    "O       +H2      =H       +OH                 3.870E+04 2.7000   26.1918\n"
+    "END\n"
+    "COLL\n"
+    "END\n";
+
+constexpr const char* kSixSpecies =
+    "SPECIES\n"
+    "H2      *O2      *H       ,O       ,OH      *N2      ,\n"
+    "END\n"
+    "CONDITIONS\n"
+    "TSTA    =        0.\n"
+    "TEND    =    2.0E-3\n"
+    "NT      =       20.\n"
+    "T       =     1010.\n"
+    "P       =       1.1\n"
+    "V       =       1.2\n"
+    "H2      =       2.0\n"
+    "O2      =       1.0\n"
+    "N2      =      3.76\n"
+    "END\n";
 
 std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
 
@@ -259,6 +292,33 @@ const std::vector<Case>& cases() {
            {&fort3::kEngineStroke, 2, "RON", [] { return qelsim::engda1.ron; }, 91.0},
        },
        true},
+      {"Species",
+       std::string("OPTIONS\nMOLE     /\nEND\n") + kSixSpecies,
+       {
+           {&fort3::kSpeciesCount, 0, "species", [] { return header_species; }, 6},
+           {&fort3::kElementCount, 0, "elements H, O, N", [] { return qelsim::bparm.ipar[5]; }, 3},
+           // kg/mol, from the elements' 1.0079, 15.9994 and 14.0067 g/mol
+           {&fort3::kSpeciesMasses, 0, "H2", [] { return diviva::bxmol.xmol[0]; }, 2.0158e-3},
+           {&fort3::kSpeciesMasses, 0, "O2", [] { return diviva::bxmol.xmol[1]; }, 3.19988e-2},
+           {&fort3::kSpeciesMasses, 0, "N2", [] { return diviva::bxmol.xmol[5]; }, 2.80134e-2},
+       },
+       false,
+       kOneReaction},
+      {"Mechanism",
+       std::string("OPTIONS\nMOLE     /\nEND\n") + kSixSpecies,
+       {
+           {&fort3::kReactionCount, 0, "reactions, the reverse one with them", [] { return diviva::bnreac.nr; }, 2},
+           {&fort3::kReaction, 0, "first reactant O", [] { return diviva::bireac.ireac[diviva::bireac.ipedu - 1]; }, 4},
+           {&fort3::kReaction, 1, "second reactant H2", [] { return diviva::bireac.ireac[diviva::bireac.ipedu]; }, 1},
+           {&fort3::kReaction, 3, "first product OH", [] { return diviva::bireac.ireac[diviva::bireac.ipprd - 1]; }, 5},
+           {&fort3::kReaction, 4, "second product H", [] { return diviva::bireac.ireac[diviva::bireac.ipprd]; }, 3},
+           {&fort3::kReaction, 6, "A in m^3/(mol s)", [] { return diviva::brreac.rreac[diviva::brreac.ipa - 1]; }, 3.87e-2},
+           {&fort3::kReaction, 7, "b", [] { return diviva::brreac.rreac[diviva::brreac.ipb - 1]; }, 2.7},
+           // 26191.8 J/mol in the five digits of the record
+           {&fort3::kReaction, 8, "E in J/mol", [] { return diviva::brreac.rreac[diviva::brreac.ipe - 1]; }, 2.6192e4},
+       },
+       false,
+       kOneReaction},
       {"ZonesWithWall",
        std::string("OPTIONS\nMOLE     /MULZ    2/WALL     /\nEND\n") + kSpecies +
            "CONDITIONS\n"
@@ -315,8 +375,10 @@ class NamedFields : public qt::EngineTest, public ::testing::WithParamInterface<
     qelsim::bsurr = {};
     qelsim::mulint = {};
     qelsim::engda1 = {};
+    header_species = 0;
     const fs::path h2 = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
     for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(h2 / f, f);
+    if (!GetParam().mechanism.empty()) qelkin::testing::write_file("fort.4", GetParam().mechanism);
     if (GetParam().octane) {
       // The fuels of the engine's fresh charge: the record of N2 under
       // their names and compositions (their heat capacity plays no part).
@@ -352,6 +414,7 @@ class NamedFields : public qt::EngineTest, public ::testing::WithParamInterface<
     qt::with_listing("engine.txt", [&] {
       qelsim::ProblemHeader header{.nsymb = names_.data() + 2, .ipar = qelsim::bparm.ipar.data(), .nopt = nopt_.data()};
       qelsim::horin1(header);
+      header_species = header.nspec;
       bool goon = true;
       double time = -1.0;
       qelsim::horin2(4, header.nspec, names_.data() + 2, 3, 6, nopt_.data(), goon, finish, time, 11, s_.data(),
@@ -377,7 +440,7 @@ TEST_P(NamedFields, EveryFieldReachesTheMemberOfItsName) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(DataSets, NamedFields, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(ProblemFile, NamedFields, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
 // The table names every field of the records of a data set (those after
