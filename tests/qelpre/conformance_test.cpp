@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -346,6 +347,30 @@ Reading read_configuration(const LineKind& kind, const std::string& block, const
   return r;
 }
 
+// fort.2's option lines: the OPTIONS block through genopt, which checks its
+// lines itself; the values of the options read.
+Reading read_options(const std::vector<std::string>& lines) {
+  Reading r;
+  write_file("fort.2", lines_text(lines) + "END\n");
+  std::array<std::string, 40> names;
+  for (std::size_t k = 0; k < names.size(); ++k) names[k] = std::string(qelpre::kOptionNames[k]);
+  std::array<int, 40> nopt{};
+  r.message = qelkin::testing::capture([&] {
+    fio::open(kList, "fort.16", fio::OpenStatus::replace);
+    fio::open(3, "fort.3", fio::OpenStatus::replace);
+    const bool went = runs([&] {
+      qelpre::ConfigWalk config = qelpre::ConfigWalk::of_copy(qelpre::remcom(kList, 2, 10));
+      qelpre::config_rewind(config);
+      qelpre::genopt(40, config, kList, 3, names.data(), nopt.data(), r.ok);
+    });
+    r.ok = went && r.ok;
+    for (int u : {2, 3, 10, kList}) fio::close(u);
+  });
+  r.message += read_file("fort.16");
+  if (r.ok) r.values.assign(nopt.begin(), nopt.end());
+  return r;
+}
+
 // fort.9: a record of O2 through the reader of the thermodynamic data.
 Reading read_thermo(const std::vector<std::string>& lines) {
   Reading r;
@@ -471,6 +496,12 @@ std::vector<Subject> subjects_of(const std::string& file) {
       const LineKind* kind = &k.kind();
       std::string block(qelpre::kinds::blocks_of(k.name));
       block = block.substr(0, block.find('|'));
+      if (k.name == "options") {
+        // Three options whose values may be any of many (the tables' and
+        // plots' variables, the ignition criterion), four items left blank.
+        out.push_back({std::string(k.name), kind, {"OPTIONS", "Tables 12/Plots  13/TIgnit 14/"}, 1, read_options});
+        continue;
+      }
       out.push_back({std::string(k.name), kind, {block, made_line(*kind)}, 1,
                      [kind, block](const std::vector<std::string>& l) { return read_configuration(*kind, block, l); }});
     }
