@@ -4,14 +4,18 @@
 // kinds), goes through the reader of its file with a table of spellings:
 // - the same value re-spelt (the exponent letter D, a sign, a zero more);
 // - the number moved one column to the left and one to the right;
-// - a digit in each column that no field of the line reads;
+// - a digit in each column that no field of the line reads (refused between
+//   two fields, but on the first line of a fort.9 record, whose skipped
+//   columns hold the record's comment and phase);
 // - the digits of the exponent left out ("2.5E+");
 // - a sign alone;
 // - a blank inside the number;
-// - a tab in place of a blank of the field.
+// - a tab in place of a blank of the field;
+// - a number in a field left blank.
 // Each line is read as written (every number field gives the value its
-// base line gives) or refused with its place (the file, the line and the
-// columns at the change).  The spellings that are no number, and a number
+// base line gives, and a number written in a blank field reaches a member)
+// or refused with its place (the file, the line and the columns at the
+// change).  The spellings that are no number, and a number
 // with a blank inside or with a digit touching it from a column no field
 // reads, are refused.  A field or a kind added to the tables is covered
 // here without a new case; a kind without a line of its own below gets one
@@ -20,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -76,6 +81,7 @@ struct Subject {
 enum class Want {
   either,   // read as written or refused with its place
   refusal,  // refused with its place
+  changed,  // a value where the line held none: read into a member (some value changes) or refused
 };
 
 struct Spelling {
@@ -134,7 +140,13 @@ std::vector<Spelling> spellings(const LineKind& kind, const std::string& line, c
   }
   for (const std::string s : {"-", "+"})
     out.push_back({"a bare \"" + s + "\"", with_text(line, p.first, right(s, width)), p.first, p.last, Want::refusal});
-  if (t.empty()) return out;
+  // A number in a field left blank: it must reach a member or be refused.
+  if (t.empty()) {
+    const std::string n = whole || width < 3 ? "5" : "2.5";
+    out.push_back({"\"" + n + "\" in the blank field", with_text(line, p.first, right(n, width)), p.first, p.last,
+                   Want::changed});
+    return out;
+  }
   const std::size_t from = written.find(t);
   const int number_first = p.first + static_cast<int>(from);
   const int number_last = number_first + static_cast<int>(t.size()) - 1;
@@ -202,13 +214,22 @@ std::vector<Spelling> spellings(const LineKind& kind, const std::string& line, c
   return out;
 }
 
-// A digit in every column of `line` that no field of its kind reads, up to
-// its card columns (or column 80): read as written (no value changes) or
-// refused with its place.
-std::vector<Spelling> digits_in_unread_columns(const LineKind& kind, const std::string& line) {
+// A digit in every column of `line` up to column 80 that no field of its
+// kind reads (the card columns too, where a digit alone is no card number):
+// read as written (no value changes) or refused with its place.  A digit
+// that touches a number is refused, and so is one in a column that a skip
+// of the format passes over between two fields of the line, where
+// `skips_blank` says the file keeps such columns blank (a digit there is a
+// number that no field reads).
+std::vector<Spelling> digits_in_unread_columns(const LineKind& kind, const std::string& line, bool skips_blank) {
   std::vector<Spelling> out;
-  const int end = kind.card() > 0 ? kind.card() - 1 : 80;
-  for (int c = 1; c <= end; ++c) {
+  int first_field = 81, last_number = 0;
+  for (const fio::FieldPlace& p : kind.places()) {
+    if (p.record != 0) continue;
+    first_field = std::min(first_field, p.first);
+    if (p.edit[0] != 'A') last_number = std::max(last_number, p.last);
+  }
+  for (int c = 1; c <= 80; ++c) {
     if (in_a_field(kind, c)) continue;
     std::string d = line;
     if (d.size() < static_cast<std::size_t>(c)) d.resize(static_cast<std::size_t>(c), ' ');
@@ -216,7 +237,9 @@ std::vector<Spelling> digits_in_unread_columns(const LineKind& kind, const std::
     d[static_cast<std::size_t>(c - 1)] = was == '7' ? '3' : '7';
     const bool touching = (c > 1 && is_digitlike(d[static_cast<std::size_t>(c - 2)])) ||
                           (static_cast<std::size_t>(c) < d.size() && is_digitlike(d[static_cast<std::size_t>(c)]));
-    out.push_back({"a digit in unread column " + std::to_string(c), d, c, c, touching ? Want::refusal : Want::either});
+    const bool between = skips_blank && c > first_field && c < last_number;
+    out.push_back({"a digit in unread column " + std::to_string(c), d, c, c,
+                   touching || between ? Want::refusal : Want::either});
   }
   return out;
 }
@@ -564,7 +587,11 @@ TEST_P(InputFieldSpellings, EveryNumberFieldIsReadAsWrittenOrRefusedWithItsPlace
     const Reading base = s.read(s.lines);
     ASSERT_TRUE(base.ok) << s.name << ": the base lines are refused:\n" << lines_text(s.lines) << base.message;
     const std::string& line = s.lines[s.at];
-    std::vector<Spelling> all = digits_in_unread_columns(*s.kind, line);
+    // Digits in the unread columns of a line that holds no number field
+    // (the names of a two-line reaction, of third bodies) are left to the
+    // walk, which tells such lines from the others by what they hold.
+    std::vector<Spelling> all;
+    if (s.kind->number_fields() > 0) all = digits_in_unread_columns(*s.kind, line, file != "fort.9");
     for (const fio::FieldPlace& p : s.kind->places()) {
       if (p.record != 0 || p.edit[0] == 'A' || p.last > 80) continue;
       ++fields;
@@ -579,7 +606,9 @@ TEST_P(InputFieldSpellings, EveryNumberFieldIsReadAsWrittenOrRefusedWithItsPlace
       SCOPED_TRACE(file + " " + s.name + ", " + sp.what + ": \"" + sp.line + "\"");
       const Reading r = s.read(changed);
       ++tried;
-      if (r.ok) {
+      if (r.ok && sp.want == Want::changed) {
+        EXPECT_NE(r.values, base.values) << "read, and no member took the value";
+      } else if (r.ok) {
         EXPECT_EQ(sp.want, Want::either) << "read, where it must be refused:\n" << r.message;
         EXPECT_EQ(r.values, base.values) << "read as another value";
       } else {
