@@ -1,5 +1,5 @@
 // Every field of the records of a data set in the problem file (and the
-// counts, the molar masses and a reaction of its header), from the
+// options, the counts, the molar masses and a reaction of its header), from the
 // preprocessor's writer to the engine's member that carries its name, both
 // programs in this process: a configuration gives each field a value of its
 // own, qelpre::program writes the problem file, and the engine's readers
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -65,8 +66,9 @@ struct Case {
   std::string mechanism = {};  // fort.4 (empty: that of examples/h2-air)
 };
 
-// The species count the header reader gave.
+// The species count and the options the header reader gave.
 int header_species = 0;
+std::array<int, 40> header_options{};
 
 // One reversible reaction of four species (with O2 and N2 of the mixture):
 // O, H2 -> H, OH at A = 3.870E+04 cm^3/(mol s), b = 2.7, E = 26.1918
@@ -293,8 +295,11 @@ const std::vector<Case>& cases() {
        },
        true},
       {"Species",
-       std::string("OPTIONS\nMOLE     /\nEND\n") + kSixSpecies,
+       std::string("OPTIONS\nMOLE     /Tables 12/Plots  13/TIgnit 14/\nEND\n") + kSixSpecies,
        {
+           {&fort3::kOptions, 0, "Tables (option 15)", [] { return header_options[14]; }, 12},
+           {&fort3::kOptions, 0, "Plots (option 16)", [] { return header_options[15]; }, 13},
+           {&fort3::kOptions, 0, "TIgnit. (option 18)", [] { return header_options[17]; }, 14},
            {&fort3::kSpeciesCount, 0, "species", [] { return header_species; }, 6},
            {&fort3::kElementCount, 0, "elements H, O, N", [] { return qelsim::bparm.ipar[5]; }, 3},
            // kg/mol, from the elements' 1.0079, 15.9994 and 14.0067 g/mol
@@ -376,6 +381,7 @@ class NamedFields : public qt::EngineTest, public ::testing::WithParamInterface<
     qelsim::mulint = {};
     qelsim::engda1 = {};
     header_species = 0;
+    header_options.fill(0);
     const fs::path h2 = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
     for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(h2 / f, f);
     if (!GetParam().mechanism.empty()) qelkin::testing::write_file("fort.4", GetParam().mechanism);
@@ -415,6 +421,7 @@ class NamedFields : public qt::EngineTest, public ::testing::WithParamInterface<
       qelsim::ProblemHeader header{.nsymb = names_.data() + 2, .ipar = qelsim::bparm.ipar.data(), .nopt = nopt_.data()};
       qelsim::horin1(header);
       header_species = header.nspec;
+      std::copy(nopt_.begin(), nopt_.end(), header_options.begin());
       bool goon = true;
       double time = -1.0;
       qelsim::horin2(4, header.nspec, names_.data() + 2, 3, 6, nopt_.data(), goon, finish, time, 11, s_.data(),
