@@ -1,13 +1,14 @@
 // Every field of the records of a data set in the problem file (and the
-// options, the counts, the molar masses and a reaction of its header), from the
-// preprocessor's writer to the engine's member that carries its name, both
-// programs in this process: a configuration gives each field a value of its
-// own, qelpre::program writes the problem file, and the engine's readers
-// (horin1, horin2 with the zone and engine set-up) read it.  A writer or a
-// reader that hands two values over in each other's place (ATOS for RTOS,
-// CABEG for CAEND) fails here, as does one that drops a field.  The table
-// names every field of these records (the test below checks it against
-// fort3.h), so a field added to one of them needs its row here.
+// options, the counts, the molar masses, a reaction and a thermodynamic fit
+// of its header), from the preprocessor's writer to the engine's member
+// that carries its name, both programs in this process: a configuration
+// gives each field a value of its own, qelpre::program writes the problem
+// file, and the engine's readers (horin1, horin2 with the zone and engine
+// set-up) read it.  A writer or a reader that hands two values over in each
+// other's place (ATOS for RTOS, CABEG for CAEND) fails here, as does one
+// that drops a field.  The table names every field of the data-set records
+// (the test below checks it against fort3.h), so a field added to one of
+// them needs its row here.
 
 #include <gtest/gtest.h>
 
@@ -321,6 +322,12 @@ const std::vector<Case>& cases() {
            {&fort3::kReaction, 7, "b", [] { return diviva::brreac.rreac[diviva::brreac.ipb - 1]; }, 2.7},
            // 26191.8 J/mol in the five digits of the record
            {&fort3::kReaction, 8, "E in J/mol", [] { return diviva::brreac.rreac[diviva::brreac.ipe - 1]; }, 2.6192e4},
+           // H2's fit of fort.9 (GRI-Mech 3.0) times 8.3143 J/(mol K), in the
+           // five digits of the record: low a1 2.34433112, high a1 3.33727920
+           {&fort3::kThermoFits, 1, "H2 low a1", [] { return diviva::bhcp.hlhh[0]; }, 1.9491e1},
+           {&fort3::kThermoFits, 8, "H2 high a1", [] { return diviva::bhcp.hlhh[7 * 6]; }, 2.7747e1},
+           {&fort3::kThermoFits, 16, "H2 switch temperature", [] { return diviva::bhcp.hinf[1]; }, 1000.0},
+           {&fort3::kThermoFits, 17, "H2 upper limit", [] { return diviva::bhcp.hinf[2]; }, 3500.0},
        },
        false,
        kOneReaction},
