@@ -15,15 +15,14 @@
 // Each line is read as written (every number field gives the value its
 // base line gives, and a number written in a blank field reaches a member)
 // or refused with its place (the file, the line and the columns at the
-// change).  The spellings that are no number, and a number
-// with a blank inside or with a digit touching it from a column no field
-// reads, are refused.  A field or a kind added to the tables is covered
+// change).  The spellings that are no number, and a number with a blank
+// inside or with a digit touching it from a column no field reads, are
+// refused.  A field or a kind added to the tables is covered
 // here without a new case; a kind without a line of its own below gets one
 // made from its fields.
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -171,15 +170,13 @@ std::vector<Spelling> spellings(const LineKind& kind, const std::string& line, c
     if (to_first < 1) continue;
     std::string moved = with_text(line, number_first, std::string(t.size(), ' '));
     moved = with_text(moved, to_first, t);
-    // the column it moves into
+    // The column it moves into.  Inside its field it is read with the value
+    // written; out of it (into a column no field reads, or onto the number
+    // of the next field) a read must still give every value as written, so
+    // in practice it is refused.
     const int into = by < 0 ? to_first : number_last + 1;
-    const bool inside = into >= p.first && into <= p.last;
-    // Touching a number of another field, or a column no field reads:
-    // refused, but for a move inside its own field (read as written) and
-    // a move onto a column a name or mark reads (the line's own checks say).
     out.push_back({"moved by " + std::to_string(by), moved, std::min(p.first, into), std::max(p.last, into),
                    Want::either});
-    (void)inside;
   }
   // A blank inside the number: the last digit but one.
   const std::size_t last = t.find_last_of("0123456789");
@@ -347,7 +344,8 @@ Reading read_mechanism(const LineKind& kind, const std::vector<std::string>& lin
 Reading read_configuration(const LineKind& kind, const std::string& block, const std::vector<std::string>& lines) {
   Reading r;
   write_file("fort.2", lines_text(lines));
-  r.message = qelkin::testing::capture([&] {
+  std::string misread;
+  const std::string listed = qelkin::testing::capture([&] {
     fio::open(kList, "fort.16", fio::OpenStatus::replace);
     r.ok = runs([&] {
       qelpre::ConfigWalk config = qelpre::ConfigWalk::of_copy(qelpre::remcom(kList, 2, 10));
@@ -359,14 +357,15 @@ Reading read_configuration(const LineKind& kind, const std::string& block, const
       const std::vector<qelpre::FieldUse> uses(static_cast<std::size_t>(kind.number_fields()), qelpre::FieldUse::value);
       if (const auto m = kind.read(config, block, line, uses, v)) {
         r.ok = false;
-        r.message = m->where + "\n" + m->fault + "\n";
+        misread = m->where + "\n" + m->fault + "\n";
         return;
       }
       r.ok = true;
       r.values = numbers_of(kind, v);
     }) && r.ok;
     for (int u : {2, 10, kList}) fio::close(u);
-  }) + r.message + read_file("fort.16");
+  });
+  r.message = listed + misread + read_file("fort.16");
   return r;
 }
 
