@@ -39,6 +39,7 @@
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/mechkinds.h"
 #include "qelpre/input/walk.h"
+#include "qelpre/manifold.h"
 #include "qelpre/qelpre.h"
 #include "qelpre/steps.h"
 #include "qelpre/transport.h"
@@ -393,6 +394,33 @@ Reading read_options(const std::vector<std::string>& lines) {
   return r;
 }
 
+// fort.2's PART lines: the names of the block in their columns, then the
+// line read by inrvec into its reaction vector (four species O, H2, H, OH).
+Reading read_part(const std::vector<std::string>& lines) {
+  Reading r;
+  write_file("fort.2", lines_text(lines) + "END\n");
+  const std::array<std::string, 4> names = {qelpre::fixlen("O", 8), qelpre::fixlen("H2", 8), qelpre::fixlen("H", 8),
+                                            qelpre::fixlen("OH", 8)};
+  std::array<int, 4> kv{};
+  r.message = qelkin::testing::capture([&] {
+    fio::open(kList, "fort.16", fio::OpenStatus::replace);
+    const bool went = runs([&] {
+      qelpre::ConfigWalk config = qelpre::ConfigWalk::of_copy(qelpre::remcom(kList, 2, 10));
+      if (!qelpre::names_stay_in_their_columns(config, kList)) return;
+      qelpre::config_rewind(config);
+      std::string heading(80, ' ');
+      ASSERT_EQ(qelpre::read_rec(config, "(A80)", {heading}), fio::IoStat::ok);
+      bool finish = false;
+      qelpre::inrvec(4, names.data(), config, kList, kv.data(), r.ok, finish);
+    });
+    r.ok = went && r.ok;
+    for (int u : {2, 10, kList}) fio::close(u);
+  });
+  r.message += read_file("fort.16");
+  if (r.ok) r.values.assign(kv.begin(), kv.end());
+  return r;
+}
+
 // fort.9: a record of O2 through the reader of the thermodynamic data.
 Reading read_thermo(const std::vector<std::string>& lines) {
   Reading r;
@@ -518,6 +546,12 @@ std::vector<Subject> subjects_of(const std::string& file) {
       const LineKind* kind = &k.kind();
       std::string block(qelpre::kinds::blocks_of(k.name));
       block = block.substr(0, block.find('|'));
+      if (k.name == "reaction_terms") {
+        // Four terms, two left blank.
+        out.push_back({std::string(k.name), kind, {"PART", "12 O       +13 H2      =14 H       +15 OH      "}, 1,
+                       read_part});
+        continue;
+      }
       if (k.name == "options") {
         // Three options whose values may be any of many (the tables' and
         // plots' variables, the ignition criterion), four items left blank.
