@@ -20,13 +20,6 @@ namespace qelpre {
 
 namespace fortio = diviva::fortio;
 
-const std::array<std::string_view, 40> kOptionNames = {
-    "VProfile", "TProfile", "ResFile ", "Wall    ", "Engine  ", "--------", "State   ", "REST    ",
-    "ISens.  ", "GSens.  ", "LSens.  ", "STOMech ", "ILDM    ", "ManPar  ", "Tables  ", "Plots   ",
-    "Mole    ", "TIgnit. ", "LogaPlot", "Extrap. ", "Transp. ", "NOx     ", "Fuel    ", "INMAN   ",
-    "Theta   ", "LaLoop  ", "Mansens ", "TGILM   ", "JacUsed ", "LocJac--", "OrdILDM ", "Mulzon  ",
-    "UpdVert-", "RevSim--", "Complx  ", "Center  ", "NoCheck ", "NoMech. ", "Output  ", "TSO     "};
-
 namespace {
 
 // The heading of the configuration is not OPTIONS: `line` is the line read
@@ -413,7 +406,7 @@ void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::s
 
   // The exothermic centre has three geometries; any other value would make
   // the engine run a centre of that many dimensions without a word.
-  if (const int center = opt::value(nopt, opt::kCenter); center < 0 || center > 3) {
+  if (const int center = opt::value(nopt, opt::kCenter); center < 0 || center > opt::kCenterLast) {
     fortio::write(nfile6,
                   "(1H1,5X,'ERROR - Option Center',I4,' is not a geometry of the exothermic centre ',"
                   "'(1 planar, 2 cylindrical, 3 spherical)')",

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "qelpre/input/copy.h"
+#include "qelpre/input/keywords.h"
 
 namespace qelpre {
 
@@ -30,8 +31,8 @@ struct Thermo {
 };
 
 
-// The option-name table, 8 characters each, in option order.
-extern const std::array<std::string_view, 40> kOptionNames;
+// The option-name table (kOptionNames) is part of the reading layer:
+// qelpre/input/keywords.h.
 // A value of option Wall that a run takes: 0 or a heat-transfer law that
 // qelsim computes (the reserved code, which qelsim ends with NOT IMPLEMENTED
 // YET, is none).

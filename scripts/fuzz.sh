@@ -39,8 +39,11 @@ CCACHE_DISABLE=1 cmake --build "$build" -j "$(nproc)" --target fuzz_targets
 export QELKIN_FUZZ_EXAMPLE=$top/tests/fuzz/fixed
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The targets' files, and the scratch folder, in memory where the machine
+# allows (scripts/fast-tmp.sh).
+. "$top/scripts/fast-tmp.sh"
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap 'rm -rf "$scratch"; [ -z "$fast_tmp" ] || rm -rf "$fast_tmp"' EXIT
 
 failed=0
 echo "== fuzz: stored inputs"

@@ -2,9 +2,10 @@
 # Installs what is missing, then builds and runs the tests twice: every test
 # in an optimised build, then, in a debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, every test but the long numerical studies that
-# tests/optimised_only.txt names (a shorter case of each runs there); then
-# fuzzes the readers.  Each phase ends with a line "== PHASE: wall W s,
-# processor P s" (bench/ci_phases.sh collects them from a clean clone).
+# tests/optimised_only.txt names (a shorter case of each runs there), the
+# cases of a GoogleTest suite in one process; then fuzzes the readers.  Each
+# phase ends with a line "== PHASE: wall W s, processor P s"
+# (bench/ci_phases.sh collects them from a clean clone).
 #
 # Both builds are configured with the tests and the front end on, whatever
 # an earlier configuration of the same folder chose (scripts/run-example.sh
@@ -21,8 +22,10 @@ export QT_QPA_PLATFORM=offscreen
 # "== NAME: wall W s, processor P s".  bench/ci_phases.sh collects these
 # lines.  The processor time is read with the shell's own `times`, in this
 # shell: a subshell would count only its own children.
+# Temporary files in memory where the machine allows (scripts/fast-tmp.sh).
+. "$top/scripts/fast-tmp.sh"
 times_file=$(mktemp)
-trap 'rm -f "$times_file"' EXIT
+trap 'rm -f "$times_file"; [ -z "$fast_tmp" ] || rm -rf "$fast_tmp"' EXIT
 child_cpu() {
   awk 'NR == 2 { s = 0; for (i = 1; i <= 2; ++i) { split($i, p, /[ms]/); s += p[1] * 60 + p[2] } printf "%.1f", s }' "$times_file"
 }
@@ -46,20 +49,27 @@ phase "installation" bash "$top/scripts/install-deps.sh"
 optimised_only=$(bash "$top/tests/optimised_only.sh" pattern)
 [ -n "$optimised_only" ] || { echo "tests/optimised_only.txt names no test"; exit 1; }
 
+# What the optimised run printed, kept for the times of its tests.
+release_log=$top/build/release/Testing/Temporary/ci-tests.log
 optimised_tests() {
-  (cd "$top/build/release" && ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 600)
+  mkdir -p "$(dirname "$release_log")"
+  (cd "$top/build/release" && ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 600 -O "$release_log")
 }
 sanitizer_tests() {
-  # The same tests took their times in the optimised run: with those times
-  # ctest starts the longest first, and the run does not wait at its end for
-  # a long test that started last.  A folder that has timed its own run
-  # keeps its times.
-  local san_costs=$top/build/sanitize/Testing/Temporary/CTestCostData.txt
-  if [ ! -s "$san_costs" ] && [ -s "$top/build/release/Testing/Temporary/CTestCostData.txt" ]; then
+  # The sanitizer build runs a GoogleTest suite as one test, "PROGRAM:SUITE.*"
+  # (tests/suite_tests.cmake).  Its time is taken as the sum of the times of
+  # the suite's cases in the optimised run (tests/suite_costs.awk): with these
+  # times ctest starts the longest first, and the run does not wait at its
+  # end for a long test that started last.  A folder that has timed its own
+  # run keeps its times.
+  local san=$top/build/sanitize
+  local san_costs=$san/Testing/Temporary/CTestCostData.txt
+  if [ ! -s "$san_costs" ] && [ -s "$release_log" ]; then
     mkdir -p "$(dirname "$san_costs")"
-    cp "$top/build/release/Testing/Temporary/CTestCostData.txt" "$san_costs"
+    (cd "$san" && ctest -N) | sed -n 's/^ *Test *#[0-9]*: //p' |
+      awk -f "$top/tests/suite_costs.awk" "$release_log" - > "$san_costs"
   fi
-  (cd "$top/build/sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  (cd "$san" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
      ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 900 -E "$optimised_only")
 }
 

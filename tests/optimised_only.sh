@@ -8,7 +8,10 @@
 # optimised_only.sh check BUILD: every line of the list names a test of the
 #   build in BUILD, a shorter test that keeps its code under the sanitizers
 #   (a test of the build that the list does not name) and why; exit 1 with
-#   the lines that do not.
+#   the lines that do not.  In a build that runs a GoogleTest suite as one
+#   test (tests/suite_tests.cmake), a case is a test of the build as the
+#   suite's list of cases (tests/*_suites_cases.txt) names it, and a listed
+#   case must be left out of its suite, a shorter case run there.
 #
 # A line of the list: NAME | SHORTER | WHY.  Lines that begin with # and
 # empty lines are passed over.
@@ -29,6 +32,10 @@ case ${1:-} in
     build=$2
     names=$(cd "$build" && ctest -N | sed -n 's/^ *Test *#[0-9]*: //p')
     [ -n "$names" ] || { echo "no tests in $build"; exit 1; }
+    # The cases of the suites run as one test each: "run" or "optimised only".
+    cases=$(find "$build" -name '*_suites_cases.txt' -exec cat {} + 2>/dev/null || true)
+    left_out=$(awk -F'\t' '$1 == "optimised only" { print $2 }' <<<"$cases")
+    names=$(printf '%s\n%s' "$names" "$(cut -f2 <<<"$cases")")
     listed=$(entries | cut -f1)
     bad=0 count=0
     while IFS=$'\t' read -r name shorter why fields; do
@@ -39,6 +46,10 @@ case ${1:-} in
       grep -qxF -- "$name" <<<"$names" || { echo "optimised_only.txt: $name is no test of $build"; bad=1; }
       grep -qxF -- "$shorter" <<<"$names" || { echo "optimised_only.txt: $name: its shorter test $shorter is no test of $build"; bad=1; }
       ! grep -qxF -- "$shorter" <<<"$listed" || { echo "optimised_only.txt: $name: its shorter test $shorter is on the list itself"; bad=1; }
+      if [ -n "$cases" ] && grep -qF . <<<"$name" && grep -qxF -- "$name" <<<"$(cut -f2 <<<"$cases")"; then
+        grep -qxF -- "$name" <<<"$left_out" || { echo "optimised_only.txt: $name runs in its suite in $build"; bad=1; }
+      fi
+      ! grep -qxF -- "$shorter" <<<"$left_out" || { echo "optimised_only.txt: $name: its shorter test $shorter is left out in $build"; bad=1; }
     done < <(entries)
     [ "$count" -gt 0 ] || { echo "optimised_only.txt names no test"; bad=1; }
     [ "$(sort <<<"$listed" | uniq -d)" = "" ] || { echo "optimised_only.txt names a test twice: $(sort <<<"$listed" | uniq -d)"; bad=1; }

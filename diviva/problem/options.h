@@ -10,6 +10,8 @@
 #include <array>
 #include <string_view>
 
+#include "diviva/problem/wall.h"
+
 namespace diviva::opt {
 
 enum Number : int {
@@ -115,6 +117,25 @@ inline constexpr std::array<ValueRange, 34> kValueRanges = {{
 
 // Whether option value v is one that range r gives a meaning to.
 constexpr bool accepts(const ValueRange& r, int v) { return (v >= r.low && v <= r.high) || v == r.also; }
+
+// The geometries of the exothermic centre (option Center): 1 planar,
+// 2 cylindrical, 3 spherical.
+inline constexpr int kCenterLast = 3;
+
+// Whether qelpre takes value v of option k (from 1) on its own, the
+// combinations of options aside: the ranges above, the wall laws that
+// qelsim computes (diviva/problem/wall.h) and the geometries of the centre;
+// every value for the other options.  A value written as 0 (or nothing)
+// switches the option on: it is taken as 1 (taken_as).  The front end
+// offers and accepts the values of its Options page from here.
+constexpr int taken_as(int written) { return written == 0 ? 1 : written; }
+constexpr bool takes(int k, int v) {
+  if (k == kWall) return is_wall_law(v) && v != kWallReserved;
+  if (k == kCenter) return v >= 0 && v <= kCenterLast;
+  for (const ValueRange& r : kValueRanges)
+    if (r.option == k) return accepts(r, v);
+  return true;
+}
 
 // Whether the options choose a zone model (zones, a wall or an engine):
 // the engine then runs the multi-zone driver.

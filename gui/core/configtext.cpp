@@ -8,6 +8,7 @@
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/walk.h"
+#include "diviva/problem/options.h"
 
 namespace qelgui {
 
@@ -42,11 +43,22 @@ QString ConfigText::record(int line) const {
 
 namespace {
 
+constexpr int kOptionItems = 7;
+
+// The name and value columns of item `item` (from 1) of an option line, as
+// its line kind places them, blanks included.
+std::string optionColumns(const std::string& record, int item) {
+  const qelpre::LineKind& kind = qelpre::kinds::options();
+  const std::string k = std::to_string(item);
+  return kind.written_in(record, "NAME " + k) + kind.written_in(record, "VALUE " + k);
+}
+
 // Whether a record of the OPTIONS block ends it: END at the start of the
 // line or at the start of any of its items, as the options reader stops.
 bool endsOptions(const std::string& record) {
-  for (std::size_t k = 0; k < 7 && 10 * k < record.size(); ++k)
-    if (keywords::ends_block(std::string_view(record).substr(10 * k, 6))) return true;
+  if (keywords::ends_block(record)) return true;
+  for (int k = 1; k <= kOptionItems; ++k)
+    if (keywords::ends_block(optionColumns(record, k))) return true;
   return false;
 }
 
@@ -113,6 +125,92 @@ QVector<ConfigText::Species> ConfigText::species() const {
   return out;
 }
 
+int ConfigText::optionItemColumn(int item) {
+  return qelpre::kinds::options().place("NAME " + std::to_string(item)).first;
+}
+
+QString ConfigText::optionOf(const QString& name) {
+  const QByteArray bytes = name.toUtf8();
+  const int k = qelpre::option_named(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (k == 0) return QString();
+  return QString::fromUtf8(qelpre::kOptionNames[static_cast<std::size_t>(k - 1)].data(),
+                           static_cast<qsizetype>(qelpre::kOptionNames[static_cast<std::size_t>(k - 1)].size()))
+      .trimmed();
+}
+
+QVector<ConfigText::OptionItem> ConfigText::optionItems() const {
+  QVector<OptionItem> out;
+  const Block b = block("OPTIONS");
+  if (!b.found()) return out;
+  const qelpre::LineKind& kind = qelpre::kinds::options();
+  for (int line = b.heading + 1; line <= b.end && line < lines_.size(); ++line) {
+    if (recordOfLine_[line] == 0) continue;
+    const std::string& rec = walk_->walk.at(recordOfLine_[line]).text;
+    if (keywords::ends_block(rec)) break;
+    qelpre::LineValues read;
+    const bool readable = kind.values(rec, read);
+    for (int k = 1; k <= kOptionItems; ++k) {
+      const std::string written = optionColumns(rec, k);
+      if (keywords::ends_block(written)) return out;
+      if (written.compare(0, 4, "    ") == 0 || !readable) continue;
+      const std::string n = std::to_string(k);
+      OptionItem item;
+      item.name = QString::fromUtf8(read.text("NAME " + n)).trimmed();
+      item.written = QString::fromUtf8(kind.written_in(rec, "VALUE " + n)).trimmed();
+      item.option = optionOf(item.name);
+      item.value = diviva::opt::taken_as(read.whole("VALUE " + n));
+      item.line = line;
+      item.item = k;
+      out << item;
+    }
+  }
+  return out;
+}
+
+ConfigText::FreeItem ConfigText::freeOptionItem() const {
+  FreeItem free;
+  const Block b = block("OPTIONS");
+  if (!b.found()) return free;
+  for (int line = b.heading + 1; line <= b.end && line < lines_.size(); ++line) {
+    if (recordOfLine_[line] == 0) continue;
+    const std::string& rec = walk_->walk.at(recordOfLine_[line]).text;
+    if (keywords::ends_block(rec)) break;
+    for (int k = 1; k <= kOptionItems; ++k) {
+      const std::string written = optionColumns(rec, k);
+      if (keywords::ends_block(written)) return free;
+      if (written.find_first_not_of(' ') != std::string::npos) continue;
+      free.line = line;
+      free.item = k;
+      return free;
+    }
+  }
+  return free;
+}
+
+QString ConfigText::conditionKey(const QString& name) {
+  const keywords::Block& conditions = keywords::block_named("CONDITIONS");
+  const QByteArray bytes = name.toUtf8();
+  if (const keywords::Key* key = keywords::key_of(conditions, std::string_view(bytes.constData(), bytes.size())))
+    return QString::fromUtf8(key->word.data(), static_cast<qsizetype>(key->word.size())).trimmed().toUpper();
+  return name.left(8).trimmed().toUpper();
+}
+
+QVector<ConfigText::ConditionItem> ConfigText::conditionItems() const {
+  QVector<ConditionItem> out;
+  const Block b = block("CONDITIONS");
+  if (!b.found()) return out;
+  const qelpre::LineKind& kind = qelpre::kinds::conditions();
+  for (int line = b.heading + 1; line <= b.end && line < lines_.size(); ++line) {
+    if (recordOfLine_[line] == 0) continue;
+    const std::string& rec = walk_->walk.at(recordOfLine_[line]).text;
+    if (keywords::ends_block(rec)) break;
+    const QString name = QString::fromUtf8(kind.written_in(rec, "NAME")).trimmed();
+    if (name.isEmpty()) continue;
+    out << ConditionItem{conditionKey(name), QString::fromUtf8(kind.written_in(rec, "VALUE")).trimmed(), line};
+  }
+  return out;
+}
+
 QStringList ConfigText::keysOf(const char* blockName, int line) const {
   QStringList keys;
   const QString rec = record(line);
@@ -128,8 +226,10 @@ QStringList ConfigText::keysOf(const char* blockName, int line) const {
       if (!n.isEmpty()) keys << n;
     }
   } else if (name == QLatin1String("OPTIONS")) {
-    for (int k = 0; k < 7; ++k) {
-      const QString n = rec.mid(10 * k, 6).trimmed().toUpper().left(4);
+    const std::string r = rec.toStdString();
+    for (int k = 1; k <= kOptionItems; ++k) {
+      const QString n =
+          QString::fromUtf8(qelpre::kinds::options().written_in(r, "NAME " + std::to_string(k))).trimmed().toUpper().left(4);
       if (!n.isEmpty()) keys << n;
     }
   } else {

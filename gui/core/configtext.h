@@ -61,6 +61,54 @@ class ConfigText {
   };
   QVector<Species> species() const;
 
+  // The items of the first OPTIONS block as the preprocessor's options
+  // reader takes them: seven a line in the columns of its line kind, up to
+  // the END line or an END item, comment lines passed over, a name whose
+  // first four columns are blank left out. Each is named by the option it
+  // sets (optionOf), with the value a run takes (written as 0 or left
+  // blank: 1). A line the reader cannot read (a value that is no whole
+  // number) gives no items.
+  struct OptionItem {
+    QString option;   // the option table's name, trimmed ("RevSim--"); empty for a name that is no option
+    QString name;     // as written, trimmed
+    QString written;  // the value as written, trimmed
+    int value = 0;    // as a run takes it
+    int line = 0;     // the line it stands in, from 0
+    int item = 0;     // its item on the line, from 1
+  };
+  QVector<OptionItem> optionItems() const;
+  // The first free item of the OPTIONS block, where one more option can be
+  // written: its line (from 0) and item (from 1), on a line the reader
+  // reads before the block ends; line -1 when the block has none (or the
+  // text has no OPTIONS block).
+  struct FreeItem {
+    int line = -1;
+    int item = 0;
+  };
+  FreeItem freeOptionItem() const;
+  // The first column (from 1) of item `item` (from 1) of an option line.
+  static int optionItemColumn(int item);
+  // The option of the preprocessor's option table that `name` names, as its
+  // options reader finds it (the first four characters, without regard to
+  // case), trimmed; empty for none.
+  static QString optionOf(const QString& name);
+
+  // The items of the first CONDITIONS block as its reader takes them: the
+  // name in the columns of its line kind, the value as written in its
+  // columns, comment lines passed over, up to END; each named by its key
+  // (conditionKey).
+  struct ConditionItem {
+    QString key;
+    QString value;  // as written, trimmed
+    int line = 0;   // from 0
+  };
+  QVector<ConditionItem> conditionItems() const;
+  // The key of the CONDITIONS block that `name` names, as its reader
+  // compares it (TEND on four characters), in upper case and trimmed; the
+  // name itself in upper case (eight characters) when it is no key (a
+  // species).
+  static QString conditionKey(const QString& name);
+
   // The names a record of a block gives, for keeping a comment before the
   // item that followed it: OPTIONS (the first four characters of each
   // option name, as the preprocessor compares them), SPECIES (the names),

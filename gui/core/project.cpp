@@ -12,8 +12,11 @@
 #include "gui/core/configtext.h"
 #include "gui/core/log.h"
 #include "gui/core/translation.h"
+#include "qelpre/input/keywords.h"
 
 namespace qelgui {
+
+namespace opt = diviva::opt;
 
 Project::Project(Options* opts, QObject* parent) : Scheme(opts, parent) {
   process = new QProcess(parent);
@@ -299,10 +302,20 @@ QString Project::valueRefusal(const OOption* option, const QString& text) {
   if (!isNumberOption(option)) return QString();
   const QString t = text.trimmed();
   if (option->configType == OOption::Option) {
-    // An option takes a whole number of at most two characters here.
+    // An option's value is a whole number in the three columns the
+    // preprocessor reads it from, and one that its option takes there (0
+    // switches the option on as 1).
     static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
     if (!whole.match(t).hasMatch()) return tr_(QStringLiteral("NOT_WHOLE_NUMBER")).arg(t);
-    if (t.size() > 2) return tr_(QStringLiteral("OPTION_TOO_LONG")).arg(t);
+    if (t.size() > 3) return tr_(QStringLiteral("OPTION_TOO_LONG")).arg(t);
+    const int k = qelpre::option_named(option->name.toStdString());
+    if (k > 0 && !opt::takes(k, opt::taken_as(t.toInt()))) {
+      // The values the three columns can hold that the option takes.
+      int low = 1000, high = -100;
+      for (int v = -99; v <= 999; ++v)
+        if (opt::takes(k, opt::taken_as(v))) low = std::min(low, v), high = std::max(high, v);
+      return tr_(QStringLiteral("OPTION_NOT_TAKEN")).arg(t, QString::number(low), QString::number(high));
+    }
     return QString();
   }
   // "off" leaves a condition out of the file; "on" is no number (a blank
@@ -521,8 +534,10 @@ bool Project::namesASpeciesByNumber(const OOption* option) {
 
 QString Project::speciesNumberNote(const QString& value) const {
   bool ok = false;
-  const int n = value.trimmed().toInt(&ok);
-  if (!ok || n < 1) return QString();
+  int n = value.trimmed().toInt(&ok);
+  if (!ok || n < 0) return QString();
+  // Written as 0, the option is switched on as 1: species 1.
+  n = opt::taken_as(n);
   const QStringList names = speciesNumbering();
   if (names.isEmpty()) return QString();
   if (n <= names.size()) return QStringLiteral("species %1").arg(names[n - 1]);
@@ -876,40 +891,40 @@ QStringList Project::linesARewriteDrops() const {
 
 namespace {
 
-// The items of the first block `keyword` of a configuration text as the
-// preprocessor reads them, by upper-case name: an OPTIONS block holds items
-// of ten columns (the name in the first six, the value in the next three),
-// seven a line; a CONDITIONS block one item a line (the name in the first
-// eight columns, the value after the "=" in the next ten).
-QHash<QString, QString> blockItems(const ConfigText& config, const char* keyword) {
-  QHash<QString, QString> items;
-  const bool options = QLatin1String(keyword) == QLatin1String("OPTIONS");
-  const ConfigText::Block b = config.block(keyword);
-  if (!b.found()) return items;
-  // The records the preprocessor reads, as its copy holds them (80
-  // columns, a tab read as a blank): comment lines are none of them.
-  for (int l = b.heading + 1; l <= b.end; ++l) {
-    if (config.isComment(l)) continue;
-    const QString line = config.record(l);
-    if (line.left(3).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) break;
-    if (options) {
-      bool ends = false;
-      for (int k = 0; k < 7 && !ends; ++k) {
-        const QString name = line.mid(10 * k, 6).trimmed().toUpper();
-        ends = name.startsWith(QLatin1String("END"));
-        if (name.isEmpty() || ends) continue;
-        QString value = line.mid(10 * k + 6, 4);
-        value.remove(QLatin1Char('/'));
-        if (!items.contains(name)) items.insert(name, value.trimmed());
-      }
-      if (ends) break;
-    } else {
-      const QString name = line.left(8).trimmed().toUpper();
-      if (name.isEmpty() || line.mid(8, 1) != QLatin1String("=")) continue;
-      if (!items.contains(name)) items.insert(name, line.mid(9, Project::kConditionWidth).trimmed());
+// An item of the Config text as the preprocessor takes it: the value it
+// is compared by (an option's as a run takes it, a condition's as
+// written) and the item as the Options page quotes it.
+struct TextItem {
+  QString value;
+  QString shown;
+};
+
+// The items of the first OPTIONS or CONDITIONS block of a Config text as
+// the preprocessor reads them (ConfigText: comment lines passed over, the
+// columns of its line kinds, names compared as its readers compare them),
+// by key: an option by the option it sets, a condition by its key. The
+// first item of a key counts.
+QHash<QString, TextItem> blockItems(const ConfigText& config, const char* keyword) {
+  QHash<QString, TextItem> items;
+  if (QLatin1String(keyword) == QLatin1String("OPTIONS")) {
+    for (const ConfigText::OptionItem& o : config.optionItems()) {
+      const QString key = o.option.isEmpty() ? o.name.toUpper() : o.option.toUpper();
+      const QString name = o.name.toUpper();
+      if (!items.contains(key))
+        items.insert(key, {QString::number(o.value), o.written.isEmpty() ? name : name + QLatin1Char(' ') + o.written});
     }
+  } else {
+    for (const ConfigText::ConditionItem& c : config.conditionItems())
+      if (!items.contains(c.key)) items.insert(c.key, {c.value, c.value});
   }
   return items;
+}
+
+// The key an item of the Options page is found by in blockItems.
+QString itemKey(const QString& name, bool isOption) {
+  if (!isOption) return ConfigText::conditionKey(name);
+  const QString option = ConfigText::optionOf(name);
+  return option.isEmpty() ? name.left(6).trimmed().toUpper() : option.toUpper();
 }
 
 // Whether the value `inText` of a condition in the configuration text is
@@ -937,8 +952,8 @@ QVector<Project::PageValue> Project::pageValuesNotRun() const {
   const QString* now = _configText();
   if (now == nullptr || nodes.isEmpty()) return out;
   const ConfigText config(*now);
-  const QHash<QString, QString> textOptions = blockItems(config, "OPTIONS");
-  const QHash<QString, QString> textConditions = blockItems(config, "CONDITIONS");
+  const QHash<QString, TextItem> textOptions = blockItems(config, "OPTIONS");
+  const QHash<QString, TextItem> textConditions = blockItems(config, "CONDITIONS");
   const QString off = tr_(QStringLiteral("OFF"));
   std::function<void(const QVector<SchemeNode*>&)> walk = [&](const QVector<SchemeNode*>& list) {
     for (SchemeNode* n : list) {
@@ -955,27 +970,30 @@ QVector<Project::PageValue> Project::pageValuesNotRun() const {
       const bool isOption = o->configType == OOption::Option;
       QString name = o->configType == OOption::BoundaryCondition ? o->name.mid(3) : o->name;
       name = name.left(isOption ? 6 : 8).trimmed().toUpper();
-      const QHash<QString, QString>& inText = isOption ? textOptions : textConditions;
+      const QString key = itemKey(name, isOption);
+      const QHash<QString, TextItem>& inText = isOption ? textOptions : textConditions;
       const bool pageWrites = !items.isEmpty();
       QString pageValue;
       if (pageWrites) {
+        // The item the page writes, read as the text's items are: an
+        // option's value as a run takes it.
         const QString& item = items.first();
-        pageValue = isOption ? QString(item.mid(6, 3)).trimmed() : item.mid(9, kConditionWidth).trimmed();
+        pageValue = isOption ? QString::number(opt::taken_as(item.mid(6, 3).trimmed().toInt()))
+                             : item.mid(9, kConditionWidth).trimmed();
       }
-      const bool textHas = inText.contains(name);
+      const bool textHas = inText.contains(key);
       bool same = false;
       if (!pageWrites)
         same = !textHas;
       else if (textHas)
-        same = isOption ? inText.value(name) == pageValue : sameCondition(pageValue, inText.value(name));
+        same = isOption ? inText.value(key).value == pageValue : sameCondition(pageValue, inText.value(key).value);
       if (same) continue;
       PageValue v;
       v.node = n;
       v.label = o->text.isEmpty() ? o->name : o->text;
       v.pageValue = n->value.trimmed().compare(off, Qt::CaseInsensitive) == 0 ? off : n->value.trimmed();
-      const QString held = inText.value(name);
-      if (textHas) v.textItem = isOption ? (held.isEmpty() ? name : name + QLatin1Char(' ') + held)
-                                         : name + QStringLiteral(" = ") + held;
+      const QString held = inText.value(key).shown;
+      if (textHas) v.textItem = isOption ? held : name + QStringLiteral(" = ") + held;
       out << v;
     }
   };

@@ -23,6 +23,7 @@
 #include <functional>
 #include <cmath>
 
+#include "gui/core/configtext.h"
 #include "gui/core/log.h"
 #include "gui/core/project.h"
 #include "gui/core/translation.h"
@@ -670,65 +671,45 @@ QString Simulator::revsimAdvice(Project* project) {
 }
 
 bool Simulator::hasOptionsItem(const QString& config, const QString& name) {
-  // Read as the preprocessor reads the OPTIONS block: items of ten columns,
-  // the name in the first six, seven a line, up to END.
-  constexpr int kItem = 10, kItems = 7;
-  bool inBlock = false;
-  for (QString line : config.split(QLatin1Char('\n'))) {
-    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    if (!inBlock) {
-      inBlock = line.left(4).compare(QLatin1String("OPTI"), Qt::CaseInsensitive) == 0;
-      continue;
-    }
-    if (line.left(3).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) return false;
-    for (int k = 0; k < kItems; ++k) {
-      const QString item = line.mid(kItem * k, 6).trimmed();
-      if (item.left(3).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) return false;
-      if (item.compare(name.left(6), Qt::CaseInsensitive) == 0) return true;
-    }
-  }
+  // The OPTIONS block as the preprocessor reads it (ConfigText): an item
+  // sets the option whose first four characters its name has.
+  const QString option = ConfigText::optionOf(name);
+  if (option.isEmpty()) return false;
+  for (const ConfigText::OptionItem& item : ConfigText(config).optionItems())
+    if (item.option == option) return true;
   return false;
 }
 
 QString Simulator::revsimConfigChange(const QString& config) {
-  // The OPTIONS block as the preprocessor reads it: the line whose first
-  // four characters are OPTI, then items of ten columns (the name in the
-  // first six, the value in the next three), seven a line, up to END.
-  constexpr int kItem = 10, kItems = 7;
+  // The OPTIONS block as the preprocessor reads it (ConfigText): the first
+  // item left free on a line it reads before the block ends takes REVSIM.
   const QString item = QStringLiteral("REVSIM   /");
-  QStringList lines = config.split(QLatin1Char('\n'));
-  for (QString& line : lines)
-    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-  qsizetype at = -1;
-  for (qsizetype i = 0; i < lines.size() && at < 0; ++i)
-    if (lines[i].left(4).compare(QLatin1String("OPTI"), Qt::CaseInsensitive) == 0) at = i;
-  if (at < 0) return tr_(QStringLiteral("REVSIM_NO_BLOCK"));
-  // A line without its blank items at the end.
-  auto shown = [](const QString& line) {
-    int last = -1;
-    for (int k = 0; k < kItems; ++k)
-      if (!line.mid(kItem * k, kItem - 1).trimmed().isEmpty()) last = k;
-    return last < kItems - 1 ? line.left(kItem * (last + 1)) : line;
+  const ConfigText text(config);
+  if (!text.block("OPTIONS").found()) return tr_(QStringLiteral("REVSIM_NO_BLOCK"));
+  const ConfigText::FreeItem free = text.freeOptionItem();
+  if (free.line < 0) return tr_(QStringLiteral("REVSIM_LINE_ADDED")).arg(item);
+  // A line without the free items at its end (a free item holds blanks
+  // and at most its separator).
+  auto shown = [](QString line) {
+    // The name and value columns of an item, without its separator.
+    const int width = ConfigText::optionItemColumn(2) - ConfigText::optionItemColumn(1) - 1;
+    int last = 0;
+    for (int k = 1; k <= 7; ++k)
+      if (!line.mid(ConfigText::optionItemColumn(k) - 1, width).trimmed().isEmpty()) last = k;
+    line = last < 7 ? line.left(last == 0 ? 0 : ConfigText::optionItemColumn(last + 1) - 1) : line;
+    while (line.endsWith(QLatin1Char(' '))) line.chop(1);
+    return line;
   };
-  for (qsizetype i = at + 1; i < lines.size(); ++i) {
-    const QString& line = lines[i];
-    if (line.left(3).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) break;
-    bool ends = false;
-    for (int k = 0; k < kItems && !ends; ++k) {
-      const QString was = line.mid(kItem * k, kItem);
-      // An item named END ends the block; a free item holds blanks and at
-      // most its separator.
-      ends = was.left(3).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0;
-      if (ends || !was.left(kItem - 1).trimmed().isEmpty()) continue;
-      const QString now = line.left(kItem * k).leftJustified(kItem * k, QLatin1Char(' ')) + item +
-                          line.mid(kItem * (k + 1));
-      const QString before = shown(line);
-      if (before.trimmed().isEmpty()) return tr_(QStringLiteral("REVSIM_LINE_ADDED")).arg(item);
-      return tr_(QStringLiteral("REVSIM_LINE_CHANGED")).arg(before, shown(now));
-    }
-    if (ends) break;
-  }
-  return tr_(QStringLiteral("REVSIM_LINE_ADDED")).arg(item);
+  // The line as typed (the item found in the preprocessor's record of it,
+  // whose columns are the line's).
+  QString line = text.lines()[free.line];
+  if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+  line = line.leftJustified(ConfigText::optionItemColumn(free.item) - 1, QLatin1Char(' '));
+  const int at = ConfigText::optionItemColumn(free.item) - 1;
+  const QString before = shown(line);
+  if (before.isEmpty()) return tr_(QStringLiteral("REVSIM_LINE_ADDED")).arg(item);
+  const QString now = line.left(at) + item + line.mid(at + static_cast<int>(item.size()));
+  return tr_(QStringLiteral("REVSIM_LINE_CHANGED")).arg(before, shown(now));
 }
 
 namespace {

@@ -94,7 +94,8 @@ opt('option', 'NOCH', 'No check for duplicate reactions', 'No check of the mecha
 opt('option', 'NOME', 'No output of mechanism', "No output of mechanism if option 'TSO' is specified")
 opt('option', 'WALL', 'Time-dependent wall heat transfer', 'Modellin of the global time-dependent wall heat transfer (dQ/dt) using newton heat transfer equation.',
     values=[('1', 'Constant heat transfer', 'Heat transfer coefficient (α) is constant'), ('2', 'Heat transfer after Woschni (compresseion)', 'Time-dependent heat tranfer is calculated with the Woschni equation for the compresseion stroke'),
-            ('3', 'Heat transfer after Hohenberg', 'Time-dependent heat tranfer is calculated with the Hohenberg equation'), ('4', 'Time-dependent heat transfer after Woschni (gas exchange)', 'Time-dependent heat tranfer is calculated with the Woschni equation for the gas exchange stroke')])
+            ('3', 'Heat transfer after Hohenberg', 'Time-dependent heat tranfer is calculated with the Hohenberg equation'), ('4', 'Time-dependent heat transfer after Woschni (gas exchange)', 'Time-dependent heat tranfer is calculated with the Woschni equation for the gas exchange stroke'),
+            ('5', 'Heat transfer after Woschni (pressure in Pa)', 'Time-dependent heat transfer is calculated with the Woschni equation on the pressure in pascal')])
 opt('option', 'BLOWBY', 'Time-dependent mass loss (dm/dt)', 'Taken into account the mass loss by Blowby solving the flow equation of St.Venant and Wantzel',
     values=[('1', 'Enabled', ''), ('2', 'Enabled with output', 'Additional output of the mass loss by Blowby for each time step to file ‘fort.31’. Additional output of the mass loss change data to ‘fort.37’')])
 w('''    <!-- Engine model, not offered yet:

@@ -39,22 +39,6 @@ bool readText(const QString& path, QString& text) {
   return true;
 }
 
-// The records of the first block `keyword` of a configuration as the
-// preprocessor reads them (its reading layer finds the block; comment lines
-// are none of them), up to its END line.
-QStringList blockLines(const qelgui::ConfigText& config, const char* keyword) {
-  QStringList out;
-  const qelgui::ConfigText::Block b = config.block(keyword);
-  if (!b.found()) return out;
-  for (int l = b.heading + 1; l <= b.end; ++l) {
-    if (config.isComment(l)) continue;
-    const QString record = config.record(l);
-    if (record.left(3).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) break;
-    out << record;
-  }
-  return out;
-}
-
 struct Setting {
   QString name;   // option name as the scheme knows it (BC_ prefix for boundary conditions)
   QString value;  // value text of the node
@@ -67,18 +51,10 @@ class Builder {
   bool fromConfiguration(const QString& text) {
     const qelgui::ConfigText config(text);
     QVector<Setting> settings;
-    // OPTIONS: items of ten characters, name (6), value (3), slash.
+    // OPTIONS: the items as the preprocessor's options reader takes them.
     // An empty value switches the option on.
-    for (const QString& line : blockLines(config, "OPTIONS")) {
-      for (qsizetype pos = 0; pos < line.size(); pos += 10) {
-        const QString item = line.mid(pos, 10);
-        const QString name = item.left(6).trimmed();
-        if (name.isEmpty()) continue;
-        QString value = item.mid(6, 3).trimmed();
-        if (value.isEmpty()) value = qelgui::tr_(QStringLiteral("ON"));
-        settings.append({name, value});
-      }
-    }
+    for (const qelgui::ConfigText::OptionItem& item : config.optionItems())
+      settings.append({item.name, item.written.isEmpty() ? qelgui::tr_(QStringLiteral("ON")) : item.written});
     // SPECIES: the names as the preprocessor's species reader takes them.
     for (const qelgui::ConfigText::Species& species : config.species()) {
       if (!scheme_.addSpecies(species.name)) {
@@ -86,17 +62,15 @@ class Builder {
         return false;
       }
     }
-    // CONDITIONS: name (8), "=", value (10). Names that are no condition
-    // of the catalogue are boundary conditions (T, P, V, species).
-    for (const QString& line : blockLines(config, "CONDITIONS")) {
-      const QString name = line.left(8).trimmed();
-      if (name.isEmpty()) continue;
-      const QString value = line.mid(9, 10).trimmed();
-      const OOption* cond = options_.getOption(name);
+    // CONDITIONS: the items as its reader takes them, by key. Names that
+    // are no condition of the catalogue are boundary conditions (T, P, V,
+    // species).
+    for (const qelgui::ConfigText::ConditionItem& item : config.conditionItems()) {
+      const OOption* cond = options_.getOption(item.key);
       if (cond != nullptr && cond->configType == OOption::Condition)
-        settings.append({name, value});
+        settings.append({item.key, item.value});
       else
-        settings.append({QStringLiteral("BC_") + name, value});
+        settings.append({QStringLiteral("BC_") + item.key, item.value});
     }
     for (const Setting& s : settings)
       if (!add(s)) return false;

@@ -64,8 +64,11 @@ TextWalk walk_configuration_text(std::string_view text, std::string file) {
   for (int line_no = 1; from < text.size(); ++line_no) {
     std::size_t end = text.find('\n', from);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(from, end - from);
+    std::string_view line = text.substr(from, end - from);
     from = end + 1;
+    // The carriage return that ends a line written on another system is no
+    // part of its record, as the run reads fort.2 (fortio's record read).
+    if (line.ends_with('\r')) line.remove_suffix(1);
     if (!copy_words(line, true, rec)) continue;
     std::string record;
     for (const auto& r : rec) record += r;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "diviva/problem/options.h"
+#include "diviva/util/util.h"
 
 namespace qelpre {
 
@@ -29,6 +30,27 @@ const LineKind& reaction_terms();
 const LineKind& options();
 const LineKind& vector();
 }  // namespace kinds
+
+// The names of the options, eight characters each, in the order of the
+// option vector (place k - 1 holds option k), as the listings spell them.
+// The OPTIONS reader compares the first four characters of a name, without
+// regard to case (option_named); the front end finds the options of its
+// Options page here too.
+inline constexpr std::array<std::string_view, diviva::opt::kCount> kOptionNames = {
+    "VProfile", "TProfile", "ResFile ", "Wall    ", "Engine  ", "--------", "State   ", "REST    ",
+    "ISens.  ", "GSens.  ", "LSens.  ", "STOMech ", "ILDM    ", "ManPar  ", "Tables  ", "Plots   ",
+    "Mole    ", "TIgnit. ", "LogaPlot", "Extrap. ", "Transp. ", "NOx     ", "Fuel    ", "INMAN   ",
+    "Theta   ", "LaLoop  ", "Mansens ", "TGILM   ", "JacUsed ", "LocJac--", "OrdILDM ", "Mulzon  ",
+    "UpdVert-", "RevSim--", "Complx  ", "Center  ", "NoCheck ", "NoMech. ", "Output  ", "TSO     "};
+
+// The option (from 1) that `name` names as the OPTIONS reader finds it:
+// the first whose first four characters agree, without regard to case; 0
+// for none.
+inline int option_named(std::string_view name) {
+  for (std::size_t k = 0; k < kOptionNames.size(); ++k)
+    if (diviva::equsym(4, name, kOptionNames[k])) return static_cast<int>(k) + 1;
+  return 0;
+}
 
 namespace keywords {
 

@@ -152,7 +152,7 @@ TEST(Guide, TheOptionTableGivesTheRangeEveryOptionIsCheckedAgainst) {
       if (r.also < r.low || r.also > r.high) want += ", " + number(r.also);
     }
     if (k == opt::kWall) want = number(wall_low) + "\u2026" + number(wall_high);
-    if (k == opt::kCenter) want = "0\u20263";
+    if (k == opt::kCenter) want = "0\u2026" + number(opt::kCenterLast);
     const auto row = range.find(name);
     if (row == range.end()) {
       ADD_FAILURE() << "docs/configuration.md, 2.7: no row for option `" << name << "` (its range: " << want << ")";

@@ -1,6 +1,7 @@
 #pragma once
 // Common ground of the fuzz targets: each input runs in a private working
-// folder under the system's temporary directory (never the user's folder),
+// folder under the system's temporary directory (never the user's folder;
+// removed at the end of the process),
 // with standard input and output on /dev/null, and the program end
 // (fortio::stop) comes back to the target as an exception, so that the
 // programs' readers run unchanged in-process.
@@ -31,11 +32,17 @@ inline void setup() {
   static bool done = false;
   if (done) return;
   done = true;
-  std::string templ = (std::filesystem::temp_directory_path() / "qelkin-fuzz-XXXXXX").string();
-  if (!mkdtemp(templ.data()) || chdir(templ.c_str()) != 0) {
+  static std::string folder = (std::filesystem::temp_directory_path() / "qelkin-fuzz-XXXXXX").string();
+  if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0) {
     std::perror("qelkin fuzz: private folder");
     std::abort();
   }
+  // The folder goes with the process (a failing input is kept by the
+  // fuzzer itself, outside it).
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
   if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "r", stdin)) std::abort();
   diviva::fortio::set_stop_hook([](int status) { throw Stopped{status}; });
 }

@@ -365,7 +365,11 @@ class EntryTest : public QObject {
     o.inputMask = QStringLiteral("000");
     QVERIFY(OptionField::refusalFor(&o, QStringLiteral("8")).isEmpty());
     QVERIFY(OptionField::refusalFor(&o, QStringLiteral("99")).isEmpty());
-    QVERIFY(!OptionField::refusalFor(&o, QStringLiteral("100")).isEmpty());
+    // The value's three columns (I3) hold 999 and -99, not more.
+    QVERIFY(OptionField::refusalFor(&o, QStringLiteral("999")).isEmpty());
+    QVERIFY(OptionField::refusalFor(&o, QStringLiteral("-99")).isEmpty());
+    QVERIFY(!OptionField::refusalFor(&o, QStringLiteral("1000")).isEmpty());
+    QVERIFY(!OptionField::refusalFor(&o, QStringLiteral("-100")).isEmpty());
     QVERIFY(!OptionField::refusalFor(&o, QStringLiteral("1.5")).isEmpty());
     o.inputMask = QStringLiteral(">AAA");  // not a number: anything goes
     QVERIFY(OptionField::refusalFor(&o, QStringLiteral("abc")).isEmpty());

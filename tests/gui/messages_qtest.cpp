@@ -416,11 +416,54 @@ class MessagesTest : public QObject {
     QTest::newRow("no OPTIONS block")
         << "SPECIES\nH2      ,\nEND\n"
         << "put the lines \"OPTIONS\", \"REVSIM   /\" and \"END\" before the SPECIES block";
+    // A comment line is no line of the block: its free columns are no item.
+    QTest::newRow("a comment line before the options")
+        << "OPTIONS\n**** TIGN 99 and MOLE\nTIGN   99/MOLE     /\nEND\n"
+        << "make the line that begins \"TIGN   99/MOLE     /\" read \"TIGN   99/MOLE     /REVSIM   /\"" + columns;
+    QTest::newRow("a comment line after a full line")
+        << "OPTIONS\nTIGN   99/MOLE     /EXTR    1/GSEN     /LSEN     /STOM    1/NOME     /\n----\nEND\n"
+        << "put the line \"REVSIM   /\" before the END line of that block";
+    // The heading and END in lower case.
+    QTest::newRow("lower case")
+        << "options\ntign   99/         /\nend\n"
+        << "make the line that begins \"tign   99/\" read \"tign   99/REVSIM   /\"" + columns;
   }
   void theReverseRateAdviceFitsTheOptionsBlock() {
     QFETCH(QString, config);
     QFETCH(QString, said);
     QCOMPARE(Simulator::revsimConfigChange(config), said);
+  }
+
+  // Whether the Config text sets REVSIM, as the preprocessor reads its
+  // OPTIONS block: a name counts by its first four characters, in any case;
+  // a comment line counts for nothing. Each text is also run through the
+  // preprocessor, whose list of the options set says the same.
+  void anOptionOfTheConfigTextIsFoundAsThePreprocessorFindsIt_data() {
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<bool>("set");
+    QTest::newRow("the name the page writes") << "TIGN   99/REVSIM   /" << true;
+    QTest::newRow("four characters") << "TIGN   99/REVS     /" << true;
+    QTest::newRow("four characters and 0") << "REVS    0/TIGN   99/" << true;
+    QTest::newRow("lower case") << "tign   99/revsim   /" << true;
+    QTest::newRow("in a comment line") << "****      REVSIM   /\nTIGN   99/" << false;
+    QTest::newRow("in a comment line of dashes") << "----  REVSIM   /\nTIGN   99/" << false;
+    QTest::newRow("not there") << "TIGN   99/MOLE     /" << false;
+  }
+  void anOptionOfTheConfigTextIsFoundAsThePreprocessorFindsIt() {
+    QFETCH(QString, options);
+    QFETCH(bool, set);
+    const QString config = QStringLiteral("OPTIONS\n") + options + QStringLiteral("\nEND\nSPECIES\nH2      ,\nEND\n");
+    QCOMPARE(Simulator::hasOptionsItem(config, QStringLiteral("REVSIM")), set);
+    QTemporaryDir dir;
+    for (const auto& [name, text] : {std::pair{"fort.2", config}, std::pair{"fort.4", qelgui_test::h2AirExample("fort.4")},
+                                     std::pair{"fort.9", qelgui_test::h2AirExample("fort.9")}}) {
+      QFile f(QDir(dir.path()).filePath(QLatin1String(name)));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(text.toLatin1());
+    }
+    const QString listing = runProgram(dir.path(), "qelpre");
+    QVERIFY2(listing.contains(QLatin1String("Options : ")), qPrintable(listing));
+    QCOMPARE(listing.contains(QLatin1String("RevSim--  1")), set);
   }
 
   // The preprocessor's warnings are counted as the engine's are: its pairs

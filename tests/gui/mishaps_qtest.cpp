@@ -174,6 +174,41 @@ class MishapsTest : public QObject {
     QVERIFY(!terminal.resultText(true).contains(QLatin1String("not run")));
   }
 
+  // 2b. A Config text typed in other words than the page writes, which the
+  // preprocessor reads as the page's values: an option by the first four
+  // characters of its name and 0 for "on", a condition with a blank in
+  // column 9 and its key in lower case, a comment line with another value
+  // inside the block. No value of the page is named as not run.
+  void typedItemsThatRunAsThePageSaysAreNotNamed() {
+    Scheme s(opts);
+    smallScheme(s);
+    qelgui::SchemeNode* all = s.getNodes().first();
+    QVERIFY(qelgui_test::addOptionNode(s, all, "REVSIM", "on") != nullptr);
+    QVERIFY(qelgui_test::addOptionNode(s, all, "MOLE", "2") != nullptr);
+    Project p(opts);
+    p.newProject(&s);
+    const QString generated = config(p);
+    QString typed = generated;
+    for (const auto& [was, now] : {std::pair{"REVSIM   /", "REVS    0/"}, std::pair{"MOLE    2/", "mole    2/"},
+                                   std::pair{"TEND    =", "tend     "}, std::pair{"\nNT      =", "\n**** NT = 5\nnt      ="}}) {
+      QVERIFY2(typed.contains(QLatin1String(was)), qPrintable(generated));
+      typed.replace(QLatin1String(was), QLatin1String(now));
+    }
+    QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), typed));
+    QCOMPARE(p.pageValuesNotRunText(), QStringList());
+    // The same text with REVSIM in a comment line only, and MOLE 1: both
+    // named, as the text holds them.
+    typed.replace(QLatin1String("REVS    0/"), QLatin1String("         /"));
+    typed.replace(QLatin1String("mole    2/"), QLatin1String("mole    1/"));
+    typed.replace(QLatin1String("\nOPTIONS\n"), QLatin1String("\nOPTIONS\n****      REVSIM   /\n"));
+    QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), typed));
+    QStringList named = p.pageValuesNotRunText();
+    named.sort();
+    QCOMPARE(named, (QStringList{
+                        QStringLiteral("\"Reverse reaction rates at every time step\" on (the Config text does not hold it)"),
+                        QStringLiteral("\"Species output units\" 2 (the Config text has MOLE 1)")}));
+  }
+
   // 3. The run folder replaced by a link to another folder while the engine
   // runs: the run is not reported as a success but as incomplete, its rows
   // are not taken, and the folder the link leads to gets no file.

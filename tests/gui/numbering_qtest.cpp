@@ -314,6 +314,25 @@ class NumberingTest : public QObject {
     QCOMPARE(asked, 2);
   }
 
+  // A species number written as 0 switches TIGN on as 1, as the value 0
+  // of every option does: the field's note names species 1, the species
+  // the preprocessor takes (its list of the options set reads TIgnit. 1).
+  void aSpeciesNumberOfZeroNamesTheFirstSpecies() {
+    Project p(opts);
+    h2AirProject(p);
+    int asked = 0;
+    qelgui_test::countOverwriteQuestions(p, asked, true);
+    nodeOf(p, "TIGN")->value = QStringLiteral("0");
+    emit p.optionsChanged();
+    QVERIFY2(config(p).contains(QLatin1String("\nTIGN    0/")), qPrintable(config(p)));
+    QCOMPARE(p.speciesNumberNote(QStringLiteral("0")), QStringLiteral("species H2"));
+    QCOMPARE(p.speciesNumberNote(QStringLiteral("-1")), QString());
+    QTemporaryDir dir;
+    const qelgui_test::QelpreRun run = qelgui_test::runQelpre(p, dir.path());
+    QVERIFY2(run.started, "qelpre is not built");
+    QVERIFY2(run.listing.contains(QLatin1String("TIgnit.   1")), qPrintable(run.listing.left(1500)));
+  }
+
   // A comment line inside the SPECIES block is no species: the numbers
   // count past it, and a rewrite keeps it as the comment it is, before the
   // species it stood before.

@@ -126,6 +126,32 @@ TEST(ConfigWalk, ATextInMemoryIsWalkedAsRemcomWalksItsFile) {
   diviva::fortio::close(16);
 }
 
+// A text whose lines end in a carriage return and a line feed (written on
+// another system): the run's read of fort.2 drops the carriage return that
+// ends a line, and so does the walk of the text in memory, so that both
+// hold the same records ("TIGN    5/" in columns 1-10, not a return in
+// column 11 read as an eleventh character of the line).
+TEST(ConfigWalk, ACarriageReturnThatEndsALineIsNoPartOfItsRecordInEitherWalk) {
+  const std::string config = "OPTIONS\r\nTIGN    5/\r\nEND\r\nSPECIES\r\nH2      ,O2      ,\r\n**** x\r\nEND\r\n";
+  qelkin::testing::WorkDir wd;
+  write_file("fort.2", config);
+  diviva::fortio::open(2, "fort.2", diviva::fortio::OpenStatus::old);
+  diviva::fortio::open(10, {}, diviva::fortio::OpenStatus::replace);
+  const qelpre::TextWalk file = qelpre::remcom(16, 2, 10);
+  const qelpre::TextWalk memory = qelpre::walk_configuration_text(config);
+  ASSERT_EQ(memory.size(), 6);
+  ASSERT_EQ(memory.size(), file.size());
+  for (int r = 1; r <= file.size(); ++r) {
+    EXPECT_EQ(memory.at(r).text, file.at(r).text) << r;
+    EXPECT_EQ(memory.at(r).line, file.at(r).line) << r;
+    EXPECT_EQ(memory.at(r).text.find('\r'), std::string::npos) << r;
+  }
+  EXPECT_EQ(memory.at(2).text, "TIGN    5/" + std::string(70, ' '));
+  diviva::fortio::close(2);
+  diviva::fortio::close(10);
+  diviva::fortio::close(16);
+}
+
 // A text walked into memory: its records as written, each with the line of
 // the text the user wrote.  The copy that remcom hands back names the lines
 // of the text it was made from; a file read for itself names its own lines.

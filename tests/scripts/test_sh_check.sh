@@ -9,7 +9,7 @@ src=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/top/scripts" "$tmp/top/tests"
-cp "$src/scripts/test.sh" "$tmp/top/scripts/"
+cp "$src/scripts/test.sh" "$src/scripts/fast-tmp.sh" "$tmp/top/scripts/"
 cp "$src/tests/optimised_only.txt" "$src/tests/optimised_only.sh" "$tmp/top/tests/"
 # The first test of the form SUITE.NAME that the list names, a name that
 # differs from it where a pattern would take its point for any character,
