@@ -181,6 +181,23 @@ void inrvec(int ns, const std::string* nsymb, ConfigWalk& config, int nfile6, in
     ok = false;
     return;
   }
+  // A term without a species name carries nothing: a coefficient written
+  // there would be dropped without a word.
+  for (int k = 0; k < 6; ++k) {
+    if (!is_blank(names[static_cast<std::size_t>(k)])) continue;
+    const std::string t = std::to_string(k + 1);
+    const std::string c = kinds::reaction_terms().written_in(record, "COEFFICIENT " + t);
+    const auto first = c.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    fortio::write(nfile6, "('0',5X,'ERROR - INCORRECT INPUT OF REACTION ')");
+    the_line(nfile6, config, block_name(keywords::kPartialEquilibrium[0]), record,
+             "the coefficient \"" + c.substr(first, c.find_last_not_of(' ') - first + 1) + "\" in " +
+                 kinds::reaction_terms().columns_of("COEFFICIENT " + t) + " stands in a term without a species name in " +
+                 kinds::reaction_terms().columns_of("NAME " + t) +
+                 ", and is not read: write the species' name beside it, or leave the term blank");
+    ok = false;
+    return;
+  }
   std::array<int, 6> species{};
   std::array<int, 6> sign{};
   bool right = false;

@@ -220,7 +220,34 @@ void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::s
         }
         break;
       }
-      if (written.compare(0, 4, "    ") == 0) continue;
+      if (written.compare(0, 4, "    ") == 0) {
+        // An item without a name carries nothing: a value in its columns, a
+        // name that does not begin in its first column or a digit in its
+        // separator column would be dropped without a word.  Blank columns
+        // and a "/" in the separator column, as the front end writes an
+        // empty item, are accepted.
+        const int item_first = kind.places()[kind.field("NAME " + item)].first;
+        const int separator = kind.places()[kind.field("VALUE " + item)].last + 1;
+        int held_first = 0, held_last = 0;
+        for (int c = item_first; c <= separator && c <= static_cast<int>(line.size()); ++c) {
+          const char ch = line[static_cast<std::size_t>(c - 1)];
+          if (ch == ' ' || (c == separator && ch == '/')) continue;
+          if (held_first == 0) held_first = c;
+          held_last = c;
+        }
+        if (held_first > 0) {
+          refuse_line("the item in " + written::columns(item_first, separator) + " holds \"" +
+                      line.substr(static_cast<std::size_t>(held_first - 1),
+                                  static_cast<std::size_t>(held_last - held_first + 1)) +
+                      "\" in " + written::columns(held_first, held_last) + " without an option name in " +
+                      kind.columns_of("NAME " + item) +
+                      ", which is not read: an option name begins in the first column of its item; write the "
+                      "option's name there, or leave the item blank");
+          lgoon = false;
+          refused[static_cast<std::size_t>(k)] = true;
+        }
+        continue;
+      }
       // No option name holds a digit: a digit in the last name columns or in
       // the separator column is part of a value written one or more columns
       // off its value columns, and "TIGN    99" would be read as 9.

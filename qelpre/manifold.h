@@ -74,7 +74,16 @@ void hoicsp(int nh, const std::string* heads, ConfigWalk& config, int nfile6, in
 void genrev(int nh, const std::string* heads, int ns, const std::string* nsymb, ConfigWalk& config, int nfile6, int* kvec,
             int& numv, bool& ok, int mxvec, std::vector<SourceLine>* lines = nullptr);
 
-// One reaction line into kv(1..ns), or finish = true at the END line.
+// The names of the QUAS and ZERO lists and the terms of the PART block stand
+// in the name fields of their kinds of line (kinds::species_list,
+// kinds::reaction_terms) throughout the configuration: a name moved off its
+// columns, a byte that is no character of a name and text after the last
+// name of a line are refused with the block, the line and the column
+// (false); the configuration is read again from its top.
+bool names_stay_in_their_columns(ConfigWalk& config, int nfile6);
+
+// One reaction line into kv(1..ns), or finish = true at the END line.  A
+// coefficient in a term without a species name is refused with its line.
 void inrvec(int ns, const std::string* nsymb, ConfigWalk& config, int nfile6, int* kv, bool& ok, bool& finish);
 
 // Prints the reaction vector kv(1..ns) as an equation of at most three

@@ -56,6 +56,8 @@ void redmec_error(int nfile6, bool& ok) {
   ok = false;
 }
 
+}  // namespace
+
 // The names of the QUAS and ZERO lists stand in the name fields of a
 // species list line (kinds::species_list), the terms of the PART block in
 // those of a reaction vector line (kinds::reaction_terms): the readers
@@ -130,8 +132,6 @@ bool names_stay_in_their_columns(ConfigWalk& config, int nfile6) {
   config_rewind(config);
   return true;
 }
-
-}  // namespace
 
 void redmec(int ns, const std::string* nsymb, const Mechanism& mech, ConfigWalk& config, int nfile3, int nfile6, int* kvec,
             int mxvec, bool& ok, int& npe, int& nqs, int* ilist, int nlimax) {

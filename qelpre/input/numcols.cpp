@@ -338,29 +338,34 @@ const LineLayout kFallOffLine1 =
     with_written(layout_of(kFallOffFormat1, {"", "A", "B", "E"}, 73, true, 37), {"A", "B", "E"});
 const LineLayout kFallOffLine2 =
     layout_of(kFallOffFormat2, {"", "T***", "T*", "T**", "ALPHA", "FIXED FACTOR"}, 73, true, 61);
-const LineLayout kSpecialLine =
-    with_written(layout_of(kSpecialFormat, {"", "VALUE 1", "VALUE 2", "VALUE 3"}, 73, false, 37), {"VALUE 1"});
+const LineLayout kSpecialLine = with_digits_between(
+    with_written(layout_of(kSpecialFormat, {"", "VALUE 1", "VALUE 2", "VALUE 3"}, 73, false, 37), {"VALUE 1"}));
 const LineLayout kEfficiencyLine =
     layout_of(kEfficiencyFormat,
               {"EFFICIENCY 1", "EFFICIENCY 2", "EFFICIENCY 3", "EFFICIENCY 4", "EFFICIENCY 5", "EFFICIENCY 6",
                "EFFICIENCY 7", "EFFICIENCY 8"},
               0, false, 81);
 
-const LineLayout kComplexLine1 = with_written(
+const LineLayout kComplexLine1 = with_digits_between(with_written(
     layout_of(kComplexFormat1,
               {"+", "COEFFICIENT 1", "", "ORDER 1", "+", "COEFFICIENT 2", "", "ORDER 2", "+", "COEFFICIENT 3", "",
                "ORDER 3", "A"},
               0, false, 81),
-    {"A"});
-const LineLayout kComplexLine2 = with_written(
+    {"A"}));
+const LineLayout kComplexLine2 = with_digits_between(with_written(
     layout_of(kComplexFormat2,
               {"+", "COEFFICIENT 4", "", "ORDER 4", "+", "COEFFICIENT 5", "", "ORDER 5", "+", "COEFFICIENT 6", "",
                "ORDER 6", "TC", "E"},
               0, false, 81),
-    {"TC", "E"});
+    {"TC", "E"}));
 
 LineLayout with_written(LineLayout layout, std::initializer_list<std::string_view> names) {
   layout.written.assign(names.begin(), names.end());
+  return layout;
+}
+
+LineLayout with_digits_between(LineLayout layout) {
+  layout.digits_between = true;
   return layout;
 }
 
@@ -455,12 +460,19 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout) {
     out.reading = reading(line, L, left, cut) + ", " + reading(line, R, cut + 1, right);
     return out;
   }
-  if (!layout.digits_unread) return {};
+  if (!layout.digits_unread && !layout.digits_between) return {};
   // A digit in columns that are not read, with the number of the field
-  // before them when one blank at most stands between.
+  // before them when one blank at most stands between (digits_between:
+  // only in columns with a field after them).
   for (std::size_t k = 0; k < st.size(); ++k) {
     const Stretch& U = st[k];
     if (U.kind != K::kUnread) continue;
+    if (!layout.digits_unread) {
+      bool field_after = false;
+      for (std::size_t j = k + 1; j < st.size(); ++j)
+        field_after = field_after || st[j].kind == K::kNumber || st[j].kind == K::kText || st[j].kind == K::kSign;
+      if (!field_after) continue;
+    }
     for (int c = U.first; c <= U.last; ++c) {
       if (!digit(at(c))) continue;
       int first = c, last = c;

@@ -55,10 +55,17 @@ struct LineLayout {
   // The number fields (by name) that must be written: a blank one would be
   // read as 0.  The others may be left blank and are then 0 on purpose.
   std::vector<std::string_view> written = {};
+  // A digit in columns that are not read between two fields of the line
+  // (the columns an X edit passes over before a field) is refused, as
+  // digits_unread refuses one anywhere: on the "@" and COMP lines, whose
+  // columns after the last field are the concern of number_after_fields.
+  bool digits_between = false;
 };
 
 // `layout` with the number fields `names` to be written (LineLayout::written).
 LineLayout with_written(LineLayout layout, std::initializer_list<std::string_view> names);
+// `layout` with LineLayout::digits_between set.
+LineLayout with_digits_between(LineLayout layout);
 
 // The format strings of the lines of the mechanism text: each reader reads
 // its line with the string named here, and its layout below is made from

@@ -264,7 +264,7 @@ const Row kRecords[] = {
     {"EngineStroke", fort3::kEngineStroke},
 };
 
-class ProblemFileRecords : public InWorkDir, public ::testing::WithParamInterface<Row> {
+class ProblemFileRecords : public qelkin::testing::InMemoryWorkDir, public ::testing::WithParamInterface<Row> {
  protected:
   void TearDown() override { fio::close(3); }
 
@@ -508,7 +508,7 @@ struct Written {
 // The columns a refusal names ("column 7", "columns 13-32"), each as a pair.
 std::vector<std::pair<int, int>> named_columns(const std::string& refusal) {
   std::vector<std::pair<int, int>> out;
-  const std::regex cols(R"(columns? +(\d+)(?: *- *(\d+))?)");
+  static const std::regex cols(R"(columns? +(\d+)(?: *- *(\d+))?)");
   for (auto it = std::sregex_iterator(refusal.begin(), refusal.end(), cols); it != std::sregex_iterator(); ++it) {
     const int a = std::stoi((*it)[1]);
     out.emplace_back(a, (*it)[2].matched ? std::stoi((*it)[2]) : a);
@@ -680,6 +680,94 @@ TEST_P(ProblemFileRecords, InfinityOrNaNIsRefusedAtItsField) {
   }
   fio::refuse_non_finite(3, false);
   if (tried == 0) GTEST_SKIP() << "the record holds no real";
+}
+
+// Every number field of a record in the spellings a hand or another
+// writer may give it, each read as written (every field of the record gives
+// the value written) or refused naming the record, the line and the
+// field's columns:
+// - the digits of the exponent left out ("2.5E+", "2.5E", "2E-"), at the
+//   edge of the field and with a blank after them, and a sign alone: no
+//   number, refused (an edit reads them as 2.5, 2 and 0);
+// - a blank inside the number: refused;
+// - a tab in place of a blank of the field, and the value re-spelt (the
+//   exponent letter D or e, a plus sign, a leading zero): read as written
+//   or refused.
+// The moves of a number and the digits in skipped columns are the cases
+// above.
+TEST_P(ProblemFileRecords, EverySpellingOfANumberIsReadAsWrittenOrRefusedWithItsPlace) {
+  const fort3::Record& r = GetParam().record;
+  const std::vector<Group> g = groups_of(r);
+  const Values written = distinct_values(g);
+  write_record(3, r, g, written);
+  fio::write(3, "(A)", {"NEXT"});
+  fio::close(3);
+  const std::string text = read_file("fort.3");
+  const std::vector<std::string> want = in_field_order(written, g);
+  const std::vector<fio::FieldPlace> places = fio::field_places_all(r.format);
+  int tried = 0;
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const fio::FieldPlace& p = places[i];
+    if (kind_of(p) == 'A') continue;
+    const auto width = static_cast<std::size_t>(p.last - p.first + 1);
+    const std::string f = field_text(text, p);
+    const std::size_t a = f.find_first_not_of(' ');
+    const std::string t = a == std::string::npos ? "" : f.substr(a, f.find_last_not_of(' ') - a + 1);
+    struct Case {
+      std::string what, field;
+      bool no_number;
+    };
+    std::vector<Case> cases;
+    for (const std::string x : {"2.5E+", "2.5E", "2.5E-", "2E+", "2E-", "2E"}) {
+      if (x.size() <= width) cases.push_back({"\"" + x + "\"", right_justified(x, p), true});
+      if (x.size() + 1 <= width) cases.push_back({"\"" + x + " \"", right_justified(x + " ", p), true});
+    }
+    for (const std::string x : {"-", "+"}) {
+      cases.push_back({"a bare \"" + x + "\"", right_justified(x, p), true});
+      cases.push_back({"a bare \"" + x + "\" first", x + std::string(width - 1, ' '), true});
+    }
+    const std::size_t last = t.find_last_of("0123456789");
+    const std::size_t before = last == std::string::npos || last == 0 ? std::string::npos : t.find_last_of("0123456789", last - 1);
+    if (before != std::string::npos && before > 0) {
+      std::string b = f;
+      b[a + before] = ' ';
+      cases.push_back({"a blank inside", b, true});
+    }
+    if (f[0] == ' ') {
+      std::string tab = f;
+      tab[0] = '\t';
+      cases.push_back({"a tab for its first blank", tab, false});
+    }
+    std::vector<std::string> again;
+    if (const std::size_t e = t.find('E'); e != std::string::npos) {
+      for (const char letter : {'D', 'e', 'd'}) {
+        std::string d = t;
+        d[e] = letter;
+        again.push_back(d);
+      }
+    }
+    if (!t.empty() && t[0] != '-' && t[0] != '+') {
+      again.push_back("+" + t);
+      again.push_back("0" + t);
+    }
+    for (const std::string& s : again)
+      if (s.size() < width) cases.push_back({"re-spelt \"" + s + "\"", right_justified(s, p), false});
+    for (const Case& c : cases) {
+      const std::string spoilt = with_field(text, p, c.field);
+      const std::string what = "field " + std::to_string(i + 1) + " (line " + std::to_string(p.record + 1) +
+                               ", columns " + std::to_string(p.first) + "-" + std::to_string(p.last) + ", " + p.edit +
+                               "): " + c.what + ":\n" + spoilt;
+      ++tried;
+      Values read(g, true);
+      if (read_back(spoilt, &read) == IoStat::ok) {
+        EXPECT_FALSE(c.no_number) << "read, where no number stands: " << what;
+        EXPECT_EQ(in_field_order(read, g), want) << what;
+      } else {
+        EXPECT_TRUE(names_its_place(fort3::refusal(), r, p.record + 1, p.first, p.last)) << what;
+      }
+    }
+  }
+  if (tried == 0) GTEST_SKIP() << "the record holds no number";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ProblemFileRecords, ::testing::ValuesIn(kRecords),

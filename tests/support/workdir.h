@@ -14,11 +14,17 @@ namespace qelkin::testing {
 
 class WorkDir {
  public:
-  WorkDir() {
+  // `in_memory`: in a file system held in memory (/dev/shm) where the
+  // machine has one, for tests that write and read back thousands of small
+  // files: on a disk's file system a file cut to nothing or removed may
+  // first have its blocks written out, at milliseconds each.
+  explicit WorkDir(bool in_memory = false) {
     namespace fs = std::filesystem;
     old_ = fs::current_path();
     std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("qelkin-test-" + std::to_string(rd()) + std::to_string(rd()));
+    std::error_code ec;
+    const fs::path base = in_memory && fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    dir_ = base / ("qelkin-test-" + std::to_string(rd()) + std::to_string(rd()));
     fs::create_directories(dir_);
     fs::current_path(dir_);
   }
@@ -54,6 +60,12 @@ inline void write_file(const std::filesystem::path& p, const std::string& text) 
 class InWorkDir : public ::testing::Test {
  protected:
   WorkDir work_;
+};
+
+// The same in memory (WorkDir(true)).
+class InMemoryWorkDir : public ::testing::Test {
+ protected:
+  WorkDir work_{true};
 };
 
 }  // namespace qelkin::testing

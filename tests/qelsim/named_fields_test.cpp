@@ -1,0 +1,503 @@
+// Every field of the records of a data set in the problem file (and the
+// options, the counts, the molar masses, a reaction and a thermodynamic fit
+// of its header), from the preprocessor's writer to the engine's member
+// that carries its name, both programs in this process: a configuration
+// gives each field a value of its own, qelpre::program writes the problem
+// file, and the engine's readers (horin1, horin2 with the zone and engine
+// set-up) read it.  A writer or a reader that hands two values over in each
+// other's place (ATOS for RTOS, CABEG for CAEND) fails here, as does one
+// that drops a field.  The table names every field of the data-set records
+// (the test below checks it against fort3.h), so a field added to one of
+// them needs its row here.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "diviva/fortio/fortio.h"
+#include "diviva/physchem/physchem.h"
+#include "diviva/problem/fort3.h"
+#include "qelpre/qelpre.h"
+#include "qelsim/blocks.h"
+#include "qelsim/program.h"
+#include "qelsim/reactor/engine.h"
+#include "qelsim/reactor/mulzon.h"
+#include "qelsim_support.h"
+#include "support/workdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace fort3 = diviva::fort3;
+namespace qt = qelsim::testing;
+
+struct Stopped {
+  int status;
+};
+
+// One field of a record: the record, the field (from 0, among the fields
+// the writer fills with a value of the configuration: the short fields of
+// a record that carries its values twice, the first field of a list), the
+// item of the configuration, the member and the value it must hold.
+struct Named {
+  const fort3::Record* record;
+  int field;
+  const char* item;
+  std::function<double()> member;
+  double want;
+};
+
+struct Case {
+  const char* name;
+  std::string configuration;
+  std::vector<Named> fields;
+  bool octane = false;  // fort.9 with records of IC8H18 and NC7H16 (the engine's fresh charge)
+  std::string mechanism = {};  // fort.4 (empty: that of examples/h2-air)
+};
+
+// The species count and the options the header reader gave.
+int header_species = 0;
+std::array<int, 40> header_options{};
+
+// One reversible reaction of four species (with O2 and N2 of the mixture):
+// O, H2 -> H, OH at A = 3.870E+04 cm^3/(mol s), b = 2.7, E = 26.1918
+// kJ/mol; the problem file holds it in m^3, mol, s and J, the reverse
+// reaction after it.
+constexpr const char* kOneReaction =
+    "MECHANISM\n"
+    "O       +H2      =H       +OH                 3.870E+04 2.7000   26.1918\n"
+    "END\n"
+    "COLL\n"
+    "END\n";
+
+constexpr const char* kSixSpecies =
+    "SPECIES\n"
+    "H2      *O2      *H       ,O       ,OH      *N2      ,\n"
+    "END\n"
+    "CONDITIONS\n"
+    "TSTA    =        0.\n"
+    "TEND    =    2.0E-3\n"
+    "NT      =       20.\n"
+    "T       =     1010.\n"
+    "P       =       1.1\n"
+    "V       =       1.2\n"
+    "H2      =       2.0\n"
+    "O2      =       1.0\n"
+    "N2      =      3.76\n"
+    "END\n";
+
+std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
+
+constexpr const char* kSpecies =
+    "SPECIES\n"
+    "H2      *O2      *H       ,O       ,OH      *H2O     *HO2     ,\n"
+    "H2O2    ,N2      ,AR      ,        ,        ,        ,        ,\n"
+    "END\n";
+
+// The species of kSpecies in the engine's order (from 0).
+constexpr int kH2 = 0, kO2 = 1, kN2 = 8;
+
+// The mole fraction of H2, O2 and N2 in a mixture of 2.0, 1.0 and 3.76 (of
+// 6.76), as the engine holds them.
+double share(double amount) { return amount / 6.76; }
+
+const std::vector<Case>& cases() {
+  using qelsim::bpoi;
+  static const std::vector<Case> all = {
+      {"Controls",
+       std::string("OPTIONS\nMOLE     /\nEND\n") + kSpecies +
+           "CONDITIONS\n"
+           "TSTA    =    1.0E-5\n"
+           "TEND    =    2.0E-3\n"
+           "NT      =       30.\n"
+           "ATOL    =   1.1E-10\n"
+           "RTOL    =    2.2E-3\n"
+           "STEP    =   3.3E-11\n"
+           "ATOS    =    4.4E-9\n"
+           "RTOS    =    5.5E-3\n"
+           "T       =     1010.\n"
+           "P       =       1.1\n"
+           "P       =       1.3              1.5E-3\n"
+           "V       =       1.2\n"
+           "H2      =       2.0\n"
+           "O2      =       1.0\n"
+           "N2      =      3.76\n"
+           "END\n",
+       {
+           {&fort3::kTimes, 0, "TSTA", [] { return qelsim::btime.tbeg; }, 1.0e-5},
+           {&fort3::kTimes, 1, "TEND", [] { return qelsim::btime.tend; }, 2.0e-3},
+           {&fort3::kTimes, 2, "NT", [] { return qelsim::btime.nt; }, 30.0},
+           {&fort3::kTolerances, 0, "ATOL", [] { return qelsim::btime.atol; }, 1.1e-10},
+           {&fort3::kTolerances, 1, "RTOL", [] { return qelsim::btime.rtol; }, 2.2e-3},
+           {&fort3::kTolerances, 2, "STEP", [] { return qelsim::btime.step; }, 3.3e-11},
+           {&fort3::kTolerances, 3, "ATOS", [] { return qelsim::btime.atols; }, 4.4e-9},
+           {&fort3::kTolerances, 4, "RTOS", [] { return qelsim::btime.rtols; }, 5.5e-3},
+           {&fort3::kPressurePoint, 0, "P of the second point (bar to Pa)", [] { return bpoi.val(1, 2); }, 1.3e5},
+           {&fort3::kPressurePoint, 1, "its time", [] { return bpoi.tim(1, 2); }, 1.5e-3},
+           {&fort3::kMoleFractions, 0, "H2", [] { return qelsim::binit.xu[kH2]; }, share(2.0)},
+           {&fort3::kMoleFractions, 0, "O2", [] { return qelsim::binit.xu[kO2]; }, share(1.0)},
+           {&fort3::kMoleFractions, 0, "N2", [] { return qelsim::binit.xu[kN2]; }, share(3.76)},
+       }},
+      {"Profiles",
+       std::string("OPTIONS\nMOLE     /VPRO    1/TPRO    1/\nEND\n") + kSpecies +
+           "CONDITIONS\n"
+           "TSTA    =        0.\n"
+           "TEND    =    2.0E-3\n"
+           "NT      =       20.\n"
+           "T       =     1010.\n"
+           "T       =     1020.              1.1E-4\n"
+           "T       =     1040.              1.7E-4\n"
+           "P       =       1.1\n"
+           "V       =       1.2\n"
+           "V       =      1.25              1.3E-4\n"
+           "H2      =       2.0\n"
+           "O2      =       1.0\n"
+           "N2      =      3.76\n"
+           "END\n",
+       {
+           {&fort3::kPointCounts, 0, "P points", [] { return bpoi.np(1); }, 1},
+           {&fort3::kPointCounts, 1, "V points", [] { return bpoi.np(2); }, 2},
+           {&fort3::kPointCounts, 2, "T points", [] { return bpoi.np(3); }, 3},
+           {&fort3::kVolumePoint, 0, "V of the second point", [] { return bpoi.val(2, 2); }, 1.25},
+           {&fort3::kVolumePoint, 1, "its time", [] { return bpoi.tim(2, 2); }, 1.3e-4},
+           {&fort3::kTemperaturePoint, 0, "T of the third point", [] { return bpoi.val(3, 3); }, 1040.0},
+           {&fort3::kTemperaturePoint, 1, "its time", [] { return bpoi.tim(3, 3); }, 1.7e-4},
+       }},
+      {"Wall",
+       std::string("OPTIONS\nMOLE     /WALL     /\nEND\n") + kSpecies +
+           "CONDITIONS\n"
+           "TSTA    =        0.\n"
+           "TEND    =    2.0E-3\n"
+           "NT      =       20.\n"
+           "T       =     1000.\n"
+           "P       =   1.01325\n"
+           "V       =       1.0\n"
+           "H2      =       2.0\n"
+           "O2      =       1.0\n"
+           "N2      =      3.76\n"
+           "END\n"
+           "HEATTRANS\n"
+           "S/V     =    2.1E+2\n"
+           "TSURR   =      310.\n"
+           "CHT1    =    1.2E+5\n"
+           "CHT2    =    3.4E+4\n"
+           "END\n",
+       {
+           {&fort3::kWall, 0, "TSURR", [] { return qelsim::bsurr.tsurr; }, 310.0},
+           {&fort3::kWall, 1, "S/V", [] { return qelsim::bsurr.svrat; }, 210.0},
+           {&fort3::kWall, 2, "CHT1", [] { return qelsim::bsurr.cht1; }, 1.2e5},
+           {&fort3::kWall, 3, "CHT2", [] { return qelsim::bsurr.cht2; }, 3.4e4},
+       }},
+      {"Zones",
+       std::string("OPTIONS\nMOLE     /MULZ    2/\nEND\n") + kSpecies +
+           "CONDITIONS\n"
+           "TSTA    =        0.\n"
+           "TEND    =    2.0E-3\n"
+           "NT      =       20.\n"
+           "T       =     1010.\n"
+           "P       =   1.01325\n"
+           "V       =       1.0\n"
+           "H2      =       2.0\n"
+           "O2      =       1.0\n"
+           "N2      =      3.76\n"
+           "END\n"
+           "MULTIZONE\n"
+           "REACTOR   2\n"
+           "V%      =      0.3\n"
+           "T       =     1150.\n"
+           "END\n",
+       {
+           {&fort3::kZoneTemperature, 0, "T of zone 2", [] { return qelsim::mulint.tz0[1]; }, 1150.0},
+           // in the five digits of the record: 2/6.76 and 3.76/6.76
+           {&fort3::kZoneMoleFractions, 0, "H2 of zone 2", [] { return qelsim::mulint.x(2, kH2 + 1); }, 2.9586e-1},
+           {&fort3::kZoneMoleFractions, 0, "N2 of zone 2", [] { return qelsim::mulint.x(2, kN2 + 1); }, 5.5621e-1},
+           {&fort3::kZoneVolumeShares, 0, "V% of zone 1", [] { return qelsim::mulint.vf[0]; }, 0.7},
+           {&fort3::kZoneVolumeShares, 0, "V% of zone 2", [] { return qelsim::mulint.vf[1]; }, 0.3},
+       }},
+      {"Engine",
+       std::string("OPTIONS\nMOLE     /ENGI    1/\nEND\n") + kSpecies +
+           "CONDITIONS\n"
+           "TSTA    =        0.\n"
+           "TEND    =    2.0E-2\n"
+           "NT      =      240.\n"
+           "T       =      400.\n"
+           "P       =   1.01325\n"
+           "V       =       1.0\n"
+           "H2      =       1.0\n"
+           "O2      =       1.0\n"
+           "N2      =      3.76\n"
+           "END\n"
+           "ENGINESIMULATION\n"
+           "DISPLACEMENT      4.7407E-04\n"
+           "COMPRESSION-RATIO  1.7E+01\n"
+           "CONNECTING-ROD     1.5E-01\n"
+           "BORE               8.1E-02\n"
+           "STROKE             9.2E-02\n"
+           "ENGINE-SPEED       2.1E+03\n"
+           "COMPUTATION-START -1.7E+02\n"
+           "COMPUTATION-END    6.3E+01\n"
+           "END\n",
+       {
+           {&fort3::kEngineTiming, 1, "ENGINE-SPEED", [] { return qelsim::engda1.speed; }, 2100.0},
+           {&fort3::kEngineTiming, 2, "COMPUTATION-START", [] { return qelsim::engda1.cabeg; }, -170.0},
+           {&fort3::kEngineTiming, 3, "COMPUTATION-END", [] { return qelsim::engda1.caend; }, 63.0},
+           {&fort3::kEngineGeometry, 0, "DISPLACEMENT", [] { return qelsim::engda1.disp; }, 4.7407e-4},
+           {&fort3::kEngineGeometry, 1, "COMPRESSION-RATIO", [] { return qelsim::engda1.comrat; }, 17.0},
+           {&fort3::kEngineGeometry, 2, "CONNECTING-ROD", [] { return qelsim::engda1.rod; }, 0.15},
+           {&fort3::kEngineGeometry, 3, "BORE", [] { return qelsim::engda1.bore; }, 0.081},
+           {&fort3::kEngineStroke, 0, "STROKE", [] { return qelsim::engda1.stroke; }, 0.092},
+       }},
+      {"EngineCharge",
+       std::string("OPTIONS\nMOLE     /ENGI    2/\nEND\n") +
+           "SPECIES\n"
+           "H2      *O2      *H       ,O       ,OH      *H2O     *HO2     ,\n"
+           "H2O2    ,N2      ,AR      ,IC8H18  ,NC7H16  ,        ,        ,\n"
+           "END\n"
+           "CONDITIONS\n"
+           "TSTA    =        0.\n"
+           "TEND    =    2.0E-2\n"
+           "NT      =      240.\n"
+           "T       =      400.\n"
+           "P       =   1.01325\n"
+           "V       =       1.0\n"
+           "H2      =       1.0\n"
+           "O2      =       1.0\n"
+           "N2      =      3.76\n"
+           "END\n"
+           "ENGINESIMULATION\n"
+           "DISPLACEMENT      4.7407E-04\n"
+           "COMPRESSION-RATIO  1.7E+01\n"
+           "CONNECTING-ROD     1.5E-01\n"
+           "BORE               8.1E-02\n"
+           "STROKE             9.2E-02\n"
+           "ENGINE-SPEED       2.1E+03\n"
+           "COMPUTATION-START -1.7E+02\n"
+           "COMPUTATION-END    6.3E+01\n"
+           "LAMBDA             1.3E+00\n"
+           "FUEL               1.0E+00\n"
+           "RON                9.1E+01\n"
+           "END\n",
+       {
+           {&fort3::kEngineTiming, 0, "FUEL", [] { return qelsim::engda1.nfuel; }, 1},
+           {&fort3::kEngineStroke, 1, "LAMBDA", [] { return qelsim::engda1.lambda; }, 1.3},
+           {&fort3::kEngineStroke, 2, "RON", [] { return qelsim::engda1.ron; }, 91.0},
+       },
+       true},
+      {"Species",
+       std::string("OPTIONS\nMOLE     /Tables 12/Plots  13/TIgnit 14/\nEND\n") + kSixSpecies,
+       {
+           {&fort3::kOptions, 0, "Tables (option 15)", [] { return header_options[14]; }, 12},
+           {&fort3::kOptions, 0, "Plots (option 16)", [] { return header_options[15]; }, 13},
+           {&fort3::kOptions, 0, "TIgnit. (option 18)", [] { return header_options[17]; }, 14},
+           {&fort3::kSpeciesCount, 0, "species", [] { return header_species; }, 6},
+           {&fort3::kElementCount, 0, "elements H, O, N", [] { return qelsim::bparm.ipar[5]; }, 3},
+           // kg/mol, from the elements' 1.0079, 15.9994 and 14.0067 g/mol
+           {&fort3::kSpeciesMasses, 0, "H2", [] { return diviva::bxmol.xmol[0]; }, 2.0158e-3},
+           {&fort3::kSpeciesMasses, 0, "O2", [] { return diviva::bxmol.xmol[1]; }, 3.19988e-2},
+           {&fort3::kSpeciesMasses, 0, "N2", [] { return diviva::bxmol.xmol[5]; }, 2.80134e-2},
+       },
+       false,
+       kOneReaction},
+      {"Mechanism",
+       std::string("OPTIONS\nMOLE     /\nEND\n") + kSixSpecies,
+       {
+           {&fort3::kReactionCount, 0, "reactions, the reverse one with them", [] { return diviva::bnreac.nr; }, 2},
+           {&fort3::kReaction, 0, "first reactant O", [] { return diviva::bireac.ireac[diviva::bireac.ipedu - 1]; }, 4},
+           {&fort3::kReaction, 1, "second reactant H2", [] { return diviva::bireac.ireac[diviva::bireac.ipedu]; }, 1},
+           {&fort3::kReaction, 3, "first product OH", [] { return diviva::bireac.ireac[diviva::bireac.ipprd - 1]; }, 5},
+           {&fort3::kReaction, 4, "second product H", [] { return diviva::bireac.ireac[diviva::bireac.ipprd]; }, 3},
+           {&fort3::kReaction, 6, "A in m^3/(mol s)", [] { return diviva::brreac.rreac[diviva::brreac.ipa - 1]; }, 3.87e-2},
+           {&fort3::kReaction, 7, "b", [] { return diviva::brreac.rreac[diviva::brreac.ipb - 1]; }, 2.7},
+           // 26191.8 J/mol in the five digits of the record
+           {&fort3::kReaction, 8, "E in J/mol", [] { return diviva::brreac.rreac[diviva::brreac.ipe - 1]; }, 2.6192e4},
+           // H2's fit of fort.9 (GRI-Mech 3.0) times 8.3143 J/(mol K), in the
+           // five digits of the record: low a1 2.34433112, high a1 3.33727920
+           {&fort3::kThermoFits, 1, "H2 low a1", [] { return diviva::bhcp.hlhh[0]; }, 1.9491e1},
+           {&fort3::kThermoFits, 8, "H2 high a1", [] { return diviva::bhcp.hlhh[7 * 6]; }, 2.7747e1},
+           {&fort3::kThermoFits, 16, "H2 switch temperature", [] { return diviva::bhcp.hinf[1]; }, 1000.0},
+           {&fort3::kThermoFits, 17, "H2 upper limit", [] { return diviva::bhcp.hinf[2]; }, 3500.0},
+       },
+       false,
+       kOneReaction},
+      {"ZonesWithWall",
+       std::string("OPTIONS\nMOLE     /MULZ    2/WALL     /\nEND\n") + kSpecies +
+           "CONDITIONS\n"
+           "TSTA    =        0.\n"
+           "TEND    =    2.0E-3\n"
+           "NT      =       20.\n"
+           "T       =     1010.\n"
+           "P       =   1.01325\n"
+           "V       =       1.0\n"
+           "H2      =       2.0\n"
+           "O2      =       1.0\n"
+           "N2      =      3.76\n"
+           "END\n"
+           "HEATTRANS\n"
+           "S/V     =    2.1E+2\n"
+           "TSURR   =      310.\n"
+           "CHT1    =    1.2E+5\n"
+           "CHT2    =    3.4E+4\n"
+           "END\n"
+           "MULTIZONE\n"
+           "REACTOR   1\n"
+           "CHT     =      110.\n"
+           "REACTOR   2\n"
+           "V%      =      0.3\n"
+           "T       =     1150.\n"
+           "CHT     =      220.\n"
+           "END\n",
+       {
+           // the wall's CHT1, then the CHT of each zone
+           {&fort3::kZoneHeatTransfer, 0, "CHT1 of the wall", [] { return qelsim::mulint.alpha(1); }, 1.2e5},
+           {&fort3::kZoneHeatTransfer, 0, "CHT of zone 1", [] { return qelsim::mulint.alpha(2); }, 110.0},
+           {&fort3::kZoneHeatTransfer, 0, "CHT of zone 2", [] { return qelsim::mulint.alpha(3); }, 220.0},
+       }},
+  };
+  return all;
+}
+
+class NamedFields : public qt::EngineTest, public ::testing::WithParamInterface<Case> {
+ protected:
+  void TearDown() override {
+    fio_stop_hook_off();
+    qt::EngineTest::TearDown();
+  }
+  static void fio_stop_hook_off() { diviva::fortio::set_stop_hook(nullptr); }
+
+  // qelpre in this process on `configuration` with the hydrogen-air
+  // mechanism; then the engine's header and first data set read in this
+  // process.
+  void write_and_read(const std::string& configuration) {
+    // No value of an earlier case stays in a member.
+    qelsim::btime = {};
+    qelsim::bpoi = {};
+    qelsim::binit = {};
+    qelsim::bsurr = {};
+    qelsim::mulint = {};
+    qelsim::engda1 = {};
+    header_species = 0;
+    header_options.fill(0);
+    const fs::path h2 = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
+    for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(h2 / f, f);
+    if (!GetParam().mechanism.empty()) qelkin::testing::write_file("fort.4", GetParam().mechanism);
+    if (GetParam().octane) {
+      // The fuels of the engine's fresh charge: the record of N2 under
+      // their names and compositions (their heat capacity plays no part).
+      std::string thermo = qelkin::testing::read_file("fort.9");
+      const std::size_t n2 = thermo.find("\nN2 ") + 1;
+      std::size_t end = n2;
+      for (int k = 0; k < 4; ++k) end = thermo.find('\n', end) + 1;
+      const std::string record = thermo.substr(n2, end - n2);
+      std::string added;
+      for (const auto& [name, c, h] : {std::tuple{"IC8H18", "  8", " 18"}, std::tuple{"NC7H16", "  7", " 16"}}) {
+        std::string r = record;
+        r.replace(0, 8, std::string(name) + std::string(8 - std::string(name).size(), ' '));
+        r.replace(24, 20, std::string("C ") + c + "H " + h + std::string(10, ' '));
+        added += r;
+      }
+      thermo.insert(end, added);
+      qelkin::testing::write_file("fort.9", thermo);
+    }
+    qelkin::testing::write_file("fort.2", configuration);
+    int status = -1;
+    qt::with_listing("pre.txt", [&] {
+      diviva::fortio::set_stop_hook([](int s) { throw Stopped{s}; });
+      try {
+        qelpre::program();
+        diviva::fortio::stop(0);
+      } catch (const Stopped& s) {
+        status = s.status;
+      }
+      fio_stop_hook_off();
+    });
+    ASSERT_EQ(status, 0) << qelkin::testing::read_file("pre.txt");
+    bool finish = true;
+    qt::with_listing("engine.txt", [&] {
+      qelsim::ProblemHeader header{.nsymb = names_.data() + 2, .ipar = qelsim::bparm.ipar.data(), .nopt = nopt_.data()};
+      qelsim::horin1(header);
+      header_species = header.nspec;
+      std::copy(nopt_.begin(), nopt_.end(), header_options.begin());
+      bool goon = true;
+      double time = -1.0;
+      qelsim::horin2(4, header.nspec, names_.data() + 2, 3, 6, nopt_.data(), goon, finish, time, 11, s_.data(),
+                     cint_.data(), header.multiz);
+    });
+    ASSERT_FALSE(finish) << qelkin::testing::read_file("engine.txt");
+  }
+  std::vector<std::string> names_ = std::vector<std::string>(qelsim::mxnsym, std::string(8, ' '));
+  std::array<int, 40> nopt_{};
+  std::array<double, 200> s_{};
+  std::array<double, 10> cint_{};
+};
+
+TEST_P(NamedFields, EveryFieldReachesTheMemberOfItsName) {
+  const Case& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(write_and_read(c.configuration));
+  std::set<double> values;
+  for (const Named& n : c.fields) {
+    const std::string what = std::string(n.record->name) + " field " + std::to_string(n.field + 1) + " (" + n.item + ")";
+    // A value of its own: two fields that change places are seen.
+    EXPECT_TRUE(values.insert(n.want).second) << what << ": the value " << n.want << " stands in two rows";
+    EXPECT_NEAR(n.member(), n.want, 1e-12 * std::abs(n.want)) << what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ProblemFile, NamedFields, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+
+// The table names every field of the records of a data set (those after
+// the data-set heading of fort3.h) that carries a value of the
+// configuration: for a record that carries its values twice its short
+// fields, for a list its repeated field.  Not named: the headings (texts
+// only), the zone number (the reader checks it against its place) and the
+// dummy fourth field of STROKE,LAMBDA,RON (the record tests refuse a value
+// there).
+TEST(NamedFieldsTable, NamesEveryFieldOfTheDataSetRecords) {
+  std::ifstream in(std::string(QELKIN_SOURCE_DIR) + "/diviva/problem/fort3.h");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string header = text.str();
+  const std::size_t from = header.find("// ---- Data sets");
+  ASSERT_NE(from, std::string::npos);
+  const std::string data_sets = header.substr(from);
+  struct Parsed {
+    std::string name, format;
+    bool list;
+  };
+  std::vector<Parsed> records;
+  const std::regex record(R"re(constexpr Record k\w+\{"([^"]*)", "([^"]*)"(, kList)?\})re");
+  for (auto it = std::sregex_iterator(data_sets.begin(), data_sets.end(), record); it != std::sregex_iterator(); ++it)
+    records.push_back({(*it)[1], (*it)[2], (*it)[3].matched});
+  EXPECT_GE(records.size(), 18u);
+  const std::map<std::string, std::set<int>> exempt = {
+      {"MULTIZONE", {}}, {"ENGINE", {}}, {std::string(fort3::kZoneNumber.name), {0}},
+      {std::string(fort3::kEngineStroke.name), {3}},
+  };
+  std::map<std::string, std::set<int>> named;
+  for (const Case& c : cases())
+    for (const Named& n : c.fields) named[std::string(n.record->name)].insert(n.field);
+  for (const Parsed& p : records) {
+    const fort3::Record r{p.name, p.format, p.list};
+    const std::size_t fields = r.list ? 1 : fort3::fields(fort3::Record{r.name, fort3::short_part(r)});
+    const auto e = exempt.find(p.name);
+    for (int f = 0; f < static_cast<int>(fields); ++f) {
+      const bool skipped = e != exempt.end() && (e->second.empty() || e->second.count(f) == 1);
+      EXPECT_TRUE(skipped || named[p.name].count(f) == 1) << p.name << ": field " << f + 1 << " has no row";
+      EXPECT_FALSE(skipped && named[p.name].count(f) == 1) << p.name << ": field " << f + 1 << " has a row and is exempt";
+    }
+  }
+}
+
+}  // namespace
