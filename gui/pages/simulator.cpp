@@ -402,7 +402,8 @@ QString Simulator::resultText(bool success) const {
     QStringList warnings;
     const QString advice = revsimAdvice(project);
     for (int i = 0; i < project->getExecutors().size(); ++i)
-      warnings += warningSummary(project->getExecutors()[i].name, project->wholeListing(i), advice);
+      warnings +=
+          warningSummary(project->getExecutors()[i].name, project->wholeListing(i), writerOf(project, i), advice);
     if (!warnings.isEmpty()) {
       text += QStringLiteral("\n\n") + tr_(QStringLiteral("SIM_WARNINGS")) + QLatin1Char('\n') +
               warnings.join(QStringLiteral("\n\n"));
@@ -627,7 +628,8 @@ Simulator::TextLine Simulator::lineOfCause(const Project* project, const QString
 
 Simulator::TextLine Simulator::lineOfWarnings(const Project* project) {
   QStringList said;
-  for (int i = 0; i < project->getExecutors().size(); ++i) said += listingWarnings(project->wholeListing(i));
+  for (int i = 0; i < project->getExecutors().size(); ++i)
+    said += listingWarnings(project->wholeListing(i), writerOf(project, i));
   return lineOfCause(project, said);
 }
 
@@ -720,15 +722,18 @@ struct ListingWarning {
 };
 
 // The warnings of a listing ("WARNING - ...", "WARNING: ...", "Warning:
-// ..."), each on one line with the lines that continue it, and the data set
-// under which each stands.
-QVector<ListingWarning> warningsOf(const QString& listing) {
+// ..."), each on one line with the lines its writer put under it, and the
+// data set under which each stands.
+QVector<ListingWarning> warningsOf(const QString& listing, Simulator::Writer writer) {
   static const QRegularExpression dataSet(QStringLiteral("DATA SET NO\\.\\s*(\\d+)"));
   // The programs' ways of writing a warning: "WARNING - ...", "WARNING:
   // ...", "Warning: ...", "- WARNING - ..."; the word alone ("NO WARNING",
   // "warning, ...") is none.
   static const QRegularExpression warning(QStringLiteral("(?<![A-Za-z])WARNING\\s*[-:]"),
                                           QRegularExpression::CaseInsensitiveOption);
+  // The fit warnings of the preprocessor put a percentage under the word,
+  // right-justified in its field ("     2.5%  FOR SPECIES H2O ...").
+  static const QRegularExpression percentField(QStringLiteral("^ +[0-9]*\\.[0-9]*%"));
   QVector<ListingWarning> out;
   int current = 0;
   const QStringList lines = listing.split(QLatin1Char('\n'));
@@ -741,15 +746,33 @@ QVector<ListingWarning> warningsOf(const QString& listing) {
       continue;
     }
     QString w = lines[i].mid(at);
-    // A warning goes on over the lines below it indented as far as its
-    // word, up to an empty line, a banner or the next warning (the
-    // preprocessor's listing of reactions that follows its pairs of equal
-    // reactions is indented less).
+    // Parentheses the warning opened and has not closed yet.
+    qsizetype open = 0;
     for (qsizetype k = i + 1; k < lines.size() && k <= i + kWarningLines; ++k) {
       const QString t = lines[k].trimmed();
-      if (t.isEmpty() || t.startsWith(QLatin1Char('*')) || warning.match(t).hasMatch() || indentOf(lines[k]) < at ||
-          !lines[k].startsWith(QLatin1Char(' ')))
+      // An empty line, a banner, the next warning or an error ends it.
+      if (t.isEmpty() || t.startsWith(QLatin1Char('*')) || warning.match(t).hasMatch() ||
+          t.startsWith(QLatin1String("ERROR")) || !lines[k].startsWith(QLatin1Char(' ')))
         break;
+      const qsizetype indent = indentOf(lines[k]);
+      bool continues = false;
+      if (writer == Simulator::Writer::Engine) {
+        // The engine indents its further lines as far as the word or
+        // further.
+        continues = indent >= at;
+      } else {
+        // The preprocessor writes the further records of a warning with the
+        // warning's own lead: the text begins in the column of the word
+        // ("0     WARNING - ..." over "      (first ..."), no deeper (its
+        // next lines, "        List of Species, ...", are); a number in
+        // its field begins there too. The lines that name the two reactions
+        // of a pair of equal reactions are a note in parentheses under it,
+        // written up to the closing one.
+        continues = indent == at || (indent > at && percentField.match(lines[k].mid(at)).hasMatch()) ||
+                    (indent > at && (open > 0 || t.startsWith(QLatin1Char('('))));
+      }
+      if (!continues) break;
+      open += t.count(QLatin1Char('(')) - t.count(QLatin1Char(')'));
       // A quoted input line stands on a line of its own, and so the text
       // after it.
       w += (quotesALine(t) || quotesALine(w.mid(w.lastIndexOf(QLatin1Char('\n')) + 1)) ? QLatin1Char('\n')
@@ -772,13 +795,18 @@ QString counted(qsizetype n, const char* one, const char* many) {
 
 }  // namespace
 
-QStringList Simulator::listingWarnings(const QString& listing) {
+Simulator::Writer Simulator::writerOf(const Project* project, qsizetype idx) {
+  return idx + 1 < project->getExecutors().size() ? Writer::Preprocessor : Writer::Engine;
+}
+
+QStringList Simulator::listingWarnings(const QString& listing, Writer writer) {
   QStringList out;
-  for (const ListingWarning& w : warningsOf(listing)) out << w.text;
+  for (const ListingWarning& w : warningsOf(listing, writer)) out << w.text;
   return out;
 }
 
-QStringList Simulator::warningSummary(const QString& program, const QString& listing, const QString& reverseAdvice) {
+QStringList Simulator::warningSummary(const QString& program, const QString& listing, Writer writer,
+                                      const QString& reverseAdvice) {
   // The kinds of warning, in the order they are told: what each means and
   // what to do about it; one line per kind, with its count.
   enum Kind { Reverse, Duplicate, Thermo, Input, Number, Other };
@@ -799,7 +827,7 @@ QStringList Simulator::warningSummary(const QString& program, const QString& lis
   QMap<QString, Group> others;  // by the warning's words before its first number or quote
   QStringList othersOrder;
   Group groups[Other];
-  for (const ListingWarning& w : warningsOf(listing)) {
+  for (const ListingWarning& w : warningsOf(listing, writer)) {
     Kind kind = Other;
     const QRegularExpressionMatch rm = reverse.match(w.text);
     const QRegularExpressionMatch further = furtherPairs.match(w.text);

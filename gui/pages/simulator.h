@@ -23,9 +23,14 @@ class Project;
 struct PrjProg;
 struct SchemeExtra;
 
+// The program that wrote a listing: each writes the lines that continue a
+// warning in its own form.
+enum class ListingWriter { Preprocessor, Engine };
+
 class Simulator : public QWidget {
   Q_OBJECT
  public:
+  using Writer = ListingWriter;
   // The first line of a text of the Files page that the lines a failed
   // program wrote name by its file ("fort.4, line 8"): the text's id and
   // title, the words that name it, its number from 1 and what it holds
@@ -82,16 +87,19 @@ class Simulator : public QWidget {
   // The lines of a program's output that say why it ended abnormally: the
   // message above the first line holding one of the banners.
   static QStringList errorLines(const QString& output, const QStringList& banners);
+  // The writer of the listing of executor idx: those before the last
+  // prepare the run, the last runs it.
+  static Writer writerOf(const Project* project, qsizetype idx);
   // The warnings of a listing that concern the input as read or the data
   // set as computed ("WARNING - ...", "WARNING: ...", "Warning: ..."), each
-  // on one line with the lines that continue it.
-  static QStringList listingWarnings(const QString& listing);
+  // on one line with the lines its writer put under it.
+  static QStringList listingWarnings(const QString& listing, Writer writer);
   // What the box that ends a run says about the warnings of one program's
   // listing: one line per kind of warning, with its count (and the data
   // sets it concerns), what it means and what to do. reverseAdvice is how
   // this project switches on the option REVSIM (see revsimAdvice); empty,
   // the line to put into the OPTIONS block is told.
-  static QStringList warningSummary(const QString& program, const QString& listing,
+  static QStringList warningSummary(const QString& program, const QString& listing, Writer writer,
                                     const QString& reverseAdvice = QString());
   // The paragraph of the box that ends a run about the values of the
   // Options page that the run did not take (the Config text, which runs,

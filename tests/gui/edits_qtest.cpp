@@ -360,7 +360,7 @@ class EditsTest : public QObject {
     QTemporaryDir again;
     const qelgui_test::QelpreRun warned = qelgui_test::runQelpre(p, again.path());
     QVERIFY(warned.started && warned.normalExit);
-    const QStringList warnings = Simulator::listingWarnings(warned.listing);
+    const QStringList warnings = Simulator::listingWarnings(warned.listing, Simulator::Writer::Preprocessor);
     QVERIFY2(!warnings.isEmpty(), qPrintable(warned.listing));
     const QString first = warnings.first();
     QVERIFY2(first.contains(QStringLiteral(
@@ -398,7 +398,7 @@ class EditsTest : public QObject {
         "0       WARNING:    REACTION  52 IS EQUAL TO REACTION  50\n"
         "                    (reaction 52: the reverse of fort.4, line 33;\n"
         "                     reaction 50: the reverse of fort.4, line 32)\n")));
-    const Simulator::TextLine at = Simulator::lineOfCause(&p, Simulator::listingWarnings(run.listing));
+    const Simulator::TextLine at = Simulator::lineOfCause(&p, Simulator::listingWarnings(run.listing, Simulator::Writer::Preprocessor));
     QCOMPARE(at.id, QStringLiteral("MECHANISM"));
     QCOMPARE(at.line, 33);
     QString held = mechanism[32];

@@ -50,6 +50,10 @@ endif()
 if(TARGET test_gui_messages)
   add_dependencies(test_gui_messages qelpre qelsim)
 endif()
+# The test of where a quoted warning ends runs the preprocessor once.
+if(TARGET test_gui_warnquote)
+  add_dependencies(test_gui_warnquote qelpre)
+endif()
 # The test of what a person runs into runs the preprocessor and needs the
 # engine beside it, as the main window does before a run.
 if(TARGET test_gui_mishaps)

@@ -169,7 +169,7 @@ class MessagesTest : public QObject {
   void warningsOfAKindMakeOneLine() {
     const QString listing = fixture(QStringLiteral("qelsim-h2-air-success.log"));
     QCOMPARE(linesWith(listing, QStringLiteral("WARNING - REVERSE RATE OF REACTION")), 20);
-    const QStringList said = Simulator::warningSummary(QStringLiteral("QelSim"), listing);
+    const QStringList said = Simulator::warningSummary(QStringLiteral("QelSim"), listing, Simulator::Writer::Engine);
     QCOMPARE(said.size(), 1);
     QVERIFY2(said[0].startsWith(QLatin1String("QelSim, 20 warnings in 1 data set: fitted reverse rates depart from "
                                               "the equilibrium constant at the start temperature, by up to 37.2 %.")),
@@ -185,7 +185,7 @@ class MessagesTest : public QObject {
         "      WARNING - REVERSE RATE OF REACTION    4     9.5 % OFF THE EQUILIBRIUM AT  1005.0 K: M'' + OH -> M'' + O + H\n"
         "      WARNING - SOMETHING ELSE 1\n"
         "      WARNING - SOMETHING ELSE 2\n");
-    const QStringList kinds = Simulator::warningSummary(QStringLiteral("QelSim"), mixed);
+    const QStringList kinds = Simulator::warningSummary(QStringLiteral("QelSim"), mixed, Simulator::Writer::Engine);
     QCOMPARE(kinds.size(), 3);
     QVERIFY2(kinds[0].startsWith(QLatin1String("QelSim, 2 warnings in 2 data sets: fitted reverse rates")) &&
                  kinds[0].contains(QLatin1String("by up to 9.5 %")),
@@ -207,8 +207,8 @@ class MessagesTest : public QObject {
         "      WARNING - ZONE  2 OF THE MULTI-ZONE MODEL CHANGED ITS MASS BY   +1.23 %\n"
         "        (RTOL 1.00E-03): RESULTS AND fort.32 CARRY THIS ERROR; RUN IT AGAIN WITH RTOL 1E-6 OR BELOW\n"
         " \n ENGINE CYCLE COMPUTATION\n");
-    QCOMPARE(Simulator::listingWarnings(listing).size(), 1);
-    const QStringList said = Simulator::warningSummary(QStringLiteral("QelSim"), listing);
+    QCOMPARE(Simulator::listingWarnings(listing, Simulator::Writer::Engine).size(), 1);
+    const QStringList said = Simulator::warningSummary(QStringLiteral("QelSim"), listing, Simulator::Writer::Engine);
     QCOMPARE(said.size(), 1);
     QVERIFY2(said[0].startsWith(QLatin1String(
                  "QelSim, 1 warning in 1 data set: \"WARNING - ZONE 2 OF THE MULTI-ZONE MODEL CHANGED ITS MASS BY "
@@ -478,7 +478,7 @@ class MessagesTest : public QObject {
     const QString listing = runProgram(direct.path(), "qelpre");
     const qsizetype pairs = linesWith(listing, QStringLiteral("IS EQUAL TO REACTION"));
     QVERIFY(pairs >= 1);
-    const QStringList said = Simulator::warningSummary(QStringLiteral("QelPre"), listing);
+    const QStringList said = Simulator::warningSummary(QStringLiteral("QelPre"), listing, Simulator::Writer::Preprocessor);
     QVERIFY2(!said.isEmpty() && said[0].startsWith(QStringLiteral("QelPre, %1: the first \"WARNING: REACTION")
                                                         .arg(pairs == 1 ? QStringLiteral("1 warning")
                                                                         : QStringLiteral("%1 warnings").arg(pairs))),
@@ -504,7 +504,7 @@ class MessagesTest : public QObject {
         "      Warning: Third body AR       not found in species list\n"
         "      WARNING - ZONE   2 CHANGED ITS MASS BY 3.1 % IN DATA SET 1\n"
         "      NO WARNING OF THIS KIND IS A WARNING\n");
-    const QStringList kinds = Simulator::warningSummary(QStringLiteral("QelPre"), mixed);
+    const QStringList kinds = Simulator::warningSummary(QStringLiteral("QelPre"), mixed, Simulator::Writer::Preprocessor);
     QCOMPARE(kinds.size(), 4);
     QVERIFY2(kinds[0].startsWith(QLatin1String("QelPre, 1,236 warnings: the first \"WARNING: REACTION 51 IS EQUAL "
                                                "TO REACTION 49\"")),
