@@ -180,6 +180,7 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
                "('0',5X,'SENSITIVITY CHECK - THE DATA SET RUN AGAIN AT RTOS',1PE9.2,' TO CHECK THE TABLES ',"
                "'STOPPED AT T =',1PE12.5,' S',/,' ',7X,'(',A,'): THE VALUES OF THE TABLES ARE NOT CHECKED')",
                {check_.rtos, check_.at, check_.why});
+    if (check_.costly) report_costly(unit, 8, "");
   }
   if (lines.empty()) return;
   fio::write(unit,
@@ -210,6 +211,7 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
                "(' ',5X,'THE DATA SET RUN AGAIN AT RTOS',1PE9.2,' TO CHECK THEM STOPPED AT T =',1PE12.5,' S',/,"
                "' ',5X,'(',A,'): THESE VALUES ARE NOT CHECKED')",
                {check_.rtos, check_.at, check_.why});
+    if (check_.costly) report_costly(unit, 6, "NOR ARE THE OTHER VALUES OF THE TABLES.  ");
   }
   for (const Line& l : lines) {
     const Judged& j = *l.j;
@@ -237,6 +239,22 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
       report_held(unit, l.held);
     }
   }
+}
+
+// A check that stopped at a limit of its cost has measured nothing; a run
+// at tolerances ten times looser than this run's is checked by a run at
+// this run's own, which ended normally here and costs no more than it did
+// (its limits are several times the looser run's cost: some 2 to 5 times
+// per decade).  Or the values come from whole runs.
+void SensitivityFloor::report_costly(int unit, int indent, const std::string& lead) const {
+  constexpr double looser = 1.0 / (kCheckTightening * kCheckTightening);
+  fio::write(unit,
+             "(' ',A,A,'FOR CHECKED VALUES RUN THE DATA SET AT RTOL',1PE9.2,', ATOL',1PE9.2,',',/,"
+             "' ',A,'RTOS',1PE9.2,', ATOS',1PE9.2,' (TEN TIMES LOOSER: ITS CHECK RUNS AT THE TOLERANCES OF THIS RUN),',/,"
+             "' ',A,'OR TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED')",
+             {std::string(static_cast<std::size_t>(indent - 1), ' '), lead, check_.rtol * looser,
+              check_.atol * looser, std::string(static_cast<std::size_t>(indent - 1), ' '), check_.rtos * looser,
+              check_.atos * looser, std::string(static_cast<std::size_t>(indent - 1), ' ')});
 }
 
 // The rows of the tables that hold them: their times; more than kTimesNamed

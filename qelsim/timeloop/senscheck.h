@@ -3,6 +3,7 @@
 // integrated a second time from its start, quietly, at tolerances ten
 // times tighter, and its values at every row of the tables.
 
+#include <string>
 #include <vector>
 
 #include "qelsim/output/sensfloor.h"
@@ -32,14 +33,46 @@ SingleZoneStart single_zone_start(double time, int neq, int npar, const double* 
 inline constexpr long long kSensitivityCheckStepFactor = 10;
 inline constexpr long long kSensitivityCheckLeastSteps = 2000;
 
+// The check run stops too once it has evaluated the equations more than
+// this many times as often as the data set's run did (at least
+// kSensitivityCheckLeastEvaluations times): nine tenths of its time go into
+// those evaluations (GRI methane, the rates and the products of the
+// sensitivity equations), and they count the same on every machine, where
+// its steps do not measure its cost (a tighter step takes more of them).
+// Lean GRI methane at 1 bar and 1400 K, RTOS 1e-11 and ATOS 1e-16: the check
+// was stopped by hand after 401 s, long past its tables, within its limit
+// of steps.  The listing then says that no value of the tables is checked,
+// and names the tolerances, ten times looser, of a run whose own check is
+// made at this run's tolerances.
+inline constexpr long long kSensitivityCheckCostFactor = 6;
+inline constexpr long long kSensitivityCheckLeastEvaluations = 100000;
+
+// The limits of the check's run, and what the data set's run cost.
+struct SensitivityCheckLimits {
+  long long step_factor = kSensitivityCheckStepFactor;
+  long long least_steps = kSensitivityCheckLeastSteps;
+  long long cost_factor = kSensitivityCheckCostFactor;
+  long long least_evaluations = kSensitivityCheckLeastEvaluations;
+};
+struct RunCost {
+  long long steps = 0;        // accepted steps
+  long long evaluations = 0;  // evaluations of the equations
+};
+
 // With DASSL holding the sensitivities in its error test and some value of
 // the tables that a tighter run can measure: integrates the data set again from
 // START with the EQUATIONS and CONTROL of its run, each tolerance times
 // SensitivityFloor::kCheckTightening, nothing written anywhere, and hands FLOOR its values at the rows of the tables
-// and the outcome.  STEPS: the steps of the data set's run.  RPAR, IPAR and
+// and the outcome.  RUN: what the data set's run cost, against which
+// LIMITS stop the check.  RPAR, IPAR and
 // the centre's record hold what they held at the call when it returns.
 void check_sensitivities(const SingleZoneStart& start, const ModelEquations& equations,
-                         const IntegrationControl& control, long long steps, double* rpar, int* ipar,
-                         SensitivityFloor& floor);
+                         const IntegrationControl& control, const RunCost& run, double* rpar, int* ipar,
+                         SensitivityFloor& floor, const SensitivityCheckLimits& limits = {});
+
+// Why the check's run stopped after MOST evaluations of the equations, the
+// larger of FACTOR times the EVALUATIONS of the data set's run and the
+// check's least limit.
+std::string check_cost_limit(long long most, long long factor, long long evaluations);
 
 }  // namespace qelsim

@@ -398,6 +398,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
 
   int stalled = 0;
   long long steps = 0;
+  const long long evaluations_before = run_stats.fcn;
   IntervalSteps interval(time, npar > 0, rtols, atols);
   const long long most_points = most_output_points(neq);
   long long kc_underflows = diviva::kc_trial_underflows();
@@ -571,7 +572,8 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   // The values that the floor flags, measured by a tighter run where the
   // integrator holds the sensitivities in its error test.
   if (ok && hold == SensitivityHold::kErrorTest && !deton) {
-    check_sensitivities(start, equations, control, steps, rpar, ipar, sens_floor);
+    check_sensitivities(start, equations, control, {.steps = steps, .evaluations = run_stats.fcn - evaluations_before},
+                        rpar, ipar, sens_floor);
   }
   sens_floor.report(iun6, names);
   warn_outside_thermo_range(iun6, nspec, nsymb, nta, rw + n4);

@@ -106,10 +106,12 @@ class SensitivityCheckStops : public qt::EngineTest {
   }
 
   // Runs the check from (t0, y0) with the EQUATIONS, the run's tolerances
-  // RTOL 1e-6, ATOL 1e-12, RTOS 1e-6, ATOS 1e-9, and the run's STEPS; the
-  // listing of its report (names A and B).
+  // RTOL 1e-6, ATOL 1e-12, RTOS 1e-6, ATOS 1e-9, the run's STEPS and
+  // EVALUATIONS of the equations, and the check's LIMITS; the listing of its
+  // report (names A and B).
   std::string check(SensitivityFloor& floor, diviva::DasslRes residual, double t0, const std::vector<double>& y0,
-                    const std::vector<double>& yp0, long long steps) {
+                    const std::vector<double>& yp0, long long steps, long long evaluations = 0,
+                    const qelsim::SensitivityCheckLimits& limits = {}) {
     const qelsim::SingleZoneStart start =
         qelsim::single_zone_start(t0, kNeq, kNpar, y0.data(), yp0.data(), rpar_.data(), ipar_.data());
     const qelsim::ModelEquations equations{.model = "TEST", .residual = residual};
@@ -127,7 +129,8 @@ class SensitivityCheckStops : public qt::EngineTest {
     rpar[5] = 42.0;
     std::vector<int> ipar = ipar_;
     ipar[5] = 42;
-    qelsim::check_sensitivities(start, equations, control, steps, rpar.data(), ipar.data(), floor);
+    qelsim::check_sensitivities(start, equations, control, {.steps = steps, .evaluations = evaluations}, rpar.data(),
+                                ipar.data(), floor, limits);
     EXPECT_EQ(rpar[5], 42.0);
     EXPECT_EQ(ipar[5], 42);
     const std::string names[kNeq] = {"A", "B"};
@@ -256,6 +259,115 @@ TEST_F(SensitivityCheckStops, NothingBelowTheFloorAndTheCheckStopsSaysSo) {
             "0     SENSITIVITY CHECK - THE DATA SET RUN AGAIN AT RTOS 1.00E-07 TO CHECK THE TABLES STOPPED AT T = "
             "5.00000E-04 S\n"
             "        (THE INTEGRATOR GAVE UP, CODE -11): THE VALUES OF THE TABLES ARE NOT CHECKED\n");
+}
+
+// The check's cost, its evaluations of the equations, has a limit too: a
+// stated multiple of the run's evaluations, or the least limit where that
+// is smaller.  The oscillation of MoreStepsThanItsLimit with limits far
+// below its needs (its steps' limit, 10 times the run's 100000 steps, far
+// above): the check stops between the rows, says why in words that name
+// the limit as it is, says that no value of the tables is checked, and
+// names the tolerances of a run whose own check is made at this run's
+// (RTOL 1e-6, ATOL 1e-12, RTOS 1e-6, ATOS 1e-9: ten times looser).  Every
+// value is named by the screen alone, none as checked.
+TEST_F(SensitivityCheckStops, MoreEvaluationsThanItsCostLimit) {
+  struct Case {
+    long long run_evaluations, factor, least, limit;
+    const char* why;
+  };
+  for (const Case& c :
+       {Case{100, 3, 50, 300, "MORE THAN        300 EVALUATIONS OF THE EQUATIONS,  3 TIMES THOSE OF THE RUN"},
+        Case{10, 3, 250, 250,
+             "MORE THAN        250 EVALUATIONS OF THE EQUATIONS, THE LEAST LIMIT OF THE CHECK; THE RUN TOOK         10"}}) {
+    SCOPED_TRACE(c.why);
+    constexpr double w = 2.0 * 3.14159265358979 * 1000.0;  // 1 kHz
+    rpar_[0] = w;
+    const double row1 = 0.25e-3, row2 = 1.0;
+    SensitivityFloor floor = floor_of({row1, row2}, {{1e-3, -row1}, {1e-3, 1e-3}});
+    const std::string listing = check(floor, oscillation, 0.0, {0.0, 1.0, 0.0, 0.0}, {w, 0.0, 1.0, 0.0}, 100000,
+                                      c.run_evaluations, {.cost_factor = c.factor, .least_evaluations = c.least});
+    expect_screen_alone(listing);
+    EXPECT_TRUE(has(listing, "      THE DATA SET RUN AGAIN AT RTOS 1.00E-07 TO CHECK THEM STOPPED AT T =")) << listing;
+    EXPECT_TRUE(has(listing,
+                    "      (" + std::string(c.why) +
+                        "): THESE VALUES ARE NOT CHECKED\n"
+                        "      NOR ARE THE OTHER VALUES OF THE TABLES.  FOR CHECKED VALUES RUN THE DATA SET AT RTOL "
+                        "1.00E-05, ATOL 1.00E-11,\n"
+                        "      RTOS 1.00E-05, ATOS 1.00E-08 (TEN TIMES LOOSER: ITS CHECK RUNS AT THE TOLERANCES OF "
+                        "THIS RUN),\n"
+                        "      OR TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED\n"))
+        << listing;
+    // Stopped at its limit, within one step's evaluations of it, before the
+    // second row (a thousand periods: tens of thousands of steps).
+    const SensitivityFloor::Check& made = floor.check();
+    EXPECT_TRUE(made.stopped);
+    EXPECT_FALSE(made.made);
+    EXPECT_GE(made.evaluations, c.limit);
+    EXPECT_LT(made.evaluations, c.limit + 40);
+    const double at = stop_time(listing);
+    EXPECT_LT(at, row2) << listing;
+    EXPECT_TRUE(has(listing, "      REACTION 7, A       :    2 OF    2 VALUES, AT T (S) = 2.500E-04 1.000E+00\n"))
+        << listing;
+    EXPECT_TRUE(has(listing, "      REACTION 7, B       :    2 OF    2 VALUES, AT T (S) = 2.500E-04 1.000E+00\n"))
+        << listing;
+  }
+}
+
+// Nothing lies below its floor and the check stops at its cost limit: the
+// one line of the check says that no value of the tables is checked, and
+// what to do.
+TEST_F(SensitivityCheckStops, NothingBelowTheFloorAndTheCostLimitSaysWhatToDo) {
+  rpar_[0] = 1.0;
+  SensitivityFloor floor = floor_of({1.0e-3, 2.0e-3}, {{-4.0e4, 4.0e4}, {-3.0e4, 3.0e4}});
+  const std::string listing = check(floor, decay, 0.0, {1.0, 0.0, 0.0, 0.0}, {-1.0, 1.0, -1.0, 1.0}, 10, 1,
+                                    {.cost_factor = 1, .least_evaluations = 1});
+  ASSERT_TRUE(floor.check().stopped) << listing;
+  const std::string at = listing.substr(listing.find("STOPPED AT T =") + 14, 12);
+  EXPECT_EQ(listing,
+            "0     SENSITIVITY CHECK - THE DATA SET RUN AGAIN AT RTOS 1.00E-07 TO CHECK THE TABLES STOPPED AT T =" + at +
+                " S\n"
+                "        (MORE THAN          1 EVALUATIONS OF THE EQUATIONS,  1 TIMES THOSE OF THE RUN): THE VALUES OF THE "
+                "TABLES ARE NOT CHECKED\n"
+                "        FOR CHECKED VALUES RUN THE DATA SET AT RTOL 1.00E-05, ATOL 1.00E-11,\n"
+                "        RTOS 1.00E-05, ATOS 1.00E-08 (TEN TIMES LOOSER: ITS CHECK RUNS AT THE TOLERANCES OF THIS RUN),\n"
+                "        OR TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED\n");
+}
+
+// A check within its cost limit is made: the decay to two rows, first with
+// every limit at its default; then with the limit at exactly the
+// evaluations it took (made, with the same listing), and at half of them
+// (stopped short of its last row).
+TEST_F(SensitivityCheckStops, ACheckWithinItsCostLimitIsMade) {
+  rpar_[0] = 1.0e3;
+  const std::vector<double> times = {1.0e-3, 2.0e-3};
+  // dA/dp = -t e^(-p t), dB/dp = t e^(-p t): 20 % off at the first row,
+  // exact at the second.
+  const std::vector<std::vector<double>> values = {{-1.2e-3 * std::exp(-1.0), 1.2e-3 * std::exp(-1.0)},
+                                                   {-2.0e-3 * std::exp(-2.0), 2.0e-3 * std::exp(-2.0)}};
+  const std::vector<double> y0 = {1.0, 0.0, 0.0, 0.0}, yp0 = {-1.0e3, 1.0e3, -1.0, 1.0};
+  SensitivityFloor free = floor_of(times, values);
+  const std::string made = check(free, decay, 0.0, y0, yp0, 100, 1000);
+  ASSERT_TRUE(free.check().made) << made;
+  const long long needed = free.check().evaluations;
+  EXPECT_GT(needed, 10);
+  EXPECT_TRUE(has(made, "0     SENSITIVITY CHECK -      4 VALUES OF THE TABLES")) << made;
+  EXPECT_TRUE(has(made, "      REACTION 7, A       :    1 OF    2 VALUES, AT T (S) = 1.000E-03\n")) << made;
+  EXPECT_TRUE(has(made, "      REACTION 7, B       :    1 OF    2 VALUES, AT T (S) = 1.000E-03\n")) << made;
+
+  SensitivityFloor near = floor_of(times, values);
+  EXPECT_EQ(check(near, decay, 0.0, y0, yp0, 100, 1000, {.cost_factor = 0, .least_evaluations = needed}), made);
+  EXPECT_TRUE(near.check().made);
+  EXPECT_EQ(near.check().evaluations, needed);
+
+  SensitivityFloor short_of = floor_of(times, values);
+  const std::string stopped =
+      check(short_of, decay, 0.0, y0, yp0, 100, 1000, {.cost_factor = 0, .least_evaluations = needed / 2});
+  EXPECT_TRUE(short_of.check().stopped) << stopped;
+  EXPECT_LT(short_of.check().evaluations, needed);
+  EXPECT_LT(stop_time(stopped), 2.0e-3) << stopped;
+  EXPECT_TRUE(has(stopped, "THE LEAST LIMIT OF THE CHECK; THE RUN TOOK       1000): THESE VALUES ARE NOT CHECKED\n"))
+      << stopped;
+  expect_screen_alone(stopped);
 }
 
 }  // namespace
