@@ -73,12 +73,12 @@ void counted_residual(double t, const double* y, const double* yprime, double* d
 
 std::string check_cost_limit(long long most, long long factor, long long evaluations) {
   if (most == factor * evaluations) {
-    return fio::write_string("('MORE THAN',I11,' EVALUATIONS OF THE EQUATIONS,',I3,' TIMES THOSE OF THE RUN')",
+    return fio::write_string("('MORE THAN',I10,' EVALUATIONS OF THE EQUATIONS,',I3,' TIMES THOSE OF THE RUN')",
                              {most, static_cast<int>(factor)});
   }
-  return fio::write_string(
-      "('MORE THAN',I11,' EVALUATIONS OF THE EQUATIONS, THE LEAST LIMIT OF THE CHECK; THE RUN TOOK',I11)",
-      {most, evaluations});
+  // Within 132 columns after the longest lead of the listing's line.
+  return fio::write_string("('MORE THAN',I7,' EVALUATIONS, THE LEAST LIMIT OF THE CHECK; THE RUN TOOK',I7)",
+                           {most, evaluations});
 }
 
 void check_sensitivities(const SingleZoneStart& start, const ModelEquations& equations,

@@ -276,9 +276,9 @@ TEST_F(SensitivityCheckStops, MoreEvaluationsThanItsCostLimit) {
     const char* why;
   };
   for (const Case& c :
-       {Case{100, 3, 50, 300, "MORE THAN        300 EVALUATIONS OF THE EQUATIONS,  3 TIMES THOSE OF THE RUN"},
+       {Case{100, 3, 50, 300, "MORE THAN       300 EVALUATIONS OF THE EQUATIONS,  3 TIMES THOSE OF THE RUN"},
         Case{10, 3, 250, 250,
-             "MORE THAN        250 EVALUATIONS OF THE EQUATIONS, THE LEAST LIMIT OF THE CHECK; THE RUN TOOK         10"}}) {
+             "MORE THAN    250 EVALUATIONS, THE LEAST LIMIT OF THE CHECK; THE RUN TOOK     10"}}) {
     SCOPED_TRACE(c.why);
     constexpr double w = 2.0 * 3.14159265358979 * 1000.0;  // 1 kHz
     rpar_[0] = w;
@@ -326,7 +326,7 @@ TEST_F(SensitivityCheckStops, NothingBelowTheFloorAndTheCostLimitSaysWhatToDo) {
   EXPECT_EQ(listing,
             "0     SENSITIVITY CHECK - THE DATA SET RUN AGAIN AT RTOS 1.00E-07 TO CHECK THE TABLES STOPPED AT T =" + at +
                 " S\n"
-                "        (MORE THAN          1 EVALUATIONS OF THE EQUATIONS,  1 TIMES THOSE OF THE RUN): THE VALUES OF THE "
+                "        (MORE THAN         1 EVALUATIONS OF THE EQUATIONS,  1 TIMES THOSE OF THE RUN): THE VALUES OF THE "
                 "TABLES ARE NOT CHECKED\n"
                 "        FOR CHECKED VALUES RUN THE DATA SET AT RTOL 1.00E-05, ATOL 1.00E-11,\n"
                 "        RTOS 1.00E-05, ATOS 1.00E-08 (TEN TIMES LOOSER: ITS CHECK RUNS AT THE TOLERANCES OF THIS RUN),\n"
@@ -365,7 +365,7 @@ TEST_F(SensitivityCheckStops, ACheckWithinItsCostLimitIsMade) {
   EXPECT_TRUE(short_of.check().stopped) << stopped;
   EXPECT_LT(short_of.check().evaluations, needed);
   EXPECT_LT(stop_time(stopped), 2.0e-3) << stopped;
-  EXPECT_TRUE(has(stopped, "THE LEAST LIMIT OF THE CHECK; THE RUN TOOK       1000): THESE VALUES ARE NOT CHECKED\n"))
+  EXPECT_TRUE(has(stopped, "EVALUATIONS, THE LEAST LIMIT OF THE CHECK; THE RUN TOOK   1000): THESE VALUES ARE NOT CHECKED\n"))
       << stopped;
   expect_screen_alone(stopped);
 }
