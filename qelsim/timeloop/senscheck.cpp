@@ -71,14 +71,17 @@ void counted_residual(double t, const double* y, const double* yprime, double* d
 
 }  // namespace
 
-std::string check_cost_limit(long long most, long long factor, long long evaluations) {
-  if (most == factor * evaluations) {
-    return fio::write_string("('MORE THAN',I10,' EVALUATIONS OF THE EQUATIONS,',I3,' TIMES THOSE OF THE RUN')",
-                             {most, static_cast<int>(factor)});
-  }
-  // Within 132 columns after the longest lead of the listing's line.
-  return fio::write_string("('MORE THAN',I7,' EVALUATIONS, THE LEAST LIMIT OF THE CHECK; THE RUN TOOK',I7)",
-                           {most, evaluations});
+long long RunCost::evaluations_until(double t) const {
+  const auto at = std::lower_bound(profile.begin(), profile.end(), t,
+                                   [](const std::pair<double, long long>& p, double time) { return p.first < time; });
+  return at == profile.end() ? evaluations : at->second;
+}
+
+// Within 132 columns after the longest lead of the listing's line.
+std::string check_cost_limit(long long most, long long factor, bool least) {
+  if (least) return fio::write_string("('MORE THAN',I7,' EVALUATIONS OF THE EQUATIONS, THE LEAST LIMIT OF THE CHECK')", {most});
+  return fio::write_string("('MORE THAN',I9,' EVALUATIONS OF THE EQUATIONS,',I3,' TIMES THE RUN TO THAT TIME')",
+                           {most, static_cast<int>(factor)});
 }
 
 void check_sensitivities(const SingleZoneStart& start, const ModelEquations& equations,
@@ -121,7 +124,6 @@ void check_sensitivities(const SingleZoneStart& start, const ModelEquations& equ
   const std::unique_ptr<Integrator> integrator = make_integrator(
       kDassl, counted, tight, {.rwork = rwork, .iwork = iwork, .swork = swork, .iswork = iswork, .rpar = rpar, .ipar = ipar});
   const long long most_steps = std::max(limits.step_factor * run.steps, limits.least_steps);
-  const long long most_evaluations = std::max(limits.cost_factor * run.evaluations, limits.least_evaluations);
   double t = start.time;
   long long taken = 0;
   auto stop = [&](std::string why, bool costly = false) {
@@ -145,8 +147,13 @@ void check_sensitivities(const SingleZoneStart& start, const ModelEquations& equ
       if (++taken >= most_steps && t < target) {
         return stop(check_step_limit(most_steps, limits.step_factor, run.steps, "THE RUN"), true);
       }
-      if (check_evaluations >= most_evaluations && t < target) {
-        return stop(check_cost_limit(most_evaluations, limits.cost_factor, run.evaluations), true);
+      // The run's evaluations to the same time: a check that would cost
+      // more than the multiple in all is stopped as soon as it has spent
+      // it so far.
+      const long long allowed = limits.cost_factor * run.evaluations_until(t);
+      if (check_evaluations >= std::max(allowed, limits.least_evaluations) && t < target) {
+        const bool least = allowed < limits.least_evaluations;
+        return stop(check_cost_limit(least ? limits.least_evaluations : allowed, limits.cost_factor, least), true);
       }
     }
     floor.checked(target, s.data() + neq);

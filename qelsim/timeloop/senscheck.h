@@ -4,6 +4,7 @@
 // times tighter, and its values at every row of the tables.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qelsim/output/sensfloor.h"
@@ -34,16 +35,21 @@ inline constexpr long long kSensitivityCheckStepFactor = 10;
 inline constexpr long long kSensitivityCheckLeastSteps = 2000;
 
 // The check run stops too once it has evaluated the equations more than
-// this many times as often as the data set's run did (at least
-// kSensitivityCheckLeastEvaluations times): nine tenths of its time go into
-// those evaluations (GRI methane, the rates and the products of the
-// sensitivity equations), and they count the same on every machine, where
-// its steps do not measure its cost (a tighter step takes more of them).
-// Lean GRI methane at 1 bar and 1400 K, RTOS 1e-11 and ATOS 1e-16: the check
-// was stopped by hand after 401 s, long past its tables, within its limit
-// of steps.  The listing then says that no value of the tables is checked,
-// and names the tolerances, ten times looser, of a run whose own check is
-// made at this run's tolerances.
+// kSensitivityCheckCostFactor times as often as the data set's run did up
+// to the same time (and more than kSensitivityCheckLeastEvaluations times):
+// nine tenths of its time go into those evaluations (GRI methane: the rates,
+// most of them for the products of the sensitivity equations), and they
+// count the same on every machine, where its steps do not measure its cost.
+// Measured to the same time, a check that would cost more than that
+// multiple in all stops as soon as it has spent that multiple so far, not
+// only at the run's whole cost: lean GRI methane at 1 bar, RTOS 1e-11 and
+// ATOS 1e-16, took 132 million evaluations (7 minutes) in its run, and its
+// check was stopped by hand after 401 s, far within its limit of steps.
+// Checks that end take 1.7 to 5.6 times the run's evaluations (GRI methane
+// from the default RTOS to 1e-9, bench/sensitivity_check_cost.txt).  The
+// listing then says that no value of the tables is checked, and names the
+// tolerances, ten times looser, of a run whose own check is made at this
+// run's tolerances.
 inline constexpr long long kSensitivityCheckCostFactor = 6;
 inline constexpr long long kSensitivityCheckLeastEvaluations = 100000;
 
@@ -57,6 +63,11 @@ struct SensitivityCheckLimits {
 struct RunCost {
   long long steps = 0;        // accepted steps
   long long evaluations = 0;  // evaluations of the equations
+  // After each accepted step, its time and the evaluations so far.
+  std::vector<std::pair<double, long long>> profile;
+  // The evaluations up to the first step at or after T (all of them
+  // past the last step, or without steps).
+  long long evaluations_until(double t) const;
 };
 
 // With DASSL holding the sensitivities in its error test and some value of
@@ -70,9 +81,9 @@ void check_sensitivities(const SingleZoneStart& start, const ModelEquations& equ
                          const IntegrationControl& control, const RunCost& run, double* rpar, int* ipar,
                          SensitivityFloor& floor, const SensitivityCheckLimits& limits = {});
 
-// Why the check's run stopped after MOST evaluations of the equations, the
-// larger of FACTOR times the EVALUATIONS of the data set's run and the
-// check's least limit.
-std::string check_cost_limit(long long most, long long factor, long long evaluations);
+// Why the check's run stopped after MOST evaluations of the equations:
+// FACTOR times those of the data set's run to that time, or the check's
+// least limit (LEAST).
+std::string check_cost_limit(long long most, long long factor, bool least);
 
 }  // namespace qelsim

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qelsim/blocks.h"
@@ -111,7 +112,8 @@ class SensitivityCheckStops : public qt::EngineTest {
   // report (names A and B).
   std::string check(SensitivityFloor& floor, diviva::DasslRes residual, double t0, const std::vector<double>& y0,
                     const std::vector<double>& yp0, long long steps, long long evaluations = 0,
-                    const qelsim::SensitivityCheckLimits& limits = {}) {
+                    const qelsim::SensitivityCheckLimits& limits = {},
+                    std::vector<std::pair<double, long long>> profile = {}) {
     const qelsim::SingleZoneStart start =
         qelsim::single_zone_start(t0, kNeq, kNpar, y0.data(), yp0.data(), rpar_.data(), ipar_.data());
     const qelsim::ModelEquations equations{.model = "TEST", .residual = residual};
@@ -129,8 +131,9 @@ class SensitivityCheckStops : public qt::EngineTest {
     rpar[5] = 42.0;
     std::vector<int> ipar = ipar_;
     ipar[5] = 42;
-    qelsim::check_sensitivities(start, equations, control, {.steps = steps, .evaluations = evaluations}, rpar.data(),
-                                ipar.data(), floor, limits);
+    qelsim::check_sensitivities(start, equations, control,
+                                {.steps = steps, .evaluations = evaluations, .profile = std::move(profile)},
+                                rpar.data(), ipar.data(), floor, limits);
     EXPECT_EQ(rpar[5], 42.0);
     EXPECT_EQ(ipar[5], 42);
     const std::string names[kNeq] = {"A", "B"};
@@ -262,30 +265,37 @@ TEST_F(SensitivityCheckStops, NothingBelowTheFloorAndTheCheckStopsSaysSo) {
 }
 
 // The check's cost, its evaluations of the equations, has a limit too: a
-// stated multiple of the run's evaluations, or the least limit where that
-// is smaller.  The oscillation of MoreStepsThanItsLimit with limits far
-// below its needs (its steps' limit, 10 times the run's 100000 steps, far
-// above): the check stops between the rows, says why in words that name
-// the limit as it is, says that no value of the tables is checked, and
-// names the tolerances of a run whose own check is made at this run's
-// (RTOL 1e-6, ATOL 1e-12, RTOS 1e-6, ATOS 1e-9: ten times looser).  Every
-// value is named by the screen alone, none as checked.
+// stated multiple of the run's evaluations to the same time, or the least
+// limit where that is smaller.  The oscillation of MoreStepsThanItsLimit
+// with limits far below its needs (its steps' limit, 10 times the run's
+// 100000 steps, far above): the check stops before the second row, says
+// why in words that name the limit as it is, says that no value of the
+// tables is checked, and names the tolerances of a run whose own check is
+// made at this run's (RTOL 1e-6, ATOL 1e-12, RTOS 1e-6, ATOS 1e-9: ten
+// times looser).  Every value is named by the screen alone, none as
+// checked.  In the first case the run took a million evaluations in all
+// but only 100 to 0.5 s: three times those is the limit until then, and a
+// check that would cost more than three times the run stops as soon as it
+// has spent that, not after three million.
 TEST_F(SensitivityCheckStops, MoreEvaluationsThanItsCostLimit) {
   struct Case {
-    long long run_evaluations, factor, least, limit;
+    long long run_evaluations;
+    std::vector<std::pair<double, long long>> profile;
+    long long factor, least, limit;
     const char* why;
   };
   for (const Case& c :
-       {Case{100, 3, 50, 300, "MORE THAN       300 EVALUATIONS OF THE EQUATIONS,  3 TIMES THOSE OF THE RUN"},
-        Case{10, 3, 250, 250,
-             "MORE THAN    250 EVALUATIONS, THE LEAST LIMIT OF THE CHECK; THE RUN TOOK     10"}}) {
+       {Case{1000000, {{0.5, 100}, {1.0, 1000000}}, 3, 50, 300,
+             "MORE THAN      300 EVALUATIONS OF THE EQUATIONS,  3 TIMES THE RUN TO THAT TIME"},
+        Case{10, {}, 3, 250, 250, "MORE THAN    250 EVALUATIONS OF THE EQUATIONS, THE LEAST LIMIT OF THE CHECK"}}) {
     SCOPED_TRACE(c.why);
     constexpr double w = 2.0 * 3.14159265358979 * 1000.0;  // 1 kHz
     rpar_[0] = w;
     const double row1 = 0.25e-3, row2 = 1.0;
     SensitivityFloor floor = floor_of({row1, row2}, {{1e-3, -row1}, {1e-3, 1e-3}});
-    const std::string listing = check(floor, oscillation, 0.0, {0.0, 1.0, 0.0, 0.0}, {w, 0.0, 1.0, 0.0}, 100000,
-                                      c.run_evaluations, {.cost_factor = c.factor, .least_evaluations = c.least});
+    const std::string listing =
+        check(floor, oscillation, 0.0, {0.0, 1.0, 0.0, 0.0}, {w, 0.0, 1.0, 0.0}, 100000, c.run_evaluations,
+              {.cost_factor = c.factor, .least_evaluations = c.least}, c.profile);
     expect_screen_alone(listing);
     EXPECT_TRUE(has(listing, "      THE DATA SET RUN AGAIN AT RTOS 1.00E-07 TO CHECK THEM STOPPED AT T =")) << listing;
     EXPECT_TRUE(has(listing,
@@ -305,7 +315,7 @@ TEST_F(SensitivityCheckStops, MoreEvaluationsThanItsCostLimit) {
     EXPECT_GE(made.evaluations, c.limit);
     EXPECT_LT(made.evaluations, c.limit + 40);
     const double at = stop_time(listing);
-    EXPECT_LT(at, row2) << listing;
+    EXPECT_LT(at, c.profile.empty() ? row2 : 0.5) << listing;
     EXPECT_TRUE(has(listing, "      REACTION 7, A       :    2 OF    2 VALUES, AT T (S) = 2.500E-04 1.000E+00\n"))
         << listing;
     EXPECT_TRUE(has(listing, "      REACTION 7, B       :    2 OF    2 VALUES, AT T (S) = 2.500E-04 1.000E+00\n"))
@@ -326,7 +336,7 @@ TEST_F(SensitivityCheckStops, NothingBelowTheFloorAndTheCostLimitSaysWhatToDo) {
   EXPECT_EQ(listing,
             "0     SENSITIVITY CHECK - THE DATA SET RUN AGAIN AT RTOS 1.00E-07 TO CHECK THE TABLES STOPPED AT T =" + at +
                 " S\n"
-                "        (MORE THAN         1 EVALUATIONS OF THE EQUATIONS,  1 TIMES THOSE OF THE RUN): THE VALUES OF THE "
+                "        (MORE THAN        1 EVALUATIONS OF THE EQUATIONS,  1 TIMES THE RUN TO THAT TIME): THE VALUES OF THE "
                 "TABLES ARE NOT CHECKED\n"
                 "        FOR CHECKED VALUES RUN THE DATA SET AT RTOL 1.00E-05, ATOL 1.00E-11,\n"
                 "        RTOS 1.00E-05, ATOS 1.00E-08 (TEN TIMES LOOSER: ITS CHECK RUNS AT THE TOLERANCES OF THIS RUN),\n"
@@ -365,7 +375,7 @@ TEST_F(SensitivityCheckStops, ACheckWithinItsCostLimitIsMade) {
   EXPECT_TRUE(short_of.check().stopped) << stopped;
   EXPECT_LT(short_of.check().evaluations, needed);
   EXPECT_LT(stop_time(stopped), 2.0e-3) << stopped;
-  EXPECT_TRUE(has(stopped, "EVALUATIONS, THE LEAST LIMIT OF THE CHECK; THE RUN TOOK   1000): THESE VALUES ARE NOT CHECKED\n"))
+  EXPECT_TRUE(has(stopped, "EVALUATIONS OF THE EQUATIONS, THE LEAST LIMIT OF THE CHECK): THESE VALUES ARE NOT CHECKED\n"))
       << stopped;
   expect_screen_alone(stopped);
 }
