@@ -112,6 +112,12 @@ class SensitivityFloor {
   // named at 1e-10.  The ATOS the listing names is therefore the power of
   // ten that brings the bound to 5 % in proportion, one decade tighter.
   static constexpr double kAtosMargin = 0.1;
+  // The tolerances of the sensitivities down to which every check measured
+  // cost at most kCheckedCost times the evaluations of its run (GRI
+  // methane from the default RTOS to 1e-8, ATOS 1e-9 and 1e-12).
+  static constexpr double kCheckedRtos = 1.0e-8;
+  static constexpr double kCheckedAtos = 1.0e-9;
+  static constexpr double kCheckedCost = 4.0;
 
  private:
   // A value of the tables below its floor.
@@ -159,8 +165,8 @@ class SensitivityFloor {
   void report_unresolved(int unit, double bound, bool checked) const;
   void report_state(int unit, const std::vector<const Row*>& rows) const;
   void report_held(int unit, const std::vector<const Row*>& rows) const;
-  // After a check stopped at a limit of its cost: what to do for checked
-  // values, after LEAD, at INDENT.
+  // After a check stopped at a limit of its cost: what to do, after LEAD,
+  // at INDENT.
   void report_costly(int unit, int indent, const std::string& lead) const;
   // ATOS of component i of parameter p as the integrator holds it.
   double atos_of(int p, int i) const;

@@ -96,7 +96,7 @@ class SensitivityCheckStops : public qt::EngineTest {
   // whose tables show VALUES (dA/dp, dB/dp) at each of TIMES: all below 20
   // times the floor, 10 (1e-4 of the peak).
   SensitivityFloor floor_of(const std::vector<double>& times, const std::vector<std::vector<double>>& values) {
-    SensitivityFloor floor(kNeq, kNpar, kRtos);
+    SensitivityFloor floor(kNeq, kNpar, rtos_, atos_);
     const double peak[kNeq] = {1.0e5, -1.0e5};
     floor.step(peak);
     for (std::size_t k = 0; k < times.size(); ++k) {
@@ -117,14 +117,15 @@ class SensitivityCheckStops : public qt::EngineTest {
     const qelsim::SingleZoneStart start =
         qelsim::single_zone_start(t0, kNeq, kNpar, y0.data(), yp0.data(), rpar_.data(), ipar_.data());
     const qelsim::ModelEquations equations{.model = "TEST", .residual = residual};
-    const std::vector<double> sens_atols(kNeq * kNpar, 1.0e-9);
+    const double atos = atos_ > 0.0 ? atos_ : 1.0e-9;
+    const std::vector<double> sens_atols(kNeq * kNpar, atos);
     const qelsim::IntegrationControl control{.n = kNeq,
                                              .nsens = kNpar,
                                              .step = 1.0e-6,
                                              .rtol = 1.0e-6,
                                              .atol = 1.0e-12,
-                                             .rtols = kRtos,
-                                             .atols = 1.0e-9,
+                                             .rtols = rtos_,
+                                             .atols = atos,
                                              .dassl_atols = sens_atols};
     // The run's parameters after it, put back by the check.
     std::vector<double> rpar = rpar_;
@@ -143,6 +144,10 @@ class SensitivityCheckStops : public qt::EngineTest {
 
   std::vector<double> rpar_;
   std::vector<int> ipar_;
+  // RTOS and ATOS of the run and its floor; ATOS 0 for the floor: none
+  // known to it (ATOS 1e-9 for the integrator).
+  double rtos_ = kRtos;
+  double atos_ = 0.0;
 
  private:
   qelsim::Bout bout_;
@@ -301,11 +306,9 @@ TEST_F(SensitivityCheckStops, MoreEvaluationsThanItsCostLimit) {
     EXPECT_TRUE(has(listing,
                     "      (" + std::string(c.why) +
                         "): THESE VALUES ARE NOT CHECKED\n"
-                        "      NOR ARE THE OTHER VALUES OF THE TABLES.  FOR CHECKED VALUES RUN THE DATA SET AT RTOL "
-                        "1.00E-05, ATOL 1.00E-11,\n"
-                        "      RTOS 1.00E-05, ATOS 1.00E-08 (TEN TIMES LOOSER: ITS CHECK RUNS AT THE TOLERANCES OF "
-                        "THIS RUN),\n"
-                        "      OR TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED\n"))
+                        "      NOR ARE THE OTHER VALUES OF THE TABLES.  TAKE THE VALUES FROM WHOLE RUNS WITH THE "
+                        "PARAMETER CHANGED\n"
+                        "      REACTION 7"))
         << listing;
     // Stopped at its limit, within one step's evaluations of it, before the
     // second row (a thousand periods: tens of thousands of steps).
@@ -338,9 +341,36 @@ TEST_F(SensitivityCheckStops, NothingBelowTheFloorAndTheCostLimitSaysWhatToDo) {
                 " S\n"
                 "        (MORE THAN        1 EVALUATIONS OF THE EQUATIONS,  1 TIMES THE RUN TO THAT TIME): THE VALUES OF THE "
                 "TABLES ARE NOT CHECKED\n"
-                "        FOR CHECKED VALUES RUN THE DATA SET AT RTOL 1.00E-05, ATOL 1.00E-11,\n"
-                "        RTOS 1.00E-05, ATOS 1.00E-08 (TEN TIMES LOOSER: ITS CHECK RUNS AT THE TOLERANCES OF THIS RUN),\n"
-                "        OR TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED\n");
+                "        TAKE THE VALUES FROM WHOLE RUNS WITH THE PARAMETER CHANGED\n");
+}
+
+// A run tighter than RTOS 1e-8 or ATOS 1e-9 whose check stops at its cost
+// limit is told, besides whole runs, the RTOS and ATOS whose checks cost
+// at most 4 times their run in every case measured: the RTOS given where
+// looser, 1e-8 and 1e-9 where tighter.
+TEST_F(SensitivityCheckStops, ATighterRunIsToldTheTolerancesWhoseChecksCostLess) {
+  struct Case {
+    double rtos, atos;
+    const char* write;
+  };
+  for (const Case& c : {Case{1.0e-10, 1.0e-15, "RTOS = 1.0E-08 AND ATOS = 1.0E-09"},
+                        Case{1.0e-7, 1.0e-12, "RTOS = 1.0E-07 AND ATOS = 1.0E-09"},
+                        Case{1.0e-9, 1.0e-9, "RTOS = 1.0E-08 AND ATOS = 1.0E-09"}}) {
+    SCOPED_TRACE(c.write);
+    rtos_ = c.rtos;
+    atos_ = c.atos;
+    rpar_[0] = 1.0;
+    SensitivityFloor floor = floor_of({1.0e-3, 2.0e-3}, {{-4.0e4, 4.0e4}, {-3.0e4, 3.0e4}});
+    const std::string listing = check(floor, decay, 0.0, {1.0, 0.0, 0.0, 0.0}, {-1.0, 1.0, -1.0, 1.0}, 10, 1,
+                                      {.cost_factor = 1, .least_evaluations = 1});
+    ASSERT_TRUE(floor.check().stopped) << listing;
+    EXPECT_TRUE(has(listing, "): THE VALUES OF THE TABLES ARE NOT CHECKED\n"
+                             "        TAKE THE VALUES FROM WHOLE RUNS WITH THE PARAMETER CHANGED, OR WRITE\n"
+                             "        " + std::string(c.write) +
+                                 " IN THE CONDITIONS BLOCK (THE CHECKS OF SUCH RUNS MEASURED COST AT MOST 4 TIMES "
+                                 "THEIR RUN)\n"))
+        << listing;
+  }
 }
 
 // A check within its cost limit is made: the decay to two rows, first with
