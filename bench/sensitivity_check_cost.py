@@ -42,6 +42,12 @@ CASES = {
     '10bar-1200K': ({'P': '10.', 'T': '1200.'}, M2, None, '10.', {}, ['default', '1.0E-7']),
     '20bar-1000K': ({'P': '20.', 'T': '1000.'}, M2, '0.05', '10.', {}, ['1.0E-9']),
     'lean-1bar': ({'P': '1.0', 'CH4': '0.5'}, M2, None, '10.', {'ATOS': '1.0E-16'}, ['1.0E-11']),
+    # The same ten times looser in every tolerance (its check is a run at
+    # the tolerances above), and at the RTOS and ATOS that the listing of
+    # the first names.
+    'lean-1bar-looser': ({'P': '1.0', 'CH4': '0.5'}, M2, None, '10.',
+                         {'ATOS': '1.0E-15', 'RTOL': '1.0E-2', 'ATOL': '1.0E-9'}, ['1.0E-10']),
+    'lean-1bar-named': ({'P': '1.0', 'CH4': '0.5'}, M2, None, '10.', {}, ['1.0E-8']),
 }
 
 

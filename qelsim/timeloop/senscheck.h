@@ -44,12 +44,12 @@ inline constexpr long long kSensitivityCheckLeastSteps = 2000;
 // multiple in all stops as soon as it has spent that multiple so far, not
 // only at the run's whole cost: lean GRI methane at 1 bar, RTOS 1e-11 and
 // ATOS 1e-16, took 132 million evaluations (7 minutes) in its run, and its
-// check was stopped by hand after 401 s, far within its limit of steps.
-// Checks that end take 1.7 to 5.6 times the run's evaluations (GRI methane
-// from the default RTOS to 1e-9, bench/sensitivity_check_cost.txt).  The
-// listing then says that no value of the tables is checked, and names the
-// tolerances, ten times looser, of a run whose own check is made at this
-// run's tolerances.
+// check, within its limit of steps, ran 14 minutes past the tables without
+// ending; now it stops after some 10 s, at 2.1 ms, having spent six times
+// what the run took to that time.  Checks that end take 1.7 to 5.6 times
+// the run's evaluations (GRI methane from the default RTOS to 1e-9,
+// bench/sensitivity_check_cost.txt).  The listing then says that no value
+// of the tables is checked, and what to do.
 inline constexpr long long kSensitivityCheckCostFactor = 6;
 inline constexpr long long kSensitivityCheckLeastEvaluations = 100000;
 
