@@ -79,7 +79,9 @@ long long RunCost::evaluations_until(double t) const {
 
 // Within 132 columns after the longest lead of the listing's line.
 std::string check_cost_limit(long long most, long long factor, bool least) {
-  if (least) return fio::write_string("('MORE THAN',I7,' EVALUATIONS OF THE EQUATIONS, THE LEAST LIMIT OF THE CHECK')", {most});
+  if (least) {
+    return fio::write_string("('MORE THAN',I7,' EVALUATIONS OF THE EQUATIONS, THE LEAST LIMIT OF THE CHECK')", {most});
+  }
   return fio::write_string("('MORE THAN',I9,' EVALUATIONS OF THE EQUATIONS,',I3,' TIMES THE RUN TO THAT TIME')",
                            {most, static_cast<int>(factor)});
 }
