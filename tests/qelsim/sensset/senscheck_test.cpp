@@ -275,10 +275,9 @@ TEST_F(SensitivityCheckStops, NothingBelowTheFloorAndTheCheckStopsSaysSo) {
 // with limits far below its needs (its steps' limit, 10 times the run's
 // 100000 steps, far above): the check stops before the second row, says
 // why in words that name the limit as it is, says that no value of the
-// tables is checked, and names the tolerances of a run whose own check is
-// made at this run's (RTOL 1e-6, ATOL 1e-12, RTOS 1e-6, ATOS 1e-9: ten
-// times looser).  Every value is named by the screen alone, none as
-// checked.  In the first case the run took a million evaluations in all
+// tables is checked, and sends the reader to whole runs (a run at RTOS
+// 1e-6 is told no looser RTOS).  Every value is named by the screen alone,
+// none as checked.  In the first case the run took a million evaluations in all
 // but only 100 to 0.5 s: three times those is the limit until then, and a
 // check that would cost more than three times the run stops as soon as it
 // has spent that, not after three million.
