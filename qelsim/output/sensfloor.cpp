@@ -180,6 +180,7 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
                "('0',5X,'SENSITIVITY CHECK - THE DATA SET RUN AGAIN AT RTOS',1PE9.2,' TO CHECK THE TABLES ',"
                "'STOPPED AT T =',1PE12.5,' S',/,' ',7X,'(',A,'): THE VALUES OF THE TABLES ARE NOT CHECKED')",
                {check_.rtos, check_.at, check_.why});
+    if (check_.costly) report_costly(unit, 8, "");
   }
   if (lines.empty()) return;
   fio::write(unit,
@@ -210,6 +211,7 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
                "(' ',5X,'THE DATA SET RUN AGAIN AT RTOS',1PE9.2,' TO CHECK THEM STOPPED AT T =',1PE12.5,' S',/,"
                "' ',5X,'(',A,'): THESE VALUES ARE NOT CHECKED')",
                {check_.rtos, check_.at, check_.why});
+    if (check_.costly) report_costly(unit, 6, "NOR ARE THE OTHER VALUES OF THE TABLES.  ");
   }
   for (const Line& l : lines) {
     const Judged& j = *l.j;
@@ -237,6 +239,33 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
       report_held(unit, l.held);
     }
   }
+}
+
+// A check that stopped at a limit of its cost has measured nothing.  The
+// values come from whole runs, or from a run whose check costs less: the
+// check's share grows as the tolerances tighten (GRI methane, its
+// evaluations against the run's: 1.7 to 1.9 times at the default RTOS, up
+// to 2.6 at 1e-7, 4.0 at 1e-8 and 5.6 at 1e-9;
+// bench/sensitivity_check_cost.txt).  A run tighter than RTOS
+// kCheckedRtos or ATOS kCheckedAtos is told to write them.  Ten times
+// looser in every tolerance is no such advice: lean GRI methane at 1 bar
+// ran at RTOS 1e-11 and ATOS 1e-16 in 132 million evaluations; at RTOL
+// 1e-2, ATOL 1e-9, RTOS 1e-10 and ATOS 1e-15 in 16 million, and its check,
+// a run at the first one's tolerances, stopped at its limit too.
+void SensitivityFloor::report_costly(int unit, int indent, const std::string& lead) const {
+  const std::string margin(static_cast<std::size_t>(indent - 1), ' ');
+  const bool tighter =
+      rtos_ < kCheckedRtos * (1.0 - 1e-9) || (atos_ > 0.0 && atos_ < kCheckedAtos * (1.0 - 1e-9));
+  if (!tighter) {
+    fio::write(unit, "(' ',A,A,'TAKE THE VALUES FROM WHOLE RUNS WITH THE PARAMETER CHANGED')", {margin, lead});
+    return;
+  }
+  fio::write(unit,
+             "(' ',A,A,'TAKE THE VALUES FROM WHOLE RUNS WITH THE PARAMETER CHANGED, OR WRITE',/,"
+             "' ',A,'RTOS =',1PE8.1,' AND ATOS =',1PE8.1,' IN THE CONDITIONS BLOCK (THE CHECKS OF SUCH RUNS MEASURED ',"
+             "'COST AT MOST',I2,' TIMES THEIR RUN)')",
+             {margin, lead, margin, std::max(rtos_, kCheckedRtos), std::max(atos_, kCheckedAtos),
+              static_cast<int>(kCheckedCost)});
 }
 
 // The rows of the tables that hold them: their times; more than kTimesNamed

@@ -64,10 +64,13 @@ class SensitivityFloor {
     double rtol = 0.0, atol = 0.0, rtos = 0.0, atos = 0.0;
     bool made = false;     // every time reached: every value measured
     bool stopped = false;  // the run stopped (at `at`, for `why`): the values are not checked
+    bool costly = false;   // stopped at a limit of its cost (steps, evaluations of the equations)
     double at = 0.0;
     std::string why;
+    long long evaluations = 0;  // of the equations, by the check's run
   };
   void set_check(const Check& check) { check_ = check; }
+  const Check& check() const { return check_; }
 
   // The relative error of a value that the tables call resolved.
   static constexpr double kResolved = 0.05;
@@ -109,6 +112,12 @@ class SensitivityFloor {
   // named at 1e-10.  The ATOS the listing names is therefore the power of
   // ten that brings the bound to 5 % in proportion, one decade tighter.
   static constexpr double kAtosMargin = 0.1;
+  // The tolerances of the sensitivities down to which every check measured
+  // cost at most kCheckedCost times the evaluations of its run (GRI
+  // methane from the default RTOS to 1e-8, ATOS 1e-9 and 1e-12).
+  static constexpr double kCheckedRtos = 1.0e-8;
+  static constexpr double kCheckedAtos = 1.0e-9;
+  static constexpr double kCheckedCost = 4.0;
 
  private:
   // A value of the tables below its floor.
@@ -156,6 +165,9 @@ class SensitivityFloor {
   void report_unresolved(int unit, double bound, bool checked) const;
   void report_state(int unit, const std::vector<const Row*>& rows) const;
   void report_held(int unit, const std::vector<const Row*>& rows) const;
+  // After a check stopped at a limit of its cost: what to do, after LEAD,
+  // at INDENT.
+  void report_costly(int unit, int indent, const std::string& lead) const;
   // ATOS of component i of parameter p as the integrator holds it.
   double atos_of(int p, int i) const;
   void report_rows(int unit, const std::string& what, const std::string& name, int values,

@@ -59,11 +59,36 @@ class Restore {
   RunStats stats_;
 };
 
+// The equations of the check, counted: the check's cost is its
+// evaluations.  One check runs at a time.
+diviva::DasslRes checked_residual = nullptr;
+long long check_evaluations = 0;
+void counted_residual(double t, const double* y, const double* yprime, double* delta, int& ires, double* rpar,
+                      int* ipar) {
+  ++check_evaluations;
+  checked_residual(t, y, yprime, delta, ires, rpar, ipar);
+}
+
 }  // namespace
 
+long long RunCost::evaluations_until(double t) const {
+  const auto at = std::lower_bound(profile.begin(), profile.end(), t,
+                                   [](const std::pair<double, long long>& p, double time) { return p.first < time; });
+  return at == profile.end() ? evaluations : at->second;
+}
+
+// Within 132 columns after the longest lead of the listing's line.
+std::string check_cost_limit(long long most, long long factor, bool least) {
+  if (least) {
+    return fio::write_string("('MORE THAN',I7,' EVALUATIONS OF THE EQUATIONS, THE LEAST LIMIT OF THE CHECK')", {most});
+  }
+  return fio::write_string("('MORE THAN',I9,' EVALUATIONS OF THE EQUATIONS,',I3,' TIMES THE RUN TO THAT TIME')",
+                           {most, static_cast<int>(factor)});
+}
+
 void check_sensitivities(const SingleZoneStart& start, const ModelEquations& equations,
-                         const IntegrationControl& control, long long steps, double* rpar, int* ipar,
-                         SensitivityFloor& floor) {
+                         const IntegrationControl& control, const RunCost& run, double* rpar, int* ipar,
+                         SensitivityFloor& floor, const SensitivityCheckLimits& limits) {
   const std::vector<double> times = floor.check_times();
   if (times.empty()) return;
   constexpr double k = SensitivityFloor::kCheckTightening;
@@ -94,15 +119,21 @@ void check_sensitivities(const SingleZoneStart& start, const ModelEquations& equ
   const SingleZoneWorkScope equations_scope(*equations_work);
   // Whatever the integrator or the equations would write goes nowhere.
   fio::discard(iun6);
+  checked_residual = equations.residual;
+  check_evaluations = 0;
+  ModelEquations counted = equations;
+  counted.residual = counted_residual;
   const std::unique_ptr<Integrator> integrator = make_integrator(
-      kDassl, equations, tight, {.rwork = rwork, .iwork = iwork, .swork = swork, .iswork = iswork, .rpar = rpar, .ipar = ipar});
-  const long long most_steps = std::max(kSensitivityCheckStepFactor * steps, kSensitivityCheckLeastSteps);
+      kDassl, counted, tight, {.rwork = rwork, .iwork = iwork, .swork = swork, .iswork = iswork, .rpar = rpar, .ipar = ipar});
+  const long long most_steps = std::max(limits.step_factor * run.steps, limits.least_steps);
   double t = start.time;
   long long taken = 0;
-  auto stop = [&](std::string why) {
+  auto stop = [&](std::string why, bool costly = false) {
     check.stopped = true;
+    check.costly = costly;
     check.at = t;
     check.why = std::move(why);
+    check.evaluations = check_evaluations;
     floor.set_check(check);
   };
   if (!integrator) return stop("THE INTEGRATOR GAVE UP");
@@ -116,12 +147,21 @@ void check_sensitivities(const SingleZoneStart& start, const ModelEquations& equ
       if (first_nonfinite(neq, s.data()) > 0) return stop("THE STATE CAME OUT NOT FINITE");
       if (spopt1.icent > 0) excstp(neq, t, s.data(), rpar, ipar, false);
       if (++taken >= most_steps && t < target) {
-        return stop(check_step_limit(most_steps, kSensitivityCheckStepFactor, steps, "THE RUN"));
+        return stop(check_step_limit(most_steps, limits.step_factor, run.steps, "THE RUN"), true);
+      }
+      // The run's evaluations to the same time: a check that would cost
+      // more than the multiple in all is stopped as soon as it has spent
+      // it so far.
+      const long long allowed = limits.cost_factor * run.evaluations_until(t);
+      if (check_evaluations >= std::max(allowed, limits.least_evaluations) && t < target) {
+        const bool least = allowed < limits.least_evaluations;
+        return stop(check_cost_limit(least ? limits.least_evaluations : allowed, limits.cost_factor, least), true);
       }
     }
     floor.checked(target, s.data() + neq);
   }
   check.made = true;
+  check.evaluations = check_evaluations;
   floor.set_check(check);
 }
 

@@ -398,6 +398,11 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
 
   int stalled = 0;
   long long steps = 0;
+  // What the run cost, step by step, for the limit of the check of its
+  // sensitivities (made after the tables).
+  const long long evaluations_before = run_stats.fcn;
+  RunCost cost;
+  const bool checked = npar > 0 && hold == SensitivityHold::kErrorTest && !deton;
   IntervalSteps interval(time, npar > 0, rtols, atols);
   const long long most_points = most_output_points(neq);
   long long kc_underflows = diviva::kc_trial_underflows();
@@ -411,6 +416,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
     }
     ++run_stats.steps;
     ++steps;
+    if (checked) cost.profile.emplace_back(time, run_stats.fcn - evaluations_before);
     if (!deton) {
       check_accepted_state(kc_underflows, time, s, rpar, ipar);
     } else if (kc_refusals_since(kc_underflows)) {
@@ -571,7 +577,9 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   // The values that the floor flags, measured by a tighter run where the
   // integrator holds the sensitivities in its error test.
   if (ok && hold == SensitivityHold::kErrorTest && !deton) {
-    check_sensitivities(start, equations, control, steps, rpar, ipar, sens_floor);
+    cost.steps = steps;
+    cost.evaluations = run_stats.fcn - evaluations_before;
+    check_sensitivities(start, equations, control, cost, rpar, ipar, sens_floor);
   }
   sens_floor.report(iun6, names);
   warn_outside_thermo_range(iun6, nspec, nsymb, nta, rw + n4);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qelsim/blocks.h"
@@ -95,7 +96,7 @@ class SensitivityCheckStops : public qt::EngineTest {
   // whose tables show VALUES (dA/dp, dB/dp) at each of TIMES: all below 20
   // times the floor, 10 (1e-4 of the peak).
   SensitivityFloor floor_of(const std::vector<double>& times, const std::vector<std::vector<double>>& values) {
-    SensitivityFloor floor(kNeq, kNpar, kRtos);
+    SensitivityFloor floor(kNeq, kNpar, rtos_, atos_);
     const double peak[kNeq] = {1.0e5, -1.0e5};
     floor.step(peak);
     for (std::size_t k = 0; k < times.size(); ++k) {
@@ -106,28 +107,34 @@ class SensitivityCheckStops : public qt::EngineTest {
   }
 
   // Runs the check from (t0, y0) with the EQUATIONS, the run's tolerances
-  // RTOL 1e-6, ATOL 1e-12, RTOS 1e-6, ATOS 1e-9, and the run's STEPS; the
-  // listing of its report (names A and B).
+  // RTOL 1e-6, ATOL 1e-12, RTOS 1e-6, ATOS 1e-9, the run's STEPS and
+  // EVALUATIONS of the equations, and the check's LIMITS; the listing of its
+  // report (names A and B).
   std::string check(SensitivityFloor& floor, diviva::DasslRes residual, double t0, const std::vector<double>& y0,
-                    const std::vector<double>& yp0, long long steps) {
+                    const std::vector<double>& yp0, long long steps, long long evaluations = 0,
+                    const qelsim::SensitivityCheckLimits& limits = {},
+                    std::vector<std::pair<double, long long>> profile = {}) {
     const qelsim::SingleZoneStart start =
         qelsim::single_zone_start(t0, kNeq, kNpar, y0.data(), yp0.data(), rpar_.data(), ipar_.data());
     const qelsim::ModelEquations equations{.model = "TEST", .residual = residual};
-    const std::vector<double> sens_atols(kNeq * kNpar, 1.0e-9);
+    const double atos = atos_ > 0.0 ? atos_ : 1.0e-9;
+    const std::vector<double> sens_atols(kNeq * kNpar, atos);
     const qelsim::IntegrationControl control{.n = kNeq,
                                              .nsens = kNpar,
                                              .step = 1.0e-6,
                                              .rtol = 1.0e-6,
                                              .atol = 1.0e-12,
-                                             .rtols = kRtos,
-                                             .atols = 1.0e-9,
+                                             .rtols = rtos_,
+                                             .atols = atos,
                                              .dassl_atols = sens_atols};
     // The run's parameters after it, put back by the check.
     std::vector<double> rpar = rpar_;
     rpar[5] = 42.0;
     std::vector<int> ipar = ipar_;
     ipar[5] = 42;
-    qelsim::check_sensitivities(start, equations, control, steps, rpar.data(), ipar.data(), floor);
+    qelsim::check_sensitivities(start, equations, control,
+                                {.steps = steps, .evaluations = evaluations, .profile = std::move(profile)},
+                                rpar.data(), ipar.data(), floor, limits);
     EXPECT_EQ(rpar[5], 42.0);
     EXPECT_EQ(ipar[5], 42);
     const std::string names[kNeq] = {"A", "B"};
@@ -137,6 +144,10 @@ class SensitivityCheckStops : public qt::EngineTest {
 
   std::vector<double> rpar_;
   std::vector<int> ipar_;
+  // RTOS and ATOS of the run and its floor; ATOS 0 for the floor: none
+  // known to it (ATOS 1e-9 for the integrator).
+  double rtos_ = kRtos;
+  double atos_ = 0.0;
 
  private:
   qelsim::Bout bout_;
@@ -256,6 +267,146 @@ TEST_F(SensitivityCheckStops, NothingBelowTheFloorAndTheCheckStopsSaysSo) {
             "0     SENSITIVITY CHECK - THE DATA SET RUN AGAIN AT RTOS 1.00E-07 TO CHECK THE TABLES STOPPED AT T = "
             "5.00000E-04 S\n"
             "        (THE INTEGRATOR GAVE UP, CODE -11): THE VALUES OF THE TABLES ARE NOT CHECKED\n");
+}
+
+// The check's cost, its evaluations of the equations, has a limit too: a
+// stated multiple of the run's evaluations to the same time, or the least
+// limit where that is smaller.  The oscillation of MoreStepsThanItsLimit
+// with limits far below its needs (its steps' limit, 10 times the run's
+// 100000 steps, far above): the check stops before the second row, says
+// why in words that name the limit as it is, says that no value of the
+// tables is checked, and sends the reader to whole runs (a run at RTOS
+// 1e-6 is told no looser RTOS).  Every value is named by the screen alone,
+// none as checked.  In the first case the run took a million evaluations in all
+// but only 100 to 0.5 s: three times those is the limit until then, and a
+// check that would cost more than three times the run stops as soon as it
+// has spent that, not after three million.
+TEST_F(SensitivityCheckStops, MoreEvaluationsThanItsCostLimit) {
+  struct Case {
+    long long run_evaluations;
+    std::vector<std::pair<double, long long>> profile;
+    long long factor, least, limit;
+    const char* why;
+  };
+  for (const Case& c :
+       {Case{1000000, {{0.5, 100}, {1.0, 1000000}}, 3, 50, 300,
+             "MORE THAN      300 EVALUATIONS OF THE EQUATIONS,  3 TIMES THE RUN TO THAT TIME"},
+        Case{10, {}, 3, 250, 250, "MORE THAN    250 EVALUATIONS OF THE EQUATIONS, THE LEAST LIMIT OF THE CHECK"}}) {
+    SCOPED_TRACE(c.why);
+    constexpr double w = 2.0 * 3.14159265358979 * 1000.0;  // 1 kHz
+    rpar_[0] = w;
+    const double row1 = 0.25e-3, row2 = 1.0;
+    SensitivityFloor floor = floor_of({row1, row2}, {{1e-3, -row1}, {1e-3, 1e-3}});
+    const std::string listing =
+        check(floor, oscillation, 0.0, {0.0, 1.0, 0.0, 0.0}, {w, 0.0, 1.0, 0.0}, 100000, c.run_evaluations,
+              {.cost_factor = c.factor, .least_evaluations = c.least}, c.profile);
+    expect_screen_alone(listing);
+    EXPECT_TRUE(has(listing, "      THE DATA SET RUN AGAIN AT RTOS 1.00E-07 TO CHECK THEM STOPPED AT T =")) << listing;
+    EXPECT_TRUE(has(listing,
+                    "      (" + std::string(c.why) +
+                        "): THESE VALUES ARE NOT CHECKED\n"
+                        "      NOR ARE THE OTHER VALUES OF THE TABLES.  TAKE THE VALUES FROM WHOLE RUNS WITH THE "
+                        "PARAMETER CHANGED\n"
+                        "      REACTION 7"))
+        << listing;
+    // Stopped at its limit, within one step's evaluations of it, before the
+    // second row (a thousand periods: tens of thousands of steps).
+    const SensitivityFloor::Check& made = floor.check();
+    EXPECT_TRUE(made.stopped);
+    EXPECT_FALSE(made.made);
+    EXPECT_GE(made.evaluations, c.limit);
+    EXPECT_LT(made.evaluations, c.limit + 40);
+    const double at = stop_time(listing);
+    EXPECT_LT(at, c.profile.empty() ? row2 : 0.5) << listing;
+    EXPECT_TRUE(has(listing, "      REACTION 7, A       :    2 OF    2 VALUES, AT T (S) = 2.500E-04 1.000E+00\n"))
+        << listing;
+    EXPECT_TRUE(has(listing, "      REACTION 7, B       :    2 OF    2 VALUES, AT T (S) = 2.500E-04 1.000E+00\n"))
+        << listing;
+  }
+}
+
+// Nothing lies below its floor and the check stops at its cost limit: the
+// one line of the check says that no value of the tables is checked, and
+// what to do.
+TEST_F(SensitivityCheckStops, NothingBelowTheFloorAndTheCostLimitSaysWhatToDo) {
+  rpar_[0] = 1.0;
+  SensitivityFloor floor = floor_of({1.0e-3, 2.0e-3}, {{-4.0e4, 4.0e4}, {-3.0e4, 3.0e4}});
+  const std::string listing = check(floor, decay, 0.0, {1.0, 0.0, 0.0, 0.0}, {-1.0, 1.0, -1.0, 1.0}, 10, 1,
+                                    {.cost_factor = 1, .least_evaluations = 1});
+  ASSERT_TRUE(floor.check().stopped) << listing;
+  const std::string at = listing.substr(listing.find("STOPPED AT T =") + 14, 12);
+  EXPECT_EQ(listing,
+            "0     SENSITIVITY CHECK - THE DATA SET RUN AGAIN AT RTOS 1.00E-07 TO CHECK THE TABLES STOPPED AT T =" + at +
+                " S\n"
+                "        (MORE THAN        1 EVALUATIONS OF THE EQUATIONS,  1 TIMES THE RUN TO THAT TIME): THE VALUES OF THE "
+                "TABLES ARE NOT CHECKED\n"
+                "        TAKE THE VALUES FROM WHOLE RUNS WITH THE PARAMETER CHANGED\n");
+}
+
+// A run tighter than RTOS 1e-8 or ATOS 1e-9 whose check stops at its cost
+// limit is told, besides whole runs, the RTOS and ATOS whose checks cost
+// at most 4 times their run in every case measured: the RTOS given where
+// looser, 1e-8 and 1e-9 where tighter.
+TEST_F(SensitivityCheckStops, ATighterRunIsToldTheTolerancesWhoseChecksCostLess) {
+  struct Case {
+    double rtos, atos;
+    const char* write;
+  };
+  for (const Case& c : {Case{1.0e-10, 1.0e-15, "RTOS = 1.0E-08 AND ATOS = 1.0E-09"},
+                        Case{1.0e-7, 1.0e-12, "RTOS = 1.0E-07 AND ATOS = 1.0E-09"},
+                        Case{1.0e-9, 1.0e-9, "RTOS = 1.0E-08 AND ATOS = 1.0E-09"}}) {
+    SCOPED_TRACE(c.write);
+    rtos_ = c.rtos;
+    atos_ = c.atos;
+    rpar_[0] = 1.0;
+    SensitivityFloor floor = floor_of({1.0e-3, 2.0e-3}, {{-4.0e4, 4.0e4}, {-3.0e4, 3.0e4}});
+    const std::string listing = check(floor, decay, 0.0, {1.0, 0.0, 0.0, 0.0}, {-1.0, 1.0, -1.0, 1.0}, 10, 1,
+                                      {.cost_factor = 1, .least_evaluations = 1});
+    ASSERT_TRUE(floor.check().stopped) << listing;
+    EXPECT_TRUE(has(listing, "): THE VALUES OF THE TABLES ARE NOT CHECKED\n"
+                             "        TAKE THE VALUES FROM WHOLE RUNS WITH THE PARAMETER CHANGED, OR WRITE\n"
+                             "        " + std::string(c.write) +
+                                 " IN THE CONDITIONS BLOCK (THE CHECKS OF SUCH RUNS MEASURED COST AT MOST 4 TIMES "
+                                 "THEIR RUN)\n"))
+        << listing;
+  }
+}
+
+// A check within its cost limit is made: the decay to two rows, first with
+// every limit at its default; then with the limit at exactly the
+// evaluations it took (made, with the same listing), and at half of them
+// (stopped short of its last row).
+TEST_F(SensitivityCheckStops, ACheckWithinItsCostLimitIsMade) {
+  rpar_[0] = 1.0e3;
+  const std::vector<double> times = {1.0e-3, 2.0e-3};
+  // dA/dp = -t e^(-p t), dB/dp = t e^(-p t): 20 % off at the first row,
+  // exact at the second.
+  const std::vector<std::vector<double>> values = {{-1.2e-3 * std::exp(-1.0), 1.2e-3 * std::exp(-1.0)},
+                                                   {-2.0e-3 * std::exp(-2.0), 2.0e-3 * std::exp(-2.0)}};
+  const std::vector<double> y0 = {1.0, 0.0, 0.0, 0.0}, yp0 = {-1.0e3, 1.0e3, -1.0, 1.0};
+  SensitivityFloor free = floor_of(times, values);
+  const std::string made = check(free, decay, 0.0, y0, yp0, 100, 1000);
+  ASSERT_TRUE(free.check().made) << made;
+  const long long needed = free.check().evaluations;
+  EXPECT_GT(needed, 10);
+  EXPECT_TRUE(has(made, "0     SENSITIVITY CHECK -      4 VALUES OF THE TABLES")) << made;
+  EXPECT_TRUE(has(made, "      REACTION 7, A       :    1 OF    2 VALUES, AT T (S) = 1.000E-03\n")) << made;
+  EXPECT_TRUE(has(made, "      REACTION 7, B       :    1 OF    2 VALUES, AT T (S) = 1.000E-03\n")) << made;
+
+  SensitivityFloor near = floor_of(times, values);
+  EXPECT_EQ(check(near, decay, 0.0, y0, yp0, 100, 1000, {.cost_factor = 0, .least_evaluations = needed}), made);
+  EXPECT_TRUE(near.check().made);
+  EXPECT_EQ(near.check().evaluations, needed);
+
+  SensitivityFloor short_of = floor_of(times, values);
+  const std::string stopped =
+      check(short_of, decay, 0.0, y0, yp0, 100, 1000, {.cost_factor = 0, .least_evaluations = needed / 2});
+  EXPECT_TRUE(short_of.check().stopped) << stopped;
+  EXPECT_LT(short_of.check().evaluations, needed);
+  EXPECT_LT(stop_time(stopped), 2.0e-3) << stopped;
+  EXPECT_TRUE(has(stopped, "EVALUATIONS OF THE EQUATIONS, THE LEAST LIMIT OF THE CHECK): THESE VALUES ARE NOT CHECKED\n"))
+      << stopped;
+  expect_screen_alone(stopped);
 }
 
 }  // namespace

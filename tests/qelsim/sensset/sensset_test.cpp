@@ -1160,6 +1160,45 @@ TEST_F(SensitivityRun, LeanMethaneRunsAtRtos1e8AndAtEveryRtosItsListingNames) {
   }
 }
 
+// The check of the tables that would cost more than six times its run stops
+// as soon as it has spent that much, and the listing says so and what to
+// do.  Stoichiometric hydrogen-air with H + O2 = O + OH marked, RTOL 1e-6,
+// RTOS 1e-9 and ATOS 1e-13: the run takes 216,716 evaluations of the
+// equations, and its check, at RTOL 1e-7, RTOS 1e-10 and ATOS 1e-14, took
+// 1,604,494 (7.4 times) when it had no such limit; it now stops before its
+// last row.  Followed, RTOS 1e-8 and ATOS 1e-9 (RTOL as it was) are checked
+// (2.8 times their run).
+TEST_F(SensitivityRun, ACheckThatWouldCostMoreThanItsLimitStopsAndSaysWhatToDo) {
+  write_case("TIGN   99/LSEN    1/TABL    2/", {16}, 1.0e-3, 10, false,
+             Tolerances{"1.0E-6", nullptr, "1.0E-9", "1.0E-13"});
+  ASSERT_EQ(qelkin::testing::run_program("qelsim/qelsim", "listing.txt"), 0);
+  const std::string listing = read_file("listing.txt");
+  EXPECT_NE(listing.find("CONGRATULATION"), std::string::npos) << listing;
+  const std::regex stop(
+      "TO CHECK (THEM|THE TABLES) STOPPED AT T = ([0-9.E+-]+) S\n *\\(MORE THAN +[0-9]+ EVALUATIONS OF THE "
+      "EQUATIONS,  6 TIMES THE RUN TO THAT TIME\\): (THESE VALUES|THE VALUES OF THE TABLES) ARE NOT CHECKED\n");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(listing, m, stop)) << listing;
+  EXPECT_LT(std::stod(m[2]), 1.0e-3);
+  // What to do, on the lines after it.
+  EXPECT_TRUE(std::regex_search(listing, std::regex("ARE NOT CHECKED\n +TAKE THE VALUES FROM WHOLE RUNS WITH THE "
+                                                    "PARAMETER CHANGED, "
+                                                    "OR WRITE\n +RTOS = 1\\.0E-08 AND ATOS = 1\\.0E-09 IN THE "
+                                                    "CONDITIONS BLOCK \\(THE CHECKS OF SUCH RUNS MEASURED COST AT "
+                                                    "MOST 4 TIMES THEIR RUN\\)\n")))
+      << listing;
+  // Nothing in it reads as checked.
+  EXPECT_EQ(listing.find("MEASURED BY THE DATA SET"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("(CHECKED"), std::string::npos) << listing;
+
+  write_case("TIGN   99/LSEN    1/TABL    2/", {16}, 1.0e-3, 10, false,
+             Tolerances{"1.0E-6", nullptr, "1.0E-8", "1.0E-9"});
+  ASSERT_EQ(qelkin::testing::run_program("qelsim/qelsim", "listing.txt"), 0);
+  const std::string followed = read_file("listing.txt");
+  EXPECT_NE(followed.find("MEASURED BY THE DATA SET"), std::string::npos) << followed;
+  EXPECT_EQ(followed.find("ARE NOT CHECKED"), std::string::npos) << followed;
+}
+
 // The value S of a reaction in the chart of the temperature of a listing.
 double chart_value(const std::string& listing, int reaction) {
   const auto head = listing.find("Sensitivity analysis with respect to  T (K)");
