@@ -1420,7 +1420,7 @@ if endgas 0.05 311.2 1.0E-3 && endgas 0.05 311.2 1.0E-8; then
   verdict "models.md: the end gas at 311.2 K, default RTOL" "$work/endgas-0.05-311.2-1.0E-3" agrees
   within "models.md: the end gas at 311.2 K, default RTOL, zone 2 late by (degrees)" \
     "$(diff_of "$(acol "$work/endgas-0.05-311.2-1.0E-3" 'ZONE  2 IGNITION (DEG)' 1)" "$(acol "$work/endgas-0.05-311.2-1.0E-8" 'ZONE  2 IGNITION (DEG)' 1)")" 0.77 0.005
-  gq "were up to 0.77 degrees off in an ignition (the end gas at \`V%\` 0.05 and"
+  gq "check of two runs these runs were up to 0.77 degrees"
 fi
 if endgas 0.02 309.4 1.0E-3 && endgas 0.02 309.4 1.0E-8; then
   verdict "models.md: the end gas at 309.4 K, default RTOL" "$work/endgas-0.02-309.4-1.0E-3" warns
