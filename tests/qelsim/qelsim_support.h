@@ -81,11 +81,14 @@ inline std::string data_set(const std::vector<Point>& p, const std::vector<Point
 inline std::vector<double> h2_air() { return {2.0, 0, 0, 1.0, 0, 0, 0, 0, 3.76, 0}; }
 
 // Disconnects the engine's units, so that a test in a fresh working
-// directory starts without connections to an earlier test's files.
+// directory starts without connections to an earlier test's files, and
+// forgets the run an earlier test made in this process (the data set it
+// ended in names the next messages).
 inline void reset_units() {
   for (int u : {3, 8, 10, 18, 21, 28, 29}) {
     if (diviva::fortio::is_open(u)) diviva::fortio::close(u);
   }
+  qelsim::run_summary = qelsim::RunSummary{};
 }
 
 // Fixture: fresh working directory and disconnected units.
