@@ -262,7 +262,14 @@ ConfigText::TypedNumber ConfigText::typedNumber(const QString& typed) {
   const std::optional<std::string> t = fieldText(typed);
   if (!t) return out;
   const std::optional<diviva::numtext::Number> n = diviva::numtext::parse(*t);
-  if (!n) return out;
+  if (!n) {
+    if (!diviva::numtext::why_not(*t).empty()) {
+      const diviva::numtext::Number part = diviva::numtext::scan(*t);
+      out.why = part.digits.empty() ? TypedNumber::Why::signAlone : TypedNumber::Why::exponentEmpty;
+      out.openExponent = QString::fromStdString(part.exponent);
+    }
+    return out;
+  }
   // The value as the record layer's edit reads the number (no implied
   // decimals: the digits as written).
   double v = 0.0;

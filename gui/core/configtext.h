@@ -123,6 +123,12 @@ class ConfigText {
     QString whole;        // the digits before the point
     QString decimals;     // the digits after it
     QString exponent;     // its sign and digits, without the letter ("-3", "+04", "3"); empty: none
+    // Of a text that is no number but that an edit alone would read as a
+    // value, why: a sign alone ("-"), or an exponent without digits
+    // ("1.0E+": openExponent is "E+").
+    enum class Why { other, signAlone, exponentEmpty };
+    Why why = Why::other;
+    QString openExponent;
   };
   static TypedNumber typedNumber(const QString& typed);
   // Whether `typed` is a whole number as an integer field holds it (a sign

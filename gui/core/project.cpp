@@ -322,7 +322,12 @@ QString Project::valueRefusal(const OOption* option, const QString& text) {
   if (number.isEmpty()) {
     // Written as a number, but beyond what a number of the programs holds
     // ("1e400"): the range is the reason, not the form.
-    if (ConfigText::typedNumber(t).number) return tr_(QStringLiteral("NUMBER_OUT_OF_RANGE")).arg(t);
+    const ConfigText::TypedNumber typed = ConfigText::typedNumber(t);
+    if (typed.number) return tr_(QStringLiteral("NUMBER_OUT_OF_RANGE")).arg(t);
+    // The spellings an edit alone would read as a value say what to write.
+    if (typed.why == ConfigText::TypedNumber::Why::signAlone) return tr_(QStringLiteral("NUMBER_SIGN_ALONE")).arg(t);
+    if (typed.why == ConfigText::TypedNumber::Why::exponentEmpty)
+      return tr_(QStringLiteral("NUMBER_EXPONENT_EMPTY")).arg(t, typed.openExponent);
     return tr_(QStringLiteral("NOT_A_NUMBER")).arg(t);
   }
   return QString();

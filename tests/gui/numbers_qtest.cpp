@@ -127,6 +127,51 @@ class NumbersTest : public QObject {
     QCOMPARE(Project::conditionRounding(typed), QString());
   }
 
+  // What the page writes into the ten columns for an exponent the
+  // preprocessor reads but the page used to refuse: the letter E, the
+  // exponent's sign and digits as typed.
+  void exponentsAreWrittenWithTheLetterE_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("Q") << "1.5Q3" << "1.5E3";
+    QTest::newRow("q+") << "1.5q+03" << "1.5E+03";
+    QTest::newRow("sign -") << "2.5-1" << "2.5E-1";
+    QTest::newRow("sign +") << "-2.5+1" << "-2.5E+1";
+    QTest::newRow("D") << "1D-3" << "1.E-3";
+  }
+  void exponentsAreWrittenWithTheLetterE() {
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QCOMPARE(Project::conditionNumber(typed), written);
+  }
+
+  // The spellings that an edit alone would read as a value are refused with
+  // what to write; any other text that is no number as before.
+  void refusalsSayWhatToWrite_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("E+") << "1.0E+"
+                        << "\"1.0E+\" is not a number: its exponent has no digits. Write them after E+, or leave the "
+                           "exponent out.";
+    QTest::newRow("Q") << "1.0Q"
+                       << "\"1.0Q\" is not a number: its exponent has no digits. Write them after Q, or leave the "
+                          "exponent out.";
+    QTest::newRow("sign after the digits") << "2.5-"
+                                           << "\"2.5-\" is not a number: its exponent has no digits. Write them "
+                                              "after -, or leave the exponent out.";
+    QTest::newRow("minus") << "-" << "\"-\" is not a number: a sign alone. Write the number after it, or 0.";
+    QTest::newRow("plus") << " + " << "\"+\" is not a number: a sign alone. Write the number after it, or 0.";
+    QTest::newRow("point") << "." << "\".\" is not a number (examples: 1000, 1.01325, 0.002, 2E-3).";
+    QTest::newRow("blank inside") << "1. 5"
+                                  << "\"1. 5\" is not a number (examples: 1000, 1.01325, 0.002, 2E-3).";
+    QTest::newRow("NaN") << "NaN" << "\"NaN\" is not a number (examples: 1000, 1.01325, 0.002, 2E-3).";
+  }
+  void refusalsSayWhatToWrite() {
+    QFETCH(QString, typed);
+    QFETCH(QString, said);
+    QCOMPARE(Project::valueRefusal(opts.getOption(QStringLiteral("TSTA")), typed), said);
+  }
+
   // An option's value is a whole number in its three columns: the page
   // takes what the preprocessor's options reader takes.
   void optionFieldsTakeWholeNumbers_data() {
