@@ -1,10 +1,10 @@
 // What the fields of the Options page take as a number is what the
 // preprocessor reads as one: each spelling below goes through the page's
-// check of a condition field and through the preprocessor's own reader of
-// the value columns of a CONDITIONS line (in-process, its reading layer),
-// and both must take it or both refuse it, with the value of the table
-// (worked out by hand); the field the page writes into the Config text is
-// read by the preprocessor as that value.
+// check of a condition field and through the preprocessor's own readers of
+// the value columns of a CONDITIONS and a HEATTRANS line (in-process, its
+// reading layer), and both must take it or both refuse it, with the value
+// of the table (worked out by hand); the field the page writes into the
+// Config text is read by the preprocessor as that value.
 
 #include <QtTest>
 #include <optional>
@@ -23,21 +23,23 @@ using namespace qelgui;
 namespace {
 
 // The value the preprocessor reads from `field` written after "T       ="
-// in a CONDITIONS block (the value columns 10-19, right-justified as the
-// page writes them); nothing when it refuses the line or reads no finite
-// value. The line goes through the walk of the configuration text, which
-// reads a tab as a blank.
-std::optional<double> preprocessorReads(const QString& field) {
-  const QString text = QStringLiteral("CONDITIONS\nT       =") + field.rightJustified(10, QLatin1Char(' ')) +
-                       QStringLiteral("\nEND\n");
+// in a CONDITIONS block, or after "TSURR   =" in a HEATTRANS block (the
+// value columns 10-19 of both, right-justified as the page writes them);
+// nothing when it refuses the line or reads no finite value. The line goes
+// through the walk of the configuration text, which reads a tab as a
+// blank, and is read by the line kind of its block.
+std::optional<double> preprocessorReads(const QString& field, bool wall = false) {
+  const QString text = (wall ? QStringLiteral("HEATTRANS\nTSURR   =") : QStringLiteral("CONDITIONS\nT       =")) +
+                       field.rightJustified(10, QLatin1Char(' ')) + QStringLiteral("\nEND\n");
   const std::string bytes = text.toStdString();
   const qelpre::TextWalk walk = qelpre::walk_configuration_text(bytes);
   if (walk.size() < 2) return std::nullopt;
   std::string line = walk.at(2).text;
   line.resize(80, ' ');
-  const qelpre::LineKind& kind = qelpre::kinds::conditions();
-  if (qelpre::misread_or_read(line, kind.layout({qelpre::FieldUse::value, qelpre::FieldUse::blank})))
-    return std::nullopt;
+  const qelpre::LineKind& kind = wall ? qelpre::kinds::item() : qelpre::kinds::conditions();
+  const qelpre::LineLayout layout =
+      wall ? kind.layout({qelpre::FieldUse::value}) : kind.layout({qelpre::FieldUse::value, qelpre::FieldUse::blank});
+  if (qelpre::misread_or_read(line, layout)) return std::nullopt;
   qelpre::LineValues values;
   if (!kind.values(line, values)) return std::nullopt;
   const double v = values.number("VALUE");
@@ -112,18 +114,22 @@ class NumbersTest : public QObject {
     QString asField = typed;
     asField.replace(QLatin1Char('\t'), QLatin1Char(' '));
     if (asField.size() <= Project::kConditionWidth) {
-      const std::optional<double> read = preprocessorReads(typed);
-      QCOMPARE(read.has_value(), number);
-      if (read) QCOMPARE(*read, value);
+      for (bool wall : {false, true}) {
+        const std::optional<double> read = preprocessorReads(typed, wall);
+        QCOMPARE(read.has_value(), number);
+        if (read) QCOMPARE(*read, value);
+      }
     }
     // The field the page writes, read by the preprocessor.
     const QString written = Project::conditionNumber(typed);
     QCOMPARE(written.isEmpty(), !number);
     if (!number) return;
     QVERIFY2(written.size() <= Project::kConditionWidth, qPrintable(written));
-    const std::optional<double> read = preprocessorReads(written);
-    QVERIFY2(read.has_value(), qPrintable(written));
-    QCOMPARE(*read, value);
+    for (bool wall : {false, true}) {
+      const std::optional<double> read = preprocessorReads(written, wall);
+      QVERIFY2(read.has_value(), qPrintable(written));
+      QCOMPARE(*read, value);
+    }
     QCOMPARE(Project::conditionRounding(typed), QString());
   }
 
