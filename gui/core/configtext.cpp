@@ -2,13 +2,17 @@
 
 #include "gui/core/configtext.h"
 
+#include <cmath>
 #include <string>
 
 #include "qelpre/input/copy.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/walk.h"
+#include "diviva/fortio/fortio.h"
 #include "diviva/problem/options.h"
+#include "diviva/util/number_text.h"
+#include "qelpre/input/fields.h"
 
 namespace qelgui {
 
@@ -237,6 +241,80 @@ QStringList ConfigText::keysOf(const char* blockName, int line) const {
     if (!n.isEmpty()) keys << n;
   }
   return keys;
+}
+
+namespace {
+
+// The text of a field without the blanks and tabs before and after it (a
+// tab stands for a blank in the configuration); empty when a blank or a tab
+// stands inside it, which no number holds.
+std::optional<std::string> fieldText(const QString& typed) {
+  const QString t = typed.trimmed();
+  for (QChar c : t)
+    if (c.isSpace()) return std::nullopt;
+  return t.toStdString();
+}
+
+}  // namespace
+
+ConfigText::TypedNumber ConfigText::typedNumber(const QString& typed) {
+  TypedNumber out;
+  const std::optional<std::string> t = fieldText(typed);
+  if (!t) return out;
+  const std::optional<diviva::numtext::Number> n = diviva::numtext::parse(*t);
+  if (!n) {
+    if (!diviva::numtext::why_not(*t).empty()) {
+      const diviva::numtext::Number part = diviva::numtext::scan(*t);
+      out.why = part.digits.empty() ? TypedNumber::Why::signAlone : TypedNumber::Why::exponentEmpty;
+      out.openExponent = QString::fromStdString(part.exponent);
+    }
+    return out;
+  }
+  // The value as the record layer's edit reads the number (no implied
+  // decimals: the digits as written).
+  double v = 0.0;
+  const std::string format = "(E" + std::to_string(t->size()) + ".0)";
+  if (diviva::fortio::read_string(*t, format, {v}) != diviva::fortio::IoStat::ok) return out;
+  out.number = true;
+  out.value = v;
+  out.sign = QString::fromStdString(n->sign);
+  const QString digits = QString::fromStdString(n->digits);
+  out.whole = n->point < 0 ? digits : digits.left(n->point);
+  out.decimals = n->point < 0 ? QString() : digits.mid(n->point);
+  QString e = QString::fromStdString(n->exponent);
+  if (!e.isEmpty() && diviva::numtext::exponent_letter(e.at(0).toLatin1())) e.remove(0, 1);
+  out.exponent = e;
+  return out;
+}
+
+bool ConfigText::typedWholeNumber(const QString& typed) {
+  const std::optional<std::string> t = fieldText(typed);
+  return t && !t->empty() && diviva::numtext::integer(*t);
+}
+
+std::optional<double> ConfigText::conditionFieldValue(const QString& field, QString* fault) {
+  const qelpre::LineKind& kind = qelpre::kinds::conditions();
+  const diviva::fortio::FieldPlace& place = kind.place("VALUE");
+  const int width = place.last - place.first + 1;
+  QString text = field;
+  text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+  if (text.size() > width) return std::nullopt;
+  QString q = QStringLiteral("T").leftJustified(place.first - 2, QLatin1Char(' ')) + QLatin1Char('=') +
+              text.rightJustified(width, QLatin1Char(' '));
+  std::string line = q.toStdString();
+  line.resize(80, ' ');
+  if (auto m = qelpre::misread_or_read(line, kind.layout({qelpre::FieldUse::value, qelpre::FieldUse::blank}))) {
+    if (fault != nullptr) *fault = QString::fromStdString(*m);
+    return std::nullopt;
+  }
+  qelpre::LineValues values;
+  if (!kind.values(line, values)) {
+    if (fault != nullptr) *fault = QString::fromStdString(kind.unreadable(line));
+    return std::nullopt;
+  }
+  const double v = values.number("VALUE");
+  if (!std::isfinite(v)) return std::nullopt;
+  return v;
 }
 
 }  // namespace qelgui

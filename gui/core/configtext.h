@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVector>
 #include <memory>
+#include <optional>
 
 namespace qelgui {
 
@@ -108,6 +109,36 @@ class ConfigText {
   // name itself in upper case (eight characters) when it is no key (a
   // species).
   static QString conditionKey(const QString& name);
+
+  // ---- Numbers typed for the configuration ----
+  //
+  // What a value typed into a field is as a number of the configuration:
+  // the programs' one grammar of numbers decides (blanks and tabs before
+  // and after it left out, as they are in a field; a blank inside a number
+  // the preprocessor refuses), and the record layer's edit gives its value.
+  struct TypedNumber {
+    bool number = false;  // one number as the programs read it, nothing else
+    double value = 0.0;   // its value; not finite when beyond the range of a number
+    QString sign;         // "-" or empty
+    QString whole;        // the digits before the point
+    QString decimals;     // the digits after it
+    QString exponent;     // its sign and digits, without the letter ("-3", "+04", "3"); empty: none
+    // Of a text that is no number but that an edit alone would read as a
+    // value, why: a sign alone ("-"), or an exponent without digits
+    // ("1.0E+": openExponent is "E+").
+    enum class Why { other, signAlone, exponentEmpty };
+    Why why = Why::other;
+    QString openExponent;
+  };
+  static TypedNumber typedNumber(const QString& typed);
+  // Whether `typed` is a whole number as an integer field holds it (a sign
+  // and digits; blanks and tabs before and after left out).
+  static bool typedWholeNumber(const QString& typed);
+  // The value that the preprocessor's CONDITIONS reader reads from `field`
+  // standing in the value columns of an item line (right-justified); nothing
+  // when it refuses the line or the value is not finite, with its sentence
+  // in `fault` when it gives one.
+  static std::optional<double> conditionFieldValue(const QString& field, QString* fault = nullptr);
 
   // The names a record of a block gives, for keeping a comment before the
   // item that followed it: OPTIONS (the first four characters of each

@@ -196,16 +196,13 @@ double fieldValue(QString text) {
 // its idle zeros where that keeps the number and the E form does not. Empty
 // when the text is not a number.
 QString Project::conditionNumber(const QString& value) {
-  static const QRegularExpression number(
-      QStringLiteral("^([+-]?)([0-9]*)(\\.?)([0-9]*)(?:[EeDd]([+-]?[0-9]+))?$"));
-  const QString t = value.trimmed();
-  const QRegularExpressionMatch m = number.match(t);
-  if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(4).isEmpty())) return QString();
-  QString out = m.captured(1) + m.captured(2) + QLatin1Char('.') + m.captured(4);
-  if (m.capturedLength(5) > 0) out += QLatin1Char('E') + m.captured(5);
-  bool ok = false;
-  const double v = QString(out).replace(QStringLiteral(".E"), QStringLiteral(".0E")).toDouble(&ok);
-  if (!ok || !std::isfinite(v)) return QString();
+  // What a number is, and its value, the programs' grammar and record layer
+  // say (a Q or a sign alone may open the exponent: "1.5Q3", "2.5-1").
+  const ConfigText::TypedNumber n = ConfigText::typedNumber(value);
+  if (!n.number || !std::isfinite(n.value)) return QString();
+  QString out = n.sign + n.whole + QLatin1Char('.') + n.decimals;
+  if (!n.exponent.isEmpty()) out += QLatin1Char('E') + n.exponent;
+  const double v = n.value;
   if (out.size() <= kConditionWidth) return out;
   // The E form with as many digits as fit, where it keeps the number
   // ("0001000.000000" -> "1.0000E+03").
@@ -218,7 +215,7 @@ QString Project::conditionNumber(const QString& value) {
   }
   // The same number without the zeros that carry nothing may keep every
   // typed digit ("1.013250000" -> "1.01325").
-  const QString exact = withoutIdleZeros(m.captured(1), m.captured(2), m.captured(4), m.captured(5));
+  const QString exact = withoutIdleZeros(n.sign, n.whole, n.decimals, n.exponent);
   if (exact.size() <= kConditionWidth) return exact;
   // Rounding cannot be helped: the closest form that fits the field wins.
   return closestFieldForm(v);
@@ -274,14 +271,9 @@ QString Project::closestFieldForm(double v) {
 QString Project::conditionRounding(const QString& value) {
   const QString written = conditionNumber(value);
   if (written.isEmpty()) return QString();
-  auto valueOf = [](QString text) {
-    text = text.trimmed();
-    text.replace(QLatin1Char('d'), QLatin1Char('E')).replace(QLatin1Char('D'), QLatin1Char('E'));
-    text.replace(QStringLiteral(".E"), QStringLiteral(".0E")).replace(QStringLiteral(".e"), QStringLiteral(".0e"));
-    if (text.endsWith(QLatin1Char('.'))) text += QLatin1Char('0');
-    return text.toDouble();
-  };
-  return valueOf(written) == valueOf(value) ? QString() : written;
+  // The field as the preprocessor reads it against the number as typed.
+  const std::optional<double> read = ConfigText::conditionFieldValue(written);
+  return read && *read == ConfigText::typedNumber(value).value ? QString() : written;
 }
 
 namespace {
@@ -305,8 +297,7 @@ QString Project::valueRefusal(const OOption* option, const QString& text) {
     // An option's value is a whole number in the three columns the
     // preprocessor reads it from, and one that its option takes there (0
     // switches the option on as 1).
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!whole.match(t).hasMatch()) return tr_(QStringLiteral("NOT_WHOLE_NUMBER")).arg(t);
+    if (!ConfigText::typedWholeNumber(t)) return tr_(QStringLiteral("NOT_WHOLE_NUMBER")).arg(t);
     if (t.size() > 3) return tr_(QStringLiteral("OPTION_TOO_LONG")).arg(t);
     const int k = qelpre::option_named(option->name.toStdString());
     if (k > 0 && !opt::takes(k, opt::taken_as(t.toInt()))) {
@@ -331,8 +322,12 @@ QString Project::valueRefusal(const OOption* option, const QString& text) {
   if (number.isEmpty()) {
     // Written as a number, but beyond what a number of the programs holds
     // ("1e400"): the range is the reason, not the form.
-    static const QRegularExpression form(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([EeDd][+-]?[0-9]+)?$"));
-    if (form.match(t).hasMatch()) return tr_(QStringLiteral("NUMBER_OUT_OF_RANGE")).arg(t);
+    const ConfigText::TypedNumber typed = ConfigText::typedNumber(t);
+    if (typed.number) return tr_(QStringLiteral("NUMBER_OUT_OF_RANGE")).arg(t);
+    // The spellings an edit alone would read as a value say what to write.
+    if (typed.why == ConfigText::TypedNumber::Why::signAlone) return tr_(QStringLiteral("NUMBER_SIGN_ALONE")).arg(t);
+    if (typed.why == ConfigText::TypedNumber::Why::exponentEmpty)
+      return tr_(QStringLiteral("NUMBER_EXPONENT_EMPTY")).arg(t, typed.openExponent);
     return tr_(QStringLiteral("NOT_A_NUMBER")).arg(t);
   }
   return QString();
@@ -931,18 +926,11 @@ QString itemKey(const QString& name, bool isOption) {
 // read as the number `written` that the Options page writes.
 bool sameCondition(const QString& written, const QString& inText) {
   if (written == inText) return true;
-  // Without a decimal point the field is read in hundredths: another number.
-  if (!inText.contains(QLatin1Char('.'))) return false;
-  auto valueOf = [](QString t, bool* ok) {
-    t.replace(QLatin1Char('d'), QLatin1Char('E')).replace(QLatin1Char('D'), QLatin1Char('E'));
-    t.replace(QStringLiteral(".E"), QStringLiteral(".0E")).replace(QStringLiteral(".e"), QStringLiteral(".0e"));
-    if (t.endsWith(QLatin1Char('.'))) t += QLatin1Char('0');
-    if (t.startsWith(QLatin1Char('.'))) t.prepend(QLatin1Char('0'));
-    return t.toDouble(ok);
-  };
-  bool ok1 = false, ok2 = false;
-  const double a = valueOf(written, &ok1), b = valueOf(inText, &ok2);
-  return ok1 && ok2 && a == b;
+  // Both as the preprocessor reads them in the value columns (without a
+  // decimal point a field is read in hundredths: another number, refused).
+  const std::optional<double> a = ConfigText::conditionFieldValue(written);
+  const std::optional<double> b = ConfigText::conditionFieldValue(inText);
+  return a && b && *a == *b;
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <QLocale>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
+#include "gui/core/configtext.h"
 #include "gui/core/log.h"
 #include "gui/core/project.h"
 #include "gui/core/translation.h"
@@ -387,9 +389,8 @@ int Project::getRFieldIdx() const {
 float Project::getMaximalR() {
   const QString& opt = options->getMaxroption();
   if (opt.isEmpty()) return 0.0f;
-  bool ok = false;
-  const float v = getValueForOption(opt).toFloat(&ok);
-  return ok ? v : 0.0f;
+  const ConfigText::TypedNumber n = ConfigText::typedNumber(getValueForOption(opt));
+  return n.number && std::isfinite(static_cast<float>(n.value)) ? static_cast<float>(n.value) : 0.0f;
 }
 
 QString Project::resultText(const OutData& column, qsizetype row) {

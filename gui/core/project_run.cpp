@@ -10,8 +10,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 
+#include "gui/core/configtext.h"
 #include "gui/core/log.h"
 #include "gui/core/project.h"
 #include "gui/core/translation.h"
@@ -226,9 +228,9 @@ void Project::start() {
   if (!datafile.isEmpty()) QFile::remove(QDir(path).filePath(datafile));
   const QString text = getValueForOption(duroption);
   logDebug({"Duration:", text, duroption});
-  bool ok = false;
-  duration = text.isEmpty() ? 0.0f : text.toFloat(&ok);
-  if (!ok) duration = 0.0f;
+  // The end time as the run reads it (1.5Q-3 and 2.5-1 included).
+  const ConfigText::TypedNumber end = ConfigText::typedNumber(text);
+  duration = end.number && std::isfinite(static_cast<float>(end.value)) ? static_cast<float>(end.value) : 0.0f;
   calculate();  // ready, as checked above (calculate checks once more on its own)
 }
 

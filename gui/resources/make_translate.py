@@ -176,6 +176,8 @@ NOT_WHOLE_NUMBER|"%1" is not a whole number.
 OPTION_TOO_LONG|"%1" does not fit: at most three characters (-99 to 999).
 OPTION_NOT_TAKEN|%1 is no value of this option: the preprocessor takes %2 to %3 here.
 NOT_A_NUMBER|"%1" is not a number (examples: 1000, 1.01325, 0.002, 2E-3).
+NUMBER_SIGN_ALONE|"%1" is not a number: a sign alone. Write the number after it, or 0.
+NUMBER_EXPONENT_EMPTY|"%1" is not a number: its exponent has no digits. Write them after %2, or leave the exponent out.
 NOT_STORED_KEPT|Not stored: %1 The value kept is "%2".
 COL_TITLE|Title
 COL_X_AXIS|X-Axis
@@ -314,7 +316,7 @@ SIM_SUCCESS_NO_CURVE|The values are on the Results page; the Graph 2D page draws
 PROFILE_NOTICE|The profile "%1" cannot take effect: the engine starts every data set from the initial state of the configuration (Options page and Config text), not from a profile.
 PROFILE_NOTICE_INFO|The profile is written to the end of the state-block file %1 in the run folder, which the engine rewrites and never reads.'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 314
+assert len(rows) == 316
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']

@@ -2,7 +2,7 @@
 # the offscreen platform.  The tests of the core link the core alone (so the
 # core keeps building and linking without the pages); the others link the
 # main window with everything under it.
-set(_gui_core_tests catalogue hostile optiontable project run scheme startup)
+set(_gui_core_tests catalogue hostile numbers optiontable project run scheme startup)
 if(TARGET qelgui_core)
   find_package(Qt6 REQUIRED COMPONENTS Widgets Xml Test)
   file(GLOB _gui_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_qtest.cpp)

@@ -196,6 +196,20 @@ class MishapsTest : public QObject {
     }
     QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), typed));
     QCOMPARE(p.pageValuesNotRunText(), QStringList());
+    // A temperature typed with an exponent that the preprocessor reads (a Q,
+    // or its sign alone) is the page's number.
+    const QString pageT = nodeOf(p, "BC_T")->value;
+    nodeOf(p, "BC_T")->value = QStringLiteral("1234.");
+    for (const char* spelt : {"1.234Q3", "12.34+2", "1.234d+3"}) {
+      QString t = typed;
+      t.replace(QRegularExpression(QStringLiteral("\nT       = *[^ \n]+ \n")),
+                QStringLiteral("\nT       =%1 \n").arg(QLatin1String(spelt), 10));
+      QVERIFY2(t.contains(QLatin1String(spelt)), qPrintable(typed));
+      QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), t));
+      QCOMPARE(p.pageValuesNotRunText(), QStringList());
+    }
+    nodeOf(p, "BC_T")->value = pageT;
+    QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), typed));
     // The same text with REVSIM in a comment line only, and MOLE 1: both
     // named, as the text holds them.
     typed.replace(QLatin1String("REVS    0/"), QLatin1String("         /"));
