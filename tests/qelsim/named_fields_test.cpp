@@ -55,8 +55,10 @@ struct Named {
   const fort3::Record* record;
   int field;
   const char* item;
-  std::function<double()> member;
+  std::function<double()> member;  // empty for a member that holds a text
   double want;
+  std::function<std::string()> text = {};
+  std::string want_text = {};
 };
 
 struct Case {
@@ -98,6 +100,66 @@ constexpr const char* kSixSpecies =
     "N2      =      3.76\n"
     "END\n";
 
+// A fall-off reaction with a third body of its own, M'' (its efficiencies:
+// AR 0.83, H2 2.4, N2 1.5; with a fall-off reaction in the mechanism every
+// species the COLL block leaves out counts 1.0).  The reaction line holds
+// the low-pressure limit, the first # line the high-pressure limit (A in
+// cm^3/(mol s), b, E = 1.2345 kJ/mol), the second the broadening: T*** =
+// 94, T* = 1750, T** = 5180, alpha = 0.735 and the fixed factor 0.62.
+constexpr const char* kFallOffReaction =
+    "MECHANISM\n"
+    "OH      +OH      +M''     =H2O2    +M''       2.300E+18-0.9000   -7.1128\n"
+    "#      7.400E+13  -0.370      1.2345\n"
+    "#      9.400E+01   1.750E+03   5.180E+03   7.350E-01    0.62\n"
+    "END\n"
+    "COLL\n"
+    "M''      AR       H2       N2\n"
+    "            0.830    2.400    1.500\n"
+    "END\n";
+
+// A reversible reaction, then a pair of one-way reactions written in the
+// mechanism (the second the reverse of the first), then a one-way reaction
+// without a partner.
+constexpr const char* kPairs =
+    "MECHANISM\n"
+    "O       +H2      =H       +OH                 3.870E+04 2.7000   26.1918\n"
+    "H       +O2      >O       +OH                 2.650E+16-0.6707   71.2995\n"
+    "O       +OH      >H       +O2                 2.000E+13 0.0000    0.0000\n"
+    "H2      +O2      >OH      +OH                 1.700E+13 0.0000   20.0000\n"
+    "END\n"
+    "COLL\n"
+    "END\n";
+
+// Six species, O2, OH and N2 flagged with three of the flag characters.
+constexpr const char* kFlaggedSpecies =
+    "SPECIES\n"
+    "H2      ,O2      *H       ,O       ,OH      +N2      >\n"
+    "END\n"
+    "CONDITIONS\n"
+    "TSTA    =        0.\n"
+    "TEND    =    2.0E-3\n"
+    "NT      =       20.\n"
+    "T       =     1010.\n"
+    "P       =       1.1\n"
+    "V       =       1.2\n"
+    "H2      =       2.0\n"
+    "O2      =       1.0\n"
+    "N2      =      3.76\n"
+    "END\n";
+
+constexpr const char* kConditions =
+    "CONDITIONS\n"
+    "TSTA    =        0.\n"
+    "TEND    =    2.0E-3\n"
+    "NT      =       20.\n"
+    "T       =     1010.\n"
+    "P       =       1.1\n"
+    "V       =       1.2\n"
+    "H2      =       2.0\n"
+    "O2      =       1.0\n"
+    "N2      =      3.76\n"
+    "END\n";
+
 std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
 
 constexpr const char* kSpecies =
@@ -107,7 +169,26 @@ constexpr const char* kSpecies =
     "END\n";
 
 // The species of kSpecies in the engine's order (from 0).
-constexpr int kH2 = 0, kO2 = 1, kN2 = 8;
+constexpr int kH2 = 0, kO2 = 1, kN2 = 8, kAR = 9;
+
+// The engine's name store as horin1 filled it (species, then third bodies).
+const std::vector<std::string>* engine_names = nullptr;
+std::string qelsim_name(int i) { return (*engine_names)[static_cast<std::size_t>(i) + 2]; }
+
+// The efficiency of species k (from 0) in third body j (from 1), of the
+// first reaction's fall-off value n (from 1), of the field k (from 1) of
+// the g-th triple, and the pair code of reaction m (from 1), in the stores
+// inpmec filled.
+double efficiency(int j, int k) {
+  return diviva::brreac.rreac[diviva::brreac.ipeff - 1 + (j - 1) + k * diviva::bnreac.nm];
+}
+double fall(int n) {
+  const int start[8] = {diviva::brreac.ipf1, diviva::brreac.ipf2, diviva::brreac.ipf3, diviva::brreac.ipf4,
+                        diviva::brreac.ipf5, diviva::brreac.ipf6, diviva::brreac.ipf7, diviva::brreac.ipf8};
+  return diviva::brreac.rreac[start[n - 1] - 1];
+}
+double triple(int g, int k) { return diviva::bireac.ireac[diviva::bireac.ipsto - 1 + 3 * (g - 1) + (k - 1)]; }
+double pair(int m) { return diviva::bireac.ireac[diviva::bireac.iprev - 1 + (m - 1)]; }
 
 // The mole fraction of H2, O2 and N2 in a mixture of 2.0, 1.0 and 3.76 (of
 // 6.76), as the engine holds them.
@@ -331,6 +412,86 @@ const std::vector<Case>& cases() {
        },
        false,
        kOneReaction},
+      // kSpecies: ten species; third bodies M (11), M' (12) and M'' (13)
+      // behind them: the problem file carries the third bodies up to the
+      // highest one a reaction names.  A record holds a reaction's slots
+      // third body first (13, 5, 5 and 13, 8, 0 for OH + OH + M'' = H2O2 +
+      // M'').
+      {"ThirdBodies",
+       std::string("OPTIONS\nMOLE     /\nEND\n") + kSpecies + kConditions,
+       {
+           {&fort3::kThirdBodyCount, 0, "third bodies M, M' and M''", [] { return diviva::bnreac.nm; }, 3},
+           {&fort3::kEfficiencies, 1, "M'' of AR", [] { return efficiency(3, kAR); }, 0.83},
+           {&fort3::kEfficiencies, 1, "M'' of H2", [] { return efficiency(3, kH2); }, 2.4},
+           {&fort3::kEfficiencies, 1, "M'' of N2", [] { return efficiency(3, kN2); }, 1.5},
+           {&fort3::kEfficiencies, 1, "M'' of O2 (not listed)", [] { return efficiency(3, kO2); }, 1.0},
+           {&fort3::kReaction, 0, "first reactant M'' (10 + 3)", [] { return diviva::bireac.ireac[diviva::bireac.ipedu - 1]; }, 13},
+           {&fort3::kReaction, 2, "third reactant OH", [] { return diviva::bireac.ireac[diviva::bireac.ipedu + 1]; }, 5},
+           // no third product: the record's 0 becomes the dummy slot 10 + 3 + 1
+           {&fort3::kReaction, 5, "third product (none)", [] { return diviva::bireac.ireac[diviva::bireac.ipprd + 1]; }, 14},
+           // a termolecular low-pressure limit: cm^6/(mol^2 s) times 1e-12
+           {&fort3::kReaction, 6, "low-pressure A in m^6/(mol^2 s)", [] { return diviva::brreac.rreac[diviva::brreac.ipa - 1]; }, 2.3e6},
+           {&fort3::kReaction, 7, "low-pressure b", [] { return diviva::brreac.rreac[diviva::brreac.ipb - 1]; }, -0.9},
+           // -7.1128 kJ/mol
+           {&fort3::kReaction, 8, "low-pressure E in J/mol", [] { return diviva::brreac.rreac[diviva::brreac.ipe - 1]; }, -7112.8},
+           {&fort3::kReaction, 9, "type code of a fall-off reaction", [] { return diviva::bireac.ireac[diviva::bireac.iptyp - 1]; }, 2},
+           // the high-pressure A stays in cm^3/(mol s), as written
+           {&fort3::kFallOff, 0, "high-pressure A", [] { return fall(1); }, 7.4e13},
+           {&fort3::kFallOff, 1, "high-pressure b", [] { return fall(2); }, -0.37},
+           {&fort3::kFallOff, 2, "high-pressure E (kJ/mol to J/mol)", [] { return fall(3); }, 1234.5},
+           {&fort3::kFallOff, 3, "T***", [] { return fall(4); }, 94.0},
+           {&fort3::kFallOff, 4, "T*", [] { return fall(5); }, 1750.0},
+           {&fort3::kFallOff, 5, "T**", [] { return fall(6); }, 5180.0},
+           {&fort3::kFallOff, 6, "alpha", [] { return fall(7); }, 0.735},
+           {&fort3::kFallOff, 7, "fixed factor", [] { return fall(8); }, 0.62},
+           {&fort3::kInertSpecies, 0, "species in no reaction (all but OH, H2O2)", [] { return diviva::bnreac.ninert; }, 8},
+       },
+       false,
+       kFallOffReaction},
+      // The same mechanism: species OH (5) and H2O2 (8) change in both
+      // reactions, OH by -2 in the forward one and +2 in its reverse.
+      {"Pointers",
+       std::string("OPTIONS\nMOLE     /\nEND\n") + kSpecies + kConditions,
+       {
+           {&fort3::kPointerCount, 0, "triples (species, reaction, change)", [] { return diviva::bnreac.ng; }, 4},
+           {&fort3::kPointers, 0, "species of the first triple (OH)", [] { return triple(1, 1); }, 5},
+           {&fort3::kPointers, 0, "change of the first triple", [] { return triple(1, 3); }, -2},
+           {&fort3::kPointers, 0, "reaction of the second triple (the reverse)", [] { return triple(2, 2); }, 2},
+           {&fort3::kPointers, 0, "species of the third triple (H2O2)", [] { return triple(3, 1); }, 8},
+           {&fort3::kPointers, 0, "change of the fourth triple", [] { return triple(4, 3); }, -1},
+       },
+       false,
+       kFallOffReaction},
+      // Pair codes: 2 and 3 for the reversible reaction and the reverse
+      // made for it, 4 and 5 for a pair written in the mechanism.  The
+      // engine keeps a reaction's role (0 single, 1 forward, 2 reverse of
+      // a pair) once the header is read; written pairs are forward and
+      // reverse as well.
+      {"Pairs",
+       std::string("OPTIONS\nMOLE     /\nEND\n") + kSixSpecies,
+       {
+           {&fort3::kPairFlags, 0, "reaction 1, reversible", [] { return pair(1); }, 1},
+           {&fort3::kPairFlags, 0, "reaction 2, its reverse", [] { return pair(2); }, 2},
+           {&fort3::kPairFlags, 0, "reaction 5, single", [] { return pair(5); }, 0},
+       },
+       false,
+       kPairs},
+      // Names in the engine's store and the species flagged (any flag
+      // character selects), 1-based, then the temperature (species 6 + 1).
+      {"Names",
+       std::string("OPTIONS\nMOLE     /\nEND\n") + kFlaggedSpecies,
+       {
+           {&fort3::kSpeciesNames, 0, "species 1", {}, 0.0, [] { return qelsim_name(0); }, "H2      "},
+           {&fort3::kSpeciesNames, 0, "species 2", {}, 0.0, [] { return qelsim_name(1); }, "O2      "},
+           {&fort3::kSpeciesNames, 0, "species 5", {}, 0.0, [] { return qelsim_name(4); }, "OH      "},
+           {&fort3::kSpeciesNames, 0, "species 6", {}, 0.0, [] { return qelsim_name(5); }, "N2      "},
+           {&fort3::kSpeciesFlags, 0, "flagged species and the temperature", [] { return qelsim::bout.nspe; }, 4},
+           {&fort3::kSpeciesFlags, 0, "first flagged, O2 (*)", [] { return qelsim::bout.ispe[0]; }, 2},
+           {&fort3::kSpeciesFlags, 0, "second flagged, OH (+)", [] { return qelsim::bout.ispe[1]; }, 5},
+           {&fort3::kSpeciesFlags, 0, "third flagged, N2 (>)", [] { return qelsim::bout.ispe[2]; }, 6},
+       },
+       false,
+       kOneReaction},
       {"ZonesWithWall",
        std::string("OPTIONS\nMOLE     /MULZ    2/WALL     /\nEND\n") + kSpecies +
            "CONDITIONS\n"
@@ -387,6 +548,8 @@ class NamedFields : public qt::EngineTest, public ::testing::WithParamInterface<
     qelsim::bsurr = {};
     qelsim::mulint = {};
     qelsim::engda1 = {};
+    qelsim::bout = {};
+    engine_names = &names_;
     header_species = 0;
     header_options.fill(0);
     const fs::path h2 = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
@@ -446,8 +609,14 @@ TEST_P(NamedFields, EveryFieldReachesTheMemberOfItsName) {
   const Case& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(write_and_read(c.configuration));
   std::set<double> values;
+  std::set<std::string> texts;
   for (const Named& n : c.fields) {
     const std::string what = std::string(n.record->name) + " field " + std::to_string(n.field + 1) + " (" + n.item + ")";
+    if (!n.member) {
+      EXPECT_TRUE(texts.insert(n.want_text).second) << what << ": the text '" << n.want_text << "' stands in two rows";
+      EXPECT_EQ(n.text(), n.want_text) << what;
+      continue;
+    }
     // A value of its own: two fields that change places are seen.
     EXPECT_TRUE(values.insert(n.want).second) << what << ": the value " << n.want << " stands in two rows";
     EXPECT_NEAR(n.member(), n.want, 1e-12 * std::abs(n.want)) << what;
