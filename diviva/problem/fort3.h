@@ -194,7 +194,8 @@ inline constexpr Record kOptions{"OPTIONS", "(1(' OPTIONS :',2X,20I3))", kList};
 inline constexpr Record kSpeciesCount{"SPECIES COUNT", "(I5,' SPECIES ')"};
 inline constexpr Record kElementCount{"ELEMENT COUNT", "(I5,'  Elements')"};
 // Species names and molar masses (kg/mol); element symbols and molar
-// masses; the composition (atoms of every element, species by species).
+// masses; the composition (each species' mass share of every element,
+// species by species).
 inline constexpr Record kSpeciesNames{"NSYMB (SPECIES NAMES)", "(' NSYMB',6X,5(A8,2X))", kList};
 inline constexpr Record kSpeciesMasses{"XMOL (MOLAR MASSES)", "(' XMOL',7X,5(1PE20.13,1X))", kList};
 inline constexpr Record kElementSymbols{"SYME (ELEMENT SYMBOLS)", "(' SYME ',6X,5(A2,6X,2X))", kList};

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
@@ -31,6 +32,7 @@
 #include "diviva/problem/fort3.h"
 #include "qelpre/qelpre.h"
 #include "qelsim/blocks.h"
+#include "qelsim/chemlink.h"
 #include "qelsim/program.h"
 #include "qelsim/reactor/engine.h"
 #include "qelsim/reactor/mulzon.h"
@@ -388,6 +390,20 @@ const std::vector<Case>& cases() {
            {&fort3::kSpeciesMasses, 0, "H2", [] { return diviva::bxmol.xmol[0]; }, 2.0158e-3},
            {&fort3::kSpeciesMasses, 0, "O2", [] { return diviva::bxmol.xmol[1]; }, 3.19988e-2},
            {&fort3::kSpeciesMasses, 0, "N2", [] { return diviva::bxmol.xmol[5]; }, 2.80134e-2},
+           // the elements in the order the species bring them: H, O, N
+           {&fort3::kElementSymbols, 0, "element 1", {}, 0.0, [] { return qelsim::element_symbol(1); }, "H"},
+           {&fort3::kElementSymbols, 0, "element 2", {}, 0.0, [] { return qelsim::element_symbol(2); }, "O"},
+           {&fort3::kElementSymbols, 0, "element 3", {}, 0.0, [] { return qelsim::element_symbol(3); }, "N"},
+           // g/mol to kg/mol
+           {&fort3::kElementMasses, 0, "H", [] { return diviva::bxmol.emol[0]; }, 1.0079e-3},
+           {&fort3::kElementMasses, 0, "O", [] { return diviva::bxmol.emol[1]; }, 1.59994e-2},
+           {&fort3::kElementMasses, 0, "N", [] { return diviva::bxmol.emol[2]; }, 1.40067e-2},
+           // species i's mass share of element j at xe[j * 6 + i] (from 0),
+           // from the elements' molar masses
+           {&fort3::kComposition, 0, "H in H2", [] { return diviva::bxmol.xe[0 * 6 + 0]; }, 1.0},
+           {&fort3::kComposition, 0, "H in OH", [] { return diviva::bxmol.xe[0 * 6 + 4]; }, 1.0079 / (1.0079 + 15.9994)},
+           {&fort3::kComposition, 0, "O in OH", [] { return diviva::bxmol.xe[1 * 6 + 4]; }, 15.9994 / (1.0079 + 15.9994)},
+           {&fort3::kComposition, 0, "O in N2", [] { return diviva::bxmol.xe[1 * 6 + 5]; }, 0},
        },
        false,
        kOneReaction},
@@ -626,47 +642,108 @@ TEST_P(NamedFields, EveryFieldReachesTheMemberOfItsName) {
 INSTANTIATE_TEST_SUITE_P(ProblemFile, NamedFields, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
-// The table names every field of the records of a data set (those after
-// the data-set heading of fort3.h) that carries a value of the
-// configuration: for a record that carries its values twice its short
-// fields, for a list its repeated field.  Not named: the headings (texts
-// only), the zone number (the reader checks it against its place) and the
-// dummy fourth field of STROKE,LAMBDA,RON (the record tests refuse a value
-// there).
-TEST(NamedFieldsTable, NamesEveryFieldOfTheDataSetRecords) {
+// The table names every field of the records of the problem file (all of
+// fort3.h: the header's and those of a data set) that carries a value of
+// the configuration: for a record that carries its values twice its short
+// fields, for a list its repeated field (and the name before the values of
+// EFF.).  Not named: the headings (texts only), the zone number (the reader
+// checks it against its place), the dummy fourth field of
+// STROKE,LAMBDA,RON (the record tests refuse a value there) and the name of
+// a third body in EFF. (the engine keeps it only while it lists its
+// mechanism; the labels of T, P and C take its place in the name store).
+// The fields that have no row yet are listed in kNotYetNamed: the test
+// prints them, and fails for a field that has neither a row nor a place in
+// that list, or both.
+TEST(NamedFieldsTable, NamesEveryFieldOfTheProblemFile) {
   std::ifstream in(std::string(QELKIN_SOURCE_DIR) + "/diviva/problem/fort3.h");
   std::stringstream text;
   text << in.rdbuf();
   const std::string header = text.str();
-  const std::size_t from = header.find("// ---- Data sets");
+  const std::size_t from = header.find("// ---- Header");
   ASSERT_NE(from, std::string::npos);
-  const std::string data_sets = header.substr(from);
+  ASSERT_NE(header.find("// ---- Data sets", from), std::string::npos);
+  const std::string records_text = header.substr(from);
   struct Parsed {
     std::string name, format;
     bool list;
   };
   std::vector<Parsed> records;
   const std::regex record(R"re(constexpr Record k\w+\{"([^"]*)", "([^"]*)"(, kList)?\})re");
-  for (auto it = std::sregex_iterator(data_sets.begin(), data_sets.end(), record); it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(records_text.begin(), records_text.end(), record); it != std::sregex_iterator();
+       ++it)
     records.push_back({(*it)[1], (*it)[2], (*it)[3].matched});
-  EXPECT_GE(records.size(), 18u);
+  EXPECT_GE(records.size(), 65u);
   const std::map<std::string, std::set<int>> exempt = {
       {"MULTIZONE", {}}, {"ENGINE", {}}, {std::string(fort3::kZoneNumber.name), {0}},
-      {std::string(fort3::kEngineStroke.name), {3}},
+      {std::string(fort3::kEngineStroke.name), {3}}, {std::string(fort3::kEfficiencies.name), {0}},
+  };
+  // Lists with fields of their own before the repeated one.
+  const std::map<std::string, int> list_fields = {{std::string(fort3::kEfficiencies.name), 2}};
+  // Fields without a row yet (an empty set: every field of the record).
+  const std::map<std::string, std::set<int>> kNotYetNamed = {
+      // transport data (option Transp.)
+      {std::string(fort3::kConductivityFit.name), std::set<int>{}},
+      {std::string(fort3::kConductivityFitMono.name), std::set<int>{}},
+      {std::string(fort3::kViscosityFit.name), std::set<int>{}},
+      {std::string(fort3::kDiffusionFit.name), std::set<int>{}},
+      {std::string(fort3::kWellDepths.name), std::set<int>{}},
+      {std::string(fort3::kCollisionDiameters.name), std::set<int>{}},
+      {std::string(fort3::kDipoleData1.name), std::set<int>{}},
+      {std::string(fort3::kDipoleData2.name), std::set<int>{}},
+      {std::string(fort3::kDipoleData3.name), std::set<int>{}},
+      {std::string(fort3::kMassThermoFits.name), std::set<int>{}},
+      // the name and the coefficients 2-7 of the low and the high fit, the lower limit
+      {std::string(fort3::kThermoFits.name), std::set<int>{0, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15}},
+      // the three extra values ($ and @ lines)
+      {std::string(fort3::kReaction.name), std::set<int>{10, 11, 12}},
+      // manifold set-up (option State)
+      {std::string(fort3::kManifoldValues.name), std::set<int>{}},
+      {std::string(fort3::kControllingVectorCount.name), std::set<int>{}},
+      {std::string(fort3::kDomainLimitCount.name), std::set<int>{}},
+      {std::string(fort3::kUpdateLimitCount.name), std::set<int>{}},
+      {std::string(fort3::kTableMarker.name), std::set<int>{}},
+      {std::string(fort3::kTableCoordinates.name), std::set<int>{}},
+      {std::string(fort3::kMixingPoint.name), std::set<int>{}},
+      {std::string(fort3::kAdditionalPoint.name), std::set<int>{}},
+      {std::string(fort3::kPartialEquilibriumCount.name), std::set<int>{}},
+      {std::string(fort3::kQuasiSteadyCount.name), std::set<int>{}},
+      {std::string(fort3::kZeroSpeciesCount.name), std::set<int>{}},
+      {std::string(fort3::kReducedList.name), std::set<int>{}},
+      // complex reactions (option Complx)
+      {std::string(fort3::kComplexCount.name), std::set<int>{}},
+      {std::string(fort3::kComplexStoichiometry.name), std::set<int>{}},
+      {std::string(fort3::kComplexSpecies.name), std::set<int>{}},
+      {std::string(fort3::kComplexOrders.name), std::set<int>{}},
+      {std::string(fort3::kComplexRate.name), std::set<int>{}},
   };
   std::map<std::string, std::set<int>> named;
   for (const Case& c : cases())
     for (const Named& n : c.fields) named[std::string(n.record->name)].insert(n.field);
+  std::set<std::string> known;
+  std::string gap;
   for (const Parsed& p : records) {
+    known.insert(p.name);
     const fort3::Record r{p.name, p.format, p.list};
-    const std::size_t fields = r.list ? 1 : fort3::fields(fort3::Record{r.name, fort3::short_part(r)});
+    const auto lf = list_fields.find(p.name);
+    const std::size_t fields = r.list ? (lf != list_fields.end() ? static_cast<std::size_t>(lf->second) : 1)
+                                      : fort3::fields(fort3::Record{r.name, fort3::short_part(r)});
     const auto e = exempt.find(p.name);
+    const auto later = kNotYetNamed.find(p.name);
+    std::string missing;
     for (int f = 0; f < static_cast<int>(fields); ++f) {
       const bool skipped = e != exempt.end() && (e->second.empty() || e->second.count(f) == 1);
-      EXPECT_TRUE(skipped || named[p.name].count(f) == 1) << p.name << ": field " << f + 1 << " has no row";
-      EXPECT_FALSE(skipped && named[p.name].count(f) == 1) << p.name << ": field " << f + 1 << " has a row and is exempt";
+      const bool not_yet = later != kNotYetNamed.end() && (later->second.empty() || later->second.count(f) == 1);
+      const bool has_row = named[p.name].count(f) == 1;
+      EXPECT_TRUE(skipped || not_yet || has_row) << p.name << ": field " << f + 1 << " has no row";
+      EXPECT_FALSE(skipped && has_row) << p.name << ": field " << f + 1 << " has a row and is exempt";
+      EXPECT_FALSE(not_yet && has_row) << p.name << ": field " << f + 1
+                                       << " has a row: take it out of the fields not yet named";
+      if (not_yet) missing += (missing.empty() ? "" : ",") + std::to_string(f + 1);
     }
+    if (!missing.empty()) gap += "  " + p.name + ": field " + missing + "\n";
   }
+  for (const auto& [name, f] : kNotYetNamed) EXPECT_EQ(known.count(name), 1u) << name << " is no record of fort3.h";
+  std::cout << "Fields of the problem file without a named row yet:\n" << gap;
 }
 
 }  // namespace
