@@ -420,9 +420,27 @@ const std::vector<Case>& cases() {
            // 26191.8 J/mol in the five digits of the record
            {&fort3::kReaction, 8, "E in J/mol", [] { return diviva::brreac.rreac[diviva::brreac.ipe - 1]; }, 2.6192e4},
            // H2's fit of fort.9 (GRI-Mech 3.0) times 8.3143 J/(mol K), in the
-           // five digits of the record: low a1 2.34433112, high a1 3.33727920
-           {&fort3::kThermoFits, 1, "H2 low a1", [] { return diviva::bhcp.hlhh[0]; }, 1.9491e1},
-           {&fort3::kThermoFits, 8, "H2 high a1", [] { return diviva::bhcp.hlhh[7 * 6]; }, 2.7747e1},
+           // five digits of the record: low a1..a7 2.34433112, 7.98052075E-03,
+           // -1.94781510E-05, 2.01572094E-08, -7.37611761E-12, -9.17935173E+02,
+           // 6.83010238E-01; high a1..a7 3.33727920, -4.94024731E-05,
+           // 4.99456778E-07, -1.79566394E-10, 2.00255376E-14, -9.50158922E+02,
+           // -3.20502331
+           {&fort3::kThermoFits, 1, "H2 low a1", [] { return diviva::bhcp.hlhh[0]; }, 1.9491e+01},
+           {&fort3::kThermoFits, 2, "H2 low a2", [] { return diviva::bhcp.hlhh[1]; }, 6.6352e-02},
+           {&fort3::kThermoFits, 3, "H2 low a3", [] { return diviva::bhcp.hlhh[2]; }, -1.6195e-04},
+           {&fort3::kThermoFits, 4, "H2 low a4", [] { return diviva::bhcp.hlhh[3]; }, 1.6759e-07},
+           {&fort3::kThermoFits, 5, "H2 low a5", [] { return diviva::bhcp.hlhh[4]; }, -6.1327e-11},
+           {&fort3::kThermoFits, 6, "H2 low a6", [] { return diviva::bhcp.hlhh[5]; }, -7.6320e+03},
+           {&fort3::kThermoFits, 7, "H2 low a7", [] { return diviva::bhcp.hlhh[6]; }, 5.6788e+00},
+           {&fort3::kThermoFits, 8, "H2 high a1", [] { return diviva::bhcp.hlhh[7 * 6 + 0]; }, 2.7747e+01},
+           {&fort3::kThermoFits, 9, "H2 high a2", [] { return diviva::bhcp.hlhh[7 * 6 + 1]; }, -4.1075e-04},
+           {&fort3::kThermoFits, 10, "H2 high a3", [] { return diviva::bhcp.hlhh[7 * 6 + 2]; }, 4.1526e-06},
+           {&fort3::kThermoFits, 11, "H2 high a4", [] { return diviva::bhcp.hlhh[7 * 6 + 3]; }, -1.4930e-09},
+           {&fort3::kThermoFits, 12, "H2 high a5", [] { return diviva::bhcp.hlhh[7 * 6 + 4]; }, 1.6650e-13},
+           {&fort3::kThermoFits, 13, "H2 high a6", [] { return diviva::bhcp.hlhh[7 * 6 + 5]; }, -7.8999e+03},
+           {&fort3::kThermoFits, 14, "H2 high a7", [] { return diviva::bhcp.hlhh[7 * 6 + 6]; }, -2.6648e+01},
+           // the record's 200 K, less the 20 K the preprocessor leaves below it
+           {&fort3::kThermoFits, 15, "H2 lower limit", [] { return diviva::bhcp.hinf[0]; }, 180.0},
            {&fort3::kThermoFits, 16, "H2 switch temperature", [] { return diviva::bhcp.hinf[1]; }, 1000.0},
            {&fort3::kThermoFits, 17, "H2 upper limit", [] { return diviva::bhcp.hinf[2]; }, 3500.0},
        },
@@ -650,7 +668,8 @@ INSTANTIATE_TEST_SUITE_P(ProblemFile, NamedFields, ::testing::ValuesIn(cases()),
 // checks it against its place), the dummy fourth field of
 // STROKE,LAMBDA,RON (the record tests refuse a value there) and the name of
 // a third body in EFF. (the engine keeps it only while it lists its
-// mechanism; the labels of T, P and C take its place in the name store).
+// mechanism; the labels of T, P and C take its place in the name store)
+// and the species name of HL,HH (read, and held in no member).
 // The fields that have no row yet are listed in kNotYetNamed: the test
 // prints them, and fails for a field that has neither a row nor a place in
 // that list, or both.
@@ -676,6 +695,7 @@ TEST(NamedFieldsTable, NamesEveryFieldOfTheProblemFile) {
   const std::map<std::string, std::set<int>> exempt = {
       {"MULTIZONE", {}}, {"ENGINE", {}}, {std::string(fort3::kZoneNumber.name), {0}},
       {std::string(fort3::kEngineStroke.name), {3}}, {std::string(fort3::kEfficiencies.name), {0}},
+      {std::string(fort3::kThermoFits.name), {0}},
   };
   // Lists with fields of their own before the repeated one.
   const std::map<std::string, int> list_fields = {{std::string(fort3::kEfficiencies.name), 2}};
@@ -692,8 +712,7 @@ TEST(NamedFieldsTable, NamesEveryFieldOfTheProblemFile) {
       {std::string(fort3::kDipoleData2.name), std::set<int>{}},
       {std::string(fort3::kDipoleData3.name), std::set<int>{}},
       {std::string(fort3::kMassThermoFits.name), std::set<int>{}},
-      // the name and the coefficients 2-7 of the low and the high fit, the lower limit
-      {std::string(fort3::kThermoFits.name), std::set<int>{0, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15}},
+
       // the three extra values ($ and @ lines)
       {std::string(fort3::kReaction.name), std::set<int>{10, 11, 12}},
       // manifold set-up (option State)
