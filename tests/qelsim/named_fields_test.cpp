@@ -69,6 +69,7 @@ struct Case {
   std::vector<Named> fields;
   bool octane = false;  // fort.9 with records of IC8H18 and NC7H16 (the engine's fresh charge)
   std::string mechanism = {};  // fort.4 (empty: that of examples/h2-air)
+  std::string transport = {};  // fort.1 (empty: none)
 };
 
 // The species count and the options the header reader gave.
@@ -149,6 +150,18 @@ constexpr const char* kFlaggedSpecies =
     "N2      =      3.76\n"
     "END\n";
 
+// Molecular parameters of the six species of kSixSpecies (name, geometry,
+// g/mol, eps/k in K, sigma in Angstrom, dipole moment in Debye,
+// polarisability in Angstrom^3, rotational relaxation number at 298 K),
+// with a dipole moment of H2 and O2 of their own.
+constexpr const char* kTransport =
+    "H2       1     2.016    38.000     2.920     0.120     0.790   280.000\n"
+    "H        0     1.008   145.000     2.050     0.000     0.000     0.000\n"
+    "O        0    15.999    80.000     2.750     0.000     0.000     0.000\n"
+    "O2       1    31.999   107.400     3.458     0.340     1.600     3.800\n"
+    "OH       1    17.007    80.000     2.750     0.000     0.000     0.000\n"
+    "N2       1    28.013    97.530     3.621     0.000     1.760     4.000\n";
+
 constexpr const char* kConditions =
     "CONDITIONS\n"
     "TSTA    =        0.\n"
@@ -190,6 +203,13 @@ double fall(int n) {
   return diviva::brreac.rreac[start[n - 1] - 1];
 }
 double triple(int g, int k) { return diviva::bireac.ireac[diviva::bireac.ipsto - 1 + 3 * (g - 1) + (k - 1)]; }
+// Entry k (from 0) of region n of the transport store (1 eps/k, 2 sigma,
+// 3 the fits per unit mass, 4 their limits, 8 the dipole data).
+double transport(int n, int k) {
+  const diviva::Brspec& b = diviva::brspec;
+  const int start[9] = {b.ipsp1, b.ipsp2, b.ipsp3, b.ipsp4, b.ipsp5, b.ipsp6, b.ipsp7, b.ipsp8, b.ipsp9};
+  return b.rspec[start[n - 1] - 1 + k];
+}
 double pair(int m) { return diviva::bireac.ireac[diviva::bireac.iprev - 1 + (m - 1)]; }
 
 // The mole fraction of H2, O2 and N2 in a mixture of 2.0, 1.0 and 3.76 (of
@@ -526,6 +546,47 @@ const std::vector<Case>& cases() {
        },
        false,
        kOneReaction},
+      // Transport data (option Transp.): the molecular parameters of fort.1
+      // as written, and H2's fit of fort.9 per unit mass: each coefficient
+      // times 8.3143 J/(mol K) over H2's 2.0158e-3 kg/mol (twice the
+      // element's 1.0079 g/mol), in the five digits of the record.  The
+      // fits of the conductivities, the viscosity and the diffusion
+      // coefficients have no row yet.
+      {"Transport",
+       std::string("OPTIONS\nMOLE     /TRAN    1/\nEND\n") + kSixSpecies,
+       {
+           {&fort3::kWellDepths, 0, "eps/k of H2", [] { return transport(1, 0); }, 38.0},
+           {&fort3::kWellDepths, 0, "eps/k of O2", [] { return transport(1, 1); }, 107.4},
+           {&fort3::kCollisionDiameters, 0, "sigma of H2", [] { return transport(2, 0); }, 2.92},
+           {&fort3::kCollisionDiameters, 0, "sigma of O2", [] { return transport(2, 1); }, 3.458},
+           {&fort3::kDipoleData1, 0, "dipole moment of H2", [] { return transport(8, 3 * 0 + 0); }, 0.12},
+           {&fort3::kDipoleData1, 0, "dipole moment of O2", [] { return transport(8, 3 * 1 + 0); }, 0.34},
+           {&fort3::kDipoleData2, 0, "polarisability of H2", [] { return transport(8, 3 * 0 + 1); }, 0.79},
+           {&fort3::kDipoleData2, 0, "polarisability of O2", [] { return transport(8, 3 * 1 + 1); }, 1.6},
+           {&fort3::kDipoleData3, 0, "rotational relaxation number of H2", [] { return transport(8, 3 * 0 + 2); }, 280.0},
+           {&fort3::kDipoleData3, 0, "rotational relaxation number of O2", [] { return transport(8, 3 * 1 + 2); }, 3.8},
+           {&fort3::kMassThermoFits, 1, "H2 low a1", [] { return transport(3, 0); }, 9.6693e+03},
+           {&fort3::kMassThermoFits, 2, "H2 low a2", [] { return transport(3, 1); }, 3.2916e+01},
+           {&fort3::kMassThermoFits, 3, "H2 low a3", [] { return transport(3, 2); }, -8.0339e-02},
+           {&fort3::kMassThermoFits, 4, "H2 low a4", [] { return transport(3, 3); }, 8.3140e-05},
+           {&fort3::kMassThermoFits, 5, "H2 low a5", [] { return transport(3, 4); }, -3.0423e-08},
+           {&fort3::kMassThermoFits, 6, "H2 low a6", [] { return transport(3, 5); }, -3.7861e+06},
+           {&fort3::kMassThermoFits, 7, "H2 low a7", [] { return transport(3, 6); }, 2.8171e+03},
+           {&fort3::kMassThermoFits, 8, "H2 high a1", [] { return transport(3, 7 * 6 + 0); }, 1.3765e+04},
+           {&fort3::kMassThermoFits, 9, "H2 high a2", [] { return transport(3, 7 * 6 + 1); }, -2.0376e-01},
+           {&fort3::kMassThermoFits, 10, "H2 high a3", [] { return transport(3, 7 * 6 + 2); }, 2.0600e-03},
+           {&fort3::kMassThermoFits, 11, "H2 high a4", [] { return transport(3, 7 * 6 + 3); }, -7.4063e-07},
+           {&fort3::kMassThermoFits, 12, "H2 high a5", [] { return transport(3, 7 * 6 + 4); }, 8.2597e-11},
+           {&fort3::kMassThermoFits, 13, "H2 high a6", [] { return transport(3, 7 * 6 + 5); }, -3.9190e+06},
+           {&fort3::kMassThermoFits, 14, "H2 high a7", [] { return transport(3, 7 * 6 + 6); }, -1.3219e+04},
+           // the lower limit 20 K below the record's 200 K, as in HL,HH
+           {&fort3::kMassThermoFits, 15, "H2 lower limit", [] { return transport(4, 0); }, 180.0},
+           {&fort3::kMassThermoFits, 16, "H2 switch temperature", [] { return transport(4, 1); }, 1000.0},
+           {&fort3::kMassThermoFits, 17, "H2 upper limit", [] { return transport(4, 2); }, 3500.0},
+       },
+       false,
+       kOneReaction,
+       kTransport},
       {"ZonesWithWall",
        std::string("OPTIONS\nMOLE     /MULZ    2/WALL     /\nEND\n") + kSpecies +
            "CONDITIONS\n"
@@ -589,6 +650,7 @@ class NamedFields : public qt::EngineTest, public ::testing::WithParamInterface<
     const fs::path h2 = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
     for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(h2 / f, f);
     if (!GetParam().mechanism.empty()) qelkin::testing::write_file("fort.4", GetParam().mechanism);
+    if (!GetParam().transport.empty()) qelkin::testing::write_file("fort.1", GetParam().transport);
     if (GetParam().octane) {
       // The fuels of the engine's fresh charge: the record of N2 under
       // their names and compositions (their heat capacity plays no part).
@@ -669,7 +731,8 @@ INSTANTIATE_TEST_SUITE_P(ProblemFile, NamedFields, ::testing::ValuesIn(cases()),
 // STROKE,LAMBDA,RON (the record tests refuse a value there) and the name of
 // a third body in EFF. (the engine keeps it only while it lists its
 // mechanism; the labels of T, P and C take its place in the name store)
-// and the species name of HL,HH (read, and held in no member).
+// and the species name of HL,HH, the species number of the transport fits
+// and the pair of species of D (read, and held in no member).
 // The fields that have no row yet are listed in kNotYetNamed: the test
 // prints them, and fails for a field that has neither a row nor a place in
 // that list, or both.
@@ -696,23 +759,19 @@ TEST(NamedFieldsTable, NamesEveryFieldOfTheProblemFile) {
       {"MULTIZONE", {}}, {"ENGINE", {}}, {std::string(fort3::kZoneNumber.name), {0}},
       {std::string(fort3::kEngineStroke.name), {3}}, {std::string(fort3::kEfficiencies.name), {0}},
       {std::string(fort3::kThermoFits.name), {0}},
+      {std::string(fort3::kConductivityFit.name), {0}}, {std::string(fort3::kConductivityFitMono.name), {0}},
+      {std::string(fort3::kViscosityFit.name), {0}}, {std::string(fort3::kMassThermoFits.name), {0}},
+      {std::string(fort3::kDiffusionFit.name), {0, 1}},
   };
   // Lists with fields of their own before the repeated one.
   const std::map<std::string, int> list_fields = {{std::string(fort3::kEfficiencies.name), 2}};
   // Fields without a row yet (an empty set: every field of the record).
   const std::map<std::string, std::set<int>> kNotYetNamed = {
       // transport data (option Transp.)
-      {std::string(fort3::kConductivityFit.name), std::set<int>{}},
-      {std::string(fort3::kConductivityFitMono.name), std::set<int>{}},
-      {std::string(fort3::kViscosityFit.name), std::set<int>{}},
-      {std::string(fort3::kDiffusionFit.name), std::set<int>{}},
-      {std::string(fort3::kWellDepths.name), std::set<int>{}},
-      {std::string(fort3::kCollisionDiameters.name), std::set<int>{}},
-      {std::string(fort3::kDipoleData1.name), std::set<int>{}},
-      {std::string(fort3::kDipoleData2.name), std::set<int>{}},
-      {std::string(fort3::kDipoleData3.name), std::set<int>{}},
-      {std::string(fort3::kMassThermoFits.name), std::set<int>{}},
-
+      {std::string(fort3::kConductivityFit.name), std::set<int>{1, 2, 3, 4}},
+      {std::string(fort3::kConductivityFitMono.name), std::set<int>{1, 2, 3, 4}},
+      {std::string(fort3::kViscosityFit.name), std::set<int>{1, 2, 3, 4}},
+      {std::string(fort3::kDiffusionFit.name), std::set<int>{2, 3, 4, 5}},
       // the three extra values ($ and @ lines)
       {std::string(fort3::kReaction.name), std::set<int>{10, 11, 12}},
       // manifold set-up (option State)
