@@ -120,6 +120,16 @@ constexpr const char* kFallOffReaction =
     "            0.830    2.400    1.500\n"
     "END\n";
 
+// A one-way reaction of the VT form: the $ line's X1 = 150 K, X2 = 45.5
+// (m, mol, s) and a third number 12.3 that the form does not use.
+constexpr const char* kRelaxation =
+    "MECHANISM\n"
+    "O       +H2      >H       +OH                 3.870E+04 2.7000   26.1918\n"
+    "$H2                                           1.500E+02 45.500   12.3000\n"
+    "END\n"
+    "COLL\n"
+    "END\n";
+
 // A reversible reaction, then a pair of one-way reactions written in the
 // mechanism (the second the reverse of the first), then a one-way reaction
 // without a partner.
@@ -587,6 +597,19 @@ const std::vector<Case>& cases() {
        false,
        kOneReaction,
        kTransport},
+      // The extra values of a VT reaction: X1 in K and X2 in m, mol, s as
+      // written; the third number, in the columns of E, times 1000 like an
+      // E (the form does not use it).
+      {"Relaxation",
+       std::string("OPTIONS\nMOLE     /\nEND\n") + kSixSpecies,
+       {
+           {&fort3::kReaction, 9, "type code of the VT form", [] { return diviva::bireac.ireac[diviva::bireac.iptyp - 1]; }, 1},
+           {&fort3::kReaction, 10, "X1", [] { return diviva::brreac.rreac[diviva::brreac.ipx1 - 1]; }, 150.0},
+           {&fort3::kReaction, 11, "X2", [] { return diviva::brreac.rreac[diviva::brreac.ipx2 - 1]; }, 45.5},
+           {&fort3::kReaction, 12, "third number", [] { return diviva::brreac.rreac[diviva::brreac.ipx3 - 1]; }, 12300.0},
+       },
+       false,
+       kRelaxation},
       {"ZonesWithWall",
        std::string("OPTIONS\nMOLE     /MULZ    2/WALL     /\nEND\n") + kSpecies +
            "CONDITIONS\n"
@@ -772,8 +795,6 @@ TEST(NamedFieldsTable, NamesEveryFieldOfTheProblemFile) {
       {std::string(fort3::kConductivityFitMono.name), std::set<int>{1, 2, 3, 4}},
       {std::string(fort3::kViscosityFit.name), std::set<int>{1, 2, 3, 4}},
       {std::string(fort3::kDiffusionFit.name), std::set<int>{2, 3, 4, 5}},
-      // the three extra values ($ and @ lines)
-      {std::string(fort3::kReaction.name), std::set<int>{10, 11, 12}},
       // manifold set-up (option State)
       {std::string(fort3::kManifoldValues.name), std::set<int>{}},
       {std::string(fort3::kControllingVectorCount.name), std::set<int>{}},
