@@ -130,6 +130,20 @@ constexpr const char* kRelaxation =
     "COLL\n"
     "END\n";
 
+// One global reaction: 1.5 H2 + 2.5 O2 + 3.5 N2 -> 4.5 OH + 5.5 O + 6.5 H,
+// orders 1.2, 0.7, 0.3 (those of the products 0.1, 0.2, 0.4), A =
+// 1.000E+12 in cm, mol, s, TC = 0.5, E = 95.5 kJ/mol.
+constexpr const char* kComplex =
+    "MECHANISM\n"
+    "O       +H2      =H       +OH                 3.870E+04 2.7000   26.1918\n"
+    "END\n"
+    "COLL\n"
+    "END\n"
+    "COMP\n"
+    "  1\n"
+    "  1.5 H2       1.2   2.5 O2       0.7   3.5 N2       0.3  1.000E+12\n"
+    "  4.5 OH       0.1   5.5 O        0.2   6.5 H        0.4   0.5 95.5\n";
+
 // A reversible reaction, then a pair of one-way reactions written in the
 // mechanism (the second the reverse of the first), then a one-way reaction
 // without a partner.
@@ -610,6 +624,45 @@ const std::vector<Case>& cases() {
        },
        false,
        kRelaxation},
+      // The global reaction of kComplex: the species by number (H2 1, O2 2,
+      // N2 6; OH 5, O 4, H 3), A of the overall order 1.2 + 0.7 + 0.3 = 2.2
+      // from cm to m: 1.0e12 * (1e-6)^1.2 = 6.30957e4, in the five digits of
+      // the record; E from kJ/mol to J/mol.
+      {"Complex",
+       std::string("OPTIONS\nMOLE     /COMP    1/\nEND\n") + kSixSpecies,
+       {
+           {&fort3::kComplexStoichiometry, 0, "H2", [] { return qelsim::bcre.stobr[0][0]; }, 1.5},
+           {&fort3::kComplexStoichiometry, 1, "O2", [] { return qelsim::bcre.stobr[0][1]; }, 2.5},
+           {&fort3::kComplexStoichiometry, 2, "N2", [] { return qelsim::bcre.stobr[0][2]; }, 3.5},
+           {&fort3::kComplexStoichiometry, 3, "OH", [] { return qelsim::bcre.stobr[0][3]; }, 4.5},
+           {&fort3::kComplexStoichiometry, 4, "O", [] { return qelsim::bcre.stobr[0][4]; }, 5.5},
+           {&fort3::kComplexStoichiometry, 5, "H", [] { return qelsim::bcre.stobr[0][5]; }, 6.5},
+           {&fort3::kComplexSpecies, 0, "H2", [] { return qelsim::bcre.nums[0][0]; }, 1},
+           {&fort3::kComplexSpecies, 1, "O2", [] { return qelsim::bcre.nums[0][1]; }, 2},
+           {&fort3::kComplexSpecies, 2, "N2", [] { return qelsim::bcre.nums[0][2]; }, 6},
+           {&fort3::kComplexSpecies, 3, "OH", [] { return qelsim::bcre.nums[0][3]; }, 5},
+           {&fort3::kComplexSpecies, 4, "O", [] { return qelsim::bcre.nums[0][4]; }, 4},
+           {&fort3::kComplexSpecies, 5, "H", [] { return qelsim::bcre.nums[0][5]; }, 3},
+           {&fort3::kComplexOrders, 0, "H2", [] { return qelsim::bcre.ord[0][0]; }, 1.2},
+           {&fort3::kComplexOrders, 1, "O2", [] { return qelsim::bcre.ord[0][1]; }, 0.7},
+           {&fort3::kComplexOrders, 2, "N2", [] { return qelsim::bcre.ord[0][2]; }, 0.3},
+           {&fort3::kComplexOrders, 3, "OH", [] { return qelsim::bcre.ord[0][3]; }, 0.1},
+           {&fort3::kComplexOrders, 4, "O", [] { return qelsim::bcre.ord[0][4]; }, 0.2},
+           {&fort3::kComplexOrders, 5, "H", [] { return qelsim::bcre.ord[0][5]; }, 0.4},
+           {&fort3::kComplexRate, 0, "A in m, mol, s", [] { return qelsim::bcre.abr[0]; }, 6.3096e4},
+           {&fort3::kComplexRate, 1, "TC", [] { return qelsim::bcre.tbr[0]; }, 0.5},
+           {&fort3::kComplexRate, 2, "E in J/mol", [] { return qelsim::bcre.ebr[0]; }, 95500.0},
+       },
+       false,
+       kComplex},
+      // The same: the count (1, as H2's number above).
+      {"ComplexCount",
+       std::string("OPTIONS\nMOLE     /COMP    1/\nEND\n") + kSixSpecies,
+       {
+           {&fort3::kComplexCount, 0, "global reactions", [] { return qelsim::bcre.nbrut; }, 1},
+       },
+       false,
+       kComplex},
       {"ZonesWithWall",
        std::string("OPTIONS\nMOLE     /MULZ    2/WALL     /\nEND\n") + kSpecies +
            "CONDITIONS\n"
@@ -667,6 +720,7 @@ class NamedFields : public qt::EngineTest, public ::testing::WithParamInterface<
     qelsim::mulint = {};
     qelsim::engda1 = {};
     qelsim::bout = {};
+    qelsim::bcre = {};
     engine_names = &names_;
     header_species = 0;
     header_options.fill(0);
@@ -808,12 +862,6 @@ TEST(NamedFieldsTable, NamesEveryFieldOfTheProblemFile) {
       {std::string(fort3::kQuasiSteadyCount.name), std::set<int>{}},
       {std::string(fort3::kZeroSpeciesCount.name), std::set<int>{}},
       {std::string(fort3::kReducedList.name), std::set<int>{}},
-      // complex reactions (option Complx)
-      {std::string(fort3::kComplexCount.name), std::set<int>{}},
-      {std::string(fort3::kComplexStoichiometry.name), std::set<int>{}},
-      {std::string(fort3::kComplexSpecies.name), std::set<int>{}},
-      {std::string(fort3::kComplexOrders.name), std::set<int>{}},
-      {std::string(fort3::kComplexRate.name), std::set<int>{}},
   };
   std::map<std::string, std::set<int>> named;
   for (const Case& c : cases())
