@@ -1,14 +1,16 @@
-// Every field of the records of a data set in the problem file (and the
-// options, the counts, the molar masses, a reaction and a thermodynamic fit
-// of its header), from the preprocessor's writer to the engine's member
-// that carries its name, both programs in this process: a configuration
-// gives each field a value of its own, qelpre::program writes the problem
-// file, and the engine's readers (horin1, horin2 with the zone and engine
-// set-up) read it.  A writer or a reader that hands two values over in each
-// other's place (ATOS for RTOS, CABEG for CAEND) fails here, as does one
-// that drops a field.  The table names every field of the data-set records
-// (the test below checks it against fort3.h), so a field added to one of
-// them needs its row here.
+// Every field of the records of the problem file, from the preprocessor's
+// writer to the engine's member that carries its name, both programs in
+// this process: a case writes the inputs (fort.2, and fort.4, fort.9 or
+// fort.1 where it needs its own) with a value of its own in each field,
+// qelpre::program writes the problem file, and the engine's readers
+// (horin1, horin2 with the zone and engine set-up) read it.  A writer or a
+// reader that hands two values over in each other's place (ATOS for RTOS,
+// CABEG for CAEND, T* for T***, the efficiencies of two species) fails
+// here, as does one that drops a field.  The expected values come from the
+// inputs and the unit conversions stated beside them.  The table names
+// every field of the records of fort3.h (the test below checks it, and
+// lists the fields that have no row yet), so a field added to a record
+// needs its row here.
 
 #include <gtest/gtest.h>
 
