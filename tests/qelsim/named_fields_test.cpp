@@ -63,6 +63,7 @@ struct Named {
   double want;
   std::function<std::string()> text = {};
   std::string want_text = {};
+  double tolerance = 1e-12;  // relative
 };
 
 struct Case {
@@ -230,11 +231,44 @@ double fall(int n) {
 }
 double triple(int g, int k) { return diviva::bireac.ireac[diviva::bireac.ipsto - 1 + 3 * (g - 1) + (k - 1)]; }
 // Entry k (from 0) of region n of the transport store (1 eps/k, 2 sigma,
-// 3 the fits per unit mass, 4 their limits, 8 the dipole data).
+// 3 the fits per unit mass, 4 their limits, 5 the viscosity fits, 7 the
+// translational conductivity fits, 8 the dipole data, 9 the diffusion fits).
 double transport(int n, int k) {
   const diviva::Brspec& b = diviva::brspec;
   const int start[9] = {b.ipsp1, b.ipsp2, b.ipsp3, b.ipsp4, b.ipsp5, b.ipsp6, b.ipsp7, b.ipsp8, b.ipsp9};
   return b.rspec[start[n - 1] - 1 + k];
+}
+// Kinetic theory of a gas of Lennard-Jones molecules (molar mass m in
+// g/mol, eps/k in K, sigma in Angstrom), for the fits of the transport
+// data: the collision integrals Omega(2,2)* and Omega(1,1)* of the reduced
+// temperature in the closed forms of Neufeld, Janzen and Aziz (1972), the
+// viscosity 2.6693e-6 sqrt(m T) / (sigma^2 Omega(2,2)*) in Pa s, the
+// conductivity of an atom 15/4 R/m times it, and pressure times the
+// diffusion coefficient of a pair, 0.0018583 sqrt(T^3 (1/mi + 1/mj)) /
+// (sigma^2 Omega(1,1)*) in cm^2/s at 1 atm, times 1e-4 * 101325 in Pa m^2/s.
+double omega22(double ts) {
+  return 1.16145 * std::pow(ts, -0.14874) + 0.52487 * std::exp(-0.77320 * ts) + 2.16178 * std::exp(-2.43787 * ts);
+}
+double omega11(double ts) {
+  return 1.06036 * std::pow(ts, -0.15610) + 0.19300 * std::exp(-0.47635 * ts) + 1.03587 * std::exp(-1.52996 * ts) +
+         1.76474 * std::exp(-3.89411 * ts);
+}
+double viscosity(double m, double eps, double sigma, double t) {
+  return 2.6693e-6 * std::sqrt(m * t) / (sigma * sigma * omega22(t / eps));
+}
+double atom_conductivity(double m, double eps, double sigma, double t) {
+  return 15.0 / 4.0 * 8.3143 / (m * 1e-3) * viscosity(m, eps, sigma, t);
+}
+double pressure_diffusion(double m, double eps, double sigma, double t) {
+  return 0.0018583e-4 * 101325.0 * std::sqrt(t * t * t * 2.0 / m) / (sigma * sigma * omega11(t / eps));
+}
+// A fit of the transport store (four coefficients from entry k of region
+// n) at temperature t: exp(c1 + c2 L + c3 L^2 + c4 L^3), L = ln t.
+double fit_at(int n, int k, double t) {
+  const double l = std::log(t);
+  double v = 0.0;
+  for (int j = 3; j >= 0; --j) v = v * l + transport(n, k + j);
+  return std::exp(v);
 }
 double pair(int m) { return diviva::bireac.ireac[diviva::bireac.iprev - 1 + (m - 1)]; }
 
@@ -605,6 +639,23 @@ const std::vector<Case>& cases() {
            {&fort3::kMassThermoFits, 12, "H2 high a5", [] { return transport(3, 7 * 6 + 4); }, 8.2597e-11},
            {&fort3::kMassThermoFits, 13, "H2 high a6", [] { return transport(3, 7 * 6 + 5); }, -3.9190e+06},
            {&fort3::kMassThermoFits, 14, "H2 high a7", [] { return transport(3, 7 * 6 + 6); }, -1.3219e+04},
+           // The fits of N2's viscosity, O's conductivity (an atom: its
+           // translational part is the whole) and N2's diffusion in N2 times
+           // the pressure against kinetic theory, within 1 %: the four
+           // coefficients together, at 500, 1000, 1500 and 2000 K.
+           {&fort3::kViscosityFit, 1, "N2 at 500 K", [] { return fit_at(5, 4 * 5, 500.0); }, viscosity(28.013, 97.53, 3.621, 500.0), {}, {}, 1e-2},
+           {&fort3::kViscosityFit, 2, "N2 at 1000 K", [] { return fit_at(5, 4 * 5, 1000.0); }, viscosity(28.013, 97.53, 3.621, 1000.0), {}, {}, 1e-2},
+           {&fort3::kViscosityFit, 3, "N2 at 1500 K", [] { return fit_at(5, 4 * 5, 1500.0); }, viscosity(28.013, 97.53, 3.621, 1500.0), {}, {}, 1e-2},
+           {&fort3::kViscosityFit, 4, "N2 at 2000 K", [] { return fit_at(5, 4 * 5, 2000.0); }, viscosity(28.013, 97.53, 3.621, 2000.0), {}, {}, 1e-2},
+           {&fort3::kConductivityFitMono, 1, "O at 500 K", [] { return fit_at(7, 4 * 3, 500.0); }, atom_conductivity(15.999, 80.0, 2.75, 500.0), {}, {}, 1e-2},
+           {&fort3::kConductivityFitMono, 2, "O at 1000 K", [] { return fit_at(7, 4 * 3, 1000.0); }, atom_conductivity(15.999, 80.0, 2.75, 1000.0), {}, {}, 1e-2},
+           {&fort3::kConductivityFitMono, 3, "O at 1500 K", [] { return fit_at(7, 4 * 3, 1500.0); }, atom_conductivity(15.999, 80.0, 2.75, 1500.0), {}, {}, 1e-2},
+           {&fort3::kConductivityFitMono, 4, "O at 2000 K", [] { return fit_at(7, 4 * 3, 2000.0); }, atom_conductivity(15.999, 80.0, 2.75, 2000.0), {}, {}, 1e-2},
+           // the pair (6, 6) at 4 * (6 - 1) + 4 * 6 * (6 - 1) in its region
+           {&fort3::kDiffusionFit, 2, "N2-N2 at 500 K", [] { return fit_at(9, 4 * 5 + 24 * 5, 500.0); }, pressure_diffusion(28.013, 97.53, 3.621, 500.0), {}, {}, 1e-2},
+           {&fort3::kDiffusionFit, 3, "N2-N2 at 1000 K", [] { return fit_at(9, 4 * 5 + 24 * 5, 1000.0); }, pressure_diffusion(28.013, 97.53, 3.621, 1000.0), {}, {}, 1e-2},
+           {&fort3::kDiffusionFit, 4, "N2-N2 at 1500 K", [] { return fit_at(9, 4 * 5 + 24 * 5, 1500.0); }, pressure_diffusion(28.013, 97.53, 3.621, 1500.0), {}, {}, 1e-2},
+           {&fort3::kDiffusionFit, 5, "N2-N2 at 2000 K", [] { return fit_at(9, 4 * 5 + 24 * 5, 2000.0); }, pressure_diffusion(28.013, 97.53, 3.621, 2000.0), {}, {}, 1e-2},
            // the lower limit 20 K below the record's 200 K, as in HL,HH
            {&fort3::kMassThermoFits, 15, "H2 lower limit", [] { return transport(4, 0); }, 180.0},
            {&fort3::kMassThermoFits, 16, "H2 switch temperature", [] { return transport(4, 1); }, 1000.0},
@@ -794,7 +845,7 @@ TEST_P(NamedFields, EveryFieldReachesTheMemberOfItsName) {
     }
     // A value of its own: two fields that change places are seen.
     EXPECT_TRUE(values.insert(n.want).second) << what << ": the value " << n.want << " stands in two rows";
-    EXPECT_NEAR(n.member(), n.want, 1e-12 * std::abs(n.want)) << what;
+    EXPECT_NEAR(n.member(), n.want, n.tolerance * std::abs(n.want)) << what;
   }
 }
 
@@ -848,9 +899,6 @@ TEST(NamedFieldsTable, NamesEveryFieldOfTheProblemFile) {
   const std::map<std::string, std::set<int>> kNotYetNamed = {
       // transport data (option Transp.)
       {std::string(fort3::kConductivityFit.name), std::set<int>{1, 2, 3, 4}},
-      {std::string(fort3::kConductivityFitMono.name), std::set<int>{1, 2, 3, 4}},
-      {std::string(fort3::kViscosityFit.name), std::set<int>{1, 2, 3, 4}},
-      {std::string(fort3::kDiffusionFit.name), std::set<int>{2, 3, 4, 5}},
       // manifold set-up (option State)
       {std::string(fort3::kManifoldValues.name), std::set<int>{}},
       {std::string(fort3::kControllingVectorCount.name), std::set<int>{}},
