@@ -35,6 +35,7 @@
 #include "qelpre/qelpre.h"
 #include "qelsim/blocks.h"
 #include "qelsim/chemlink.h"
+#include "qelsim/manifold/manifold.h"
 #include "qelsim/program.h"
 #include "qelsim/reactor/engine.h"
 #include "qelsim/reactor/mulzon.h"
@@ -146,6 +147,52 @@ constexpr const char* kComplex =
     "  1\n"
     "  1.5 H2       1.2   2.5 O2       0.7   3.5 N2       0.3  1.000E+12\n"
     "  4.5 OH       0.1   5.5 O        0.2   6.5 H        0.4   0.5 95.5\n";
+
+// The manifold set-up of option State for kSpecies, with the lists of the
+// reduced mechanism: no reaction in partial equilibrium, HO2 and H2O2 in
+// quasi-steady state, O with a zero net rate.
+constexpr const char* kStateBlocks =
+    "Parametrization\n"
+    "        1.0 H2O                                       5.00E-01  1.00E+00\n"
+    "END\n"
+    "Limiting values\n"
+    "        1.0 H2                                        1.00E-03  1.00E-03\n"
+    "        1.0 O2                                        1.00E-03  1.00E-03\n"
+    "        1.0 H2O                                       0.00E+00  0.00E+00\n"
+    "END\n"
+    "FUEL\n"
+    "P       =   1.01325\n"
+    "T       =     1000.\n"
+    "H2      =        2.\n"
+    "O2      =        1.\n"
+    "N2      =      3.76\n"
+    "END\n"
+    "MIXP\n"
+    "P       =   1.01325\n"
+    "T       =     1000.\n"
+    "H2      =        2.\n"
+    "O2      =        1.\n"
+    "N2      =      3.76\n"
+    "END\n"
+    "PART\n"
+    "END\n"
+    "QUAS\n"
+    "HO2     ,H2O2    ,\n"
+    "END\n"
+    "ZERO\n"
+    "O       ,\n"
+    "END\n"
+    "CONDITIONS\n"
+    "TSTA    =        0.\n"
+    "TEND    =    1.0E-3\n"
+    "NT      =       10.\n"
+    "T       =     1000.\n"
+    "P       =   1.01325\n"
+    "V       =       1.0\n"
+    "H2      =       2.0\n"
+    "O2      =       1.0\n"
+    "N2      =      3.76\n"
+    "END\n";
 
 // A reversible reaction, then a pair of one-way reactions written in the
 // mechanism (the second the reverse of the first), then a one-way reaction
@@ -269,6 +316,11 @@ double fit_at(int n, int k, double t) {
   double v = 0.0;
   for (int j = 3; j >= 0; --j) v = v * l + transport(n, k + j);
   return std::exp(v);
+}
+// Entry k (from 0) of reduced-mechanism list l (0 partial equilibrium, 1
+// quasi-steady species, 2 zero net rate).
+double reduced(int l, int k) {
+  return qelsim::breduc.list.at(static_cast<std::size_t>(qelsim::breduc.start[static_cast<std::size_t>(l)] - 1 + k));
 }
 double pair(int m) { return diviva::bireac.ireac[diviva::bireac.iprev - 1 + (m - 1)]; }
 
@@ -716,6 +768,18 @@ const std::vector<Case>& cases() {
        },
        false,
        kComplex},
+      // The reduced-mechanism lists, by species number (HO2 7, H2O2 8, O 4)
+      // in the order of the blocks.
+      {"ReducedLists",
+       std::string("OPTIONS\nMOLE     /STAT     /\nEND\n") + kSpecies + kStateBlocks,
+       {
+           {&fort3::kPartialEquilibriumCount, 0, "reactions in partial equilibrium", [] { return qelsim::breduc.npe; }, 0},
+           {&fort3::kQuasiSteadyCount, 0, "species in quasi-steady state", [] { return qelsim::breduc.nqs; }, 2},
+           {&fort3::kZeroSpeciesCount, 0, "species with a zero net rate", [] { return qelsim::breduc.nzc; }, 1},
+           {&fort3::kReducedList, 0, "first quasi-steady species, HO2", [] { return reduced(1, 0); }, 7},
+           {&fort3::kReducedList, 0, "second quasi-steady species, H2O2", [] { return reduced(1, 1); }, 8},
+           {&fort3::kReducedList, 0, "species with a zero net rate, O", [] { return reduced(2, 0); }, 4},
+       }},
       {"ZonesWithWall",
        std::string("OPTIONS\nMOLE     /MULZ    2/WALL     /\nEND\n") + kSpecies +
            "CONDITIONS\n"
@@ -774,6 +838,7 @@ class NamedFields : public qt::EngineTest, public ::testing::WithParamInterface<
     qelsim::engda1 = {};
     qelsim::bout = {};
     qelsim::bcre = {};
+    qelsim::breduc = {};
     engine_names = &names_;
     header_species = 0;
     header_options.fill(0);
@@ -908,10 +973,6 @@ TEST(NamedFieldsTable, NamesEveryFieldOfTheProblemFile) {
       {std::string(fort3::kTableCoordinates.name), std::set<int>{}},
       {std::string(fort3::kMixingPoint.name), std::set<int>{}},
       {std::string(fort3::kAdditionalPoint.name), std::set<int>{}},
-      {std::string(fort3::kPartialEquilibriumCount.name), std::set<int>{}},
-      {std::string(fort3::kQuasiSteadyCount.name), std::set<int>{}},
-      {std::string(fort3::kZeroSpeciesCount.name), std::set<int>{}},
-      {std::string(fort3::kReducedList.name), std::set<int>{}},
   };
   std::map<std::string, std::set<int>> named;
   for (const Case& c : cases())
