@@ -194,6 +194,71 @@ constexpr const char* kStateBlocks =
     "N2      =      3.76\n"
     "END\n";
 
+// kStateBlocks with a table of two mixture fractions (CHI from 0.1 to
+// 0.7, XI from 0.2 to 0.6, three mixing streams) and an enthalpy range
+// (1.0E+05 to 2.0E+06 J/kg), without a pressure range.
+constexpr const char* kTableBlocks =
+    "Parametrization\n"
+    "        1.0 H2O                                       5.00E-01  1.00E+00\n"
+    "END\n"
+    "Limiting values\n"
+    "        1.0 H2                                        1.00E-03  1.00E-03\n"
+    "        1.0 O2                                        1.00E-03  1.00E-03\n"
+    "        1.0 H2O                                       0.00E+00  0.00E+00\n"
+    "END\n"
+    "FUEL\n"
+    "P       =   1.01325\n"
+    "T       =     1000.\n"
+    "H2      =        2.\n"
+    "O2      =        1.\n"
+    "N2      =      3.76\n"
+    "END\n"
+    "FUEL\n"
+    "P       =   1.01325\n"
+    "T       =      900.\n"
+    "H2      =        2.\n"
+    "O2      =        1.\n"
+    "N2      =      3.76\n"
+    "END\n"
+    "FUEL\n"
+    "P       =   1.01325\n"
+    "T       =      800.\n"
+    "H2      =        2.\n"
+    "O2      =        1.\n"
+    "N2      =      3.76\n"
+    "END\n"
+    "MIXP\n"
+    "P       =   1.01325\n"
+    "T       =     1000.\n"
+    "H2      =        2.\n"
+    "O2      =        1.\n"
+    "N2      =      3.76\n"
+    "END\n"
+    "Tabu\n"
+    "H(T0    =   1.0E+05                 2.0E+06\n"
+    "CHI     =       0.1                     0.7\n"
+    "XI      =       0.2                     0.6\n"
+    "END\n"
+    "PART\n"
+    "END\n"
+    "QUAS\n"
+    "HO2     ,H2O2    ,\n"
+    "END\n"
+    "ZERO\n"
+    "O       ,\n"
+    "END\n"
+    "CONDITIONS\n"
+    "TSTA    =        0.\n"
+    "TEND    =    1.0E-3\n"
+    "NT      =       10.\n"
+    "T       =     1000.\n"
+    "P       =   1.01325\n"
+    "V       =       1.0\n"
+    "H2      =       2.0\n"
+    "O2      =       1.0\n"
+    "N2      =      3.76\n"
+    "END\n";
+
 // A reversible reaction, then a pair of one-way reactions written in the
 // mechanism (the second the reverse of the first), then a one-way reaction
 // without a partner.
@@ -780,6 +845,35 @@ const std::vector<Case>& cases() {
            {&fort3::kReducedList, 0, "second quasi-steady species, H2O2", [] { return reduced(1, 1); }, 8},
            {&fort3::kReducedList, 0, "species with a zero net rate, O", [] { return reduced(2, 0); }, 4},
        }},
+      // The table set-up: the number of mixture fractions, then 1 for an
+      // enthalpy range given and 0 for a pressure range left out; the
+      // ranges as written (J/kg for the enthalpy).
+      {"TableSetUp",
+       std::string("OPTIONS\nMOLE     /STAT     /\nEND\n") + kSpecies + kTableBlocks,
+       {
+           {&fort3::kTableCoordinates, 0, "mixture fractions CHI and XI", [] { return qelsim::bchis.mixfra; }, 2},
+           {&fort3::kTableCoordinates, 1, "enthalpy range given", [] { return qelsim::bchis.ivh; }, 1},
+           {&fort3::kTableCoordinates, 2, "pressure range left out", [] { return qelsim::bchis.ivp; }, 0},
+           {&fort3::kManifoldValues, 0, "CHI from", [] { return qelsim::bchis.rg(1, 1); }, 0.1},
+           {&fort3::kManifoldValues, 0, "CHI to", [] { return qelsim::bchis.rg(2, 1); }, 0.7},
+           {&fort3::kManifoldValues, 0, "XI from", [] { return qelsim::bchis.rg(1, 2); }, 0.2},
+           {&fort3::kManifoldValues, 0, "XI to", [] { return qelsim::bchis.rg(2, 2); }, 0.6},
+           {&fort3::kManifoldValues, 0, "H(T0 from", [] { return qelsim::bchis.rg(3, 1); }, 1.0e5},
+           {&fort3::kManifoldValues, 0, "H(T0 to", [] { return qelsim::bchis.rg(4, 1); }, 2.0e6},
+       }},
+      // The same configuration, a case each for the table marker (always
+      // 1) and the flag of the mixing point (1: a MIXP block is given),
+      // whose value others of the rows above hold.
+      {"TableMarker",
+       std::string("OPTIONS\nMOLE     /STAT     /\nEND\n") + kSpecies + kTableBlocks,
+       {
+           {&fort3::kTableMarker, 0, "table marker", [] { return qelsim::bparm.ipar[qelsim::kTableMarker]; }, 1},
+       }},
+      {"MixingPoint",
+       std::string("OPTIONS\nMOLE     /STAT     /\nEND\n") + kSpecies + kTableBlocks,
+       {
+           {&fort3::kMixingPoint, 0, "mixing point given", [] { return qelsim::bimixp.ipmix; }, 1},
+       }},
       {"ZonesWithWall",
        std::string("OPTIONS\nMOLE     /MULZ    2/WALL     /\nEND\n") + kSpecies +
            "CONDITIONS\n"
@@ -839,6 +933,8 @@ class NamedFields : public qt::EngineTest, public ::testing::WithParamInterface<
     qelsim::bout = {};
     qelsim::bcre = {};
     qelsim::breduc = {};
+    qelsim::bchis = {};
+    qelsim::bimixp = {};
     engine_names = &names_;
     header_species = 0;
     header_options.fill(0);
@@ -965,13 +1061,11 @@ TEST(NamedFieldsTable, NamesEveryFieldOfTheProblemFile) {
       // transport data (option Transp.)
       {std::string(fort3::kConductivityFit.name), std::set<int>{1, 2, 3, 4}},
       // manifold set-up (option State)
-      {std::string(fort3::kManifoldValues.name), std::set<int>{}},
       {std::string(fort3::kControllingVectorCount.name), std::set<int>{}},
       {std::string(fort3::kDomainLimitCount.name), std::set<int>{}},
       {std::string(fort3::kUpdateLimitCount.name), std::set<int>{}},
-      {std::string(fort3::kTableMarker.name), std::set<int>{}},
-      {std::string(fort3::kTableCoordinates.name), std::set<int>{}},
-      {std::string(fort3::kMixingPoint.name), std::set<int>{}},
+      // the mixing point's value beside its flag
+      {std::string(fort3::kMixingPoint.name), std::set<int>{1}},
       {std::string(fort3::kAdditionalPoint.name), std::set<int>{}},
   };
   std::map<std::string, std::set<int>> named;
