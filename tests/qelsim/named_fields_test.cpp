@@ -196,7 +196,8 @@ constexpr const char* kStateBlocks =
 
 // kStateBlocks with a table of two mixture fractions (CHI from 0.1 to
 // 0.7, XI from 0.2 to 0.6, three mixing streams) and an enthalpy range
-// (1.0E+05 to 2.0E+06 J/kg), without a pressure range.
+// (1.0E+05 to 2.0E+06 J/kg), without a pressure range, and one update
+// limit (OH from 2.00E-03 to 3.00E-03).
 constexpr const char* kTableBlocks =
     "Parametrization\n"
     "        1.0 H2O                                       5.00E-01  1.00E+00\n"
@@ -205,6 +206,9 @@ constexpr const char* kTableBlocks =
     "        1.0 H2                                        1.00E-03  1.00E-03\n"
     "        1.0 O2                                        1.00E-03  1.00E-03\n"
     "        1.0 H2O                                       0.00E+00  0.00E+00\n"
+    "END\n"
+    "Update Limits\n"
+    "        1.0 OH                                        2.00E-03  3.00E-03\n"
     "END\n"
     "FUEL\n"
     "P       =   1.01325\n"
@@ -860,6 +864,15 @@ const std::vector<Case>& cases() {
            {&fort3::kManifoldValues, 0, "XI to", [] { return qelsim::bchis.rg(2, 2); }, 0.6},
            {&fort3::kManifoldValues, 0, "H(T0 from", [] { return qelsim::bchis.rg(3, 1); }, 1.0e5},
            {&fort3::kManifoldValues, 0, "H(T0 to", [] { return qelsim::bchis.rg(4, 1); }, 2.0e6},
+           // The controlling vectors (the four elements H, O, N, Ar and the one
+           // Parametrization vector), the three Limiting values and the one
+           // Update Limits vector, each counted with the two rows of the
+           // enthalpy and the pressure before them.
+           {&fort3::kControllingVectorCount, 0, "controlling vectors, 5 + 2", [] { return qelsim::bparm.ipar[qelsim::kNc]; }, 7},
+           {&fort3::kDomainLimitCount, 0, "domain limits, 3 + 2", [] { return qelsim::blimit.nlim; }, 5},
+           {&fort3::kUpdateLimitCount, 0, "update limits, 1 + 2", [] { return qelsim::bulimi.nulim; }, 3},
+           {&fort3::kManifoldValues, 0, "update limit from", [] { return qelsim::bulimi.b(1, 3); }, 2.0e-3},
+           {&fort3::kManifoldValues, 0, "update limit to", [] { return qelsim::bulimi.b(2, 3); }, 3.0e-3},
        }},
       // The same configuration, a case each for the table marker (always
       // 1) and the flag of the mixing point (1: a MIXP block is given),
@@ -935,6 +948,8 @@ class NamedFields : public qt::EngineTest, public ::testing::WithParamInterface<
     qelsim::breduc = {};
     qelsim::bchis = {};
     qelsim::bimixp = {};
+    qelsim::blimit = {};
+    qelsim::bulimi = {};
     engine_names = &names_;
     header_species = 0;
     header_options.fill(0);
@@ -1023,7 +1038,8 @@ INSTANTIATE_TEST_SUITE_P(ProblemFile, NamedFields, ::testing::ValuesIn(cases()),
 // a third body in EFF. (the engine keeps it only while it lists its
 // mechanism; the labels of T, P and C take its place in the name store)
 // and the species name of HL,HH, the species number of the transport fits
-// and the pair of species of D (read, and held in no member).
+// and the pair of species of D, the heading beside the count of the update
+// limits (read, and held in no member).
 // The fields that have no row yet are listed in kNotYetNamed: the test
 // prints them, and fails for a field that has neither a row nor a place in
 // that list, or both.
@@ -1052,7 +1068,7 @@ TEST(NamedFieldsTable, NamesEveryFieldOfTheProblemFile) {
       {std::string(fort3::kThermoFits.name), {0}},
       {std::string(fort3::kConductivityFit.name), {0}}, {std::string(fort3::kConductivityFitMono.name), {0}},
       {std::string(fort3::kViscosityFit.name), {0}}, {std::string(fort3::kMassThermoFits.name), {0}},
-      {std::string(fort3::kDiffusionFit.name), {0, 1}},
+      {std::string(fort3::kDiffusionFit.name), {0, 1}}, {std::string(fort3::kUpdateLimitCount.name), {1}},
   };
   // Lists with fields of their own before the repeated one.
   const std::map<std::string, int> list_fields = {{std::string(fort3::kEfficiencies.name), 2}};
@@ -1061,9 +1077,6 @@ TEST(NamedFieldsTable, NamesEveryFieldOfTheProblemFile) {
       // transport data (option Transp.)
       {std::string(fort3::kConductivityFit.name), std::set<int>{1, 2, 3, 4}},
       // manifold set-up (option State)
-      {std::string(fort3::kControllingVectorCount.name), std::set<int>{}},
-      {std::string(fort3::kDomainLimitCount.name), std::set<int>{}},
-      {std::string(fort3::kUpdateLimitCount.name), std::set<int>{}},
       // the mixing point's value beside its flag
       {std::string(fort3::kMixingPoint.name), std::set<int>{1}},
       {std::string(fort3::kAdditionalPoint.name), std::set<int>{}},
