@@ -196,8 +196,9 @@ constexpr const char* kStateBlocks =
 
 // kStateBlocks with a table of two mixture fractions (CHI from 0.1 to
 // 0.7, XI from 0.2 to 0.6, three mixing streams) and an enthalpy range
-// (1.0E+05 to 2.0E+06 J/kg), without a pressure range, and one update
-// limit (OH from 2.00E-03 to 3.00E-03).
+// (1.0E+05 to 2.0E+06 J/kg), without a pressure range, one update limit
+// (OH from 2.00E-03 to 3.00E-03) and an additional point (CHAR: 1.5 bar,
+// 1100 K, H2:O2:N2 = 2:1:3.76).
 constexpr const char* kTableBlocks =
     "Parametrization\n"
     "        1.0 H2O                                       5.00E-01  1.00E+00\n"
@@ -242,6 +243,13 @@ constexpr const char* kTableBlocks =
     "H(T0    =   1.0E+05                 2.0E+06\n"
     "CHI     =       0.1                     0.7\n"
     "XI      =       0.2                     0.6\n"
+    "END\n"
+    "CHAR\n"
+    "P       =       1.5\n"
+    "T       =     1100.\n"
+    "H2      =        2.\n"
+    "O2      =        1.\n"
+    "N2      =      3.76\n"
     "END\n"
     "PART\n"
     "END\n"
@@ -873,6 +881,12 @@ const std::vector<Case>& cases() {
            {&fort3::kUpdateLimitCount, 0, "update limits, 1 + 2", [] { return qelsim::bulimi.nulim; }, 3},
            {&fort3::kManifoldValues, 0, "update limit from", [] { return qelsim::bulimi.b(1, 3); }, 2.0e-3},
            {&fort3::kManifoldValues, 0, "update limit to", [] { return qelsim::bulimi.b(2, 3); }, 3.0e-3},
+           // The additional point: its state (enthalpy, pressure, then the
+           // species in mol/kg) is read when its flag says it is given.  H2:
+           // 2 mol in 2 * 2.0158 + 31.9988 + 3.76 * 28.0134 g of mixture, in
+           // the ten digits of the record.
+           {&fort3::kAdditionalPoint, 0, "additional point given: its pressure, bar to Pa", [] { return qelsim::bmix.xaddp[1]; }, 1.5e5},
+           {&fort3::kManifoldValues, 0, "H2 of the additional point", [] { return qelsim::bmix.xaddp[2]; }, 2.0 / (2 * 2.0158 + 31.9988 + 3.76 * 28.0134) * 1e3, {}, {}, 1e-9},
        }},
       // The same configuration, a case each for the table marker (always
       // 1) and the flag of the mixing point (1: a MIXP block is given),
@@ -949,6 +963,7 @@ class NamedFields : public qt::EngineTest, public ::testing::WithParamInterface<
     qelsim::bchis = {};
     qelsim::bimixp = {};
     qelsim::blimit = {};
+    qelsim::bmix = {};
     qelsim::bulimi = {};
     engine_names = &names_;
     header_species = 0;
@@ -1077,9 +1092,9 @@ TEST(NamedFieldsTable, NamesEveryFieldOfTheProblemFile) {
       // transport data (option Transp.)
       {std::string(fort3::kConductivityFit.name), std::set<int>{1, 2, 3, 4}},
       // manifold set-up (option State)
-      // the mixing point's value beside its flag
+      // the value beside the flag of the mixing and the additional point
       {std::string(fort3::kMixingPoint.name), std::set<int>{1}},
-      {std::string(fort3::kAdditionalPoint.name), std::set<int>{}},
+      {std::string(fort3::kAdditionalPoint.name), std::set<int>{1}},
   };
   std::map<std::string, std::set<int>> named;
   for (const Case& c : cases())
