@@ -194,7 +194,8 @@ inline constexpr Record kOptions{"OPTIONS", "(1(' OPTIONS :',2X,20I3))", kList};
 inline constexpr Record kSpeciesCount{"SPECIES COUNT", "(I5,' SPECIES ')"};
 inline constexpr Record kElementCount{"ELEMENT COUNT", "(I5,'  Elements')"};
 // Species names and molar masses (kg/mol); element symbols and molar
-// masses; the composition (atoms of every element, species by species).
+// masses; the composition (each species' mass share of every element,
+// species by species).
 inline constexpr Record kSpeciesNames{"NSYMB (SPECIES NAMES)", "(' NSYMB',6X,5(A8,2X))", kList};
 inline constexpr Record kSpeciesMasses{"XMOL (MOLAR MASSES)", "(' XMOL',7X,5(1PE20.13,1X))", kList};
 inline constexpr Record kElementSymbols{"SYME (ELEMENT SYMBOLS)", "(' SYME ',6X,5(A2,6X,2X))", kList};
@@ -217,8 +218,8 @@ inline constexpr Record kDipoleData3{"DI3 (DIPOLE DATA)", "(' DI3    ',4X,5(1PE1
 inline constexpr Record kMassThermoFits{"HL,HH (THERMODYNAMIC FITS PER UNIT MASS)", "(' HL,HH(',I4,')',5(1PE11.4,1X),/,5(1PE11.4,1X),/,4(1PE11.4,1X),1PE10.3,1X,1PE10.3,1X,1PE10.3)"};
 
 // Thermodynamic fits of one species, three records: the seven low and the
-// seven high coefficients, then the lower limit, the upper limit and the
-// switch temperature.
+// seven high coefficients, then the lower limit, the switch temperature and
+// the upper limit.
 inline constexpr Record kThermoFits{"HL,HH (THERMODYNAMIC FITS)", "(' HL,HH(',A8,')',5(1PE11.4,1X),/,5(1PE11.4,1X),/,4(1PE11.4,1X),2X,3(1X,1PE9.2))"};
 
 // Mechanism: counts, two records per reaction (slots, A, b, E, type code and
