@@ -219,7 +219,33 @@ void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::s
         }
         break;
       }
-      if (written.compare(0, 4, "    ") == 0) continue;
+      if (written.compare(0, 4, "    ") == 0) {
+        // An item without a name stands empty: its name and value columns
+        // blank, its separator column blank or "/".  A value, a name begun
+        // off its first column or a digit in the separator column would be
+        // dropped without a word.
+        const int from = kind.places()[kind.field("NAME " + item)].first;
+        const int separator = kind.places()[kind.field("VALUE " + item)].last + 1;
+        int held = 0, held_last = 0;
+        for (int c = from; c <= separator && c <= static_cast<int>(line.size()); ++c) {
+          const char ch = line[static_cast<std::size_t>(c - 1)];
+          if (ch == ' ' || (c == separator && ch == '/')) continue;
+          if (held == 0) held = c;
+          held_last = c;
+        }
+        if (held > 0) {
+          refuse_line("the item in " + written::columns(from, separator) + " has no option name in " +
+                      kind.columns_of("NAME " + item) + ", and \"" +
+                      line.substr(static_cast<std::size_t>(held - 1), static_cast<std::size_t>(held_last - held + 1)) +
+                      "\" in " + written::columns(held, held_last) +
+                      " would not be read: write the option's name from column " + std::to_string(from) +
+                      " and its value in " + kind.columns_of("VALUE " + item).substr(8) +
+                      ", or leave the item blank");
+          lgoon = false;
+          refused[static_cast<std::size_t>(k)] = true;
+        }
+        continue;
+      }
       // No option name holds a digit: a digit in the last name columns or in
       // the separator column is part of a value written one or more columns
       // off its value columns, and "TIGN    99" would be read as 9.
