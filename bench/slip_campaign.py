@@ -26,8 +26,11 @@ qelsim:
 
   move      a number moved one column left or right into a blank column:
             refused, or the same outputs as the file as written;
-  skipdigit a "7" in a blank column beside a number or between two numbers:
-            refused, or the same outputs;
+  skipdigit a "7" in a blank column beside a number: refused, or run (a
+            digit beside a number inside its field is another value, which
+            qelsim runs or refuses; the report counts the runs apart); a "7"
+            between two numbers or past the last: refused, or the same
+            outputs;
   expdrop   the exponent digits of an E field left out: refused;
   sign      an E field replaced by a bare "-": refused.
 
@@ -161,7 +164,7 @@ def fort3_changes(s, text):
                 if 0 <= at and (at >= len(line) or line[at] == " "):
                     padded = line.ljust(at + 1)
                     add("skipdigit", f"a digit in column {at + 1}, beside {col}",
-                        padded[:at] + "7" + padded[at + 1:], "either")
+                        padded[:at] + "7" + padded[at + 1:], "changed")
             e = EXP.search(t)
             if e:
                 head = t[:e.start(3)]
@@ -284,6 +287,8 @@ def main():
             if c.verdict == "same":
                 return c, "FAILED", "refused, although the value is the one written before: " + last, last
             return c, "refused", None, last
+        if c.verdict == "changed":
+            return c, ("read as written" if result == base else "run with the value changed"), None, None
         if c.verdict == "refuse":
             same = "the same result" if result == base else dc.difference(base, result, program)
             return c, "FAILED", f"accepted ({same}): read otherwise than written, or a value dropped", None
@@ -302,15 +307,19 @@ def main():
                 faults.append(f"FAIL {c.set.name} {c.file} line {c.line} ({c.group}): {c.kind}: {c.what}\n"
                               f"      line: {c.shown.rstrip()!r}\n      {fault}")
 
-    say("\nchanges by file and kind: run / refused / read as written / failed")
+    say("\nchanges by file and kind: run / refused / read as written (the same result) / run with the value "
+        "changed / failed")
     totals = collections.Counter()
     for key in sorted(tally):
         t = tally[key]
         n = sum(t.values())
-        totals.update({"run": n, "refused": t["refused"], "read": t["read as written"], "failed": t["FAILED"]})
-        say(f"  {key[0]:8s} {key[1]:10s} {n:6d} {t['refused']:6d} {t['read as written']:6d} {t['FAILED']:6d}")
+        ch = t["run with the value changed"]
+        totals.update({"run": n, "refused": t["refused"], "read": t["read as written"], "changed": ch,
+                       "failed": t["FAILED"]})
+        say(f"  {key[0]:8s} {key[1]:10s} {n:6d} {t['refused']:6d} {t['read as written']:6d} {ch:6d} "
+            f"{t['FAILED']:6d}")
     say(f"  {'all':8s} {'':10s} {totals['run']:6d} {totals['refused']:6d} {totals['read']:6d} "
-        f"{totals['failed']:6d}")
+        f"{totals['changed']:6d} {totals['failed']:6d}")
     say("\nqelsim's refusals of a changed fort.3 (last line, digits as #), by count:")
     for text, n in sim_refusals.most_common():
         say(f"  {n:6d}  {text}")
