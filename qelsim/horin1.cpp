@@ -347,6 +347,13 @@ void horin1(ProblemHeader& header) {
   {
     std::vector<int> ifsp(static_cast<std::size_t>(nspec), 0);
     need(fort3::read(unit3, fort3::kSpeciesFlags, {ifsp}), unit6, me);
+    // A flag is 0, or 1 to 4 for the flag characters *, +, > and $ of the
+    // species list: another value would be taken as a flag set.
+    for (std::size_t k = 0; k < ifsp.size(); ++k)
+      if (ifsp[k] < 0 || ifsp[k] > 4)
+        need(fort3::item_out_of_range(unit3, fort3::kSpeciesFlags, ifsp.size(), k, ifsp[k],
+                                      "1 to 4 for a flagged species (*, +, > or $), 0 for the others"),
+             unit6, me);
     bout.nspe = 0;
     for (int i = 1; i <= nspec; ++i) {
       if (ifsp[static_cast<std::size_t>(i - 1)] != 0) bout.ispe[static_cast<std::size_t>(bout.nspe++)] = i;

@@ -643,6 +643,7 @@ class InRecord {
   bool advance() {
     pos = 0;
     reached = 0;
+    number_end = 0;
     return src_(rec);
   }
   // The next field of width w, cut short by the end of the record and, for
@@ -691,6 +692,8 @@ class InRecord {
   // what stands after it, where position edits moved over it, has not been
   // looked at.
   std::size_t reached = 0;
+  // Read as written: the end of the last number field taken (0: none).
+  std::size_t number_end = 0;
 
  private:
   void reach() {
@@ -756,6 +759,18 @@ Status field_refused(const InRecord& rec, std::size_t from, std::size_t w, const
                ", where its " + edit_kind + " field stands: " +
                (rec.rec.find_first_not_of(' ', from - 1) == std::string::npos ? std::string(kRecordEndsBefore) : why);
   return st;
+}
+
+// A real field read as written that its number fills from a digit or a
+// point in its first column to its last column, right after the last
+// column of the number field before it, which is not blank: the two
+// numbers touch, and the edge between them cannot be told from the line
+// (a number moved one column right, "1.0E+052.5").  A number with a blank
+// after it in its field stands inside its field.
+bool touches_number_before(const InRecord& rec, std::size_t from, std::size_t w, std::string_view fld) {
+  if (from < 2 || rec.number_end != from - 1 || fld.size() < w || fld.empty() || fld.back() == ' ') return false;
+  if (fld[0] != '.' && (fld[0] < '0' || fld[0] > '9')) return false;
+  return from - 2 < rec.rec.size() && rec.rec[from - 2] != ' ';
 }
 
 // The end of the values of a record read as written: nothing more may
@@ -858,8 +873,11 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
           std::string why;
           if (!read_real_as_written(fld, kind == InArg::Kind::single, v, why))
             return field_refused(rec, from, static_cast<std::size_t>(fd.w), "number", why);
+          if (touches_number_before(rec, from, static_cast<std::size_t>(fd.w), fld))
+            return field_refused(rec, from, static_cast<std::size_t>(fd.w), "number", std::string(kTouching));
           if (finite_only && !std::isfinite(v))
             return field_refused(rec, from, static_cast<std::size_t>(fd.w), "number", std::string(kNotFinite));
+          rec.number_end = rec.pos;
         } else if (!read_real(rec.take(fd.w, !internal), fd, es, kind == InArg::Kind::single, v)) {
           st.stat = IoStat::error;
           st.message = bad_value(kind, idx);
@@ -984,6 +1002,7 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
               std::string why;
               if (!read_integer_as_written(fld, v, why))
                 return field_refused(rec, from, static_cast<std::size_t>(n.w), "whole-number", why);
+              rec.number_end = rec.pos;
               ok = store_integer(it, v);
             } else if (op == Op::I) {
               ok = read_integer(fld, es.blank_zero, v) && store_integer(it, v);
@@ -1016,8 +1035,11 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
               std::string why;
               if (!read_real_as_written(fld, it.kind == InArg::Kind::single, v, why))
                 return field_refused(rec, from, static_cast<std::size_t>(n.w), "number", why);
+              if (touches_number_before(rec, from, static_cast<std::size_t>(n.w), fld))
+                return field_refused(rec, from, static_cast<std::size_t>(n.w), "number", std::string(kTouching));
               if (finite_only && !std::isfinite(v))
                 return field_refused(rec, from, static_cast<std::size_t>(n.w), "number", std::string(kNotFinite));
+              rec.number_end = rec.pos;
             } else {
               ok = read_real(rec.take(n.w, !internal), n, es, it.kind == InArg::Kind::single, v);
             }

@@ -8,6 +8,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/problem/fort3.h"
+#include "diviva/problem/pairs.h"
 #include "diviva/physchem/physchem.h"
 #include "diviva/util/count_field.h"
 #include "diviva/util/pages.h"
@@ -274,6 +275,16 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
   }
   std::span<int> irever(ireac + iprev - 1, nr);
   if (unreadable(fort3::read(nfile3, fort3::kPairFlags, {irever}), nfile6, "IREVER", ierr)) return;
+  // A code the preprocessor does not write would be taken as no role of a
+  // pair: refused, with its line.
+  for (std::size_t k = 0; k < irever.size(); ++k) {
+    const int c = irever[k] < 0 ? -irever[k] : irever[k];
+    if (c >= pair_code::kSingle && c <= pair_code::kWrittenReverse) continue;
+    if (unreadable(fort3::item_out_of_range(nfile3, fort3::kPairFlags, irever.size(), k, irever[k],
+                                            "a pair code 1 to 5, negative for a reaction flagged for sensitivities"),
+                   nfile6, "IREVER", ierr))
+      return;
+  }
   if (echo) fortio::write(nfile6, "(12X,30I2)", {std::span<const int>(irever)});
   if (unreadable(fort3::read(nfile3, fort3::kInertSpecies, {ninert}), nfile6, "INERT SPECIES", ierr)) return;
   if (echo) fortio::write(nfile6, kCount, {ninert});

@@ -233,6 +233,7 @@ std::string reading(std::string_view line, const Stretch& s, int piece_first, in
 //    "@" line);
 //  (on a line where every digit in columns not read is refused, the last
 //  two are left to that check, which names the number they belong to);
+//  - a digit in a one-column gap after a blank number field;
 //  - a digit in column 73 after a number field with a blank in column 72,
 //    unless columns 73-80 are a card number, all eight written ("-6.819" |
 //    "9").
@@ -277,6 +278,12 @@ NumberAcross apart_at_boundary(std::string_view line, const Stretch& L, const St
     across = at(cut) != '-' || right_piece;
   } else if (!digits_unread && L.kind == K::kNumber && R.kind == K::kUnread && left_piece && at(cut) == ' ' &&
              digit(first)) {
+    across = true;
+  } else if (!digits_unread && L.kind == K::kNumber && R.kind == K::kUnread && R.first == R.last && !left_piece &&
+             digit(first)) {
+    // A digit in the one column between a blank number field and the next
+    // field, where nothing is read (a slot of a complex reaction that
+    // holds no species).
     across = true;
   } else if (L.kind == K::kNumber && R.kind == K::kCard && left_piece && at(cut) == ' ' && digit(first)) {
     int written = 0;

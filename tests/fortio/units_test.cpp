@@ -154,6 +154,20 @@ TEST_F(Units, ReadAsWrittenRefusesTextInTheColumnsItsFormatSkips) {
       {"(2(1PE11.4,1X))", " 1.0000E+00  2.0000E+003", "Record holds '3' in column 24, after its last value"},
       {"(2(1PE11.4,1X))", " 1.0000E+00  2.0000E+0", ""},
       {"(2(1PE11.4,1X))", "  1.0000E+002.0000E+00", "Record holds '0' in column 12, which its format skips"},
+      // Fields side by side: a number moved one column right touches the
+      // next one and fills it, and each field alone would read another
+      // number (1.0 and 55.2); a blank after the next number in its field,
+      // a sign in its first column, or a first number that fills its own
+      // field keeps them apart.
+      {"(2(1PE16.9))", " 1.000000000E+05 5.200000000E+00", ""},
+      {"(2(1PE16.9))", "  1.000000000E+055.200000000E+00",
+       "Record holds '55.200000000E+00' in columns 17-32, where its number field stands: a number that touches the "
+       "number of the field before it"},
+      {"(2(1PE16.9))", " 1.000000000E+05.5200000000E+01", ""},
+      {"(2(1PE16.9))", " 1.000000000E+05.52000000000E+01", "columns 17-32, where its number field stands: a number "
+       "that touches"},
+      {"(2(1PE16.9))", "-1.000000000E+05-5.200000000E+00", ""},
+      {"(2(1PE16.9))", "10.0000000000E+4 5.200000000E+00", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.format) + " on '" + c.record + "'");

@@ -390,6 +390,21 @@ std::vector<Slip> slips() {
       {"seven slots, the last ones empty after END", "h2-air/fort.2", "TIGN",
        "TIGN   99/END      /         /         /         /         /         /",
        " OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0 99  0  0", false},
+      // An item without a name holds nothing: a value, a name begun off its
+      // first column or a digit in its separator column would be dropped.
+      {"a value in an item without a name", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /        7/",
+       "1     ERROR - OPTIONS block, line 11 of fort.2: \"TIGN   99/MOLE     /        7/\"\n      the item in columns "
+       "21-30 holds \"7\" in column 29 without an option name in columns 21-26, which is not read: an option name "
+       "begins in the first column of its item; write the option's name there, or leave the item blank",
+       true},
+      {"a digit in the separator column of an item without a name", "h2-air/fort.2", "TIGN",
+       "TIGN   99/MOLE     /         /         /         /         /         7",
+       "the item in columns 61-70 holds \"7\" in column 70 without an option name in columns 61-66, which is not read",
+       true},
+      {"an option name four columns into its item", "h2-air/fort.2", "TIGN", "TIGN   99/MOLE     /    GSEN 1/",
+       "the item in columns 21-30 holds \"GSEN 1\" in columns 25-30 without an option name in columns 21-26, which "
+       "is not read",
+       true},
       {"a letter in an empty slot's separator after END", "h2-air/fort.2", "TIGN",
        "TIGN   99/MOLE     /END      /         x",
        "the END item in columns 21-30 ends the block: \"x\" in column 40 after it is not read", true},

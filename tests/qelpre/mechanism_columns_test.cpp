@@ -565,6 +565,19 @@ const std::vector<ColumnCase>& cases() {
       {"complex reaction: coefficient 4 two columns left", Kind::kComplex2,
        cols({{1, "2.0"}, {7, "H2O"}, {17, "0."}, {58, " 0.5 125.5"}}), {}, "INTO COLUMN 2",
        "WRITTEN: \"2.0\" IN COLUMNS 1-3; READ: COLUMN 1 READ AS A SIGN, COEFFICIENT 4 = 0.000E+00 FROM COLUMNS 2-5"},
+      // A digit in a column between the fields of a slot that holds no
+      // species: no field reads it.
+      {"complex reaction: a digit after the blank coefficient 3", Kind::kComplex1,
+       cols({{3, "2.0"}, {7, "H2"}, {16, "1."}, {20, "+"}, {22, "1.0"}, {26, "O2"}, {35, "0.5"}, {44, "7"},
+             {58, "1.000E+10"}}),
+       {}, "INTO COLUMN 44",
+       "WRITTEN: \"7\" IN COLUMN 44; READ: COEFFICIENT 3 = 0.000E+00 FROM COLUMNS 40-43, COLUMN 44 NOT READ"},
+      {"complex reaction: a digit after the blank coefficient 5", Kind::kComplex2,
+       cols({{3, "2.0"}, {7, "H2O"}, {16, "0."}, {25, "7"}, {58, "  0.0 80.0"}}), {}, "INTO COLUMN 25",
+       "WRITTEN: \"7\" IN COLUMN 25; READ: COEFFICIENT 5 = 0.000E+00 FROM COLUMNS 21-24, COLUMN 25 NOT READ"},
+      {"complex reaction: a digit after the blank order 5", Kind::kComplex2,
+       cols({{3, "2.0"}, {7, "H2O"}, {16, "0."}, {38, "7"}, {58, "  0.0 80.0"}}), {}, "INTO COLUMN 38",
+       "WRITTEN: \"7\" IN COLUMN 38; READ: ORDER 5 = 0.000E+00 FROM COLUMNS 35-37, COLUMN 38 NOT READ"},
   };
   return c;
 }

@@ -254,6 +254,14 @@ const OutOfPlace kOutOfPlace[] = {
      "9.0000E-02  0.0000E+00  0.0000E+00  7.0000E+00", "STROKE,LAMBDA,RON", 360, "' in columns 61-71, a field that carries no value"},
     {"NaNInMoleFractions", "seed-h2-air", " XU          2.9585798816568E-01", " XU                          NaN",
      "XU (MOLE FRACTIONS)", 353, "' in columns 13-32, where its number field stands: a value that is not finite"},
+    // A digit beside an integer of a list, inside its field, gives a value
+    // that no item of the record takes: a pair code 73 was run as no role
+    // of a pair, a species flag 70 as a flag set.
+    {"PairCodeOutOfRange", "seed-h2-air", " IREVER      2 3 2 3 2 3 2 3 2 3 2 3 2 3 2 3 2 3 2 3 2 3 2 3 2 3 2 3\n",
+     " IREVER      2 3 2 3 2 3 2 3 2 3 2 3 2 3 2 3 2 3 2 3 273 2 3 2 3 2 3\n", "IREVER (PAIR FLAGS)", 333,
+     "item 52 holds 73 in columns 55-56, which is no value of it: write a pair code 1 to 5"},
+    {"SpeciesFlagOutOfRange", "seed-h2-air", " SPEC. Flags     1  1  0  0", " SPEC. Flags     1  1 70  0",
+     "SPEC. FLAGS", 348, "item 3 holds 70 in columns 22-24, which is no value of it: write 1 to 4 for a flagged species (*, +, > or $)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ValuesOutOfPlace, ::testing::ValuesIn(kOutOfPlace),
