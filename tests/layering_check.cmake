@@ -174,10 +174,11 @@ forbid(FILES diviva/fortio/* INCLUDES "^diviva/(util|linalg|newton|pchip|limex|d
 forbid(FILES diviva/util/* INCLUDES "^diviva/(linalg|newton|pchip|limex|dassl|eulex|physchem|ildm|grovix|continuation|problem)/")
 forbid(FILES diviva/linalg/* INCLUDES "^diviva/(newton|pchip|limex|dassl|eulex|physchem|ildm|grovix|continuation|problem)/")
 # The species and mechanism readers of physchem read sections of the problem
-# file, whose records are described once in diviva/problem/fort3.h: that
-# description (which includes nothing of ours) is all of problem/ they see.
+# file, whose records are described once in diviva/problem/fort3.h, the
+# codes of the IREVER records in diviva/problem/pairs.h: those descriptions
+# (which include nothing of ours) are all of problem/ they see.
 forbid(FILES diviva/physchem/* INCLUDES "^diviva/(linalg|newton|pchip|limex|dassl|eulex|ildm|grovix|continuation)/")
-forbid(FILES diviva/physchem/* INCLUDES "^diviva/problem/" EXCEPT "^diviva/problem/fort3\\.h$")
+forbid(FILES diviva/physchem/* INCLUDES "^diviva/problem/" EXCEPT "^diviva/problem/(fort3|pairs)\\.h$")
 # The programs use the library, not each other.
 forbid(FILES qelpre/* qelpre/*/* INCLUDES "^(qelsim|gui)/")
 forbid(FILES qelsim/* qelsim/*/* INCLUDES "^(qelpre|gui)/")
