@@ -493,7 +493,7 @@ void genopt(int numopt, ConfigWalk& config, int nfile6, int nfile3, const std::s
 
   // The two kinds of rate sensitivities exclude each other; the engine
   // would refuse them after the whole preprocessing.
-  if (opt::value(nopt, opt::kLSens) != 0 && opt::value(nopt, opt::kGSens) != 0) {
+  if (opt::rate_sensitivities_conflict(nopt)) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - OPTIONS LSEN,GSEN INCOMPATIBLE')");
     name_combination({opt::kLSens, opt::kGSens}, "give LSens. or GSens., not both");
     fortio::write(nfile6, "(3(' ','+++ Error in GENOPT +++',/))");

@@ -378,7 +378,7 @@ void horin1(ProblemHeader& header) {
   const int konise = opt::value(nopt, opt::kISens);
   bout.klsen = opt::value(nopt, opt::kLSens);
   bout.kgsen = opt::value(nopt, opt::kGSens);
-  if (bout.klsen != 0 && bout.kgsen != 0) {
+  if (opt::rate_sensitivities_conflict(nopt)) {
     fio::write(unit6, "('1',5X,'ERROR - OPTIONS LSEN,GSEN INCOMPATIBLE')");
     error_frame(unit6, me);
   }

@@ -161,6 +161,12 @@ constexpr bool sensitivities(const int* nopt) {
   return value(nopt, kISens) != 0 || value(nopt, kGSens) != 0 || value(nopt, kLSens) != 0;
 }
 
+// The two kinds of rate sensitivities exclude each other (both programs
+// refuse them together with "ERROR - OPTIONS LSEN,GSEN INCOMPATIBLE").
+constexpr bool rate_sensitivities_conflict(const int* nopt) {
+  return value(nopt, kLSens) != 0 && value(nopt, kGSens) != 0;
+}
+
 inline constexpr std::array<RefusedCombination, 10> kRefusedCombinations = {{
     // EULEX takes neither the algebraic rows of the zones nor the detonation
     // state.
