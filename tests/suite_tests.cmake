@@ -32,33 +32,31 @@ if(NOT _status EQUAL 0)
   message(FATAL_ERROR "${_program_name} --gtest_list_tests failed (${_status}):\n${_errors}")
 endif()
 
-# The listed tests of the form SUITE.CASE, as gtest filters (a test of a
-# parameter is listed as ctest names it, "SUITE.CASE/0  # GetParam() = 3").
-file(STRINGS "${LIST}" _list_lines)
-set(_optimised_only "")
-foreach(_line IN LISTS _list_lines)
-  if(_line MATCHES "^[ \t]*#" OR _line MATCHES "^[ \t]*$")
-    continue()
-  endif()
-  string(REGEX REPLACE "\\|.*" "" _name "${_line}")
-  string(REGEX REPLACE "  # .*" "" _name "${_name}")
-  string(STRIP "${_name}" _name)
-  if(_name MATCHES "\\.")
-    list(APPEND _optimised_only "${_name}")
-  endif()
-endforeach()
+# first_fields(FILE VAR): the first field (before "|") of every line of a
+# list, without remarks (#) and empty lines; a test of a parameter is named
+# as ctest names it ("SUITE.CASE/0  # GetParam() = 3"), and its comment is
+# left out.
+function(first_fields file var)
+  file(STRINGS "${file}" _lines)
+  set(_names "")
+  foreach(_line IN LISTS _lines)
+    if(_line MATCHES "^[ \t]*#" OR _line MATCHES "^[ \t]*$")
+      continue()
+    endif()
+    string(REGEX REPLACE "\\|.*" "" _name "${_line}")
+    string(REGEX REPLACE "  # .*" "" _name "${_name}")
+    string(STRIP "${_name}" _name)
+    list(APPEND _names "${_name}")
+  endforeach()
+  set(${var} "${_names}" PARENT_SCOPE)
+endfunction()
 
-# The suites that run case by case (SUITE | WHY).
-file(STRINGS "${SPLIT}" _split_lines)
-set(_split "")
-foreach(_line IN LISTS _split_lines)
-  if(_line MATCHES "^[ \t]*#" OR _line MATCHES "^[ \t]*$")
-    continue()
-  endif()
-  string(REGEX REPLACE "\\|.*" "" _name "${_line}")
-  string(STRIP "${_name}" _name)
-  list(APPEND _split "${_name}")
-endforeach()
+# The listed tests of the form SUITE.CASE, as gtest filters, and the suites
+# that run case by case (SUITE | WHY).
+first_fields("${LIST}" _listed)
+list(FILTER _listed INCLUDE REGEX "\\.")
+set(_optimised_only "${_listed}")
+first_fields("${SPLIT}" _split)
 
 # A line without indent opens a suite ("SUITE." or "SUITE.  # TypeParam =
 # ..."); an indented line is a case ("  CASE" or "  CASE  # GetParam() = ...").
