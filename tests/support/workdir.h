@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace qelkin::testing {
 
@@ -27,6 +29,19 @@ class WorkDir {
     dir_ = base / ("qelkin-test-" + std::to_string(rd()) + std::to_string(rd()));
     fs::create_directories(dir_);
     fs::current_path(dir_);
+    // The child of a death test in the "threadsafe" style runs the test
+    // again from its start and ends inside it, where no destructor runs:
+    // its folder goes at the child's exit.
+    if (!GTEST_FLAG_GET(internal_run_death_test).empty()) {
+      static std::vector<std::filesystem::path> child_dirs;
+      if (child_dirs.empty()) {
+        std::atexit([] {
+          std::error_code ignored;
+          for (const std::filesystem::path& d : child_dirs) std::filesystem::remove_all(d, ignored);
+        });
+      }
+      child_dirs.push_back(dir_);
+    }
   }
   ~WorkDir() {
     namespace fs = std::filesystem;
