@@ -2,7 +2,8 @@
 # ci_phases.sh [--cache DIR] [--keep] [COMMIT]: clones COMMIT of this
 # repository (default HEAD) into a scratch folder and runs .ci/run there as CI
 # does (CI=true), then prints the wall and processor time (user and system,
-# of every process the phase started) of each phase that scripts/test.sh
+# of every process the phase started) and the processes started (the
+# kernel's count) of each phase that scripts/test.sh
 # reports, and of the whole run, with the machine's number of cores and its
 # load before the run.
 #
@@ -39,10 +40,10 @@ status=0
   env CI=true CCACHE_DIR="$cache" bash "$work/clone/.ci/run" > "$log" 2>&1 || status=$?
 read -r wall user sys < "$work/whole.time"
 echo
-printf '%-24s %9s %12s\n' phase "wall (s)" "processor (s)"
-grep -a '^== [^:]*: wall [0-9]* s, processor [0-9]* s$' "$log" |
-  sed -E 's/^== (.*): wall ([0-9]+) s, processor ([0-9]+) s$/\1|\2|\3/' |
-  while IFS='|' read -r name w p; do printf '%-24s %9s %12s\n' "$name" "$w" "$p"; done
+printf '%-24s %9s %12s %10s\n' phase "wall (s)" "processor (s)" processes
+grep -a '^== [^:]*: wall [0-9]* s, processor [0-9]* s\(, processes [0-9]*\)\?$' "$log" |
+  sed -E 's/^== (.*): wall ([0-9]+) s, processor ([0-9]+) s(, processes ([0-9]+))?$/\1|\2|\3|\5/' |
+  while IFS='|' read -r name w p n; do printf '%-24s %9s %12s %10s\n' "$name" "$w" "$p" "${n:--}"; done
 awk -v w="$wall" -v u="$user" -v s="$sys" \
   'BEGIN { printf "%-24s %9.0f %12.0f  (%.1f min wall, %.1f processor-min)\n", "whole run", w, u + s, w / 60, (u + s) / 60 }'
 if [ "$status" -ne 0 ]; then

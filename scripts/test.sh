@@ -4,7 +4,7 @@
 # UndefinedBehaviorSanitizer, every test but the long numerical studies that
 # tests/optimised_only.txt names (a shorter case of each runs there), the
 # cases of a GoogleTest suite in one process; then fuzzes the readers.  Each
-# phase ends with a line "== PHASE: wall W s, processor P s"
+# phase ends with a line "== PHASE: wall W s, processor P s, processes N"
 # (bench/ci_phases.sh collects them from a clean clone).
 #
 # Both builds are configured with the tests and the front end on, whatever
@@ -17,9 +17,10 @@ jobs=$(nproc)
 # The front-end tests run headless.
 export QT_QPA_PLATFORM=offscreen
 
-# phase NAME COMMAND...: runs COMMAND and prints the wall time and the
-# processor time (user and system, of every process it started) it took:
-# "== NAME: wall W s, processor P s".  bench/ci_phases.sh collects these
+# phase NAME COMMAND...: runs COMMAND and prints the wall time, the
+# processor time (user and system, of every process it started) it took and
+# the processes started meanwhile: "== NAME: wall W s, processor P s,
+# processes N".  bench/ci_phases.sh collects these
 # lines.  The processor time is read with the shell's own `times`, in this
 # shell: a subshell would count only its own children.
 # Temporary files in memory where the machine allows (scripts/fast-tmp.sh).
@@ -29,15 +30,18 @@ trap 'rm -f "$times_file"; [ -z "$fast_tmp" ] || rm -rf "$fast_tmp"' EXIT
 child_cpu() {
   awk 'NR == 2 { s = 0; for (i = 1; i <= 2; ++i) { split($i, p, /[ms]/); s += p[1] * 60 + p[2] } printf "%.1f", s }' "$times_file"
 }
+# The kernel's count of processes started since boot (/proc/stat), for the
+# number a phase started: read on a quiet machine, it is the phase's own.
+forks() { awk '$1 == "processes" { print $2 }' /proc/stat 2>/dev/null || echo 0; }
 phase() {
-  local name=$1 t0 t1 c0 c1 status=0
+  local name=$1 t0 t1 c0 c1 f0 f1 status=0
   shift
   echo "== $name"
-  times > "$times_file"; c0=$(child_cpu); t0=$(date +%s.%N)
+  times > "$times_file"; c0=$(child_cpu); t0=$(date +%s.%N); f0=$(forks)
   "$@" || status=$?
-  t1=$(date +%s.%N); times > "$times_file"; c1=$(child_cpu)
-  awk -v n="$name" -v t0="$t0" -v t1="$t1" -v c0="$c0" -v c1="$c1" \
-    'BEGIN { printf "== %s: wall %.0f s, processor %.0f s\n", n, t1 - t0, c1 - c0 }'
+  f1=$(forks); t1=$(date +%s.%N); times > "$times_file"; c1=$(child_cpu)
+  awk -v n="$name" -v t0="$t0" -v t1="$t1" -v c0="$c0" -v c1="$c1" -v p=$((f1 - f0)) \
+    'BEGIN { printf "== %s: wall %.0f s, processor %.0f s, processes %d\n", n, t1 - t0, c1 - c0, p }'
   return $status
 }
 
