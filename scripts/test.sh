@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs the tests twice: every test
-# in an optimised build, then, in a debug build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, every test but the long numerical studies that
-# tests/optimised_only.txt names (a shorter case of each runs there), the
-# cases of a GoogleTest suite in one process; then fuzzes the readers.  Each
-# phase ends with a line "== PHASE: wall W s, processor P s, processes N"
-# (bench/ci_phases.sh collects them from a clean clone).
+# Installs what is missing, then builds and runs every test once: the long
+# numerical studies that tests/optimised_only.txt names (and the hand slips
+# of qelpre_mutations over their larger sample) in an optimised build that
+# holds these alone (QELKIN_TEST_SCOPE=studies), then every other test in a
+# debug build with AddressSanitizer and UndefinedBehaviorSanitizer (a
+# shorter case of each study runs there), the cases of a GoogleTest suite in
+# one process; then fuzzes the readers.  Each phase ends with a line
+# "== PHASE: wall W s, processor P s, processes N" (bench/ci_phases.sh
+# collects them from a clean clone).
 #
-# Both builds are configured with the tests and the front end on, whatever
-# an earlier configuration of the same folder chose (scripts/run-example.sh
-# builds build/release without tests), and a suite that finds no tests
-# fails.
+# Both builds are configured with their tests on, whatever an earlier
+# configuration of the same folder chose (scripts/run-example.sh builds
+# build/release without tests), and a suite that finds no tests fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -53,34 +54,33 @@ phase "installation" bash "$top/scripts/install-deps.sh"
 optimised_only=$(bash "$top/tests/optimised_only.sh" pattern)
 [ -n "$optimised_only" ] || { echo "tests/optimised_only.txt names no test"; exit 1; }
 
-# What the optimised run printed, kept for the times of its tests.
-release_log=$top/build/release/Testing/Temporary/ci-tests.log
 optimised_tests() {
-  mkdir -p "$(dirname "$release_log")"
-  (cd "$top/build/release" && ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 600 -O "$release_log")
+  (cd "$top/build/release" && ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 600)
 }
 sanitizer_tests() {
   # The sanitizer build runs a GoogleTest suite as one test, "PROGRAM:SUITE.*"
-  # (tests/suite_tests.cmake).  Its time is taken as the sum of the times of
-  # the suite's cases in the optimised run (tests/suite_costs.awk): with these
-  # times ctest starts the longest first, and the run does not wait at its
-  # end for a long test that started last.  A folder that has timed its own
-  # run keeps its times.
+  # (tests/suite_tests.cmake).  The times of an earlier sanitizer run
+  # (tests/sanitizer_times.txt, what its ctest printed; tests/suite_costs.awk
+  # reads it) order the run: ctest starts the longest first, and the run
+  # does not wait at its end for a long test that started last.  A test
+  # without a time runs as it comes; a folder that has timed its own run
+  # keeps its times.
   local san=$top/build/sanitize
   local san_costs=$san/Testing/Temporary/CTestCostData.txt
-  if [ ! -s "$san_costs" ] && [ -s "$release_log" ]; then
+  local times=$top/tests/sanitizer_times.txt
+  if [ ! -s "$san_costs" ] && [ -s "$times" ]; then
     mkdir -p "$(dirname "$san_costs")"
     (cd "$san" && ctest -N) | sed -n 's/^ *Test *#[0-9]*: //p' |
-      awk -f "$top/tests/suite_costs.awk" "$release_log" - > "$san_costs"
+      awk -f "$top/tests/suite_costs.awk" "$times" - > "$san_costs"
   fi
   (cd "$san" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
      ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 900 -E "$optimised_only")
 }
 
 phase "optimised build" bash "$top/scripts/build.sh" "$top/build/release" \
-  -DCMAKE_BUILD_TYPE=Release -DQELKIN_TESTS=ON -DQELKIN_GUI=ON
+  -DCMAKE_BUILD_TYPE=Release -DQELKIN_TESTS=ON -DQELKIN_TEST_SCOPE=studies -DQELKIN_GUI=OFF
 phase "optimised tests" optimised_tests
 phase "sanitizer build" bash "$top/scripts/build.sh" "$top/build/sanitize" \
-  -DCMAKE_BUILD_TYPE=Debug -DQELKIN_SANITIZE=ON -DQELKIN_TESTS=ON -DQELKIN_GUI=ON
+  -DCMAKE_BUILD_TYPE=Debug -DQELKIN_SANITIZE=ON -DQELKIN_TESTS=ON -DQELKIN_TEST_SCOPE=all -DQELKIN_GUI=ON
 phase "sanitizer tests" sanitizer_tests
 phase "fuzzing" bash "$top/scripts/fuzz.sh"

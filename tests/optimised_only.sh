@@ -12,6 +12,9 @@
 #   test (tests/suite_tests.cmake), a case is a test of the build as the
 #   suite's list of cases (tests/*_suites_cases.txt) names it, and a listed
 #   case must be left out of its suite, a shorter case run there.
+# optimised_only.sh check-studies BUILD: every line of the list names a test
+#   of the build in BUILD, a build of the studies alone (its shorter tests
+#   run in the other build, where "check" holds them).
 #
 # A line of the list: NAME | SHORTER | WHY.  Lines that begin with # and
 # empty lines are passed over.
@@ -56,8 +59,20 @@ case ${1:-} in
     [ "$bad" -eq 0 ] && echo "optimised_only.txt: $count tests, each with its shorter test under the sanitizers"
     exit "$bad"
     ;;
+  check-studies)
+    build=$2
+    names=$(cd "$build" && ctest -N | sed -n 's/^ *Test *#[0-9]*: //p')
+    bad=0 count=0
+    while IFS=$'\t' read -r name shorter why fields; do
+      count=$((count + 1))
+      grep -qxF -- "$name" <<<"$names" || { echo "optimised_only.txt: $name is no test of $build (a GoogleTest case: is its program in QELKIN_STUDY_PROGRAMS of tests/CMakeLists.txt?)"; bad=1; }
+    done < <(entries)
+    [ "$count" -gt 0 ] || { echo "optimised_only.txt names no test"; bad=1; }
+    [ "$bad" -eq 0 ] && echo "optimised_only.txt: $count tests, each a test of $build"
+    exit "$bad"
+    ;;
   *)
-    echo "usage: optimised_only.sh pattern | check BUILD" >&2
+    echo "usage: optimised_only.sh pattern | check BUILD | check-studies BUILD" >&2
     exit 2
     ;;
 esac

@@ -15,8 +15,14 @@
 # A suite that SPLIT (case_by_case.txt) names runs case by case instead,
 # "PROGRAM:SUITE.CASE": its cases would make the run's longest test by far.
 #
+# With SCOPE "studies" (a build of the optimised-only studies alone) the
+# listed cases alone are written, each a test of its own named as the list
+# (and ctest's discovery) names it, "SUITE.CASE" or "SUITE.CASE/P  #
+# GetParam() = ...".
+#
 # cmake -DPROGRAM=<path> -DOUT=<file.cmake> -DLIST=<optimised_only.txt>
-#       -DSPLIT=<case_by_case.txt> -DWORKDIR=<folder> -P suite_tests.cmake
+#       -DSPLIT=<case_by_case.txt> -DWORKDIR=<folder> [-DSCOPE=all|studies]
+#       -P suite_tests.cmake
 foreach(_var PROGRAM OUT LIST SPLIT WORKDIR)
   if(NOT DEFINED ${_var})
     message(FATAL_ERROR "suite_tests.cmake: ${_var} is not given")
@@ -63,6 +69,7 @@ first_fields("${SPLIT}" _split)
 string(REPLACE ";" "\\;" _listing "${_listing}")
 string(REPLACE "\n" ";" _lines "${_listing}")
 set(_suites "")
+set(_studies "")
 set(_suite "")
 set(_count 0)
 set(_cases_text "")
@@ -80,6 +87,8 @@ foreach(_line IN LISTS _lines)
     list(FIND _optimised_only "${_full}" _at)
     if(_at GREATER -1)
       list(APPEND _left_${_suite_key} "${_full}")
+      list(APPEND _studies "${_full}")
+      set(_shown_of_${_full} "${_suite}.${_shown}")
       string(APPEND _cases_text "optimised only\t${_suite}.${_shown}\n")
     else()
       math(EXPR _run_${_suite_key} "${_run_${_suite_key}} + 1")
@@ -104,6 +113,15 @@ if(NOT _suites)
 endif()
 
 set(_text "# Made by suite_tests.cmake from ${_program_name} --gtest_list_tests.\n")
+if(SCOPE STREQUAL "studies")
+  foreach(_case IN LISTS _studies)
+    set(_name "${_shown_of_${_case}}")
+    string(APPEND _text
+      "add_test([==[${_name}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${_case}]==])\n"
+      "set_tests_properties([==[${_name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==])\n")
+  endforeach()
+  set(_suites "")
+endif()
 foreach(_suite_key IN LISTS _suites)
   set(_suite "${_name_${_suite_key}}")
   if(_run_${_suite_key} EQUAL 0)

@@ -7,6 +7,16 @@ execute_process(COMMAND ${CMAKE_CTEST_COMMAND} -N WORKING_DIRECTORY ${BUILD}
 if(NOT _status EQUAL 0)
   message(FATAL_ERROR "ctest -N failed in ${BUILD}")
 endif()
+# A build that runs a GoogleTest suite as one test lists its cases in
+# *_suites_cases.txt (suite_tests.cmake): they are read as ctest would list them.
+file(GLOB_RECURSE _case_files ${BUILD}/*_suites_cases.txt)
+foreach(_file IN LISTS _case_files)
+  file(STRINGS ${_file} _cases)
+  foreach(_case IN LISTS _cases)
+    string(REGEX REPLACE "^[^\t]*\t" "" _case "${_case}")
+    string(APPEND _listed "\n  Test #0: ${_case}")
+  endforeach()
+endforeach()
 string(REGEX MATCHALL "Test +#[0-9]+: [^\n]*-byte object[^\n]*" _unnamed "${_listed}")
 list(LENGTH _unnamed _n)
 if(_n GREATER 0)

@@ -1,6 +1,9 @@
 # Test programs of their own whose tests make their problem files with the
 # built preprocessor.
 function(qelsim_preprocessor_test name folder)
+  if(NOT _all_tests AND NOT ${name} IN_LIST QELKIN_STUDY_PROGRAMS)
+    return()
+  endif()
   file(GLOB _src CONFIGURE_DEPENDS ${_dir}/${folder}/*_test.cpp)
   if(NOT _src)
     return()
