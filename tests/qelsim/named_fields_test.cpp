@@ -40,6 +40,7 @@
 #include "qelsim/reactor/engine.h"
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim_support.h"
+#include "support/folders.h"
 #include "support/workdir.h"
 
 namespace {
@@ -968,7 +969,7 @@ class NamedFields : public qt::EngineTest, public ::testing::WithParamInterface<
     engine_names = &names_;
     header_species = 0;
     header_options.fill(0);
-    const fs::path h2 = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
+    const fs::path h2 = fs::path(qelkin::testing::source_dir()) / "examples" / "h2-air";
     for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(h2 / f, f);
     if (!GetParam().mechanism.empty()) qelkin::testing::write_file("fort.4", GetParam().mechanism);
     if (!GetParam().transport.empty()) qelkin::testing::write_file("fort.1", GetParam().transport);
@@ -1059,7 +1060,7 @@ INSTANTIATE_TEST_SUITE_P(ProblemFile, NamedFields, ::testing::ValuesIn(cases()),
 // prints them, and fails for a field that has neither a row nor a place in
 // that list, or both.
 TEST(NamedFieldsTable, NamesEveryFieldOfTheProblemFile) {
-  std::ifstream in(std::string(QELKIN_SOURCE_DIR) + "/diviva/problem/fort3.h");
+  std::ifstream in(qelkin::testing::source_dir() + "/diviva/problem/fort3.h");
   std::stringstream text;
   text << in.rdbuf();
   const std::string header = text.str();

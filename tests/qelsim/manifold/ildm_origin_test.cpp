@@ -8,6 +8,7 @@
 // nothing is said.  Whole runs of the built programs on
 // examples/h2-air-ildm (fort.2.1d).
 
+#include "support/folders.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,7 +40,7 @@ struct OriginCase {
 void PrintTo(const OriginCase& c, std::ostream* os) { *os << c.what; }
 
 std::string changed(const OriginCase& c) {
-  const fs::path ex = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air-ildm" / "fort.2.1d";
+  const fs::path ex = fs::path(qelkin::testing::source_dir()) / "examples" / "h2-air-ildm" / "fort.2.1d";
   std::istringstream in(read_file(ex.string()));
   std::ostringstream out;
   bool inside = false;
@@ -60,7 +61,7 @@ class IldmOrigin : public ::testing::TestWithParam<OriginCase> {};
 TEST_P(IldmOrigin, AMissingElementIsNamed) {
   const OriginCase& c = GetParam();
   qelkin::testing::WorkDir wd;
-  const fs::path h2_air = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
+  const fs::path h2_air = fs::path(qelkin::testing::source_dir()) / "examples" / "h2-air";
   qelkin::testing::ProgramsRun r = qelkin::testing::run_programs(h2_air, changed(c));
   if (*c.expected == '\0') {
     ASSERT_EQ(r.pre, 0) << r.listing;

@@ -27,6 +27,7 @@
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
 #include "support/capture.h"
+#include "support/folders.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -581,12 +582,12 @@ class HydrogenAirGrid : public qelsim::testing::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     saved_mix_ = qs::bmix;
-    const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air/";
+    const std::string ex = qelkin::testing::source_dir() + "/examples/h2-air/";
     qelkin::testing::write_file("fort.2",
-                                qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/manifold/simman/h2air_tgilm.conf"));
+                                qelkin::testing::read_file(qelkin::testing::test_dir() + "/manifold/simman/h2air_tgilm.conf"));
     qelkin::testing::write_file("fort.4", qelkin::testing::read_file(ex + "fort.4"));
     qelkin::testing::write_file("fort.9", qelkin::testing::read_file(ex + "fort.9"));
-    const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+    const std::string exe = qelkin::testing::binary_dir() + "/qelpre/qelpre";
     const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
     ASSERT_EQ(rc, 0) << qelkin::testing::read_file("pre.txt");
     qelsim::testing::with_listing("header.txt", [&] {
@@ -753,12 +754,12 @@ TEST_F(HydrogenAirGrid, EngineRunsTheStageAfterTheDataSet) {
 // specific mole numbers of the species, where these nodes are up to 4.5
 // mol/kg from equilibrium) of the polyline through the ILDM's vertices.
 TEST_F(HydrogenAirGrid, NearEquilibriumTheGridLiesOnTheOneDimensionalIldm) {
-  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/";
+  const std::string ex = qelkin::testing::source_dir() + "/examples/";
   std::filesystem::create_directory("ildm");
   qelkin::testing::write_file("ildm/fort.2", qelkin::testing::read_file(ex + "h2-air-ildm/fort.2.1d"));
   qelkin::testing::write_file("ildm/fort.4", qelkin::testing::read_file(ex + "h2-air/fort.4"));
   qelkin::testing::write_file("ildm/fort.9", qelkin::testing::read_file(ex + "h2-air/fort.9"));
-  const std::string bin = std::string(QELKIN_BINARY_DIR);
+  const std::string bin = qelkin::testing::binary_dir();
   const int rc = std::system(("cd ildm && " + bin + "/qelpre/qelpre > pre.txt 2>&1 < /dev/null && " + bin +
                               "/qelsim/qelsim > sim.txt 2>&1 < /dev/null")
                                  .c_str());
