@@ -22,6 +22,7 @@
 #include "qelsim/program.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
+#include "tests/support/folders.h"
 
 namespace {
 
@@ -52,12 +53,12 @@ std::string slurp(const fs::path& p) {
 fs::path prepare() {
   const fs::path dir = fs::temp_directory_path() / "qelsim-bench-ildm2d";
   fs::create_directories(dir);
-  const fs::path src = QELKIN_SOURCE_DIR;
+  const fs::path src = qelkin::testing::source_dir();
   std::ofstream(dir / "fort.2") << slurp(src / "examples/h2-air-ildm/fort.2.2d");
   std::ofstream(dir / "fort.4") << slurp(src / "examples/h2-air/fort.4");
   std::ofstream(dir / "fort.9") << slurp(src / "examples/h2-air/fort.9");
   const std::string cmd =
-      "cd '" + dir.string() + "' && '" + std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre' > pre.txt 2>&1 < /dev/null";
+      "cd '" + dir.string() + "' && '" + qelkin::testing::binary_dir() + "/qelpre/qelpre' > pre.txt 2>&1 < /dev/null";
   if (std::system(cmd.c_str()) != 0) return {};
   return dir;
 }

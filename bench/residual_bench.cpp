@@ -28,6 +28,7 @@
 #include "qelsim/chemlink.h"
 #include "qelsim/files.h"
 #include "qelsim/program.h"
+#include "tests/support/folders.h"
 
 namespace {
 
@@ -46,9 +47,9 @@ Mechanism load(const std::string& example) {
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(dir);
   fs::create_directories(dir);
-  const fs::path src = fs::path(QELKIN_SOURCE_DIR) / "examples" / example;
+  const fs::path src = fs::path(qelkin::testing::source_dir()) / "examples" / example;
   for (const char* f : {"fort.2", "fort.4", "fort.9"}) fs::copy_file(src / f, dir / f);
-  const std::string cmd = "cd '" + dir.string() + "' && '" + QELKIN_BINARY_DIR + "/qelpre/qelpre' </dev/null >qelpre.log 2>&1";
+  const std::string cmd = "cd '" + dir.string() + "' && '" + qelkin::testing::binary_dir() + "/qelpre/qelpre' </dev/null >qelpre.log 2>&1";
   if (std::system(cmd.c_str()) != 0) return m;
   fs::current_path(dir);
   using namespace qelsim;

@@ -37,6 +37,20 @@ using fio::IoStat;
 Bnue bnue;
 Btnu btnu;
 
+// LIMEX right-hand side of the detailed trajectories: the manifold source
+// term (with its relaxation towards the mixing point).  An equilibrium
+// constant of 0 refuses the evaluation (the guard); a failed conversion is
+// not passed on: trajectories from the domain's boundary cross states whose
+// concentrations lie a rounding below zero, where the conversion fails, and
+// refusing those cut LIMEX's steps until a trajectory overran its points.
+void trarig(int n, int /*nzv*/, double t, const double* y, double* f, double* /*b*/, int* /*ir*/, int* /*ic*/,
+            double* rpar, int* ipar, int& ifcn, int* /*iwu*/) {
+  TrialEvaluation trial;
+  int own = 0;
+  mansrc.rhs(n, t, y, f, rpar, ipar, own);
+  trial.tell_limex(ifcn);
+}
+
 namespace {
 
 constexpr int kNvm = 20;     // polytope vertices
@@ -53,20 +67,6 @@ const char* const kFmtPoint = "(1x,1pe20.13,7(1x,1PE9.2))";
 
 std::span<const double> words(const double* p, int n) {
   return std::span<const double>(p, static_cast<std::size_t>(std::max(n, 0)));
-}
-
-// LIMEX right-hand side of the detailed trajectories: the manifold source
-// term (with its relaxation towards the mixing point).  An equilibrium
-// constant of 0 refuses the evaluation (the guard); a failed conversion is
-// not passed on: trajectories from the domain's boundary cross states whose
-// concentrations lie a rounding below zero, where the conversion fails, and
-// refusing those cut LIMEX's steps until a trajectory overran its points.
-void trarig(int n, int /*nzv*/, double t, const double* y, double* f, double* /*b*/, int* /*ir*/, int* /*ic*/,
-            double* rpar, int* ipar, int& ifcn, int* /*iwu*/) {
-  TrialEvaluation trial;
-  int own = 0;
-  mansrc.rhs(n, t, y, f, rpar, ipar, own);
-  trial.tell_limex(ifcn);
 }
 
 // Settings of one LIMEX integration of the manifold stages.

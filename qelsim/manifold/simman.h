@@ -105,6 +105,10 @@ void rxnsim(int job, int n, int nt3, int nhpw, double tend, const double* y0, do
             int lrw, double* rw, int* ipar, double* prop, int nomax, int& nout, double* tsto, int ld, double* psto,
             double* rsto, int ipr, int msgfil);
 
+// Right-hand side of the detailed trajectories (LIMEX): the source term of
+// mansrc, each evaluation a trial (qelsim/trial.h).
+void trarig(int n, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar,
+            int* ipar, int& ifcn, int* iwu);
 // Right-hand side of the reduced model; RPAR is the property grid.
 void simrig(int n, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar,
             int* ipar, int& ifcn, int* iwu);

@@ -14,6 +14,7 @@
 
 #include "diviva/continuation/continuation.h"
 #include "diviva/fortio/fortio.h"
+#include "support/folders.h"
 #include "support/workdir.h"
 
 namespace {
@@ -424,7 +425,7 @@ class DatoutTest : public InWorkDir {
     diviva::datout(nvar, maxnod, nod.data(), maxsim, sim.data(), xn.data(), 3, 1, kDat);
   }
   static std::string golden(const std::string& name) {
-    return read_file(std::filesystem::path(QELKIN_TEST_DIR) / "golden" / name);
+    return read_file(std::filesystem::path(qelkin::testing::test_dir()) / "golden" / name);
   }
 };
 

@@ -20,13 +20,14 @@
 #include "diviva/problem/wall.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/steps.h"
+#include "support/folders.h"
 
 namespace {
 
 namespace kw = qelpre::keywords;
 
 std::string read_guide(const std::string& name) {
-  std::ifstream in(std::string(QELKIN_SOURCE_DIR) + "/docs/" + name);
+  std::ifstream in(qelkin::testing::source_dir() + "/docs/" + name);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();

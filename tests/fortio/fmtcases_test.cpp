@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "support/folders.h"
 #include "support/workdir.h"
 #include "twin.h"
 
@@ -90,7 +91,7 @@ std::string slurp(const fs::path& p) {
 class CaseTable : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CaseTable, MatchesTheFortranRuntime) {
-  fs::path dir = fs::path(QELKIN_TEST_DIR) / "cases";
+  fs::path dir = fs::path(qelkin::testing::test_dir()) / "cases";
   std::string cases = slurp(dir / (GetParam() + ".cases"));
   std::string expected = slurp(dir / (GetParam() + ".expected"));
   ASSERT_FALSE(cases.empty());

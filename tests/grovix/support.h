@@ -10,6 +10,7 @@
 #include "diviva/grovix/grovix.h"
 #include "diviva/grovix/window.h"
 #include "support/capture.h"
+#include "support/folders.h"
 #include "support/workdir.h"
 
 namespace grovix_test {
@@ -40,7 +41,7 @@ class Grovix : public qelkin::testing::InWorkDir {
 };
 
 inline std::string golden(const std::string& name) {
-  return qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/data/" + name);
+  return qelkin::testing::read_file(qelkin::testing::test_dir() + "/data/" + name);
 }
 
 }  // namespace grovix_test

@@ -7,6 +7,7 @@
 
 #include "gui/core/options.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/support/folders.h"
 
 using namespace qelgui;
 using qelgui_test::LogCapture;
@@ -120,7 +121,7 @@ class CatalogueTest : public QObject {
   void labelsCarryTheUnitsOfTheGuide() {
     QFETCH(QString, option);
     QFETCH(QString, key);
-    QFile guide(QStringLiteral(QELKIN_SOURCE_DIR "/docs/configuration.md"));
+    QFile guide(QString::fromStdString(qelkin::testing::source_dir() + "/docs/configuration.md"));
     QVERIFY(guide.open(QIODevice::ReadOnly));
     // The first table row of the key: | `KEY` | meaning | unit | ...
     QString unit, meaning;

@@ -36,6 +36,7 @@
 #include "gui/window/mainwindow.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/page_support.h"
+#include "tests/support/folders.h"
 
 using namespace qelgui;
 
@@ -412,7 +413,7 @@ class EditsTest : public QObject {
   // file was refused whole, with "14 nodes , more than the file holds".)
   void aFileCutInsideTheOptionRecordsKeepsItsCompleteRecords() {
     // A project of the bundled scheme, as the user makes it on the Home page.
-    const QVector<Scheme*> bundled = Scheme::loadAll(QStringLiteral(QELKIN_BINARY_DIR "/gui/schemes.dat"), opts);
+    const QVector<Scheme*> bundled = Scheme::loadAll(QString::fromStdString(qelkin::testing::binary_dir() + "/gui/schemes.dat"), opts);
     QCOMPARE(bundled.size(), 1);
     Project made(opts);
     made.newProject(bundled[0]);

@@ -18,13 +18,14 @@
 #include "gui/pages/settings.h"
 #include "gui/widgets/optiontree.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/support/folders.h"
 
 using namespace qelgui;
 using qelgui_test::LogCapture;
 
 namespace {
 
-const QString kBuilt = QStringLiteral(QELKIN_BINARY_DIR "/gui/schemes.dat");
+const QString kBuilt = QString::fromStdString(qelkin::testing::binary_dir() + "/gui/schemes.dat");
 
 // The fort.2 line of one condition ("TEND    =    1.0E-3 ").
 QString conditionLine(const Project& p, const QString& item) {

@@ -17,10 +17,9 @@ if(TARGET qelgui_core)
     set_target_properties(${_target} PROPERTIES AUTOMOC ON
       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/gui/${_name})
     target_include_directories(${_target} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_compile_definitions(${_target} PRIVATE
-      QELKIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      QELKIN_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"
-      QELKIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    # The folders are found when the program runs (tests/support/folders.h).
+    file(RELATIVE_PATH _subdir ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR})
+    target_compile_definitions(${_target} PRIVATE QELKIN_TEST_SUBDIR="${_subdir}")
     if(_name IN_LIST _gui_core_tests)
       target_link_libraries(${_target} PRIVATE qelgui_core Qt6::Test)
     else()

@@ -34,6 +34,7 @@
 #include "gui/core/project.h"
 #include "gui/core/scheme.h"
 #include "gui/core/translation.h"
+#include "tests/support/folders.h"
 
 namespace qelgui_test {
 
@@ -332,7 +333,7 @@ class PrivateFolders {
 inline void startFrontEndTests(const QString& dir) {
   qputenv("TMPDIR", QFile::encodeName(dir));
   QCoreApplication::setApplicationName(QStringLiteral("Qelkin GUI"));
-  qelgui::Options::setExecutorFolder(QStringLiteral(QELKIN_BINARY_DIR "/gui"));
+  qelgui::Options::setExecutorFolder(QString::fromStdString(qelkin::testing::binary_dir() + "/gui"));
 }
 
 // While it lives, this thread's file permissions bind it as they bind an
@@ -441,9 +442,8 @@ class FrontEndSession {
   bool madeSchemes_ = false;
 };
 
-#ifdef QELKIN_SOURCE_DIR
 inline QString h2AirExample(const char* name) {
-  return QString::fromLatin1(readAll(QStringLiteral(QELKIN_SOURCE_DIR "/examples/h2-air/") + QLatin1String(name)));
+  return QString::fromLatin1(readAll(QString::fromStdString(qelkin::testing::source_dir() + "/examples/h2-air/") + QLatin1String(name)));
 }
 
 // An option node of value under g (enabled, as the user's are).
@@ -495,9 +495,7 @@ inline bool addH2AirIgnition(qelgui::Scheme& s) {
   return s.setExtra(QStringLiteral("MECHANISM"), h2AirExample("fort.4")) &&
          s.setExtra(QStringLiteral("THERM"), h2AirExample("fort.9"));
 }
-#endif
 
-#ifdef QELKIN_BINARY_DIR
 // The built preprocessor run in DIR on the file texts of a scheme or project.
 struct QelpreRun {
   bool started = false;
@@ -519,7 +517,7 @@ QelpreRun runQelpre(const WithExtras& project, const QString& dir) {
   QProcess qelpre;
   qelpre.setWorkingDirectory(dir);
   qelpre.setStandardInputFile(QProcess::nullDevice());
-  qelpre.start(QStringLiteral(QELKIN_BINARY_DIR "/qelpre/qelpre"), {});
+  qelpre.start(QString::fromStdString(qelkin::testing::binary_dir() + "/qelpre/qelpre"), {});
   run.started = qelpre.waitForStarted();
   if (!run.started || !qelpre.waitForFinished(120000)) return run;
   run.normalExit = qelpre.exitStatus() == QProcess::NormalExit;
@@ -528,17 +526,12 @@ QelpreRun runQelpre(const WithExtras& project, const QString& dir) {
   run.fort3 = QString::fromLatin1(readAll(QDir(dir).filePath(QStringLiteral("fort.3"))));
   return run;
 }
-#endif
 
 }  // namespace qelgui_test
 
 // The programs of the build are the ones a run starts, wherever the test
 // program is.
-#ifdef QELKIN_BINARY_DIR
-#define QELGUI_TEST_EXECUTORS() qelgui::Options::setExecutorFolder(QStringLiteral(QELKIN_BINARY_DIR "/gui"))
-#else
-#define QELGUI_TEST_EXECUTORS() (void)0
-#endif
+#define QELGUI_TEST_EXECUTORS() qelgui::Options::setExecutorFolder(QString::fromStdString(qelkin::testing::binary_dir() + "/gui"))
 
 #define QELGUI_TEST_MAIN(TestClass)                                                      \
   int main(int argc, char** argv) {                                                      \

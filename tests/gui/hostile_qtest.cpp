@@ -8,6 +8,7 @@
 #include "gui/core/options.h"
 #include "gui/core/project.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/support/folders.h"
 
 using namespace qelgui;
 using qelgui_test::LogCapture;
@@ -15,7 +16,7 @@ using qelgui_test::LogCapture;
 namespace {
 
 QByteArray fixture(const char* name) {
-  const QByteArray bytes = qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/hostile/") + name);
+  const QByteArray bytes = qelgui_test::readAll(QString::fromStdString(qelkin::testing::test_dir() + "/fixtures/hostile/") + name);
   if (bytes.isEmpty()) qFatal("fixture %s missing", name);
   return bytes;
 }
@@ -40,7 +41,7 @@ class HostileTest : public QObject {
   // then overflowed the stack when the project was saved.)
   void treeDeeperThanTheProgramHandles() {
     LogCapture log;
-    const QVector<Scheme*> read = Scheme::loadAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/hostile/deep_tree.qelkin"), opts);
+    const QVector<Scheme*> read = Scheme::loadAll(QString::fromStdString(qelkin::testing::test_dir() + "/fixtures/hostile/deep_tree.qelkin"), opts);
     QCOMPARE(read.size(), 1);
     int depth = 0;
     for (const QVector<SchemeNode*>* level = &read[0]->getNodes(); !level->isEmpty(); level = &level->first()->children) {
@@ -74,7 +75,7 @@ class HostileTest : public QObject {
   void nodesWithTheSameNumber() {
     LogCapture log;
     Project p(opts);
-    QVERIFY(p.load(QStringLiteral(QELKIN_TEST_DIR "/fixtures/hostile/same_numbers.qelkin")));
+    QVERIFY(p.load(QString::fromStdString(qelkin::testing::test_dir() + "/fixtures/hostile/same_numbers.qelkin")));
     QCOMPARE(p.getNodes().size(), 1);
     const SchemeNode* first = p.getNodes()[0];
     QCOMPARE(first->name, QStringLiteral("first"));
@@ -101,7 +102,7 @@ class HostileTest : public QObject {
   // catalogue file of that name: the catalogue's extra was added beside it,
   // and the saved copy then read back with the catalogue's text in its place.
   void extraNamedInSmallLetters() {
-    const QString input = QStringLiteral(QELKIN_TEST_DIR "/fixtures/hostile/lower_case_extra.qelkin");
+    const QString input = QString::fromStdString(qelkin::testing::test_dir() + "/fixtures/hostile/lower_case_extra.qelkin");
     QVector<Scheme*> read = Scheme::loadAll(input, opts);
     QCOMPARE(read.size(), 1);
     const auto kept = [](const Scheme& s) {

@@ -31,6 +31,7 @@
 #include "gui/pages/simulator.h"
 #include "gui/pages/starter.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/support/folders.h"
 
 using namespace qelgui;
 
@@ -185,7 +186,7 @@ class MainWindowTest : public QObject {
     p->generateFiles();
     w.updateProject();
     qelgui_test::loadResultTable(*p, p->getPath(),
-                                 qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt")));
+                                 qelgui_test::readAll(QString::fromStdString(qelkin::testing::test_dir() + "/fixtures/h2air_fort29.txt")));
     QString blocks;
     for (int i = 0; i < 65; ++i) blocks += QStringLiteral(">DATA\n> TIME (S)  1.0E-04   1.0E-04\n 1.0\n<\n");
     p->addExtra(QStringLiteral("COMPUT_DATA"), blocks);
@@ -223,7 +224,7 @@ class MainWindowTest : public QObject {
     QVERIFY(qelgui_test::nitrogenProjectIn(w, QStringLiteral("running")));
     const QString engine =
         qelgui_test::writeScript(QDir(p->getPath()).filePath(QStringLiteral("engine.sh")),
-                                 "cp '" QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt' fort.29\nexec sleep 60\n");
+                                 ("cp '" + qelkin::testing::test_dir() + "/fixtures/h2air_fort29.txt' fort.29\nexec sleep 60\n").c_str());
     p->clearExecutors();
     QCOMPARE(p->addExecutor(QStringLiteral("QelSim"), engine, QStringLiteral("ABNORMAL END"), QStringLiteral("SUCCESSFUL")),
              0);

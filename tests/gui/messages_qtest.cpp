@@ -18,6 +18,7 @@
 #include "gui/core/project.h"
 #include "gui/pages/simulator.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/support/folders.h"
 
 using namespace qelgui;
 
@@ -27,7 +28,7 @@ constexpr int kRunTimeoutMs = 120000;
 
 QString fixture(const QString& name) {
   return QString::fromLatin1(
-      qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/listings/") + name));
+      qelgui_test::readAll(QString::fromStdString(qelkin::testing::test_dir() + "/fixtures/listings/") + name));
 }
 
 // Runs `program` of the build in `dir` as the front end runs it (no input);
@@ -36,7 +37,7 @@ QString runProgram(const QString& dir, const char* program) {
   QProcess p;
   p.setWorkingDirectory(dir);
   p.setStandardInputFile(QProcess::nullDevice());
-  p.start(QStringLiteral(QELKIN_BINARY_DIR "/%1/%1").arg(QLatin1String(program)), {});
+  p.start(QString::fromStdString(qelkin::testing::binary_dir() + "/%1/%1").arg(QLatin1String(program)), {});
   if (!p.waitForFinished(kRunTimeoutMs)) return QString();
   return QString::fromLatin1(p.readAllStandardOutput());
 }
@@ -89,7 +90,7 @@ class MessagesTest : public QObject {
   void h2AirProjectWithResults(Project& p, const QString& folder) {
     h2AirProject(p, folder, QString());
     qelgui_test::loadResultTable(
-        p, folder, qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt")));
+        p, folder, qelgui_test::readAll(QString::fromStdString(qelkin::testing::test_dir() + "/fixtures/h2air_fort29.txt")));
   }
 
  private slots:
@@ -225,7 +226,7 @@ class MessagesTest : public QObject {
     const QString config = scanOf200();
     QTemporaryDir direct;
     for (const char* name : {"fort.4", "fort.9"})
-      QVERIFY(QFile::copy(QStringLiteral(QELKIN_SOURCE_DIR "/examples/h2-air/") + QLatin1String(name),
+      QVERIFY(QFile::copy(QString::fromStdString(qelkin::testing::source_dir() + "/examples/h2-air/") + QLatin1String(name),
                           direct.filePath(QLatin1String(name))));
     {
       QFile f(direct.filePath(QStringLiteral("fort.2")));
@@ -473,7 +474,7 @@ class MessagesTest : public QObject {
   void thePreprocessorsWarningsAreCounted() {
     QTemporaryDir direct;
     for (const char* name : {"fort.2", "fort.4", "fort.9"})
-      QVERIFY(QFile::copy(QStringLiteral(QELKIN_SOURCE_DIR "/examples/h2-air/") + QLatin1String(name),
+      QVERIFY(QFile::copy(QString::fromStdString(qelkin::testing::source_dir() + "/examples/h2-air/") + QLatin1String(name),
                           direct.filePath(QLatin1String(name))));
     const QString listing = runProgram(direct.path(), "qelpre");
     const qsizetype pairs = linesWith(listing, QStringLiteral("IS EQUAL TO REACTION"));

@@ -11,6 +11,7 @@
 #include "gui/core/options.h"
 #include "gui/core/project.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/support/folders.h"
 
 using namespace qelgui;
 using qelgui_test::LogCapture;
@@ -128,7 +129,7 @@ class ProjectTest : public QObject {
     Project p(opts);
     smallProject(p);
     p.generateFiles();
-    const QString golden = QString::fromLatin1(qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/golden/fort2_small.txt")));
+    const QString golden = QString::fromLatin1(qelgui_test::readAll(QString::fromStdString(qelkin::testing::test_dir() + "/golden/fort2_small.txt")));
     QVERIFY(!golden.isEmpty());
     QCOMPARE(config(p), golden);
     // A later change rewrites the blocks in place and keeps the user's lines.

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "tests/gui/gui_test_support.h"
+#include "tests/support/folders.h"
 
 class ResourcesTest : public QObject {
   Q_OBJECT
@@ -16,7 +17,7 @@ class ResourcesTest : public QObject {
   void everyNamedResourceIsEmbedded() {
     static const QRegularExpression named(QStringLiteral("\":(/[A-Za-z0-9_./-]+)\""));
     QMap<QString, QString> paths;  // resource -> the source naming it
-    QDirIterator it(QStringLiteral(QELKIN_SOURCE_DIR "/gui"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+    QDirIterator it(QString::fromStdString(qelkin::testing::source_dir() + "/gui"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                     QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
       const QString file = it.next();

@@ -33,6 +33,7 @@
 #include "gui/widgets/combodelegate.h"
 #include "gui/widgets/graph2d.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/support/folders.h"
 
 using namespace qelgui;
 
@@ -73,7 +74,7 @@ class ResultsTest : public QObject {
   // The project reads the result table `text` as the engine left it.
   void loadTable(Project& p, const QByteArray& text) { qelgui_test::loadResultTable(p, dir.path(), text); }
   void loadFixture(Project& p) {
-    const QByteArray fixture = qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt"));
+    const QByteArray fixture = qelgui_test::readAll(QString::fromStdString(qelkin::testing::test_dir() + "/fixtures/h2air_fort29.txt"));
     QVERIFY(!fixture.isEmpty());
     loadTable(p, fixture);
     QVERIFY(p.getOutData().size() > 4);

@@ -10,6 +10,7 @@
 #include "gui/core/project.h"
 #include "gui/core/translation.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/support/folders.h"
 
 using namespace qelgui;
 using qelgui_test::LogCapture;
@@ -37,11 +38,11 @@ class RunTest : public QObject {
  private slots:
   void initTestCase() {
     // The programs of the build tree, found from the front end's folder.
-    Options::setExecutorFolder(QStringLiteral(QELKIN_BINARY_DIR "/gui"));
+    Options::setExecutorFolder(QString::fromStdString(qelkin::testing::binary_dir() + "/gui"));
     opts = new Options;
     QVERIFY(opts->loadOptions(QStringLiteral(":/optstruct.xml")));
-    QCOMPARE(opts->getExecutors()[0].path, QStringLiteral(QELKIN_BINARY_DIR "/qelpre/qelpre"));
-    QCOMPARE(opts->getExecutors()[1].path, QStringLiteral(QELKIN_BINARY_DIR "/qelsim/qelsim"));
+    QCOMPARE(opts->getExecutors()[0].path, QString::fromStdString(qelkin::testing::binary_dir() + "/qelpre/qelpre"));
+    QCOMPARE(opts->getExecutors()[1].path, QString::fromStdString(qelkin::testing::binary_dir() + "/qelsim/qelsim"));
   }
   void cleanupTestCase() { delete opts; }
 
@@ -55,13 +56,13 @@ class RunTest : public QObject {
     Options::setExecutorFolder(bin.path());
     Options later;
     QVERIFY(later.loadOptions(QStringLiteral(":/optstruct.xml")));
-    Options::setExecutorFolder(QStringLiteral(QELKIN_BINARY_DIR "/gui"));
+    Options::setExecutorFolder(QString::fromStdString(qelkin::testing::binary_dir() + "/gui"));
     LogCapture log;
     Project p(&later);
     QCOMPARE(p.getExecutors().size(), 0);
     QVERIFY(!p.isReadyForCalculation(true));
-    QVERIFY(QFile::link(QStringLiteral(QELKIN_BINARY_DIR "/qelpre/qelpre"), QDir(bin.path()).filePath("qelpre.x")));
-    QVERIFY(QFile::link(QStringLiteral(QELKIN_BINARY_DIR "/qelsim/qelsim"), QDir(bin.path()).filePath("qelsim.x")));
+    QVERIFY(QFile::link(QString::fromStdString(qelkin::testing::binary_dir() + "/qelpre/qelpre"), QDir(bin.path()).filePath("qelpre.x")));
+    QVERIFY(QFile::link(QString::fromStdString(qelkin::testing::binary_dir() + "/qelsim/qelsim"), QDir(bin.path()).filePath("qelsim.x")));
     p.addCatalogueExecutors();
     QCOMPARE(p.getExecutors().size(), 2);
     QTemporaryDir dir;
@@ -76,7 +77,7 @@ class RunTest : public QObject {
     QVERIFY(QFile::remove(QDir(bin.path()).filePath("qelsim.x")));
     Project q(&later);
     QCOMPARE(q.getExecutors().size(), 1);
-    QVERIFY(QFile::link(QStringLiteral(QELKIN_BINARY_DIR "/qelsim/qelsim"), QDir(bin.path()).filePath("qelsim.x")));
+    QVERIFY(QFile::link(QString::fromStdString(qelkin::testing::binary_dir() + "/qelsim/qelsim"), QDir(bin.path()).filePath("qelsim.x")));
     q.addCatalogueExecutors();
     QCOMPARE(q.getExecutors().size(), 2);
     QCOMPARE(q.getExecutors()[0].name, QStringLiteral("QelPre"));
@@ -394,7 +395,7 @@ class RunTest : public QObject {
   static QString tableThenWait(Project& p, const QString& dir) {
     const QString engine = qelgui_test::writeScript(
         QDir(dir).filePath(QStringLiteral("engine.sh")),
-        "cp '" QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt' fort.29\necho working\nexec sleep 60\n");
+        ("cp '" + qelkin::testing::test_dir() + "/fixtures/h2air_fort29.txt' fort.29\necho working\nexec sleep 60\n").c_str());
     p.clearExecutors();
     p.addExecutor(QStringLiteral("QelSim"), engine, QStringLiteral("ABNORMAL END"), QStringLiteral("SUCCESSFUL"));
     return engine;
@@ -419,7 +420,7 @@ class RunTest : public QObject {
     QCOMPARE(finished.count(), 2);
     QCOMPARE(failed.count(), 0);
     const QString table =
-        QString::fromLatin1(qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt")));
+        QString::fromLatin1(qelgui_test::readAll(QString::fromStdString(qelkin::testing::test_dir() + "/fixtures/h2air_fort29.txt")));
     QCOMPARE(*p.pointerToExtra(QStringLiteral("OUTPUT_DATA")), table);
     QVERIFY(!p.isSaved());
     p.stopAndFinish();  // nothing left to stop

@@ -16,13 +16,14 @@
 #include "gui/core/selector.h"
 #include "gui/pages/starter.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/support/folders.h"
 
 using namespace qelgui;
 
 namespace {
 
-const QString kBuilt = QStringLiteral(QELKIN_BINARY_DIR "/gui/schemes.dat");
-const QString kCase = QStringLiteral(QELKIN_SOURCE_DIR "/examples/h2-air");
+const QString kBuilt = QString::fromStdString(qelkin::testing::binary_dir() + "/gui/schemes.dat");
+const QString kCase = QString::fromStdString(qelkin::testing::source_dir() + "/examples/h2-air");
 const QString kName = QStringLiteral("Hydrogen-air ignition");
 
 QString caseText(const QString& file) {
@@ -156,7 +157,7 @@ class SchemesFileTest : public QObject {
     } removeAfterwards{beside};
 
     QCoreApplication::setApplicationName(QStringLiteral("Qelkin GUI"));
-    Options::setExecutorFolder(QStringLiteral(QELKIN_BINARY_DIR "/gui"));
+    Options::setExecutorFolder(QString::fromStdString(qelkin::testing::binary_dir() + "/gui"));
     MainWindow w;
     auto* home = qobject_cast<Starter*>(w.getSelector()->stack()->widget(0));
     QVERIFY(home != nullptr);

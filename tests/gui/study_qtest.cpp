@@ -25,6 +25,7 @@
 #include "gui/widgets/graph2d.h"
 #include "gui/window/mainwindow.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/support/folders.h"
 
 using namespace qelgui;
 
@@ -132,9 +133,9 @@ class StudyTest : public QObject {
     // The preprocessor's own listing for a mechanism with an unknown species.
     QTemporaryDir pre;
     for (const char* name : {"fort.1", "fort.2", "fort.9"})
-      QVERIFY(QFile::copy(QStringLiteral(QELKIN_SOURCE_DIR "/examples/h2-air/") + QLatin1String(name),
+      QVERIFY(QFile::copy(QString::fromStdString(qelkin::testing::source_dir() + "/examples/h2-air/") + QLatin1String(name),
                           pre.filePath(QLatin1String(name))));
-    QByteArray mechanism = qelgui_test::readAll(QStringLiteral(QELKIN_SOURCE_DIR "/examples/h2-air/fort.4"));
+    QByteArray mechanism = qelgui_test::readAll(QString::fromStdString(qelkin::testing::source_dir() + "/examples/h2-air/fort.4"));
     const qsizetype at = mechanism.indexOf("O       +H2O2    =OH      +HO2");
     QVERIFY(at > 0);
     mechanism.replace(at, 17, "O       +XO2     ");
@@ -145,7 +146,7 @@ class StudyTest : public QObject {
     QProcess qelpre;
     qelpre.setWorkingDirectory(pre.path());
     qelpre.setStandardInputFile(QProcess::nullDevice());
-    qelpre.start(QStringLiteral(QELKIN_BINARY_DIR "/qelpre/qelpre"), {});
+    qelpre.start(QString::fromStdString(qelkin::testing::binary_dir() + "/qelpre/qelpre"), {});
     QVERIFY(qelpre.waitForFinished(kRunTimeoutMs));
     const QString listing = QString::fromLatin1(qelpre.readAllStandardOutput());
     const QStringList said = Simulator::errorLines(listing, {QStringLiteral("ABNORMAL END"), QStringLiteral("Anormal End")});
@@ -268,7 +269,7 @@ class StudyTest : public QObject {
     Project p(opts);
     Graph2d graph;
     CtrlGraph2d panel(&p, &graph);
-    const QByteArray fixture = qelgui_test::readAll(QStringLiteral(QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt"));
+    const QByteArray fixture = qelgui_test::readAll(QString::fromStdString(qelkin::testing::test_dir() + "/fixtures/h2air_fort29.txt"));
     loadTable(p, fixture);
     QCOMPARE(p.getOutData().last().name, QStringLiteral("T (K)"));
     for (const ComboDelegate* d : {panel.xFields(), panel.yFields()}) {
@@ -366,7 +367,7 @@ class StudyTest : public QObject {
       MainWindow w;
       Project* p = w.getProject();
       scriptProject(*p, p->getPath(),
-                    "cp '" QELKIN_TEST_DIR "/fixtures/h2air_fort29.txt' fort.29\necho working\nexec sleep 60\n");
+                    ("cp '" + qelkin::testing::test_dir() + "/fixtures/h2air_fort29.txt' fort.29\necho working\nexec sleep 60\n").c_str());
       w.updateProject();
       QSignalSpy finished(p, &Project::simulationFinished);
       p->start();

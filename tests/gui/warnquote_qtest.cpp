@@ -15,6 +15,7 @@
 #include "gui/core/options.h"
 #include "gui/pages/simulator.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/support/folders.h"
 
 using namespace qelgui;
 
@@ -222,7 +223,7 @@ class WarnQuoteTest : public QObject {
   // warning of the table written by the same file.
   void everyWarningThePreprocessorWritesIsInTheTable() {
     static const QRegularExpression literal(QStringLiteral("'((?:WARNING|Warning)[^']*)'"));
-    const QDir root(QStringLiteral(QELKIN_SOURCE_DIR "/qelpre"));
+    const QDir root(QString::fromStdString(qelkin::testing::source_dir() + "/qelpre"));
     QDirIterator it(root.path(), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
     int found = 0;
     QStringList missing;
@@ -252,7 +253,7 @@ class WarnQuoteTest : public QObject {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     for (const char* name : {"fort.4", "fort.9"})
-      QVERIFY(QFile::copy(QStringLiteral(QELKIN_SOURCE_DIR "/examples/h2-air/") + QLatin1String(name),
+      QVERIFY(QFile::copy(QString::fromStdString(qelkin::testing::source_dir() + "/examples/h2-air/") + QLatin1String(name),
                           dir.filePath(QLatin1String(name))));
     QString config = qelgui_test::h2AirExample("fort.2");
     const qsizetype options = config.indexOf(QLatin1String("\nTIGN   99/MOLE     /"));
@@ -268,7 +269,7 @@ class WarnQuoteTest : public QObject {
     QProcess p;
     p.setWorkingDirectory(dir.path());
     p.setStandardInputFile(QProcess::nullDevice());
-    p.start(QStringLiteral(QELKIN_BINARY_DIR "/qelpre/qelpre"), {});
+    p.start(QString::fromStdString(qelkin::testing::binary_dir() + "/qelpre/qelpre"), {});
     QVERIFY(p.waitForFinished(60000));
     const QString listing = QString::fromLatin1(p.readAllStandardOutput());
     QVERIFY2(p.exitCode() == 0, qPrintable(listing));

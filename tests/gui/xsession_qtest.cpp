@@ -27,13 +27,14 @@
 #include "gui/widgets/graph2d.h"
 #include "gui/widgets/optiontree.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/support/folders.h"
 
 using namespace qelgui;
 
 namespace {
 
 constexpr int kSkipped = 77;
-const QString kBuilt = QStringLiteral(QELKIN_BINARY_DIR "/gui/schemes.dat");
+const QString kBuilt = QString::fromStdString(qelkin::testing::binary_dir() + "/gui/schemes.dat");
 
 // A virtual X server on a free display number, ended with the object. The
 // server chooses the number itself and tells it (-displayfd): a number
@@ -96,7 +97,7 @@ class XSessionTest : public QObject {
     QFile::remove(beside);
     QVERIFY(QFile::copy(kBuilt, beside));
     QCoreApplication::setApplicationName(QStringLiteral("Qelkin GUI"));
-    Options::setExecutorFolder(QStringLiteral(QELKIN_BINARY_DIR "/gui"));
+    Options::setExecutorFolder(QString::fromStdString(qelkin::testing::binary_dir() + "/gui"));
   }
   void cleanupTestCase() { QFile::remove(beside); }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "support/folders.h"
 #include "support/workdir.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST_F(Struma, PicturesAndValuesAgainstTheExpectedText) {
   // Values.
   const auto values = by_columns({{1, -2.4, 360}, {0, 1e-12, -0.04}}, 2);
   diviva::struma(2, 2, 2, 3, values.data(), 0.0, unit);
-  EXPECT_EQ(written(), qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/matprint/struma.txt"));
+  EXPECT_EQ(written(), qelkin::testing::read_file(qelkin::testing::test_dir() + "/matprint/struma.txt"));
 }
 
 TEST_F(Struma, TooWideOrUnknownModePrintsNothing) {

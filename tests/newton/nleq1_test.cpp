@@ -8,6 +8,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "support/capture.h"
+#include "support/folders.h"
 #include "support/workdir.h"
 
 using namespace diviva;
@@ -541,5 +542,5 @@ TEST_F(Nleq1, MonitorSolutionDataAndTimingTableListing) {
   p.rwk.assign(500, 0.0);
   p.run(rosenbrock);
   ASSERT_EQ(p.ierr, 0);
-  EXPECT_EQ(listing(), read_file(std::string(QELKIN_TEST_DIR) + "/rosenbrock_monitor.txt"));
+  EXPECT_EQ(listing(), read_file(qelkin::testing::test_dir() + "/rosenbrock_monitor.txt"));
 }

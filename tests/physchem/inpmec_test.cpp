@@ -16,6 +16,7 @@
 #include "diviva/physchem/physchem.h"
 #include "fort3_writer.h"
 #include "h2o2_data.h"
+#include "support/folders.h"
 #include "support/workdir.h"
 
 namespace {
@@ -253,7 +254,7 @@ TEST_F(MechanismReader, StoreFeedsTheRateRoutine) {
 TEST_F(MechanismReader, ListingOfTheReactions) {
   ASSERT_EQ(read(h2o2(), diviva::kLireac, diviva::kLrreac, 1), 0);
   const std::string golden =
-      qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/golden/mechanism_listing.txt");
+      qelkin::testing::read_file(qelkin::testing::test_dir() + "/golden/mechanism_listing.txt");
   // The listing follows the store summary line.
   const auto nl = listing.find('\n');
   ASSERT_NE(nl, std::string::npos);
@@ -455,7 +456,7 @@ TEST(Primec, WideFormKeepsEverySlotInPlace) {
   diviva::primec(symb.data(), zero_slots, 6, 7, 1e3, 1.0, 5.0, -1e3, 10.0, 0.0, 1, 0);
   diviva::fortio::flush(6);
   const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/golden/primec_wide.txt"));
+  EXPECT_EQ(out, qelkin::testing::read_file(qelkin::testing::test_dir() + "/golden/primec_wide.txt"));
 }
 
 TEST(Primec, NarrowFormMovesBlankNamesToTheEnd) {

@@ -22,6 +22,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/problem/fort3.h"
+#include "support/folders.h"
 #include "support/workdir.h"
 
 namespace {
@@ -775,7 +776,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, ProblemFileRecords, ::testing::ValuesIn(kRec
 
 // The table above holds every record that fort3.h names.
 TEST(ProblemFileDescription, EveryRecordIsInTheTest) {
-  std::ifstream in(std::string(QELKIN_SOURCE_DIR) + "/diviva/problem/fort3.h");
+  std::ifstream in(qelkin::testing::source_dir() + "/diviva/problem/fort3.h");
   std::stringstream text;
   text << in.rdbuf();
   const std::string s = text.str();

@@ -19,6 +19,7 @@
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/numcols.h"
 #include "qelpre_support.h"
+#include "support/folders.h"
 #include "support/names.h"
 
 namespace qelpretest {
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The inputs of an example folder, fort.4 and fort.9 of the hydrogen-air
 // example where the folder has none.
 void inputs_of(const std::string& folder, const std::string& config) {
-  const fs::path ex = fs::path(QELKIN_SOURCE_DIR) / "examples";
+  const fs::path ex = fs::path(qelkin::testing::source_dir()) / "examples";
   fs::copy_file(ex / folder / config, "fort.2", fs::copy_options::overwrite_existing);
   for (const char* f : {"fort.4", "fort.9"}) {
     const fs::path own = ex / folder / f;

@@ -16,6 +16,7 @@
 
 #include "qelpre/input/keywords.h"
 #include "qelpre_support.h"
+#include "support/folders.h"
 #include "support/names.h"
 
 // A block of the table in a test's name and messages: its name.  (Found by
@@ -30,8 +31,8 @@ namespace {
 
 namespace kw = qelpre::keywords;
 
-const std::string kExample = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air/";
-const std::string kStateConfig = std::string(QELKIN_TEST_DIR) + "/state/h2air.conf";
+const std::string kExample = qelkin::testing::source_dir() + "/examples/h2-air/";
+const std::string kStateConfig = qelkin::testing::test_dir() + "/state/h2air.conf";
 
 // The hydrogen-air example (27 lines) with the lines `more` after it, from
 // line 28, and the options `options`.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine_support.h"
+#include "support/folders.h"
 #include "support/names.h"
 
 namespace qelpretest {
@@ -437,7 +438,7 @@ class MixingPointElements : public qelkin::testing::InWorkDir,
 
 TEST_P(MixingPointElements, AreInEveryDataSetsMixture) {
   const MixingElementCase& c = GetParam();
-  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/";
+  const std::string ex = qelkin::testing::source_dir() + "/examples/";
   std::string cfg = read_file(ex + "h2-air-ildm/fort.2.1d");
   const std::size_t conditions = cfg.find("\nCONDITIONS\n");
   ASSERT_NE(conditions, std::string::npos);
@@ -492,7 +493,7 @@ class TrajectoryManifoldElements : public qelkin::testing::InWorkDir,
 
 TEST_P(TrajectoryManifoldElements, AreHeldByTheFirstSpecies) {
   const SpeciesOrderCase& c = GetParam();
-  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air-tgilm/";
+  const std::string ex = qelkin::testing::source_dir() + "/examples/h2-air-tgilm/";
   std::string cfg = read_file(ex + "fort.2");
   const std::string species =
       "N2      ,AR      ,H2      *O2      *H2O     *OH      *H       ,\nO       ,HO2     ,H2O2    ,";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "qelpre_support.h"
+#include "support/folders.h"
 #include "support/names.h"
 #include "support/workdir.h"
 
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 // The inputs of an example (the hydrogen mechanism and data where it
 // brings none), or of the fixture of the engine's exhaust files.
 void inputs(const std::string& folder) {
-  const fs::path src = fs::path(QELKIN_SOURCE_DIR);
+  const fs::path src = fs::path(qelkin::testing::source_dir());
   const fs::path dir = folder == "engine-egr" ? src / "tests/qelpre/mutations/engine-egr" : src / "examples" / folder;
   for (const auto& e : fs::directory_iterator(dir))
     if (e.path().filename().string().rfind("fort.", 0) == 0)

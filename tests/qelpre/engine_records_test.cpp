@@ -16,6 +16,7 @@
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/walk.h"
 #include "qelpre_support.h"
+#include "support/folders.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ TEST(EngineRecords, NameTheLineKindThatReadsThem) {
 class EngineRecordsHelper : public qelkin::testing::InWorkDir {};
 
 TEST_F(EngineRecordsHelper, PrintsTheKindOfEveryRecord) {
-  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/tests/qelpre_kinds lines";
+  const std::string exe = qelkin::testing::binary_dir() + "/tests/qelpre_kinds lines";
   qelpretest::write_file("e.txt", ">Exhaust\nT(egr)  :  1.5E+03\n\n<\n  \nT(egr)  :  1.5E+03\n");
   qelpretest::write_file("f.txt", "   1\n 5.0E-02\n 1.0E-01\n");
   ASSERT_EQ(std::system((exe + " fort.32 e.txt > k32.txt && " + exe + " fort.33 f.txt > k33.txt").c_str()), 0);

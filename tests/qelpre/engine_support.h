@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qelpre_support.h"
+#include "support/folders.h"
 
 namespace qelpretest {
 
@@ -32,7 +33,7 @@ inline Thermo nc7h16() { return constant_cp("NC7H16", "C   7H  16", " 1.80000000
 // Runs the built preprocessor with the text `input` on standard input.
 inline ProgramRun run_qelpre_with_input(const std::string& input) {
   write_file("stdin.txt", input);
-  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+  const std::string exe = qelkin::testing::binary_dir() + "/qelpre/qelpre";
   int rc = std::system((exe + " > listing.txt 2> stderr.txt < stdin.txt").c_str());
   ProgramRun r;
   r.status = (rc != -1 && WIFEXITED(rc)) ? WEXITSTATUS(rc) : -1;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "qelpre_support.h"
+#include "support/folders.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ const std::string kLine = kNames + " 3.870E+04 2.7000   26.1918";
 std::string problem_file_of(const std::string& example, const std::function<void()>& change,
                             const std::string& config = "fort.2") {
   qelkin::testing::WorkDir wd;
-  const fs::path ex = fs::path(QELKIN_SOURCE_DIR) / "examples" / example;
+  const fs::path ex = fs::path(qelkin::testing::source_dir()) / "examples" / example;
   for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(ex / f, f);
   fs::copy_file(ex / config, "fort.2");
   change();

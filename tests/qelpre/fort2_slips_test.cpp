@@ -10,6 +10,7 @@
 #include <string>
 
 #include "qelpre_support.h"
+#include "support/folders.h"
 #include "support/names.h"
 
 namespace qelpretest {
@@ -475,7 +476,7 @@ class Fort2Slip : public ::testing::TestWithParam<Slip> {};
 TEST_P(Fort2Slip, IsReadAsWrittenOrRefusedWithItsLine) {
   const Slip& c = GetParam();
   qelkin::testing::WorkDir wd;
-  const fs::path ex = fs::path(QELKIN_SOURCE_DIR) / "examples";
+  const fs::path ex = fs::path(qelkin::testing::source_dir()) / "examples";
   for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(ex / "h2-air" / f, f);
   std::string t;
   bool replaced = false;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "qelpre_support.h"
+#include "support/folders.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST_F(Hostile, InputFileThatLinksToItselfIsNamed) {
 
 TEST_F(Hostile, AListingThatCannotBeWrittenEndsNonZero) {
   h2_air_inputs();
-  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+  const std::string exe = qelkin::testing::binary_dir() + "/qelpre/qelpre";
   const int rc = std::system((exe + " > /dev/full 2> stderr.txt < /dev/null").c_str());
   ASSERT_TRUE(WIFEXITED(rc));
   EXPECT_NE(WEXITSTATUS(rc), 0);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "qelpre_support.h"
+#include "support/folders.h"
 #include "support/names.h"
 
 namespace qelpretest {
@@ -85,7 +86,7 @@ class RepeatedItem : public ::testing::TestWithParam<Repeat> {};
 TEST_P(RepeatedItem, IsRefusedWithBothLines) {
   const Repeat& c = GetParam();
   qelkin::testing::WorkDir wd;
-  const fs::path ex = fs::path(QELKIN_SOURCE_DIR) / "examples";
+  const fs::path ex = fs::path(qelkin::testing::source_dir()) / "examples";
   for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(ex / "h2-air" / f, f);
   std::vector<std::string> lines = lines_of(read_file((ex / c.example).string()));
   auto at = std::find(lines.begin(), lines.end(), std::string(c.block));

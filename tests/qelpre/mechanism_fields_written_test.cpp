@@ -23,6 +23,7 @@
 #include <string>
 
 #include "qelpre_support.h"
+#include "support/folders.h"
 #include "support/names.h"
 
 namespace qelpretest {
@@ -34,7 +35,7 @@ namespace fs = std::filesystem;
 // MAXI, "#", "$", "@" and COMP lines), with the thermodynamic data of the
 // hydrogen-air example.
 void forms_inputs() {
-  const fs::path src(QELKIN_SOURCE_DIR);
+  const fs::path src(qelkin::testing::source_dir());
   for (const char* f : {"fort.2", "fort.4"})
     fs::copy_file(src / "tests/qelpre/mutations/mechanism-forms" / f, f, fs::copy_options::overwrite_existing);
   fs::copy_file(src / "examples/h2-air/fort.9", "fort.9", fs::copy_options::overwrite_existing);

@@ -10,6 +10,7 @@
 
 #include "mechanism_support.h"
 #include "qelpre_support.h"
+#include "support/folders.h"
 
 namespace {
 
@@ -22,13 +23,13 @@ using mechtest::text;
 using mechtest::write_file;
 
 std::string fixture(const std::string& name) {
-  return read_file(std::string(QELKIN_TEST_DIR) + "/mechanism/" + name);
+  return read_file(qelkin::testing::test_dir() + "/mechanism/" + name);
 }
 
 class MechanismProgram : public qelkin::testing::InWorkDir {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre"))
+    if (!std::filesystem::exists(qelkin::testing::binary_dir() + "/qelpre/qelpre"))
       GTEST_SKIP() << "qelpre has not been built";
     mech_ = lines_of(fixture("h2air.mech"));
   }

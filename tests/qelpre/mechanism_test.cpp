@@ -11,6 +11,7 @@
 
 #include "mechanism_support.h"
 #include "support/capture.h"
+#include "support/folders.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using namespace mechtest;
 const std::vector<std::string> kSpecies = {"H2", "O2", "H", "O", "OH", "H2O", "HO2", "N2", "AR"};
 // Indices: H2 1, O2 2, H 3, O 4, OH 5, H2O 6, HO2 7, N2 8, AR 9; M 10, M' 11.
 
-std::string golden(const std::string& name) { return read_file(std::string(QELKIN_TEST_DIR) + "/mechanism/" + name); }
+std::string golden(const std::string& name) { return read_file(qelkin::testing::test_dir() + "/mechanism/" + name); }
 
 std::vector<std::string> golden_lines(const std::string& name) { return lines_of(golden(name)); }
 

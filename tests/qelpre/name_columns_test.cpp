@@ -13,6 +13,7 @@
 #include "qelpre/input/linekind.h"
 #include "qelpre/input/namecols.h"
 #include "qelpre_support.h"
+#include "support/folders.h"
 #include "support/names.h"
 
 namespace qelpretest {
@@ -118,7 +119,7 @@ TEST_P(NameColumns, SameVerdictInEveryListOfNames) {
     const std::string line = line_of(k, p);
     SCOPED_TRACE(std::string(k.file) + ": \"" + line + "\"");
     qelkin::testing::WorkDir wd;
-    const fs::path ex = fs::path(QELKIN_SOURCE_DIR) / "examples/h2-air-tgilm";
+    const fs::path ex = fs::path(qelkin::testing::source_dir()) / "examples/h2-air-tgilm";
     for (const char* f : {"fort.2", "fort.4", "fort.9"}) fs::copy_file(ex / f, f);
     edit(k.file, std::string(k.block) + k.original, k.block + line);
     const ProgramRun r = run_qelpre();
@@ -180,7 +181,7 @@ TEST(NamesBeyondTheLine, AreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     qelkin::testing::WorkDir wd;
-    const fs::path ex = fs::path(QELKIN_SOURCE_DIR) / "examples/h2-air-tgilm";
+    const fs::path ex = fs::path(qelkin::testing::source_dir()) / "examples/h2-air-tgilm";
     for (const char* f : {"fort.2", "fort.4", "fort.9"}) fs::copy_file(ex / f, f);
     edit("fort.2", c.from, c.to);
     const ProgramRun r = run_qelpre();
@@ -220,7 +221,7 @@ TEST(ForeignBytesAmongNames, AreRefusedInEveryList) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from);
     qelkin::testing::WorkDir wd;
-    const fs::path ex = fs::path(QELKIN_SOURCE_DIR) / "examples/h2-air-tgilm";
+    const fs::path ex = fs::path(qelkin::testing::source_dir()) / "examples/h2-air-tgilm";
     for (const char* f : {"fort.2", "fort.4", "fort.9"}) fs::copy_file(ex / f, f);
     edit(c.file, c.from, c.to);
     const ProgramRun r = run_qelpre();

@@ -18,6 +18,7 @@
 #include "qelpre/input/fields.h"
 #include "qelpre/input/linekind.h"
 #include "qelpre_support.h"
+#include "support/folders.h"
 #include "support/names.h"
 
 namespace qelpretest {
@@ -239,7 +240,7 @@ TEST(MisreadNumber, NumbersReadAsWrittenAreAccepted) {
 // The inputs of an example folder (fort.2 may be another file of it; the
 // mechanism and thermodynamic data of the hydrogen-air example serve all).
 void example_inputs(const std::string& folder, const std::string& config = "fort.2") {
-  const fs::path ex = fs::path(QELKIN_SOURCE_DIR) / "examples";
+  const fs::path ex = fs::path(qelkin::testing::source_dir()) / "examples";
   fs::copy_file(ex / folder / config, "fort.2", fs::copy_options::overwrite_existing);
   for (const char* f : {"fort.4", "fort.9"})
     fs::copy_file(ex / "h2-air" / f, f, fs::copy_options::overwrite_existing);

@@ -36,6 +36,7 @@
 #include "qelpre/steps.h"
 #include "qelpre/transport.h"
 #include "qelpre_support.h"
+#include "support/folders.h"
 
 namespace qelpretest {
 namespace {
@@ -344,7 +345,7 @@ class NumberSpellingRuns : public qelkin::testing::InWorkDir {
   void SetUp() override {
     qelkin::testing::InWorkDir::SetUp();
     h2_air_inputs();
-    fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "examples/h2-air/fort.1", "fort.1",
+    fs::copy_file(fs::path(qelkin::testing::source_dir()) / "examples/h2-air/fort.1", "fort.1",
                   fs::copy_options::overwrite_existing);
   }
   // Runs qelpre on the inputs as they stand, then puts them back.
@@ -466,7 +467,7 @@ TEST_F(NumberSpellingRuns, ARateThatIsNegativeOrInfiniteIsRefusedAtItsLine) {
 // the mechanism's forms).
 TEST_F(NumberSpellingRuns, ANegativeFactorOfARateIsRefusedAtItsLine) {
   for (const char* f : {"fort.2", "fort.4"})
-    fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "tests/qelpre/mutations/mechanism-forms" / f, f,
+    fs::copy_file(fs::path(qelkin::testing::source_dir()) / "tests/qelpre/mutations/mechanism-forms" / f, f,
                   fs::copy_options::overwrite_existing);
   const ProgramRun base = run("fort.4", "MECHANISM", "MECHANISM");
   ASSERT_EQ(base.listing.find("Anormal"), std::string::npos) << base.listing;

@@ -16,6 +16,7 @@
 #include "diviva/problem/options.h"
 #include "option_support.h"
 #include "qelpre_support.h"
+#include "support/folders.h"
 #include "support/programs.h"
 
 namespace qelpretest {
@@ -62,7 +63,7 @@ TEST_P(RefusedCombinations, AreRefusedByThePreprocessorAtTheirLineAndByTheEngine
   // The engine, on a problem file with these options, refuses them with the
   // same text.
   const std::string seed =
-      read_file(std::string(QELKIN_SOURCE_DIR) + "/tests/fuzz/corpus/qelsim_problem/seed-h2-air");
+      read_file(qelkin::testing::source_dir() + "/tests/fuzz/corpus/qelsim_problem/seed-h2-air");
   const std::size_t header = seed.find(" OPTIONS :", 1);
   const std::size_t rest = seed.find('\n', header) + 1;
   const std::string options =

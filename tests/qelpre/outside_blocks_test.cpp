@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qelpre_support.h"
+#include "support/folders.h"
 #include "support/names.h"
 
 namespace qelpretest {
@@ -60,7 +61,7 @@ class TextOutsideBlocks : public ::testing::TestWithParam<Outside> {};
 TEST_P(TextOutsideBlocks, IsRefusedNamingTheLine) {
   const Outside& c = GetParam();
   qelkin::testing::WorkDir wd;
-  const fs::path ex = fs::path(QELKIN_SOURCE_DIR) / "examples";
+  const fs::path ex = fs::path(qelkin::testing::source_dir()) / "examples";
   for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(ex / "h2-air" / f, f);
   std::vector<std::string> lines = lines_of(read_file((ex / c.example).string()));
   std::string t;

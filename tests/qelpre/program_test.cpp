@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qelpre_support.h"
+#include "support/folders.h"
 #include "support/names.h"
 
 namespace qelpretest {
@@ -17,7 +18,7 @@ const std::string kStars132 = std::string(132, '*');
 // Expected problem files.  With QELKIN_UPDATE_GOLDEN set in the environment
 // the file just written replaces the stored one (review the difference!).
 std::string golden(const std::string& name, const std::string& actual) {
-  const std::string path = std::string(QELKIN_TEST_DIR) + "/golden/" + name;
+  const std::string path = qelkin::testing::test_dir() + "/golden/" + name;
   if (std::getenv("QELKIN_UPDATE_GOLDEN") != nullptr) write_file(path, actual);
   return read_file(path);
 }
@@ -108,7 +109,7 @@ TEST_F(Program, SmallRunWritesTheWholeProblemFile) {
 }
 
 TEST_F(Program, HydrogenAirExampleProblemFile) {
-  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air/";
+  const std::string ex = qelkin::testing::source_dir() + "/examples/h2-air/";
   for (const char* f : {"fort.2", "fort.4", "fort.9"}) write_file(f, read_file(ex + f));
   ProgramRun r = run_qelpre();
   EXPECT_EQ(r.status, 0) << r.listing;
@@ -144,7 +145,7 @@ TEST_F(Program, ValuesGivenReachTheProblemFileInFull) {
 }
 
 TEST_F(Program, MethaneAirExamplePreprocesses) {
-  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/gri30-methane/";
+  const std::string ex = qelkin::testing::source_dir() + "/examples/gri30-methane/";
   for (const char* f : {"fort.2", "fort.4", "fort.9"}) write_file(f, read_file(ex + f));
   ProgramRun r = run_qelpre();
   EXPECT_EQ(r.status, 0) << r.listing;

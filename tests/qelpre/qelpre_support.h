@@ -17,6 +17,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/problem/options.h"
+#include "support/folders.h"
 #include "support/workdir.h"
 
 namespace qelpretest {
@@ -76,7 +77,7 @@ struct ProgramRun {
 
 // Runs the qelpre executable in the current directory.
 inline ProgramRun run_qelpre() {
-  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+  const std::string exe = qelkin::testing::binary_dir() + "/qelpre/qelpre";
   int rc = std::system((exe + " > listing.txt 2> stderr.txt < /dev/null").c_str());
   ProgramRun r;
   r.status = (rc != -1 && WIFEXITED(rc)) ? WEXITSTATUS(rc) : -1;
@@ -116,7 +117,7 @@ inline void expect_fault(const std::optional<std::string>& fault, const std::str
 // Copies the hydrogen-air example into the working directory.
 inline void h2_air_inputs() {
   for (const char* f : {"fort.2", "fort.4", "fort.9"}) {
-    std::filesystem::copy_file(std::filesystem::path(QELKIN_SOURCE_DIR) / "examples/h2-air" / f, f,
+    std::filesystem::copy_file(std::filesystem::path(qelkin::testing::source_dir()) / "examples/h2-air" / f, f,
                                std::filesystem::copy_options::overwrite_existing);
   }
 }

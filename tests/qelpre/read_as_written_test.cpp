@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "qelpre_support.h"
+#include "support/folders.h"
 #include "support/names.h"
 #include "support/workdir.h"
 
@@ -35,7 +36,7 @@ namespace fs = std::filesystem;
 // The inputs of an example, or of a fixture of tests/qelpre/mutations,
 // with the hydrogen mechanism and data where it brings none.
 void inputs(const std::string& folder) {
-  const fs::path src = fs::path(QELKIN_SOURCE_DIR);
+  const fs::path src = fs::path(qelkin::testing::source_dir());
   fs::path dir = src / "examples" / folder;
   if (!fs::exists(dir)) dir = src / "tests/qelpre/mutations" / folder;
   for (const auto& e : fs::directory_iterator(dir))

@@ -15,6 +15,7 @@
 #include "option_support.h"
 #include "qelpre_support.h"
 #include "support/capture.h"
+#include "support/folders.h"
 #include "support/names.h"
 
 namespace qelpretest {
@@ -479,7 +480,7 @@ TEST_F(ReaderTest, LaterRecordWinsAndNamesMatchInAnyCase) {
 // names it.  (The fixture's polynomials are GRI-Mech 3.0's C3H7 and C3H8
 // data, standing in for the two isomers.)
 TEST_F(ReaderTest, RecordNamedPastColumnEightServesOnlyWithoutAShortName) {
-  const std::string data = read_file(std::string(QELKIN_TEST_DIR) + "/thermo/long_names.dat");
+  const std::string data = read_file(qelkin::testing::test_dir() + "/thermo/long_names.dat");
   auto t = read_thermo({"C6H12OOH"}, data);
   ASSERT_TRUE(t.ok);
   // a1 of both ranges as written in the first record.

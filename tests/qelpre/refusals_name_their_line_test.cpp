@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qelpre_support.h"
+#include "support/folders.h"
 
 namespace qelpretest {
 namespace {
@@ -32,7 +33,7 @@ void PrintTo(const Spoilt& s, std::ostream* os) { *os << s.what; }
 // The folder's inputs; fort.4 and fort.9 of the hydrogen-air example where
 // the folder has none.
 void write_inputs(const Spoilt& s) {
-  const auto src = std::filesystem::path(QELKIN_SOURCE_DIR);
+  const auto src = std::filesystem::path(qelkin::testing::source_dir());
   const auto dir = src / s.folder;
   std::filesystem::copy_file(dir / s.fort2, "fort.2", std::filesystem::copy_options::overwrite_existing);
   for (const char* f : {"fort.4", "fort.9"}) {

@@ -19,6 +19,7 @@
 #include "qelpre/input/refused_config.h"
 #include "qelpre/input/walk.h"
 #include "qelpre_support.h"
+#include "support/folders.h"
 
 namespace qelpretest {
 namespace {
@@ -31,7 +32,7 @@ struct Spoilt {
   std::string from, to;
 };
 void write_inputs(const std::vector<Spoilt>& spoil) {
-  const auto dir = std::filesystem::path(QELKIN_SOURCE_DIR) / "examples/h2-air-wall";
+  const auto dir = std::filesystem::path(qelkin::testing::source_dir()) / "examples/h2-air-wall";
   for (const char* f : {"fort.4", "fort.9"})
     std::filesystem::copy_file(dir / f, f, std::filesystem::copy_options::overwrite_existing);
   const std::string original = read_file((dir / "fort.2").string());
@@ -108,7 +109,7 @@ TEST_F(RefusedConfigLines, LaterRefusedLinesAreNamedInOneRunInTextOrder) {
 // An example's inputs, its fort.2 with each replacement made once.
 using Replacement = std::pair<std::string, std::string>;
 void write_example(const char* example, const std::vector<Replacement>& spoil) {
-  const auto dir = std::filesystem::path(QELKIN_SOURCE_DIR) / "examples" / example;
+  const auto dir = std::filesystem::path(qelkin::testing::source_dir()) / "examples" / example;
   for (const char* f : {"fort.4", "fort.9"})
     std::filesystem::copy_file(dir / f, f, std::filesystem::copy_options::overwrite_existing);
   std::string t = read_file((dir / "fort.2").string());

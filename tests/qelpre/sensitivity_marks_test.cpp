@@ -13,6 +13,7 @@
 #include <string>
 
 #include "qelpre_support.h"
+#include "support/folders.h"
 #include "support/names.h"
 
 namespace qelpretest {
@@ -35,7 +36,7 @@ class SensitivityMarks : public ::testing::TestWithParam<MarkCase> {};
 TEST_P(SensitivityMarks, AreThereOrTheRunIsRefused) {
   const MarkCase& c = GetParam();
   qelkin::testing::WorkDir wd;
-  const fs::path ex = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
+  const fs::path ex = fs::path(qelkin::testing::source_dir()) / "examples" / "h2-air";
   fs::copy_file(ex / "fort.9", "fort.9");
   std::string mech;
   for (const std::string& l : lines_of(read_file((ex / "fort.4").string()))) {

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "qelpre_support.h"
+#include "support/folders.h"
 #include "support/names.h"
 
 namespace qelpretest {
 namespace {
 
-const std::string kStateDir = std::string(QELKIN_TEST_DIR) + "/state/";
+const std::string kStateDir = qelkin::testing::test_dir() + "/state/";
 
 // Configuration lines in the columns the readers expect (trailing blanks cut).
 std::string rstrip(std::string s) {
@@ -49,7 +50,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 }
 
 void write_inputs(const std::string& config) {
-  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air/";
+  const std::string ex = qelkin::testing::source_dir() + "/examples/h2-air/";
   write_file("fort.2", config);
   write_file("fort.4", read_file(ex + "fort.4"));
   write_file("fort.9", read_file(ex + "fort.9"));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "qelpre_support.h"
+#include "support/folders.h"
 #include "support/names.h"
 
 namespace qelpretest {
@@ -36,7 +37,7 @@ void PrintTo(const Change& c, std::ostream* os) { *os << c.what; }
 // Copies an example's inputs into the working directory (the mechanism and
 // the thermodynamic data of examples/h2-air where it has none of its own).
 void example_inputs(const Change& c) {
-  const fs::path all = fs::path(QELKIN_SOURCE_DIR) / "examples";
+  const fs::path all = fs::path(qelkin::testing::source_dir()) / "examples";
   const fs::path ex = all / c.example;
   fs::copy_file(ex / c.config, "fort.2", fs::copy_options::overwrite_existing);
   for (const char* f : {"fort.1", "fort.4", "fort.9"}) {
@@ -280,7 +281,7 @@ class LongLines : public ::testing::TestWithParam<LongLine> {};
 TEST_P(LongLines, EndTheRunNamingTheLine) {
   const LongLine& c = GetParam();
   qelkin::testing::WorkDir wd;
-  const fs::path src = fs::path(QELKIN_SOURCE_DIR);
+  const fs::path src = fs::path(qelkin::testing::source_dir());
   if (c.fixture) {
     for (const auto& e : fs::directory_iterator(src / "tests" / "qelpre" / "mutations" / c.folder))
       fs::copy_file(e.path(), e.path().filename(), fs::copy_options::overwrite_existing);

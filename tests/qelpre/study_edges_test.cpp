@@ -14,6 +14,7 @@
 #include <string>
 
 #include "qelpre_support.h"
+#include "support/folders.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
       // 5 mol/kg of H2O instead of 0.5.
       {"a table step one column too far right",
        [] {
-         std::filesystem::copy_file(std::filesystem::path(QELKIN_SOURCE_DIR) / "examples/h2-air-ildm/fort.2.1d",
+         std::filesystem::copy_file(std::filesystem::path(qelkin::testing::source_dir()) / "examples/h2-air-ildm/fort.2.1d",
                                     "fort.2", std::filesystem::copy_options::overwrite_existing);
          edit("fort.2", "        1.0 H2O                                       5.00E-01  1.00E+00\n",
               "        1.0 H2O                                       -5.00E-01  1.00E+00\n");

@@ -18,6 +18,7 @@
 #include "qelpre/steps.h"
 #include "qelpre/transport.h"
 #include "qelpre_support.h"
+#include "support/folders.h"
 #include "support/names.h"
 
 namespace qelpretest {
@@ -67,7 +68,7 @@ TEST(CollisionIntegral, TableInterpolationAndHighTemperatureForm) {
 // always used and must stay exactly.  Every grid point is also reproduced by
 // the interpolation where it has a stencil (rows above T* = 0.1).
 TEST(CollisionIntegral, TableAgreesWithThePublishedValues) {
-  std::ifstream in(std::string(QELKIN_TEST_DIR) + "/transport/omega-stockmayer.tsv");
+  std::ifstream in(qelkin::testing::test_dir() + "/transport/omega-stockmayer.tsv");
   ASSERT_TRUE(in) << "fixture missing";
   std::string line;
   std::getline(in, line);
@@ -801,7 +802,7 @@ TEST_F(Transport, RecordsOfThreeSpecies) {
 class TransportProgram : public qelkin::testing::InWorkDir {
  protected:
   void hydrogen_air() {
-    const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air/";
+    const std::string ex = qelkin::testing::source_dir() + "/examples/h2-air/";
     for (const char* f : {"fort.2", "fort.4", "fort.9", "fort.1"}) write_file(f, read_file(ex + f));
     // The example's options with Transp. added.
     std::string cfg = read_file("fort.2");
@@ -822,7 +823,7 @@ TEST_F(TransportProgram, HydrogenAirProblemFile) {
   ProgramRun r = run_qelpre();
   ASSERT_EQ(r.status, 0) << r.listing;
   const std::string fort3 = read_file("fort.3");
-  const std::string path = std::string(QELKIN_TEST_DIR) + "/transport/h2-air.fort3";
+  const std::string path = qelkin::testing::test_dir() + "/transport/h2-air.fort3";
   if (std::getenv("QELKIN_UPDATE_GOLDEN") != nullptr) write_file(path, fort3);
   EXPECT_EQ(fort3, read_file(path));
   // The transport block sits between the element lists and the per-species

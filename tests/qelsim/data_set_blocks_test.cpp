@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/folders.h"
 #include "support/fortran_numbers.h"
 #include "support/workdir.h"
 
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 using qelkin::testing::read_file;
 using qelkin::testing::write_file;
 
-const std::string kBin = QELKIN_BINARY_DIR;
+const std::string kBin = qelkin::testing::binary_dir();
 const std::string kSuccess = "CONGRATULATION  -  SIMULATION WAS SUCCESSFUL";
 
 int run(const std::string& program, const std::string& listing) {
@@ -116,7 +117,7 @@ const std::string kZones = lines({"MULTIZONE", "END"});
 
 TEST(DataSetBlocks, EachWallDataSetEndsAsItDoesAlone) {
   if (!built()) GTEST_SKIP() << "qelpre and qelsim have not been built";
-  const fs::path ex = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
+  const fs::path ex = fs::path(qelkin::testing::source_dir()) / "examples" / "h2-air";
   const std::string mech = read_file(ex / "fort.4"), thermo = read_file(ex / "fort.9");
   const std::string options = "MOLE     /MULZ    1/WALL     /";
   const std::string cooled = kConditions + wall("    1.0E+5") + kZones;

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/folders.h"
 #include "support/programs.h"
 #include "support/workdir.h"
 
@@ -26,9 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using qelkin::testing::read_file;
 
-const std::string kBin = QELKIN_BINARY_DIR;
+const std::string kBin = qelkin::testing::binary_dir();
 const std::string& kSuccess = qelkin::testing::kSuccessBanner;
-const fs::path kExample = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
+const fs::path kExample = fs::path(qelkin::testing::source_dir()) / "examples" / "h2-air";
 
 using qelkin::testing::run_program;
 

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/folders.h"
 #include "support/programs.h"
 #include "support/workdir.h"
 
@@ -20,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using qelkin::testing::read_file;
 
-const std::string kBin = QELKIN_BINARY_DIR;
-const fs::path kExample = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air-engine-firing";
+const std::string kBin = qelkin::testing::binary_dir();
+const fs::path kExample = fs::path(qelkin::testing::source_dir()) / "examples" / "h2-air-engine-firing";
 
 bool built() { return fs::exists(kBin + "/qelpre/qelpre") && fs::exists(kBin + "/qelsim/qelsim"); }
 

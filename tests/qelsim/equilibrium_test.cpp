@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "support/folders.h"
 #include "support/workdir.h"
 
 namespace {
@@ -36,7 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 using qelkin::testing::read_file;
 
-const std::string kBin = QELKIN_BINARY_DIR;
+const std::string kBin = qelkin::testing::binary_dir();
 constexpr double kR = 8.3143;      // J/(mol K)
 constexpr double kPstd = 1.0e5;    // Pa, standard pressure of the polynomials
 
@@ -255,7 +256,7 @@ TEST_P(Equilibrium, EndStateOfALongRunIsTheEquilibriumOfTheThermodynamicData) {
     GTEST_SKIP() << "qelpre and qelsim have not been built";
   const Case& c = GetParam();
   qelkin::testing::WorkDir wd;
-  const fs::path folder = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
+  const fs::path folder = fs::path(qelkin::testing::source_dir()) / "examples" / "h2-air";
   for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(folder / f, f);
   std::string config = read_file(folder / "fort.2");
   ASSERT_NO_FATAL_FAILURE(replace_line(config, "TIGN", c.options));

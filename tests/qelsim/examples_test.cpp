@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/folders.h"
 #include "support/fortran_numbers.h"
 #include "support/workdir.h"
 
@@ -24,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using qelkin::testing::read_file;
 
-const std::string kBin = QELKIN_BINARY_DIR;
+const std::string kBin = qelkin::testing::binary_dir();
 const std::string kSuccess = "CONGRATULATION  -  SIMULATION WAS SUCCESSFUL";
 
 int run(const std::string& program, const std::string& listing) {
@@ -177,7 +178,7 @@ class Examples : public qelkin::testing::InWorkDir, public ::testing::WithParamI
 TEST_P(Examples, RunThroughBothProgramsWithPlausibleResults) {
   if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
     GTEST_SKIP() << "qelpre and qelsim have not been built";
-  const fs::path folder = fs::path(QELKIN_SOURCE_DIR) / "examples" / GetParam().folder;
+  const fs::path folder = fs::path(qelkin::testing::source_dir()) / "examples" / GetParam().folder;
   for (const char* f : {"fort.2", "fort.4", "fort.9"}) fs::copy_file(folder / f, f);
 
   ASSERT_EQ(run("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
@@ -205,7 +206,7 @@ TEST(InertMixture, AMechanismWithoutReactionsKeepsTheTemperature) {
   if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
     GTEST_SKIP() << "qelpre and qelsim have not been built";
   qelkin::testing::WorkDir wd;
-  const fs::path folder = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
+  const fs::path folder = fs::path(qelkin::testing::source_dir()) / "examples" / "h2-air";
   for (const char* f : {"fort.2", "fort.9"}) fs::copy_file(folder / f, f);
   qelkin::testing::write_file("fort.4", "MECHANISM\nEND\nCOLL\nEND\n");
   ASSERT_NO_FATAL_FAILURE(run_both_programs());
@@ -223,7 +224,7 @@ TEST(IgnitionAtLowPressure, AMixtureThatDoesNotIgniteGetsNoIgnitionDelay) {
   if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
     GTEST_SKIP() << "qelpre and qelsim have not been built";
   qelkin::testing::WorkDir wd;
-  const fs::path folder = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
+  const fs::path folder = fs::path(qelkin::testing::source_dir()) / "examples" / "h2-air";
   for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(folder / f, f);
   std::string config = read_file(folder / "fort.2");
   const std::string p = "P       =   1.01325 ";
@@ -254,7 +255,7 @@ struct HotCase {
 TEST(HotMixture, ATemperatureBeyondTheThermodynamicDataIsWarnedAbout) {
   if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
     GTEST_SKIP() << "qelpre and qelsim have not been built";
-  const fs::path examples = fs::path(QELKIN_SOURCE_DIR) / "examples";
+  const fs::path examples = fs::path(qelkin::testing::source_dir()) / "examples";
   // The upper limit of hydrogen's polynomials: the second number behind
   // column 45 of its first line (lower limit, upper limit, switch).
   const std::string thermo = read_file(examples / "h2-air" / "fort.9");
@@ -311,7 +312,7 @@ TEST(HotMixture, ATemperatureBeyondTheThermodynamicDataIsWarnedAbout) {
 TEST(WallExample, SurfaceToVolumeRatioHasNoEffectWithWallOne) {
   if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
     GTEST_SKIP() << "qelpre and qelsim have not been built";
-  const fs::path folder = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air-wall";
+  const fs::path folder = fs::path(qelkin::testing::source_dir()) / "examples" / "h2-air-wall";
   const std::string config = read_file(folder / "fort.2");
   const std::string sv = "S/V     =    2.0E+2 ";
   ASSERT_NE(config.find(sv), std::string::npos);
@@ -381,7 +382,7 @@ struct EngineRun {
 // Runs the example with the integrator option and RTOL given, output at
 // every step.
 EngineRun run_engine_example(const EngineCase& c, int extrap) {
-  const fs::path folder = fs::path(QELKIN_SOURCE_DIR) / "examples" / c.folder;
+  const fs::path folder = fs::path(qelkin::testing::source_dir()) / "examples" / c.folder;
   std::string config = read_file(folder / "fort.2");
   const std::string options = "OPTIONS\n", nt = "NT      =       20. \n";
   EXPECT_NE(config.find(options), std::string::npos);
@@ -459,7 +460,7 @@ TEST_P(EngineExamplesWithLimex, AgreeWithDasslAndKeepMassAndEnergy) {
 // conditions block with the blocks that follow it (each data set takes the
 // zone, wall or engine block of its own number).
 std::string example_config(const std::string& folder, int extrap, const std::vector<std::string>& rtols) {
-  const std::string config = read_file(fs::path(QELKIN_SOURCE_DIR) / "examples" / folder / "fort.2");
+  const std::string config = read_file(fs::path(qelkin::testing::source_dir()) / "examples" / folder / "fort.2");
   const std::string options = "OPTIONS\n", cond = "CONDITIONS\n", end = "END\n";
   const std::size_t c0 = config.find(cond), c1 = config.find(end, c0) + end.size();
   EXPECT_NE(c0, std::string::npos);
@@ -478,7 +479,7 @@ std::string example_config(const std::string& folder, int extrap, const std::vec
 // programs; the engine's exit status is returned, the listing is sim.txt.
 int run_config(const std::string& folder, const std::string& config) {
   qelkin::testing::write_file("fort.2", config);
-  for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "examples" / folder / f, f);
+  for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(fs::path(qelkin::testing::source_dir()) / "examples" / folder / f, f);
   EXPECT_EQ(run("qelpre/qelpre", "pre.txt"), 0) << read_file("pre.txt");
   return run("qelsim/qelsim", "sim.txt");
 }
@@ -722,7 +723,7 @@ TEST(IldmExample, FailedDataSetBuildsNoTable) {
   if (!fs::exists(kBin + "/qelpre/qelpre") || !fs::exists(kBin + "/qelsim/qelsim"))
     GTEST_SKIP() << "qelpre and qelsim have not been built";
   qelkin::testing::WorkDir wd;
-  const fs::path folder = fs::path(QELKIN_SOURCE_DIR) / "examples";
+  const fs::path folder = fs::path(qelkin::testing::source_dir()) / "examples";
   std::string config = read_file(folder / "h2-air-ildm" / "fort.2.1d");
   const std::string options = "OPTIONS\n", cond = "CONDITIONS\n", end = "END\n";
   ASSERT_NE(config.find(cond), std::string::npos);

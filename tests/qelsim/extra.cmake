@@ -10,11 +10,9 @@ function(qelsim_preprocessor_test name folder)
   endif()
   add_executable(${name} ${_src})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${_dir})
-  target_compile_definitions(${name} PRIVATE
-    QELKIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    QELKIN_TEST_DIR="${_dir}"
-    QELKIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  target_link_libraries(${name} PRIVATE qelsim_lib GTest::gtest_main)
+  file(RELATIVE_PATH _subdir ${PROJECT_SOURCE_DIR} ${_dir})
+  target_compile_definitions(${name} PRIVATE QELKIN_TEST_SUBDIR="${_subdir}")
+  target_link_libraries(${name} PRIVATE qelsim_lib qelkin_gtest_main)
   qelkin_test_code(${name} GTEST)
   qelkin_discover_tests(${name})
   if(TARGET qelpre)

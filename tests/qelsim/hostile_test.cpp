@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "support/folders.h"
 #include "support/workdir.h"
 
 namespace {
@@ -21,7 +22,7 @@ using qelkin::testing::write_file;
 // The hydrogen-air problem file (made by qelpre from examples/h2-air; it is
 // also a seed of the problem-file fuzz target).
 void h2_air_problem() {
-  fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "tests/fuzz/corpus/qelsim_problem/seed-h2-air", "fort.3",
+  fs::copy_file(fs::path(qelkin::testing::source_dir()) / "tests/fuzz/corpus/qelsim_problem/seed-h2-air", "fort.3",
                 fs::copy_options::overwrite_existing);
 }
 
@@ -50,7 +51,7 @@ struct EngineRun {
 };
 
 EngineRun run_qelsim(const std::string& out = "listing.txt") {
-  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelsim/qelsim";
+  const std::string exe = qelkin::testing::binary_dir() + "/qelsim/qelsim";
   const int rc = std::system((exe + " > " + out + " 2> stderr.txt < /dev/null").c_str());
   EngineRun r;
   r.status = (rc != -1 && WIFEXITED(rc)) ? WEXITSTATUS(rc) : -1;
@@ -71,7 +72,7 @@ struct Case {
 // The two-zone problem file: zone 1 at 1000 K, zone 2 at 1100 K, each with
 // half the volume.
 void two_zone_problem() {
-  fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "tests/fuzz/corpus/qelsim_problem/seed-multizone", "fort.3");
+  fs::copy_file(fs::path(qelkin::testing::source_dir()) / "tests/fuzz/corpus/qelsim_problem/seed-multizone", "fort.3");
 }
 
 // The temperature record of `zone` written as `written` (E11.4).

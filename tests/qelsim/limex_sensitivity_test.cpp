@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/folders.h"
 #include "support/workdir.h"
 
 namespace {
@@ -21,8 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using qelkin::testing::read_file;
 
-const std::string kBin = QELKIN_BINARY_DIR;
-const fs::path kExamples = fs::path(QELKIN_SOURCE_DIR) / "examples";
+const std::string kBin = qelkin::testing::binary_dir();
+const fs::path kExamples = fs::path(qelkin::testing::source_dir()) / "examples";
 const std::string kWarning =
     "      WARNING - LIMEX (OPTION EXTRAP. 1) DOES NOT CONTROL THE ERROR OF THE SENSITIVITIES: THEIR TABLES MAY BE FAR "
     "OFF, EVEN IN SIGN\n      (RTOS AND ATOS DO NOT BOUND THEM); FOR SENSITIVITIES YOU REPORT USE DASSL (LEAVE OUT "

@@ -22,6 +22,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -40,6 +41,7 @@
 #include "qelsim/reactor/engine.h"
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim_support.h"
+#include "support/folders.h"
 #include "support/workdir.h"
 
 namespace {
@@ -65,6 +67,11 @@ struct Named {
   std::function<std::string()> text = {};
   std::string want_text = {};
   double tolerance = 1e-12;  // relative
+  // The value is also checked as the writer wrote it, in the record's full
+  // value: for a member that the engine fills from another record too
+  // (the wall's CHT1 and CHT2, which the ALPHA record overwrites), so that
+  // two fields that change places in the writer are seen.
+  bool written = false;
 };
 
 struct Case {
@@ -489,8 +496,9 @@ const std::vector<Case>& cases() {
        {
            {&fort3::kWall, 0, "TSURR", [] { return qelsim::bsurr.tsurr; }, 310.0},
            {&fort3::kWall, 1, "S/V", [] { return qelsim::bsurr.svrat; }, 210.0},
-           {&fort3::kWall, 2, "CHT1", [] { return qelsim::bsurr.cht1; }, 1.2e5},
-           {&fort3::kWall, 3, "CHT2", [] { return qelsim::bsurr.cht2; }, 3.4e4},
+           // the engine's members come from the ALPHA record: checked as written too
+           {&fort3::kWall, 2, "CHT1", [] { return qelsim::bsurr.cht1; }, 1.2e5, {}, {}, 1e-12, true},
+           {&fort3::kWall, 3, "CHT2", [] { return qelsim::bsurr.cht2; }, 3.4e4, {}, {}, 1e-12, true},
        }},
       {"Zones",
        std::string("OPTIONS\nMOLE     /MULZ    2/\nEND\n") + kSpecies +
@@ -968,7 +976,7 @@ class NamedFields : public qt::EngineTest, public ::testing::WithParamInterface<
     engine_names = &names_;
     header_species = 0;
     header_options.fill(0);
-    const fs::path h2 = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
+    const fs::path h2 = fs::path(qelkin::testing::source_dir()) / "examples" / "h2-air";
     for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(h2 / f, f);
     if (!GetParam().mechanism.empty()) qelkin::testing::write_file("fort.4", GetParam().mechanism);
     if (!GetParam().transport.empty()) qelkin::testing::write_file("fort.1", GetParam().transport);
@@ -1022,6 +1030,29 @@ class NamedFields : public qt::EngineTest, public ::testing::WithParamInterface<
   std::array<double, 10> cint_{};
 };
 
+// The value of field `field` of the record as the writer wrote it in
+// fort.3: a record that carries its values twice holds them in full from
+// its T column on (read here by hand, not by the engine's readers).  The
+// record's line is the one that begins with the text its format begins with.
+std::optional<double> written_value(const fort3::Record& record, int field) {
+  const std::string format(record.format);
+  const std::regex lead(R"re(^\('([^']*)')re"), column(R"re(,T(\d+),)re");
+  std::smatch m, t;
+  if (!std::regex_search(format, m, lead) || !std::regex_search(format, t, column)) return std::nullopt;
+  const std::string begins = m[1];
+  const std::size_t from = static_cast<std::size_t>(std::stoi(t[1])) - 1;
+  std::istringstream in(qelkin::testing::read_file("fort.3"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(begins, 0) != 0 || line.size() <= from) continue;
+    std::istringstream values(line.substr(from));
+    double v = 0.0;
+    for (int k = 0; k <= field; ++k)
+      if (!(values >> v)) return std::nullopt;
+    return v;
+  }
+  return std::nullopt;
+}
+
 TEST_P(NamedFields, EveryFieldReachesTheMemberOfItsName) {
   const Case& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(write_and_read(c.configuration));
@@ -1037,6 +1068,11 @@ TEST_P(NamedFields, EveryFieldReachesTheMemberOfItsName) {
     // A value of its own: two fields that change places are seen.
     EXPECT_TRUE(values.insert(n.want).second) << what << ": the value " << n.want << " stands in two rows";
     EXPECT_NEAR(n.member(), n.want, n.tolerance * std::abs(n.want)) << what;
+    if (n.written) {
+      const std::optional<double> v = written_value(*n.record, n.field);
+      ASSERT_TRUE(v.has_value()) << what << ": no full value in fort.3";
+      EXPECT_NEAR(*v, n.want, n.tolerance * std::abs(n.want)) << what << " as written in fort.3";
+    }
   }
 }
 
@@ -1059,7 +1095,7 @@ INSTANTIATE_TEST_SUITE_P(ProblemFile, NamedFields, ::testing::ValuesIn(cases()),
 // prints them, and fails for a field that has neither a row nor a place in
 // that list, or both.
 TEST(NamedFieldsTable, NamesEveryFieldOfTheProblemFile) {
-  std::ifstream in(std::string(QELKIN_SOURCE_DIR) + "/diviva/problem/fort3.h");
+  std::ifstream in(qelkin::testing::source_dir() + "/diviva/problem/fort3.h");
   std::stringstream text;
   text << in.rdbuf();
   const std::string header = text.str();

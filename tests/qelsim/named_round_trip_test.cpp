@@ -18,6 +18,7 @@
 #include "qelsim/reactor/engine.h"
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim_support.h"
+#include "support/folders.h"
 #include "support/programs.h"
 #include "support/workdir.h"
 
@@ -31,7 +32,7 @@ class NamedRoundTrip : public qt::EngineTest {
   // qelpre on `configuration` with the hydrogen-air mechanism; then the
   // engine's header and first data set read in this process.
   void run_preprocessor_and_read(const std::string& configuration) {
-    const fs::path h2 = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
+    const fs::path h2 = fs::path(qelkin::testing::source_dir()) / "examples" / "h2-air";
     for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(h2 / f, f);
     qelkin::testing::write_file("fort.2", configuration);
     ASSERT_EQ(qelkin::testing::run_program("qelpre/qelpre", "pre.txt"), 0) << qelkin::testing::read_file("pre.txt");

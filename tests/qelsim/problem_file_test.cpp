@@ -16,6 +16,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/problem/fort3.h"
+#include "support/folders.h"
 #include "support/programs.h"
 #include "support/workdir.h"
 
@@ -29,7 +30,7 @@ using qelkin::testing::run_program;
 using qelkin::testing::write_file;
 
 std::string seed(const std::string& name) {
-  return read_file(std::string(QELKIN_SOURCE_DIR) + "/tests/fuzz/corpus/qelsim_problem/" + name);
+  return read_file(qelkin::testing::source_dir() + "/tests/fuzz/corpus/qelsim_problem/" + name);
 }
 
 // What a run leaves: its status, its listing without the lines of dates and

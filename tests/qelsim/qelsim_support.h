@@ -19,12 +19,13 @@
 #include "diviva/problem/fort3.h"
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
+#include "support/folders.h"
 #include "support/workdir.h"
 
 namespace qelsim::testing {
 
 inline std::string header_fixture() {
-  return qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/data/h2air_header.fort3");
+  return qelkin::testing::read_file(qelkin::testing::test_dir() + "/data/h2air_header.fort3");
 }
 
 // The two option records for the given (number, value) settings.

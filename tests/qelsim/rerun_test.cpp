@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/folders.h"
 #include "support/workdir.h"
 
 namespace {
@@ -18,8 +19,8 @@ namespace fs = std::filesystem;
 using qelkin::testing::read_file;
 using qelkin::testing::write_file;
 
-const std::string kBin = QELKIN_BINARY_DIR;
-const fs::path kExamples = fs::path(QELKIN_SOURCE_DIR) / "examples";
+const std::string kBin = qelkin::testing::binary_dir();
+const fs::path kExamples = fs::path(qelkin::testing::source_dir()) / "examples";
 const std::string kSuccess = "CONGRATULATION  -  SIMULATION WAS SUCCESSFUL";
 
 bool built() { return fs::exists(kBin + "/qelpre/qelpre") && fs::exists(kBin + "/qelsim/qelsim"); }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/folders.h"
 #include "support/fortran_numbers.h"
 #include "support/programs.h"
 #include "support/workdir.h"
@@ -24,9 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using qelkin::testing::read_file;
 
-const std::string kBin = QELKIN_BINARY_DIR;
+const std::string kBin = qelkin::testing::binary_dir();
 const std::string& kSuccess = qelkin::testing::kSuccessBanner;
-const fs::path kExamples = fs::path(QELKIN_SOURCE_DIR) / "examples";
+const fs::path kExamples = fs::path(qelkin::testing::source_dir()) / "examples";
 // The warning of the mass errors that an earlier version gave (it warned on
 // right runs and was silent on wrong ones).
 const std::string kUnderResolved = "THE RUN IS UNDER-RESOLVED";

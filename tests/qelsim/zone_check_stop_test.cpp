@@ -20,6 +20,7 @@
 #include "qelsim/timeloop/zonecheck.h"
 #include "qelsim_support.h"
 #include "support/capture.h"
+#include "support/folders.h"
 #include "support/programs.h"
 #include "support/workdir.h"
 
@@ -224,8 +225,8 @@ TEST_F(ZoneAnswerCheckStops, ASecondRunThatReachesTheEndMakesTheCheck) {
 // data set ran, ends as a success.
 TEST(ZoneAnswerCheckStopsInARun, TheListingNamesWhereAndWhyTheTighterRunFailed) {
   namespace fs = std::filesystem;
-  if (!fs::exists(std::string(QELKIN_BINARY_DIR) + "/qelsim/qelsim")) GTEST_SKIP() << "programs not built";
-  const fs::path example = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air-multizone";
+  if (!fs::exists(qelkin::testing::binary_dir() + "/qelsim/qelsim")) GTEST_SKIP() << "programs not built";
+  const fs::path example = fs::path(qelkin::testing::source_dir()) / "examples" / "h2-air-multizone";
   auto run = [&](const char* rtol, const char* atol) {
     qelkin::testing::WorkDir wd;
     fs::copy_file(example / "fort.9", "fort.9");

@@ -139,6 +139,21 @@ TEST_F(ZoneAnswerCheckThirdRun, RunsThatDifferLittleTakeNoThirdRun) {
       << o.listing;
 }
 
+// Runs that differ by more than a quarter of a bound and less than half of
+// it (0.75 %, 37.5 % of the 2 % bound, in the peak pressure) take the third
+// run; the third run finds the check's run right, and the run agrees with
+// it within the bounds.
+TEST_F(ZoneAnswerCheckThirdRun, RunsThatDifferByMoreThanAQuarterOfABoundTakeTheThirdRun) {
+  const Outcome o = check(answer(4.0e-4, 99.25), {{.answer = answer(4.0e-4, 100.0)}, {.answer = answer(4.0e-4, 100.0)}});
+  ASSERT_EQ(o.runs.size(), 2u) << o.listing;
+  EXPECT_DOUBLE_EQ(o.runs[1].rtol, 1.0e-8);
+  EXPECT_TRUE(has(o.listing, "        AND, AS THE TWO RUNS DIFFER BY MORE THAN 25 % OF A BOUND, A THIRD TIME AT RTOL "
+                             "1.00E-08, ATOL 1.00E-08:\n"))
+      << o.listing;
+  EXPECT_TRUE(has(o.listing, "      ANSWER CHECK - THIS RUN (RTOL 1.00E-04) AGREES WITH IT WITHIN THE BOUNDS\n"))
+      << o.listing;
+}
+
 // The third run stops short of the end: the run is judged on a quarter of
 // the bounds from the check's run, and the listing says why.
 TEST_F(ZoneAnswerCheckThirdRun, AThirdRunThatStopsLeavesTheRunJudgedOnAQuarterOfTheBounds) {

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/folders.h"
 #include "support/fortran_numbers.h"
 #include "support/programs.h"
 #include "support/workdir.h"
@@ -21,9 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using qelkin::testing::read_file;
 
-const std::string kBin = QELKIN_BINARY_DIR;
+const std::string kBin = qelkin::testing::binary_dir();
 const std::string& kSuccess = qelkin::testing::kSuccessBanner;
-const fs::path kExamples = fs::path(QELKIN_SOURCE_DIR) / "examples";
+const fs::path kExamples = fs::path(qelkin::testing::source_dir()) / "examples";
 
 std::string item(const char* key, const std::string& value) { return qelkin::testing::item_line(key, value); }
 

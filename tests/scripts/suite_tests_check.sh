@@ -3,9 +3,16 @@
 # listed cases left out of their suite's filter, a suite of listed cases
 # alone left out, a suite named in the split list run case by case, every
 # case in the list of cases; and the times of a run summed per suite
-# (suite_costs.awk).
+# (suite_costs.awk).  With a stand-in test program (STAND_IN, built from
+# suite_stand_in.cpp), whose case ends the process with status 0 when
+# QELKIN_PLANT_EARLY_EXIT is set: its suite's test, run by ctest as
+# suite_tests.cmake writes it, and the case run alone (as the optimised
+# build runs it) pass without the plant and fail with it, naming the case.
+#
+# suite_tests_check.sh SOURCE [STAND_IN]
 set -euo pipefail
 src=$1
+stand_in=${2:-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -71,4 +78,28 @@ printf 'test_stub:Plain.*\ntest_stub:Cases/Table.*\nguide_texts\ntest_stub:None.
   awk -f "$src/tests/suite_costs.awk" "$tmp/ctest.log" - > "$tmp/costs"
 printf 'test_stub:Plain.* 1 5.5000\ntest_stub:Cases/Table.* 1 2.2500\nguide_texts 1 7.00\ntest_stub:Plain.Heavy 1 4.00\n---\n' > "$tmp/want"
 diff "$tmp/want" "$tmp/costs" || fail "the suites' times differ"
+if [ -n "$stand_in" ]; then
+  : > "$tmp/none.txt"
+  mkdir "$tmp/run"
+  cmake -DPROGRAM="$stand_in" -DOUT="$tmp/run/suites.cmake" -DLIST="$tmp/none.txt" -DSPLIT="$tmp/none.txt" \
+    -DWORKDIR="$tmp/run" -P "$src/tests/suite_tests.cmake" || fail "suite_tests.cmake failed on the stand-in"
+  name=$(basename "$stand_in")
+  grep -qF "[==[$name:Plain.*]==]" "$tmp/run/suites.cmake" || fail "no test for the stand-in's suite: $(cat "$tmp/run/suites.cmake")"
+  printf 'include("%s/run/suites.cmake")\n' "$tmp" > "$tmp/run/CTestTestfile.cmake"
+  (cd "$tmp/run" && env -u QELKIN_PLANT_EARLY_EXIT ctest --output-on-failure > "$tmp/clean.log" 2>&1) ||
+    fail "the stand-in's suite fails without the planted exit: $(cat "$tmp/clean.log")"
+  if (cd "$tmp/run" && QELKIN_PLANT_EARLY_EXIT=1 ctest --output-on-failure > "$tmp/planted.log" 2>&1); then
+    fail "a case that ends the process with status 0 passes its suite: $(cat "$tmp/planted.log")"
+  fi
+  grep -qF "The process was ended while the case Plain.EndsTheProcess ran" "$tmp/planted.log" ||
+    fail "the case that ended the suite's process is not named: $(cat "$tmp/planted.log")"
+  # The case run alone, as the optimised build's test of it runs it.
+  (cd "$tmp/run" && env -u QELKIN_PLANT_EARLY_EXIT "$stand_in" --gtest_filter=Plain.EndsTheProcess > "$tmp/case.log" 2>&1) ||
+    fail "the case alone fails without the planted exit: $(cat "$tmp/case.log")"
+  if (cd "$tmp/run" && QELKIN_PLANT_EARLY_EXIT=1 "$stand_in" --gtest_filter=Plain.EndsTheProcess > "$tmp/case.log" 2>&1); then
+    fail "a case that ends the process with status 0 passes when run alone: $(cat "$tmp/case.log")"
+  fi
+  grep -qF "The process was ended while the case Plain.EndsTheProcess ran" "$tmp/case.log" ||
+    fail "the case that ended its process is not named: $(cat "$tmp/case.log")"
+fi
 echo "suite_tests.cmake: OK"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/folders.h"
 #include "support/workdir.h"
 
 namespace qelkin::testing {
@@ -22,7 +23,7 @@ inline const std::string kSuccessBanner = "CONGRATULATION  -  SIMULATION WAS SUC
 // output in the file `listing`: its exit status, -1 when it did not exit.
 inline int run_program(const std::string& program, const std::string& listing) {
   const std::string command =
-      std::string(QELKIN_BINARY_DIR) + "/" + program + " > " + listing + " 2>&1 < /dev/null";
+      qelkin::testing::binary_dir() + "/" + program + " > " + listing + " 2>&1 < /dev/null";
   const int rc = std::system(command.c_str());
   return (rc != -1 && WIFEXITED(rc)) ? WEXITSTATUS(rc) : -1;
 }

@@ -13,6 +13,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelsim/manifold/dircel.h"
 #include "qelsim/manifold/manifold.h"
+#include "support/folders.h"
 #include "tests/qelsim/qelsim_support.h"
 #include "support/capture.h"
 
@@ -21,7 +22,7 @@ namespace {
 namespace fio = diviva::fortio;
 using qelkin::testing::read_file;
 
-std::string golden(const std::string& name) { return read_file(std::string(QELKIN_TEST_DIR) + "/manifold/dircel/" + name); }
+std::string golden(const std::string& name) { return read_file(qelkin::testing::test_dir() + "/manifold/dircel/" + name); }
 
 // ---- Cell direction vectors and local parametrisation ---------------------------
 

@@ -25,6 +25,7 @@
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/masres.h"
 #include "h2air_ildm.h"
+#include "support/folders.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -57,11 +58,11 @@ class H2AirIldm : public qs::testing::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/";
+    const std::string ex = qelkin::testing::source_dir() + "/examples/";
     write_file("fort.2", read_file(ex + "h2-air-ildm/fort.2.1d"));
     write_file("fort.4", read_file(ex + "h2-air/fort.4"));
     write_file("fort.9", read_file(ex + "h2-air/fort.9"));
-    const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+    const std::string exe = qelkin::testing::binary_dir() + "/qelpre/qelpre";
     const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
     ASSERT_TRUE(rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << read_file("pre.txt");
     ASSERT_EQ(qs::testing::run_engine("listing.txt"), 0);

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/folders.h"
 #include "support/names.h"
 #include "support/programs.h"
 #include "support/workdir.h"
@@ -31,15 +32,18 @@ struct OriginCase {
   const char* written;   // ... written as this ("" leaves it out)
   const char* expected;  // the cause in the listing ("" none, and the run succeeds)
   const char* refused;   // qelpre's refusal of the changed configuration
-  // The initial mole fraction in the problem file of the unchanged example
-  // that is written 0 for the engine's own check ("" none).
+  // The value in the problem file of the unchanged example that is written
+  // 0 for the engine's own check ("" none) ...
   const char* zeroed = "";
+  // ... the first after this text: the data set's initial mole fractions
+  // (record XU), or the mixing point's state (its species in mol/kg).
+  const char* zeroed_after = "\n XU ";
 };
 
 void PrintTo(const OriginCase& c, std::ostream* os) { *os << c.what; }
 
 std::string changed(const OriginCase& c) {
-  const fs::path ex = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air-ildm" / "fort.2.1d";
+  const fs::path ex = fs::path(qelkin::testing::source_dir()) / "examples" / "h2-air-ildm" / "fort.2.1d";
   std::istringstream in(read_file(ex.string()));
   std::ostringstream out;
   bool inside = false;
@@ -60,7 +64,7 @@ class IldmOrigin : public ::testing::TestWithParam<OriginCase> {};
 TEST_P(IldmOrigin, AMissingElementIsNamed) {
   const OriginCase& c = GetParam();
   qelkin::testing::WorkDir wd;
-  const fs::path h2_air = fs::path(QELKIN_SOURCE_DIR) / "examples" / "h2-air";
+  const fs::path h2_air = fs::path(qelkin::testing::source_dir()) / "examples" / "h2-air";
   qelkin::testing::ProgramsRun r = qelkin::testing::run_programs(h2_air, changed(c));
   if (*c.expected == '\0') {
     ASSERT_EQ(r.pre, 0) << r.listing;
@@ -72,16 +76,21 @@ TEST_P(IldmOrigin, AMissingElementIsNamed) {
   EXPECT_NE(r.listing.find(c.refused), std::string::npos) << r.listing;
   if (*c.zeroed == '\0') return;
   // The engine on the example's problem file with the species taken out of
-  // the data set's mixture (record XU).
+  // the data set's mixture (record XU) or of the mixing point.
   for (const char* f : {"fort.4", "fort.9"}) fs::remove(f);
   r = qelkin::testing::run_programs(h2_air, changed(OriginCase{"example", "CONDITIONS", "N2 ", "N2      =      3.76", "", ""}));
   ASSERT_EQ(r.pre, 0) << r.listing;
   std::string problem = read_file("fort.3");
-  const std::size_t xu = problem.find("\n XU ");
-  ASSERT_NE(xu, std::string::npos);
-  const std::size_t at = problem.find(c.zeroed, xu);
-  ASSERT_NE(at, std::string::npos);
-  problem.replace(at, std::string(c.zeroed).size(), " 0.0000000000000E+00");
+  const std::size_t record = problem.find(c.zeroed_after);
+  ASSERT_NE(record, std::string::npos) << c.zeroed_after;
+  const std::size_t at = problem.find(c.zeroed, record);
+  ASSERT_NE(at, std::string::npos) << c.zeroed;
+  // 0 in the value's own width: every digit 0, the exponent +00.
+  std::string zero = c.zeroed;
+  for (char& ch : zero)
+    if (ch >= '1' && ch <= '9') ch = '0';
+  zero.replace(zero.find('E'), 2, "E+");
+  problem.replace(at, zero.size(), zero);
   qelkin::testing::write_file("fort.3", problem);
   r.sim = qelkin::testing::run_program("qelsim/qelsim", "sim.txt");
   r.listing = read_file("sim.txt");
@@ -116,7 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "mixing point lacks\n",
                    "1     ERROR - CONDITIONS block, line 45 of fort.2: its mixture holds H, an element that the mixing "
                    "point lacks\n      (the MIXP block ending in line 42 of fort.2), whose table option ILDM analyses "
-                   "the data set against:\n      give the MIXP block a species of H, or leave it out of the data set\n"},
+                   "the data set against:\n      give the MIXP block a species of H, or leave it out of the data set\n",
+                   // H2 of the mixing point: 2 mol in 0.141369 kg
+                   " 1.414819544E+01", "Mixing points"},
         OriginCase{"data set with less N2", "CONDITIONS", "N2 ", "N2      =      3.00", "", ""}),
     qelkin::testing::CaseName());
 

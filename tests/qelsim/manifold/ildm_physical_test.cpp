@@ -31,6 +31,7 @@
 #include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/masres.h"
 #include "qelsim/manifold/newgen.h"
+#include "support/folders.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -40,7 +41,7 @@ namespace h2 = qs::testing::h2air;
 using qelkin::testing::read_file;
 using qelkin::testing::write_file;
 
-const std::string examples = std::string(QELKIN_SOURCE_DIR) + "/examples/";
+const std::string examples = qelkin::testing::source_dir() + "/examples/";
 
 void rhs_model(int n, double, const double*, double* f, double*, int*, int& ierr) {
   ierr = 0;
@@ -144,7 +145,7 @@ class PhysicalTable : public qs::testing::EngineTest {
     write_file("fort.2", s);
     write_file("fort.4", read_file(examples + "h2-air/fort.4"));
     write_file("fort.9", read_file(examples + "h2-air/fort.9"));
-    const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+    const std::string exe = qelkin::testing::binary_dir() + "/qelpre/qelpre";
     EXPECT_EQ(status_of(std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str())), 0) << read_file("pre.txt");
     qs::testing::reset_units();
     EXPECT_EQ(qs::testing::run_engine("listing.txt"), 0);
@@ -223,7 +224,7 @@ TEST_F(PhysicalTable, QuasiLinearisationCaseRunsOnHydrogenAir) {
     write_file("fort.2", read_file(examples + "h2-air-ildm/" + config));
     write_file("fort.4", read_file(examples + "h2-air/fort.4"));
     write_file("fort.9", read_file(examples + "h2-air/fort.9"));
-    const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+    const std::string exe = qelkin::testing::binary_dir() + "/qelpre/qelpre";
     EXPECT_EQ(status_of(std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str())), 0) << read_file("pre.txt");
     qs::testing::reset_units();
     write_file("answers.txt", answers);

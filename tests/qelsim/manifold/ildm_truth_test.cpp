@@ -26,6 +26,7 @@
 
 #include "h2air_ildm.h"
 #include "ildm_truth.h"
+#include "support/folders.h"
 #include "support/names.h"
 #include "tests/qelsim/qelsim_support.h"
 
@@ -36,7 +37,7 @@ namespace h2 = qs::testing::h2air;
 using qelkin::testing::read_file;
 using qelkin::testing::write_file;
 
-const std::string examples = std::string(QELKIN_SOURCE_DIR) + "/examples/";
+const std::string examples = qelkin::testing::source_dir() + "/examples/";
 constexpr int kH2O = 2 + 5;  // state index of H2O
 
 std::string edited(std::string s, const std::vector<std::pair<std::string, std::string>>& edits) {
@@ -60,7 +61,7 @@ struct TableCase {
 };
 
 int preprocess() {
-  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+  const std::string exe = qelkin::testing::binary_dir() + "/qelpre/qelpre";
   const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
   return rc != -1 && WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
@@ -127,7 +128,7 @@ TEST(IldmTableSetUp, ZeroLatticeStepEndsTheRunWithoutATable) {
   write_file("fort.4", read_file(examples + "h2-air/fort.4"));
   write_file("fort.9", read_file(examples + "h2-air/fort.9"));
   ASSERT_EQ(preprocess(), 0) << read_file("pre.txt");
-  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelsim/qelsim";
+  const std::string exe = qelkin::testing::binary_dir() + "/qelsim/qelsim";
   const int rc = std::system((exe + " > run.txt 2>&1 < /dev/null").c_str());
   ASSERT_TRUE(rc != -1 && WIFEXITED(rc));
   EXPECT_EQ(WEXITSTATUS(rc), 1);

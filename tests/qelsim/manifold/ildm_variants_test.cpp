@@ -34,6 +34,7 @@
 #include "qelsim/manifold/newgen.h"
 #include "eigen_source.h"
 #include "h2air_ildm.h"
+#include "support/folders.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -44,7 +45,7 @@ namespace h2 = qs::testing::h2air;
 using qelkin::testing::read_file;
 using qelkin::testing::write_file;
 
-const std::string examples = std::string(QELKIN_SOURCE_DIR) + "/examples/";
+const std::string examples = qelkin::testing::source_dir() + "/examples/";
 
 // The example's configuration of dimension `dim` with the given option line,
 // H2O bounded to 11.4..12.6 mol/kg with the step 0.5 of the one-dimensional
@@ -81,7 +82,7 @@ std::string options(int ildm, const std::vector<std::pair<std::string, int>>& mo
 int status_of(int rc) { return (rc != -1 && WIFEXITED(rc)) ? WEXITSTATUS(rc) : -1; }
 
 int preprocess() {
-  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+  const std::string exe = qelkin::testing::binary_dir() + "/qelpre/qelpre";
   return status_of(std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str()));
 }
 
@@ -159,7 +160,7 @@ class Variants : public qs::testing::EngineTest {
   int run_program(int dim, const std::string& options) {
     write_file("fort.2", config(dim, options));
     EXPECT_EQ(preprocess(), 0) << read_file("pre.txt");
-    const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelsim/qelsim";
+    const std::string exe = qelkin::testing::binary_dir() + "/qelsim/qelsim";
     return status_of(std::system((exe + " > run.txt 2>&1 < /dev/null").c_str()));
   }
   static h2::Table base() { return h2::read_table("base.94", 1); }

@@ -17,6 +17,7 @@
 #include "qelsim/program.h"
 #include "qelsim/manifold/manifold.h"
 #include "support/capture.h"
+#include "support/folders.h"
 #include "support/names.h"
 #include "tests/qelsim/qelsim_support.h"
 
@@ -38,12 +39,12 @@ constexpr int kNs = 10, kNe = 4, kNhpw = 12;
 
 // fort.3 of the configuration under tests/qelsim/manifold, by the preprocessor.
 void make_problem_file() {
-  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air/";
-  write_file("fort.2", read_file(std::string(QELKIN_TEST_DIR) + "/manifold/state.conf"));
+  const std::string ex = qelkin::testing::source_dir() + "/examples/h2-air/";
+  write_file("fort.2", read_file(qelkin::testing::test_dir() + "/manifold/state.conf"));
   write_file("fort.4", read_file(ex + "fort.4"));
   write_file("fort.9", read_file(ex + "fort.9"));
   std::remove("fort.3");
-  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+  const std::string exe = qelkin::testing::binary_dir() + "/qelpre/qelpre";
   const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
   ASSERT_TRUE(rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << read_file("pre.txt");
 }

@@ -20,6 +20,7 @@
 #include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/newgen.h"
 #include "support/capture.h"
+#include "support/folders.h"
 #include "support/names.h"
 #include "tests/qelsim/qelsim_support.h"
 
@@ -170,7 +171,7 @@ class TableFile : public qt::EngineTest {
   // fort.94: the golden table with the first `from` replaced by `to`;
   // false when the golden table has no `from`.
   static bool write_spoiled(const std::string& from, const std::string& to) {
-    std::string g = read_file(std::string(QELKIN_TEST_DIR) + "/manifold/table.golden");
+    std::string g = read_file(qelkin::testing::test_dir() + "/manifold/table.golden");
     const auto at = g.find(from);
     if (at == std::string::npos) return false;
     g.replace(at, from.size(), to);
@@ -195,7 +196,7 @@ class TableFile : public qt::EngineTest {
 TEST_F(TableFile, SectionsAsWrittenAndReadBack) {
   Table t;
   write_table(t);
-  EXPECT_EQ(read_file("fort.94"), read_file(std::string(QELKIN_TEST_DIR) + "/manifold/table.golden"));
+  EXPECT_EQ(read_file("fort.94"), read_file(qelkin::testing::test_dir() + "/manifold/table.golden"));
   Table r = read_table();
   EXPECT_EQ(r.ncel1, 1);
   EXPECT_EQ(r.ncel2, 2);
@@ -221,7 +222,7 @@ TEST_F(TableFile, SectionsAsWrittenAndReadBack) {
 
 TEST_F(TableFile, SectionsInAnyOrderAndRoundedValues) {
   // The reader searches every section from the start of the file.
-  std::string g = read_file(std::string(QELKIN_TEST_DIR) + "/manifold/table.golden");
+  std::string g = read_file(qelkin::testing::test_dir() + "/manifold/table.golden");
   const auto tab = g.find(">TAB");
   write_file("fort.94", "text before\n" + g.substr(tab) + g.substr(0, tab));
   Table r = read_table();
@@ -236,7 +237,7 @@ TEST_F(TableFile, SectionsInAnyOrderAndRoundedValues) {
 }
 
 TEST_F(TableFile, MissingOrOversizedTableIsNoTable) {
-  std::string g = read_file(std::string(QELKIN_TEST_DIR) + "/manifold/table.golden");
+  std::string g = read_file(qelkin::testing::test_dir() + "/manifold/table.golden");
   write_file("fort.94", g.substr(0, g.find(">TAB")));
   Table r;
   qt::with_listing("out.txt", [&] { r = read_table(); });

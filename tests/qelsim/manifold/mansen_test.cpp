@@ -18,6 +18,7 @@
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
 #include "support/capture.h"
+#include "support/folders.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -204,7 +205,7 @@ TEST(SensitivityFile, LayoutMatchesTheHandWrittenFile) {
   qs::senout(55, table, nprop + n * npar, symo.data(), props.data(), 0, nprop2, npar, n);
   fio::close(55);
   EXPECT_EQ(qelkin::testing::read_file("fort.55"),
-            qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/manifold/mansen/golden.fort55"));
+            qelkin::testing::read_file(qelkin::testing::test_dir() + "/manifold/mansen/golden.fort55"));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "qelsim/manifold/xxxin.h"
 #include "qelsim/program.h"
 #include "support/capture.h"
+#include "support/folders.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -263,7 +264,7 @@ TEST_P(PreproEmpty, EmptyTableGivesTheGoldenFile) {
   });
   EXPECT_EQ(ns, 2);
   EXPECT_EQ(diviva::bnreac.nr, 5);
-  EXPECT_EQ(read_file("fort.96"), read_file(std::string(QELKIN_TEST_DIR) + "/manifold/prepro/empty.fort96"));
+  EXPECT_EQ(read_file("fort.96"), read_file(qelkin::testing::test_dir() + "/manifold/prepro/empty.fort96"));
   const std::string out = read_file("out.txt");
   int begins = 0, ends = 0;
   for (auto p = out.find("BEGIN OF PREPRO"); p != std::string::npos; p = out.find("BEGIN OF PREPRO", p + 1)) ++begins;

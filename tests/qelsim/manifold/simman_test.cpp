@@ -23,10 +23,14 @@
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
+#include "diviva/limex/limex.h"
+#include "diviva/physchem/kc_floor.h"
+#include "diviva/physchem/rate_detail.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/manifold.h"
 #include "qelsim/manifold/manpoi.h"
 #include "support/capture.h"
+#include "support/folders.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -358,6 +362,46 @@ TEST_F(SquareStage, DetailedTrajectoryFollowsTheExactSolutionAndIsResampledByArc
   EXPECT_NE(listing.find(" time steps used for the interpolation"), std::string::npos);
 }
 
+// The source of the square with an equilibrium constant that comes out 0
+// at the state it is given, as masres meets one at a cold trial state of a
+// stiff mechanism.
+void square_source_kc_zero(int n, double t, const double* y, double* f, double* rpar, int* ipar, int& ierr) {
+  square_source(n, t, y, f, rpar, ipar, ierr);
+  double kc = 1.0, dkcdt = 0.0;
+  diviva::detail::equilibrium_constant(1.0e9, 0.0, 0, 10.0, 6, kc, dkcdt);  // exp(-1.2e7) is 0
+}
+int kc_floor_ends = 0;
+
+// The trajectories' right-hand side refuses the evaluation whose
+// equilibrium constant came out 0 (LIMEX retries its step shorter): no
+// message, no end of the run; the same state with the square's own source
+// is evaluated.
+TEST_F(SquareStage, AnEquilibriumConstantOf0AtATrialStateRefusesTheEvaluationNotTheRun) {
+  kc_floor_ends = 0;
+  diviva::set_kc_floor_handler([] { ++kc_floor_ends; });
+  const Vec y = {1000, 1e5, 1, 1, 0.8, 0.8, 0, 0.2};  // (u, w) = (0, 0.2)
+  Vec f(nhpw, 0.0), want(nhpw, 0.0);
+  int ifcn = 0, ierr = 0;
+  const long long before = diviva::kc_trial_underflows();
+  qs::mansrc.rhs = square_source_kc_zero;
+  qelsim::testing::with_listing("listing.txt", [&] {
+    qs::trarig(nhpw, 0, 0.0, y.data(), f.data(), nullptr, nullptr, nullptr, rpar.data(), ipar.data(), ifcn, nullptr);
+  });
+  EXPECT_EQ(ifcn, diviva::limex::kRightFailed);
+  EXPECT_EQ(diviva::kc_trial_underflows(), before + 1) << "the constant of 0 was not met inside a trial";
+  EXPECT_EQ(kc_floor_ends, 0) << "an evaluation at a trial state ended the run";
+  const std::string listing = qelkin::testing::read_file("listing.txt");
+  EXPECT_EQ(listing.find("ERROR IN -REVREA-"), std::string::npos) << listing;
+  qs::mansrc.rhs = square_source;
+  ifcn = 0;
+  qs::trarig(nhpw, 0, 0.0, y.data(), f.data(), nullptr, nullptr, nullptr, rpar.data(), ipar.data(), ifcn, nullptr);
+  EXPECT_EQ(ifcn, 0);
+  square_source(nhpw, 0.0, y.data(), want.data(), rpar.data(), ipar.data(), ierr);
+  for (int i = 0; i < nhpw; ++i) EXPECT_EQ(f[i], want[i]) << i;
+  EXPECT_EQ(kc_floor_ends, 0);
+  diviva::set_kc_floor_handler(nullptr);
+}
+
 TEST_F(SquareStage, GridStartsOnTheBoundaryAndSettlesOnTheSlowEigenspace) {
   // A negative first answer ends the stage (and the program) normally.
   EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("listing.txt", [&] { run(" -1\n"); }),
@@ -581,12 +625,12 @@ class HydrogenAirGrid : public qelsim::testing::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     saved_mix_ = qs::bmix;
-    const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air/";
+    const std::string ex = qelkin::testing::source_dir() + "/examples/h2-air/";
     qelkin::testing::write_file("fort.2",
-                                qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/manifold/simman/h2air_tgilm.conf"));
+                                qelkin::testing::read_file(qelkin::testing::test_dir() + "/manifold/simman/h2air_tgilm.conf"));
     qelkin::testing::write_file("fort.4", qelkin::testing::read_file(ex + "fort.4"));
     qelkin::testing::write_file("fort.9", qelkin::testing::read_file(ex + "fort.9"));
-    const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+    const std::string exe = qelkin::testing::binary_dir() + "/qelpre/qelpre";
     const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
     ASSERT_EQ(rc, 0) << qelkin::testing::read_file("pre.txt");
     qelsim::testing::with_listing("header.txt", [&] {
@@ -753,12 +797,12 @@ TEST_F(HydrogenAirGrid, EngineRunsTheStageAfterTheDataSet) {
 // specific mole numbers of the species, where these nodes are up to 4.5
 // mol/kg from equilibrium) of the polyline through the ILDM's vertices.
 TEST_F(HydrogenAirGrid, NearEquilibriumTheGridLiesOnTheOneDimensionalIldm) {
-  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/";
+  const std::string ex = qelkin::testing::source_dir() + "/examples/";
   std::filesystem::create_directory("ildm");
   qelkin::testing::write_file("ildm/fort.2", qelkin::testing::read_file(ex + "h2-air-ildm/fort.2.1d"));
   qelkin::testing::write_file("ildm/fort.4", qelkin::testing::read_file(ex + "h2-air/fort.4"));
   qelkin::testing::write_file("ildm/fort.9", qelkin::testing::read_file(ex + "h2-air/fort.9"));
-  const std::string bin = std::string(QELKIN_BINARY_DIR);
+  const std::string bin = qelkin::testing::binary_dir();
   const int rc = std::system(("cd ildm && " + bin + "/qelpre/qelpre > pre.txt 2>&1 < /dev/null && " + bin +
                               "/qelsim/qelsim > sim.txt 2>&1 < /dev/null")
                                  .c_str());

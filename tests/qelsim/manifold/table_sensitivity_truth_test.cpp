@@ -26,6 +26,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/manpoi.h"
 #include "qelsim/manifold/masres.h"
+#include "support/folders.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -36,7 +37,7 @@ namespace truth = qs::testing::truth;
 using qelkin::testing::read_file;
 using qelkin::testing::write_file;
 
-const std::string example = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air-sensitivities/";
+const std::string example = qelkin::testing::source_dir() + "/examples/h2-air-sensitivities/";
 constexpr int n = h2::n, ndim = 1, nprop = ndim + 4 * n + 15;
 // Parameters of H + O2 + M = HO2 + M (the sixth reaction of fort.4): its
 // forward and reverse direction.
@@ -53,7 +54,7 @@ std::string fixed_coordinates(std::string cfg) {
 class TableSensitivityTruth : public qs::testing::EngineTest {
  protected:
   int preprocess() {
-    const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+    const std::string exe = qelkin::testing::binary_dir() + "/qelpre/qelpre";
     const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
     return rc != -1 && WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   }

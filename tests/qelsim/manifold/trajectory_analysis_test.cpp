@@ -24,6 +24,7 @@
 #include "h2air_ildm.h"
 #include "qelsim/blocks.h"
 #include "qelsim/manifold/masres.h"
+#include "support/folders.h"
 #include "tests/qelsim/qelsim_support.h"
 
 extern "C" void dgeev_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda, double* wr,
@@ -39,7 +40,7 @@ using qelkin::testing::write_file;
 using Vec = std::vector<double>;
 using h2::n;
 
-const std::string examples = std::string(QELKIN_SOURCE_DIR) + "/examples/";
+const std::string examples = qelkin::testing::source_dir() + "/examples/";
 
 // A field of a Fortran E edit (the letter E may be missing for exponents of
 // three digits).
@@ -96,7 +97,7 @@ TEST_F(TrajectoryAnalysis, EveryTrajectoryPointIsAnalysedIntoTheTecplotFile) {
   write_file("fort.2", s);
   write_file("fort.4", read_file(examples + "h2-air/fort.4"));
   write_file("fort.9", read_file(examples + "h2-air/fort.9"));
-  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+  const std::string exe = qelkin::testing::binary_dir() + "/qelpre/qelpre";
   const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
   ASSERT_TRUE(rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << read_file("pre.txt");
   ASSERT_EQ(qs::testing::run_engine("listing.txt"), 0);

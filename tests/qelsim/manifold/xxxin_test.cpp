@@ -16,6 +16,7 @@
 #include "diviva/physchem/physchem.h"
 #include "qelsim/manifold/manifold.h"
 #include "support/capture.h"
+#include "support/folders.h"
 #include "tests/qelsim/constant_cp_gas.h"
 #include "tests/qelsim/qelsim_support.h"
 
@@ -86,7 +87,7 @@ class StartGrid : public TwoSpecies {
     qs::blocor.ilstat = 2;
   }
   static void use(const std::string& fixture) {
-    fs::copy_file(fs::path(QELKIN_TEST_DIR) / "manifold" / "xxxin" / fixture, "fort.77");
+    fs::copy_file(fs::path(qelkin::testing::test_dir()) / "manifold" / "xxxin" / fixture, "fort.77");
   }
   static void read(Table& t, int ndim, int info = 0, int mvert = 20) {
     ::qelsim::testing::with_listing("listing.txt", [&] {
@@ -196,7 +197,7 @@ TEST_F(StartGrid, FaultsEndTheRun) {
 // number: the relaxation of a pressure of 1E300 Pa or of a negative one ran
 // to its end and wrote tables of NaN with the success banner.
 TEST_F(StartGrid, PointThatIsNoGasEndsTheRun) {
-  const std::string grid = qelkin::testing::read_file(fs::path(QELKIN_TEST_DIR) / "manifold" / "xxxin" / "line.77");
+  const std::string grid = qelkin::testing::read_file(fs::path(qelkin::testing::test_dir()) / "manifold" / "xxxin" / "line.77");
   // The pressure of point 2 in its 20 columns.
   const std::string p2 = "3.1196428571429E+06  1.0000000000000E+05";
   ASSERT_NE(grid.find(p2), std::string::npos);

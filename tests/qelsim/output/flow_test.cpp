@@ -20,6 +20,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/output/stages.h"
 #include "support/capture.h"
+#include "support/folders.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -31,7 +32,7 @@ using qelkin::testing::write_file;
 
 using qelsim::testing::rstrip_lines;
 
-std::string fixture(const char* name) { return read_file(std::string(QELKIN_TEST_DIR) + "/output/flow/" + name); }
+std::string fixture(const char* name) { return read_file(qelkin::testing::test_dir() + "/output/flow/" + name); }
 
 class FlowAnalysis : public qt::EngineTest {
  protected:

@@ -16,6 +16,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/output/mulout.h"
 #include "qelsim/output/output.h"
+#include "support/folders.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -26,7 +27,7 @@ namespace fio = diviva::fortio;
 using qelsim::testing::rstrip_lines;
 
 std::string golden(const char* name) {
-  return rstrip_lines(qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/output/golden/" + name));
+  return rstrip_lines(qelkin::testing::read_file(qelkin::testing::test_dir() + "/output/golden/" + name));
 }
 
 class OutputFiles : public qt::EngineTest {};

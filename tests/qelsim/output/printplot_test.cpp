@@ -18,6 +18,7 @@
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
 #include "qelsim/output/endtra.h"
+#include "support/folders.h"
 #include "tests/qelsim/qelsim_support.h"
 #include "support/capture.h"
 
@@ -95,7 +96,7 @@ TEST_F(PrinterPlot, SideBySideAndStackedAgainstExpectedText) {
     qelsim::pltsim(-2, 1, 2, 6, d.axes(0, 0));
   });
   EXPECT_EQ(rstrip_lines(read_file("listing.txt")),
-            rstrip_lines(read_file(std::string(QELKIN_TEST_DIR) + "/output/printplot/plot.listing")));
+            rstrip_lines(read_file(qelkin::testing::test_dir() + "/output/printplot/plot.listing")));
 }
 
 TEST_F(PrinterPlot, TransposedLayoutGivesTheSamePlot) {

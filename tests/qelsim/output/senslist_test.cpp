@@ -12,6 +12,7 @@
 #include "qelsim/blocks.h"
 #include "qelsim/output/endtra.h"
 #include "qelsim/output/stages.h"
+#include "support/folders.h"
 #include "tests/qelsim/qelsim_support.h"
 
 namespace {
@@ -122,7 +123,7 @@ class SensitivityListing : public qt::EngineTest {
 
 TEST_F(SensitivityListing, NarrowAndWideAgainstExpectedText) {
   const std::string out = listing(1, 3, 2) + listing(0, 3, 2);
-  EXPECT_EQ(rstrip_lines(out), rstrip_lines(read_file(std::string(QELKIN_TEST_DIR) + "/output/senslist/sens.listing")));
+  EXPECT_EQ(rstrip_lines(out), rstrip_lines(read_file(qelkin::testing::test_dir() + "/output/senslist/sens.listing")));
 }
 
 TEST_F(SensitivityListing, MissingParametersCannotBeComputed) {

@@ -12,6 +12,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "support/capture.h"
+#include "support/folders.h"
 #include "tests/qelsim/constant_cp_gas.h"
 #include "tests/qelsim/qelsim_support.h"
 
@@ -48,7 +49,7 @@ class NamedVectors : public qs::testing::EngineTest {
 TEST_F(NamedVectors, BlockLayoutAndReadBack) {
   write_block();
   EXPECT_EQ(rstrip_lines(qelkin::testing::read_file("block.dat")),
-            qelkin::testing::read_file(std::string(QELKIN_TEST_DIR) + "/output/sspio/block.txt"));
+            qelkin::testing::read_file(qelkin::testing::test_dir() + "/output/sspio/block.txt"));
 
   Vec a(2), b(3), c(1);
   Names na(2), nb(3), nc(1);

@@ -26,6 +26,7 @@
 #include "diviva/util/cpu.h"
 #include "qelsim/chemlink.h"
 #include "qelsim_support.h"
+#include "support/folders.h"
 #include "support/programs.h"
 
 namespace {
@@ -40,7 +41,7 @@ using qelkin::testing::write_file;
 // goes behind its last item.
 void make_problem(const std::string& example, const std::vector<std::pair<std::string, std::string>>& set,
                   const std::string& option = "") {
-  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/" + example + "/";
+  const std::string ex = qelkin::testing::source_dir() + "/examples/" + example + "/";
   std::string cfg = read_file(ex + "fort.2");
   if (!option.empty()) {
     const std::string heading = "OPTIONS\n";
@@ -427,7 +428,7 @@ TEST_F(StoredRun, ShortMethaneRunAgreesWithCommit38181a9) {
   ASSERT_EQ(qt::run_engine(), 0) << read_file("listing.txt");
   std::string rest_new, rest_old;
   const auto now = numbers(read_file("fort.29"), rest_new);
-  const auto stored = numbers(read_file(std::string(QELKIN_TEST_DIR) + "/rates/ch4_1400K_38181a9.fort29"), rest_old);
+  const auto stored = numbers(read_file(qelkin::testing::test_dir() + "/rates/ch4_1400K_38181a9.fort29"), rest_old);
   ASSERT_EQ(rest_new, rest_old);
   ASSERT_EQ(now.size(), stored.size());
   ASSERT_GT(now.size(), 200u);

@@ -32,6 +32,7 @@
 #include "qelsim/reactor/mulzon.h"
 #include "qelsim/reactor/reactor.h"
 #include "qelsim/trial.h"
+#include "support/folders.h"
 #include "support/fortran_numbers.h"
 #include "support/programs.h"
 #include "tests/qelsim/qelsim_support.h"
@@ -43,11 +44,11 @@ namespace qt = qelsim::testing;
 using qelkin::testing::read_file;
 using qelkin::testing::write_file;
 
-const fs::path kExamples = fs::path(QELKIN_SOURCE_DIR) / "examples";
+const fs::path kExamples = fs::path(qelkin::testing::source_dir()) / "examples";
 constexpr int ns = 10;  // H2 H O O2 OH H2O HO2 H2O2 N2 AR
 constexpr double kCold = 30.0;  // K: a zone or tube state that converts, with a constant of 0
 
-bool built() { return fs::exists(std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre"); }
+bool built() { return fs::exists(qelkin::testing::binary_dir() + "/qelpre/qelpre"); }
 
 // The run's end through the equilibrium constant's handler: counted here.
 int ends = 0;

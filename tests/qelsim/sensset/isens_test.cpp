@@ -18,6 +18,7 @@
 #include "qelsim/output/sensfloor.h"
 #include "qelsim_support.h"
 #include "sensset/sensitivity_runs.h"
+#include "support/folders.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void flag_h_and_n2() {
   }
   write_file("fort.2", cfg);
   std::remove("fort.3");
-  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+  const std::string exe = qelkin::testing::binary_dir() + "/qelpre/qelpre";
   const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
   ASSERT_TRUE(rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << read_file("pre.txt");
 }

@@ -21,6 +21,7 @@
 #include "qelsim/timeloop/timeloop.h"
 #include "qelsim_support.h"
 #include "support/capture.h"
+#include "support/folders.h"
 
 namespace qelsim::testing::sens {
 
@@ -40,7 +41,7 @@ struct Tolerances {
 
 inline void write_case(const std::string& options, const std::vector<int>& marked, double tend, int nt,
                        bool flag_n2_not_h2o = false, const Tolerances& tol = {}) {
-  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/h2-air/";
+  const std::string ex = qelkin::testing::source_dir() + "/examples/h2-air/";
   std::string cfg = read_file(ex + "fort.2");
   const std::string from = "TIGN   99/MOLE     /";
   cfg.replace(cfg.find(from), from.size(), options);
@@ -74,7 +75,7 @@ inline void write_case(const std::string& options, const std::vector<int>& marke
   write_file("fort.4", out);
   write_file("fort.9", read_file(ex + "fort.9"));
   std::remove("fort.3");
-  const std::string exe = std::string(QELKIN_BINARY_DIR) + "/qelpre/qelpre";
+  const std::string exe = qelkin::testing::binary_dir() + "/qelpre/qelpre";
   const int rc = std::system((exe + " > pre.txt 2>&1 < /dev/null").c_str());
   ASSERT_TRUE(rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << read_file("pre.txt");
 }

@@ -28,6 +28,7 @@
 #include "qelsim_support.h"
 #include "sensset/sensitivity_runs.h"
 #include "support/capture.h"
+#include "support/folders.h"
 #include "support/names.h"
 #include "support/programs.h"
 
@@ -909,7 +910,7 @@ void write_gri_marked(const std::string& ex) {
 // times e^+-h, h = 0.005 and 0.002, whole runs at RTOL 1e-10 and ATOL 1e-20
 // to 45 ms, extrapolated to h = 0.
 TEST_F(SensitivityRun, AValueAboveTheFloorThatIsOffIsNamed) {
-  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/gri30-methane/";
+  const std::string ex = qelkin::testing::source_dir() + "/examples/gri30-methane/";
   auto write_gri = [&](const std::string& options, const char* rtol, const char* atol, const char* rtos) {
     std::string cfg = read_file(ex + "fort.2");
     const std::string from = "TIGN   99/MOLE     /";
@@ -1109,7 +1110,7 @@ TEST_F(SensitivityRun, ValuesThatAtosHoldsNameTheAtosThatResolvesThem) {
 // RTOS 1e-8 as the one that resolves its small values.  RTOS 1e-8 runs, and
 // so does every RTOS the listing names.
 TEST_F(SensitivityRun, LeanMethaneRunsAtRtos1e8AndAtEveryRtosItsListingNames) {
-  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/gri30-methane/";
+  const std::string ex = qelkin::testing::source_dir() + "/examples/gri30-methane/";
   auto run = [&](const std::string& rtos) {
     std::string cfg = read_file(ex + "fort.2");
     const std::string from = "TIGN   99/MOLE     /";
@@ -1246,7 +1247,7 @@ TEST_F(SensitivityRun, GlobalSensitivitiesAtTightTolerances) {
 // 10,844 steps to 5 ms against 260 without sensitivities.  The
 // sensitivities may cost steps, but not ten times as many.
 TEST_F(SensitivityRun, GlobalSensitivitiesBehindTheIgnitionOfMethaneKeepTheSteps) {
-  const std::string ex = std::string(QELKIN_SOURCE_DIR) + "/examples/gri30-methane/";
+  const std::string ex = qelkin::testing::source_dir() + "/examples/gri30-methane/";
   long long steps[2] = {0, 0};
   for (int with = 0; with <= 1; ++with) {
     std::string cfg = read_file(ex + "fort.2");
@@ -1391,7 +1392,7 @@ TEST_P(SensitivityListing, FullRunAgainstGolden) {
   EXPECT_NE(listing.find("CONGRATULATION"), std::string::npos);
   // With QELKIN_UPDATE_GOLDEN set the pages just written replace the stored
   // ones (review the difference!).
-  const std::string golden = std::string(QELKIN_TEST_DIR) + "/sensset/" + GetParam().golden;
+  const std::string golden = qelkin::testing::test_dir() + "/sensset/" + GetParam().golden;
   if (std::getenv("QELKIN_UPDATE_GOLDEN") != nullptr) write_file(golden, sensitivity_pages(listing));
   EXPECT_EQ(sensitivity_pages(listing), read_file(golden));
 }
