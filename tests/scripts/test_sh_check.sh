@@ -2,7 +2,7 @@
 # Runs scripts/test.sh with its build, install and fuzz steps replaced by
 # stubs and the real ctest: the script must configure both builds with the
 # tests on, a build folder without tests must make it fail, every phase
-# reports its time, and the sanitizer run leaves out the tests of
+# reports its time and processes, and the sanitizer run leaves out the tests of
 # tests/optimised_only.txt, and those alone.
 set -euo pipefail
 src=$1
@@ -66,6 +66,6 @@ grep -q '/build/sanitize .*-DQELKIN_SANITIZE=ON' "$tmp/build.args" || fail "no s
 [ -e "$tmp/top/build/sanitize/near.ran" ] || fail "the sanitizer run left out $near, which the list does not name"
 [ -e "$tmp/top/build/sanitize/longer.ran" ] || fail "the sanitizer run left out ${listed}2, which the list does not name"
 for p in installation "optimised build" "optimised tests" "sanitizer build" "sanitizer tests" fuzzing; do
-  grep -Eq "^== $p: wall [0-9]+ s, processor [0-9]+ s$" "$tmp/out2" || { cat "$tmp/out2"; fail "no time of phase $p"; }
+  grep -Eq "^== $p: wall [0-9]+ s, processor [0-9]+ s, processes [0-9]+$" "$tmp/out2" || { cat "$tmp/out2"; fail "no time of phase $p"; }
 done
 echo "scripts/test.sh: OK"
