@@ -198,7 +198,7 @@ says docs/messages.md 'A of H + O2 = O + OH written 2.650E+38 or larger in place
 # Each slip is refused, and the line of the listing that says why is an
 # entry of the message index (its "…" standing for what changes).
 entry_of() {  # LISTING: the first line of the index's entries that matches a line of LISTING
-  python3 - "$src/docs/messages.md" "$1" <<'PY'
+  "$python" - "$src/docs/messages.md" "$1" <<'PY'
 import re, sys
 index = open(sys.argv[1], encoding="utf-8").read()
 keys = [m.group(1) for m in re.finditer(r"^\s*- `([^`]+)`", index, re.M)]
@@ -217,7 +217,7 @@ PY
 slip() {  # NAME LINE-OF-FORT4 PYTHON-EXPRESSION-OF-l WANT-KEY-BEGINNING [WORD-OF-THE-ENTRY]
   local d=$work/$1 k
   mkdir -p "$d" && cp "$ex/h2-air/"fort.[249] "$d/"
-  python3 - "$d/fort.4" "$2" "$3" <<'PY'
+  "$python" - "$d/fort.4" "$2" "$3" <<'PY'
 import sys
 path, n, expr = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 lines = open(path).read().split("\n")
