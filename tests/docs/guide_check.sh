@@ -422,8 +422,13 @@ if in_part studies; then
 guide=$src/docs/outputs.md
 # Every file name the page mentions must have a row in its index.
 index=$(sed -n '/^## 7\. Index of all files/,$p' "$guide")
+# (The rows are looked up and taken apart by the shell itself: a grep or
+# sed per row started some two hundred processes.)
 for f in $(grep -o '`\(fort\.[0-9]\+\|Extcenter\.dat\|Extinit\.dat\|Postscript_[0-9]\+\)`' "$guide" | tr -d '`' | sort -u); do
-  echo "$index" | grep -q "^| \`$f\` |" || fail "docs/outputs.md names $f without a row in its index"
+  case $'\n'$index in
+    *$'\n'"| \`$f\` |"*) ;;
+    *) fail "docs/outputs.md names $f without a row in its index" ;;
+  esac
 done
 # Rows that name an example: that run writes the file.
 dc=$work/h2-air-centre
@@ -446,8 +451,9 @@ else
   fail "examples/h2-air-centre wrote no Extinit.dat or Extcenter.dat"
 fi
 while IFS='|' read -r _ file by _; do
-  file=$(echo "$file" | tr -d '` ')
-  folder=$(echo "$by" | sed -n 's/^ *`examples\/\([^`]*\)`.*/\1/p')
+  file=${file//[\` ]/}
+  folder=
+  [[ $by =~ ^\ *\`examples/([^\`]*)\` ]] && folder=${BASH_REMATCH[1]}
   case "$by" in *'*only*'*) continue ;; esac
   case "$folder" in
     tutorial/*) dir=$work/${folder#tutorial/} ;;
