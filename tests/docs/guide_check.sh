@@ -1364,7 +1364,12 @@ fi
 # (and pressures) that the check's rows of the listing give for this run
 # and the tighter one.
 # acol DIR ROW COLUMN: column 1 (this run) or 2 (the tighter run) of ROW.
-acol() { sed -n "s/^ *$2  *//p" "$1/qelsim.log" | head -1 | awk -v c="$3" '{ print $c }'; }
+# (One awk: a sed, head and awk for each of some thirty values started a
+# hundred processes.)
+acol() {
+  awk -v r="$2" -v c="$3" '{ s = $0; sub(/^ */, "", s) }
+    index(s, r) == 1 && substr(s, length(r) + 1, 1) == " " { split(substr(s, length(r) + 1), f, " "); print f[c]; exit }' "$1/qelsim.log"
+}
 # table NAME EXPECTED-THIS EXPECTED-TIGHTER VERDICT RTOL [SED...]: one row.
 table() {
   local n=$1 this=$2 tight=$3 v=$4 r=$5 d=$work/table-$(slug "$1")
