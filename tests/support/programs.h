@@ -22,17 +22,22 @@ namespace qelkin::testing {
 
 inline const std::string kSuccessBanner = "CONGRATULATION  -  SIMULATION WAS SUCCESSFUL";
 
-// Runs the built `program` ("qelpre/qelpre", "qelsim/qelsim") with its
-// output in the file `listing` and no input: its exit status, -1 when it
-// did not start or did not exit.  The program is started directly, not
-// through a shell (which doubled the processes of every run).
-inline int run_program(const std::string& program, const std::string& listing) {
-  const std::string path = std::string(QELKIN_BINARY_DIR) + "/" + program;
+// Runs the program at `path` without arguments, its standard input read
+// from the file `in`, its standard output written to the file `out` and its
+// standard error to the file `err` (to `out` when `err` is empty): its exit
+// status, -1 when it did not start or did not exit.  The program is started
+// directly, not through a shell, which doubled the processes of every run.
+inline int spawn_program(const std::string& path, const std::string& in, const std::string& out,
+                         const std::string& err = "") {
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 1, listing.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&files, 1, 2);
+  posix_spawn_file_actions_addopen(&files, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (err.empty()) {
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
   pid_t pid = 0;
   const int started = posix_spawn(&pid, path.c_str(), &files, nullptr, argv, environ);
@@ -43,6 +48,12 @@ inline int run_program(const std::string& program, const std::string& listing) {
     if (errno != EINTR) return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs the built `program` ("qelpre/qelpre", "qelsim/qelsim") with its
+// output in the file `listing`: its exit status, -1 when it did not exit.
+inline int run_program(const std::string& program, const std::string& listing) {
+  return spawn_program(std::string(QELKIN_BINARY_DIR) + "/" + program, "/dev/null", listing);
 }
 
 // An item line of fort.2: the name in columns 1-8, '=' in column 9, the
