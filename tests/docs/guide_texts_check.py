@@ -186,6 +186,13 @@ def with_tso(name, example):
     return d
 
 
+def refused(d, taken, text, says_it, does_not):
+    """qelpre in D refuses its input (TAKEN fails when not) with TEXT in its listing."""
+    if qelpre(d) == 0:
+        fail(taken)
+    ok(says_it) if text in (text_of(f"{d}/qelpre.log") or "") else fail(does_not)
+
+
 # ---- STOMech 1 to 4 (configuration.md 2.4 and 2.7, models.md) -------------------
 # 1: the integrated rates at the end; 2: the integrated rates at every output
 # time; 3: the rates and the integrated rates at the end; 4: both at every
@@ -215,27 +222,18 @@ for m in 1, 2, 3, 4:
             ok("STOMech 3: the rates at the end time")
         else:
             fail("STOMech 3: no table of the rates at the end time 1.000E-03 s")
-d = case_of("stom5", "h2-air", option("STOM    5"))
-if qelpre(d) == 0:
-    fail("STOMech 5 is taken")
-if ("ERROR - Option STOMech   5 is no value of the option (flow analysis of 1 integrated rates at the end, "
-        "2 integrated rates at every output time, 3 rates and integrated rates at the end, 4 both at every output time)"
-        in (text_of(f"{d}/qelpre.log") or "")):
-    ok("STOMech 5: the refusal says what 1 to 4 do")
-else:
-    fail("STOMech 5: the refusal does not say what 1 to 4 do")
+refused(case_of("stom5", "h2-air", option("STOM    5")), "STOMech 5 is taken",
+        "ERROR - Option STOMech   5 is no value of the option (flow analysis of 1 integrated rates at the end, "
+        "2 integrated rates at every output time, 3 rates and integrated rates at the end, 4 both at every output time)",
+        "STOMech 5: the refusal says what 1 to 4 do", "STOMech 5: the refusal does not say what 1 to 4 do")
 
 # ---- Zone shares sum to 1 (messages.md 3.4) -------------------------------------
 d = case_of("shares50", "h2-air-multizone", [(r"^REACTOR   2$", "REACTOR   1\nV%      =      50.\nREACTOR   2"),
                                              (r"^V%      =      0.5 $", "V%      =      50.")])
 if count(r"^V%      =      50.$", f"{d}/fort.2") != 2:
     fail("messages.md 3.4: no two V% lines of 50. to write")
-if qelpre(d) == 0:
-    fail("messages.md 3.4: V% 50 and 50 are taken")
-if has("ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%", f"{d}/qelpre.log"):
-    ok("V% 50. and 50. draw EXCEEDS 100%")
-else:
-    fail("messages.md 3.4: V% 50. and 50. do not draw EXCEEDS 100%")
+refused(d, "messages.md 3.4: V% 50 and 50 are taken", "ERROR - TOTAL VOLUME OF REACTORS EXCEEDS 100%",
+        "V% 50. and 50. draw EXCEEDS 100%", "messages.md 3.4: V% 50. and 50. do not draw EXCEEDS 100%")
 says("docs/messages.md", "`50.` and `50.` sum to 100 and draw this message")
 d = case_of("shares05", "h2-air-multizone", [(r"^REACTOR   2$", "REACTOR   1\nV%      =      0.5\nREACTOR   2")])
 if both(d) == "ok":
@@ -279,12 +277,9 @@ d = case_of("comma9", "h2-air")
 sed_lines(f"{d}/fort.9", [(r"^ 3.33727920E\+00", " 3.337,7920E+0")], only_line=4)
 if not has(r"^ 3.337,7920E\+0-", f"{d}/fort.9"):
     fail("development.md: no coefficient of H2 in fort.9 to write with a comma")
-if qelpre(d) == 0:
-    fail("development.md: a number with a comma in fort.9 is taken")
-if has("has a decimal comma", f"{d}/qelpre.log"):
-    ok('fort.9: a number with a comma is refused ("has a decimal comma")')
-else:
-    fail('development.md: a comma in fort.9 is not refused with "has a decimal comma"')
+refused(d, "development.md: a number with a comma in fort.9 is taken", "has a decimal comma",
+        'fort.9: a number with a comma is refused ("has a decimal comma")',
+        'development.md: a comma in fort.9 is not refused with "has a decimal comma"')
 says("docs/development.md", "written with a comma is refused, as fort.2 refuses it")
 
 
