@@ -1,4 +1,4 @@
-# check_common.sh, sourced by the guide's checks with their arguments BUILD
+# check_common.sh, sourced by guide_check.sh with its arguments BUILD
 # SOURCE: the programs of BUILD, the examples of SOURCE, the Python
 # interpreter, a scratch folder removed at exit, and the failure count that
 # fail() raises.
