@@ -33,31 +33,40 @@ case ${1:-} in
     ;;
   check)
     build=$2
+    # The tests of the build, the cases of the suites that run as one test
+    # each ("run" or "optimised only" before each) and the list, read once
+    # by one awk program.
     names=$(cd "$build" && ctest -N | sed -n 's/^ *Test *#[0-9]*: //p')
     [ -n "$names" ] || { echo "no tests in $build"; exit 1; }
-    # The cases of the suites run as one test each: "run" or "optimised only".
     cases=$(find "$build" -name '*_suites_cases.txt' -exec cat {} + 2>/dev/null || true)
-    left_out=$(awk -F'\t' '$1 == "optimised only" { print $2 }' <<<"$cases")
-    names=$(printf '%s\n%s' "$names" "$(cut -f2 <<<"$cases")")
-    listed=$(entries | cut -f1)
-    bad=0 count=0
-    while IFS=$'\t' read -r name shorter why fields; do
-      count=$((count + 1))
-      if [ "$fields" -ne 3 ] || [ -z "$name" ] || [ -z "$shorter" ] || [ -z "$why" ]; then
-        echo "optimised_only.txt: \"$name\": a line holds NAME | SHORTER | WHY"; bad=1; continue
-      fi
-      grep -qxF -- "$name" <<<"$names" || { echo "optimised_only.txt: $name is no test of $build"; bad=1; }
-      grep -qxF -- "$shorter" <<<"$names" || { echo "optimised_only.txt: $name: its shorter test $shorter is no test of $build"; bad=1; }
-      ! grep -qxF -- "$shorter" <<<"$listed" || { echo "optimised_only.txt: $name: its shorter test $shorter is on the list itself"; bad=1; }
-      if [ -n "$cases" ] && grep -qF . <<<"$name" && grep -qxF -- "$name" <<<"$(cut -f2 <<<"$cases")"; then
-        grep -qxF -- "$name" <<<"$left_out" || { echo "optimised_only.txt: $name runs in its suite in $build"; bad=1; }
-      fi
-      ! grep -qxF -- "$shorter" <<<"$left_out" || { echo "optimised_only.txt: $name: its shorter test $shorter is left out in $build"; bad=1; }
-    done < <(entries)
-    [ "$count" -gt 0 ] || { echo "optimised_only.txt names no test"; bad=1; }
-    [ "$(sort <<<"$listed" | uniq -d)" = "" ] || { echo "optimised_only.txt names a test twice: $(sort <<<"$listed" | uniq -d)"; bad=1; }
-    [ "$bad" -eq 0 ] && echo "optimised_only.txt: $count tests, each with its shorter test under the sanitizers"
-    exit "$bad"
+    { printf '%s\n' "$names" | sed 's/^/test\t/'
+      [ -z "$cases" ] || printf '%s\n' "$cases" | sed 's/^/case\t/'
+      entries | sed 's/^/entry\t/'; } |
+      awk -F'\t' -v build="$build" '
+        $1 == "test" { test[$2] = 1; next }
+        $1 == "case" { test[$3] = 1; incase[$3] = 1; any_cases = 1; if ($2 == "optimised only") left_out[$3] = 1; next }
+        $1 == "entry" { n++; name[n] = $2; shorter[n] = $3; why[n] = $4; fields[n] = $5; listed[$2]++ }
+        END {
+          bad = 0
+          for (i = 1; i <= n; i++) {
+            if (fields[i] != 3 || name[i] == "" || shorter[i] == "" || why[i] == "") {
+              print "optimised_only.txt: \"" name[i] "\": a line holds NAME | SHORTER | WHY"; bad = 1; continue
+            }
+            if (!(name[i] in test)) { print "optimised_only.txt: " name[i] " is no test of " build; bad = 1 }
+            if (!(shorter[i] in test)) { print "optimised_only.txt: " name[i] ": its shorter test " shorter[i] " is no test of " build; bad = 1 }
+            if (shorter[i] in listed) { print "optimised_only.txt: " name[i] ": its shorter test " shorter[i] " is on the list itself"; bad = 1 }
+            if (any_cases && index(name[i], ".") && (name[i] in incase) && !(name[i] in left_out)) {
+              print "optimised_only.txt: " name[i] " runs in its suite in " build; bad = 1
+            }
+            if (shorter[i] in left_out) { print "optimised_only.txt: " name[i] ": its shorter test " shorter[i] " is left out in " build; bad = 1 }
+          }
+          if (n == 0) { print "optimised_only.txt names no test"; bad = 1 }
+          twice = ""
+          for (i = 1; i <= n; i++) if (listed[name[i]] > 1 && !(name[i] in told)) { told[name[i]] = 1; twice = twice (twice == "" ? "" : "\n") name[i] }
+          if (twice != "") { print "optimised_only.txt names a test twice: " twice; bad = 1 }
+          if (!bad) print "optimised_only.txt: " n " tests, each with its shorter test under the sanitizers"
+          exit bad
+        }'
     ;;
   check-studies)
     build=$2

@@ -214,7 +214,7 @@ fi
 d4=$(study 4-ildm)
 cp "$ex/h2-air/fort.1" "$d4/"
 if run "$d4"; then
-  out=$(python3 "$ex/tutorial/4-ildm/check_table.py" "$d4") || fail "study 4: check_table.py"
+  out=$("$python" "$ex/tutorial/4-ildm/check_table.py" "$d4") || fail "study 4: check_table.py"
   echo "$out"
   near "study 4: solved vertices" "$(echo "$out" | sed -n 's/.* 0: \([0-9]*\).*/\1/p')" 13 0.2
   near "study 4: largest temperature difference table - run (K)" \
@@ -279,7 +279,7 @@ dsp=$work/species && mkdir -p "$dsp" && cp "$ex/h2-air/"fort.[49] "$dsp/"
 sed 's/^H2O2    ,N2      ,AR      ,/H2O2    ,N2      ,        ,/' "$ex/h2-air/fort.2" > "$dsp/fort.2"
 expect "$dsp" 1 "UNKNOWN SPECIES -AR      -IN THE FOLLOWING REACTION" "a mechanism species missing from SPECIES is refused"
 cp "$ex/h2-air/fort.2" "$dsp/fort.2"
-python3 - "$dsp/fort.4" <<'PY'
+"$python" - "$dsp/fort.4" <<'PY'
 import sys
 p = sys.argv[1]
 t = open(p).read()
@@ -393,7 +393,7 @@ done
 # Each input block of docs/tutorial.md that follows a link to a study's
 # fort.2 shows lines of that file (lines with "..." or in parentheses are
 # abbreviations of the guide).
-python3 - "$src" <<'PY' || fail "docs/tutorial.md shows input lines that its examples do not hold"
+"$python" - "$src" <<'PY' || fail "docs/tutorial.md shows input lines that its examples do not hold"
 import re, sys
 src = sys.argv[1]
 text = open(src + "/docs/tutorial.md").read()
@@ -422,8 +422,13 @@ if in_part studies; then
 guide=$src/docs/outputs.md
 # Every file name the page mentions must have a row in its index.
 index=$(sed -n '/^## 7\. Index of all files/,$p' "$guide")
+# (The rows are looked up and taken apart by the shell itself: a grep or
+# sed per row started some two hundred processes.)
 for f in $(grep -o '`\(fort\.[0-9]\+\|Extcenter\.dat\|Extinit\.dat\|Postscript_[0-9]\+\)`' "$guide" | tr -d '`' | sort -u); do
-  echo "$index" | grep -q "^| \`$f\` |" || fail "docs/outputs.md names $f without a row in its index"
+  case $'\n'$index in
+    *$'\n'"| \`$f\` |"*) ;;
+    *) fail "docs/outputs.md names $f without a row in its index" ;;
+  esac
 done
 # Rows that name an example: that run writes the file.
 dc=$work/h2-air-centre
@@ -446,8 +451,9 @@ else
   fail "examples/h2-air-centre wrote no Extinit.dat or Extcenter.dat"
 fi
 while IFS='|' read -r _ file by _; do
-  file=$(echo "$file" | tr -d '` ')
-  folder=$(echo "$by" | sed -n 's/^ *`examples\/\([^`]*\)`.*/\1/p')
+  file=${file//[\` ]/}
+  folder=
+  [[ $by =~ ^\ *\`examples/([^\`]*)\` ]] && folder=${BASH_REMATCH[1]}
   case "$by" in *'*only*'*) continue ;; esac
   case "$folder" in
     tutorial/*) dir=$work/${folder#tutorial/} ;;
@@ -613,7 +619,7 @@ for o in fit rev; do
   dv=$(h2case "burnt-$o" "$e")
   run "$dv" || true
 done
-read -r tfit dt worst < <(python3 - "$work/burnt-fit/fort.29" "$work/burnt-rev/fort.29" <<'PY'
+read -r tfit dt worst < <("$python" - "$work/burnt-fit/fort.29" "$work/burnt-rev/fort.29" <<'PY'
 import sys
 def last(path):
     rows = [l.split() for l in open(path) if l.split() and l.split()[0][0].isdigit()]
@@ -629,7 +635,7 @@ near "models.md: end temperature, fitted reverses against RevSim (K)" "$dt" 0.4 
 near "models.md: largest departure of a species, fitted reverses against RevSim (%)" "$worst" 2 0.1
 # models.md, thermodynamic data: the two ranges of N2 differ by 0.0006 K in
 # h/R at the switch temperature, 1000 K.
-near "models.md: h/R of N2 at 1000 K, upper minus lower range (K)" "$(python3 - "$ex/h2-air/fort.9" <<'PY'
+near "models.md: h/R of N2 at 1000 K, upper minus lower range (K)" "$("$python" - "$ex/h2-air/fort.9" <<'PY'
 import sys
 lines = open(sys.argv[1]).read().splitlines()
 i = next(k for k, l in enumerate(lines) if l[:8].strip() == "N2")
@@ -644,7 +650,7 @@ PY
 dg=$(h2case digits 's/^NT      =      100\./NT      =       -1./; s/^TEND\(.*\)$/TEND\1\nRTOL    =   1.0E-10/')
 grep -q '^RTOL    =   1.0E-10' "$dg/fort.2" || fail "digits: no RTOL line"
 if run "$dg"; then
-  near "models.md: delay from fort.29 against fort.18 (%)" "$(python3 - "$dg" <<'PY'
+  near "models.md: delay from fort.29 against fort.18 (%)" "$("$python" - "$dg" <<'PY'
 import sys
 d = sys.argv[1]
 rows = [[float(x) for x in l.split()] for l in open(d + "/fort.29") if l.split() and l.split()[0][0].isdigit()]
@@ -700,7 +706,7 @@ fi  # studies
 if in_part statements; then
 # tutorial 4 names bench/ildm_accuracy.py: without the programs it runs it
 # says so and what to do, not with a Python traceback.
-out=$(python3 "$src/bench/ildm_accuracy.py" "$work/no-build" 2>&1); st=$?
+out=$("$python" "$src/bench/ildm_accuracy.py" "$work/no-build" 2>&1); st=$?
 if [ "$st" = 1 ] && grep -q "^ildm_accuracy.py: no qelpre/qelpre and qelsim/qelsim in the build directory .*; build first" <<< "$out" \
     && ! grep -q Traceback <<< "$out"; then
   echo "ok: ildm_accuracy.py without a build says so"
@@ -716,7 +722,7 @@ rate_form() {  # NAME REVS|- LINES...: the example (with option REVS) with LINES
   local d=$work/form-$1 revs=$2; shift 2
   mkdir -p "$d" && cp "$ex/h2-air/"fort.[249] "$d/"
   [ "$revs" = REVS ] && sed -i 's|^TIGN   99/MOLE     /         /|TIGN   99/MOLE     /REVS     /|' "$d/fort.2"
-  python3 - "$d/fort.4" "$h2plain" "$@" <<'PY'
+  "$python" - "$d/fort.4" "$h2plain" "$@" <<'PY'
 import sys
 p, old, new = sys.argv[1], sys.argv[2], sys.argv[3:]
 t = open(p).read()
@@ -788,7 +794,7 @@ for o in fit rev; do
     # digits), as the README writes them; RevSim's change in per cent of
     # the fits' value, to the README's one decimal.
     for sp in H O HO2 H2O2 OH; do
-      got=$(python3 - "$df/fort.49" "$sp" <<'PY'
+      got=$("$python" - "$df/fort.49" "$sp" <<'PY'
 import re, sys
 text = open(sys.argv[1]).read()
 names = [n.strip() for n in re.findall(r'"([^"]*)"', text.split("ZONE", 1)[0])][1:]
@@ -897,7 +903,7 @@ if __name__ == "__main__":
     elif what == "ptdc":  # DIR: the pressure at top dead centre
         print("%.6g" % at(rows(sys.argv[2], engine=True), 0.0))
 PY
-f8() { python3 "$work/f8.py" "$@"; }
+f8() { "$python" "$work/f8.py" "$@"; }
 if in_part firing; then
 limit='s/^T       = .*/T       =      381. /;s/^H2      = .*/H2      =     0.872 /'
 if zrun limit3 h2-air-engine-firing "$limit" && zrun limit6 h2-air-engine-firing "$limit" "$(rtol 1.0E-6)" \
@@ -946,7 +952,7 @@ if zrun mot3 h2-air-engine-motored && zrun mot6 h2-air-engine-motored "$(rtol 1.
     "$(awk -v a="$lo" -v b="$hi" 'BEGIN { a = a < 0 ? -a : a; b = b < 0 ? -b : b; print (a > b ? a : b) }')" 0.003 0.0005
   # The two rows at RTOL 1e-3 between which the pressure at top dead
   # centre is read.
-  read -r before after < <(python3 -c "import sys; sys.path.insert(0, '$work'); from f8 import rows; a = [x[0] for x in rows('$work/mot3', engine=True)]; print('%.3f %.3f' % (max(x for x in a if x <= 0), min(x for x in a if x >= 0)))")
+  read -r before after < <("$python" -c "import sys; sys.path.insert(0, '$work'); from f8 import rows; a = [x[0] for x in rows('$work/mot3', engine=True)]; print('%.3f %.3f' % (max(x for x in a if x <= 0), min(x for x in a if x >= 0)))")
   within "motored README: the row at RTOL 1e-3 before top dead centre (degrees)" "$before" -0.75 0.01
   within "motored README: the row at RTOL 1e-3 after top dead centre (degrees)" "$after" 3.26 0.01
   near "models.md: converged pressure at top dead centre from fort.8 (bar)" "$(f8 ptdc "$work/mot8")" 44.44 0.0003
@@ -998,7 +1004,7 @@ if in_part configuration; then
 # The firing README and models.md: where the fitted reverse rate, as the
 # problem file carries it, meets k_f / K_c (K_c from fort.9, p° = 1 bar):
 # near 580 and 2500 K, and near 680 K (686 K) for the N2 and AR pairs.
-python3 - "$ex/h2-air/fort.9" "$work/rows200/fort.3" <<'PY' || fail "the fit temperatures of the reverse reactions (firing README)"
+"$python" - "$ex/h2-air/fort.9" "$work/rows200/fort.3" <<'PY' || fail "the fit temperatures of the reverse reactions (firing README)"
 import math, re, sys
 R = 8.3143
 names = ["H2", "O2", "H", "O", "OH", "H2O", "HO2", "H2O2", "N2", "AR"]  # the SPECIES order of examples/h2-air
@@ -1050,7 +1056,7 @@ if in_part zones; then
 # models.md, the engine: argon compressed at the default RTOL against its
 # isentrope p V^gamma (cp = 2.0786E+01 J/(mol K) as fort.3 carries it).
 if zrun argon3 h2-air-engine-motored 's/^O2      =      0.21 /AR      =       1.0 /' '/^N2      =      0.79 /d'; then
-  read -r worst tdc < <(python3 - "$work/argon3" <<'PY'
+  read -r worst tdc < <("$python" - "$work/argon3" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1] + "/..")
 from f8 import zones
@@ -1091,7 +1097,7 @@ if in_part engines; then
 for r in default 1.0E-8; do
   dm=$work/methane-engine-$r
   mkdir -p "$dm" && cp "$ex/gri30-methane/fort.4" "$ex/gri30-methane/fort.9" "$dm/"
-  python3 - "$ex" "$dm/fort.2" "$r" <<'PY'
+  "$python" - "$ex" "$dm/fort.2" "$r" <<'PY'
 import sys
 ex, out, rtol = sys.argv[1:4]
 g = open(ex + "/gri30-methane/fort.2").read().split("\n")
@@ -1138,7 +1144,7 @@ for w in 4:42.02:-0.18:0.5 5:34.57:-0.82:0.4; do
   sed -i "$(rtol 1.0E-8)" "$dw/fort.2"
   printf 'HEATTRANS\nS/V     =    2.0E+2\nTSURR   =      400.\nEND\n' >> "$dw/fort.2"
   if run "$dw"; then
-    read -r top at gap < <(python3 - "$work" "$dw" <<'PY'
+    read -r top at gap < <("$python" - "$work" "$dw" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])
 from f8 import rows
@@ -1190,7 +1196,7 @@ if run "$dis"; then
   near "models.md: c(N2)(0)" "$4" 6.778 0.0005
 fi
 end_temperature() {  # FOLDER: the temperature of the last block of fort.18
-  python3 - "$1" <<'PY'
+  "$python" - "$1" <<'PY'
 import sys
 b = open(sys.argv[1] + "/fort.18").read().split(">DATA")[1:][-1].strip().splitlines()
 v = [float(x) for l in b[1:] if not l.startswith("<") for x in l.split()]
@@ -1215,7 +1221,7 @@ dfd=$work/fd-base
 mkdir -p "$dfd" && cp "$ex/h2-air/"fort.[249] "$dfd/"
 sed -i 's/^NT      =      100\./NT      =       10./; s/^TEND\(.*\)$/TEND\1\nRTOL    =   1.0E-10\nATOL    =   1.0E-16/' "$dfd/fort.2"
 if run "$dfd"; then
-  out=$(python3 - "$dfd" "$sim" <<'PY'
+  out=$("$python" - "$dfd" "$sim" <<'PY'
 import math, os, shutil, subprocess, sys
 base, sim = sys.argv[1], sys.argv[2]
 lines = open(base + "/fort.3").read().split("\n")
@@ -1266,7 +1272,7 @@ fi  # engines
 # The ILDM README: the lowest temperature of the solved vertices of the 2-d
 # table and of the 2-d table grown from the 1-d one.
 ildm_low() {
-  python3 - "$1/fort.85" <<'PY'
+  "$python" - "$1/fort.85" <<'PY'
 import sys
 text = open(sys.argv[1]).read()
 head, body = text.split("ZONE", 1)
@@ -1358,7 +1364,12 @@ fi
 # (and pressures) that the check's rows of the listing give for this run
 # and the tighter one.
 # acol DIR ROW COLUMN: column 1 (this run) or 2 (the tighter run) of ROW.
-acol() { sed -n "s/^ *$2  *//p" "$1/qelsim.log" | head -1 | awk -v c="$3" '{ print $c }'; }
+# (One awk: a sed, head and awk for each of some thirty values started a
+# hundred processes.)
+acol() {
+  awk -v r="$2" -v c="$3" '{ s = $0; sub(/^ */, "", s) }
+    index(s, r) == 1 && substr(s, length(r) + 1, 1) == " " { split(substr(s, length(r) + 1), f, " "); print f[c]; exit }' "$1/qelsim.log"
+}
 # table NAME EXPECTED-THIS EXPECTED-TIGHTER VERDICT RTOL [SED...]: one row.
 table() {
   local n=$1 this=$2 tight=$3 v=$4 r=$5 d=$work/table-$(slug "$1")
@@ -1449,7 +1460,7 @@ fi  # table
 # ---- Messages and numbers quoted in the running text ----------------------------
 # quote PAGE BEGINNING: the text between backticks on PAGE that begins with
 # BEGINNING (whitespace inside a quote taken as the page writes it).
-quote() { python3 - "$src/$1" "$2" <<'PY'
+quote() { "$python" - "$src/$1" "$2" <<'PY'
 import sys
 text = open(sys.argv[1]).read()
 at = text.find("`" + sys.argv[2])
@@ -1598,7 +1609,7 @@ if in_part statements; then
 # of each zone is p times the volumes up to it, the last one p times the
 # total, and the listing says "overall volume =  1.00E+00" at every point.
 if [ -s "$dmz/fort.8" ]; then
-  python3 - "$dmz" <<'PY' && echo "ok: fort.8 of the zone models as outputs.md lays it out" || fail "outputs.md: fort.8 of examples/h2-air-multizone is not laid out as the page says"
+  "$python" - "$dmz" <<'PY' && echo "ok: fort.8 of the zone models as outputs.md lays it out" || fail "outputs.md: fort.8 of examples/h2-air-multizone is not laid out as the page says"
 import sys
 d = sys.argv[1]
 nspec, nzone = 10, 2

@@ -34,9 +34,8 @@ inline Thermo nc7h16() { return constant_cp("NC7H16", "C   7H  16", " 1.80000000
 inline ProgramRun run_qelpre_with_input(const std::string& input) {
   write_file("stdin.txt", input);
   const std::string exe = qelkin::testing::binary_dir() + "/qelpre/qelpre";
-  int rc = std::system((exe + " > listing.txt 2> stderr.txt < stdin.txt").c_str());
   ProgramRun r;
-  r.status = (rc != -1 && WIFEXITED(rc)) ? WEXITSTATUS(rc) : -1;
+  r.status = qelkin::testing::spawn_program(exe, "stdin.txt", "listing.txt", "stderr.txt");
   r.listing = read_file("listing.txt");
   return r;
 }

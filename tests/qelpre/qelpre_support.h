@@ -18,6 +18,7 @@
 #include "diviva/fortio/fortio.h"
 #include "diviva/problem/options.h"
 #include "support/folders.h"
+#include "support/programs.h"
 #include "support/workdir.h"
 
 namespace qelpretest {
@@ -78,9 +79,8 @@ struct ProgramRun {
 // Runs the qelpre executable in the current directory.
 inline ProgramRun run_qelpre() {
   const std::string exe = qelkin::testing::binary_dir() + "/qelpre/qelpre";
-  int rc = std::system((exe + " > listing.txt 2> stderr.txt < /dev/null").c_str());
   ProgramRun r;
-  r.status = (rc != -1 && WIFEXITED(rc)) ? WEXITSTATUS(rc) : -1;
+  r.status = qelkin::testing::spawn_program(exe, "/dev/null", "listing.txt", "stderr.txt");
   r.listing = read_file("listing.txt");
   return r;
 }

@@ -2,7 +2,7 @@
 # Runs scripts/test.sh with its build, install and fuzz steps replaced by
 # stubs and the real ctest: the script must configure both builds with the
 # tests on, a build folder without tests must make it fail, every phase
-# reports its time, and the sanitizer run leaves out the tests of
+# reports its time and processes, and the sanitizer run leaves out the tests of
 # tests/optimised_only.txt, and those alone.
 set -euo pipefail
 src=$1

@@ -3,8 +3,12 @@
 // configuration a test writes, with the mechanism and thermodynamic data of
 // an example folder.
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,13 +23,38 @@ namespace qelkin::testing {
 
 inline const std::string kSuccessBanner = "CONGRATULATION  -  SIMULATION WAS SUCCESSFUL";
 
+// Runs the program at `path` without arguments, its standard input read
+// from the file `in`, its standard output written to the file `out` and its
+// standard error to the file `err` (to `out` when `err` is empty): its exit
+// status, -1 when it did not start or did not exit.  The program is started
+// directly, not through a shell, which doubled the processes of every run.
+inline int spawn_program(const std::string& path, const std::string& in, const std::string& out,
+                         const std::string& err = "") {
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (err.empty()) {
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  pid_t pid = 0;
+  const int started = posix_spawn(&pid, path.c_str(), &files, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (started != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) == -1) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Runs the built `program` ("qelpre/qelpre", "qelsim/qelsim") with its
 // output in the file `listing`: its exit status, -1 when it did not exit.
 inline int run_program(const std::string& program, const std::string& listing) {
-  const std::string command =
-      qelkin::testing::binary_dir() + "/" + program + " > " + listing + " 2>&1 < /dev/null";
-  const int rc = std::system(command.c_str());
-  return (rc != -1 && WIFEXITED(rc)) ? WEXITSTATUS(rc) : -1;
+  return spawn_program(qelkin::testing::binary_dir() + "/" + program, "/dev/null", listing);
 }
 
 // An item line of fort.2: the name in columns 1-8, '=' in column 9, the
