@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "diviva/fortio/detail.h"
+#include "diviva/util/number_text.h"
 
 namespace diviva::fortio::detail {
 namespace {
@@ -761,16 +762,13 @@ Status field_refused(const InRecord& rec, std::size_t from, std::size_t w, const
   return st;
 }
 
-// A real field read as written that its number fills from a digit or a
-// point in its first column to its last column, right after the last
-// column of the number field before it, which is not blank: the two
-// numbers touch, and the edge between them cannot be told from the line
-// (a number moved one column right, "1.0E+052.5").  A number with a blank
-// after it in its field stands inside its field.
-bool touches_number_before(const InRecord& rec, std::size_t from, std::size_t w, std::string_view fld) {
-  if (from < 2 || rec.number_end != from - 1 || fld.size() < w || fld.empty() || fld.back() == ' ') return false;
-  if (fld[0] != '.' && (fld[0] < '0' || fld[0] > '9')) return false;
-  return from - 2 < rec.rec.size() && rec.rec[from - 2] != ' ';
+// A real field read as written right after the number field before it:
+// the two numbers touch (diviva/util/number_text.h), and the edge between
+// them cannot be told from the line (a number moved one column right,
+// "1.0E+052.5").
+bool touches_number_before(const InRecord& rec, std::size_t from, std::string_view fld) {
+  if (from < 2 || rec.number_end != from - 1 || fld.empty() || from - 2 >= rec.rec.size()) return false;
+  return diviva::numtext::touching(rec.rec[from - 2], fld[0]);
 }
 
 // The end of the values of a record read as written: nothing more may
@@ -873,7 +871,7 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
           std::string why;
           if (!read_real_as_written(fld, kind == InArg::Kind::single, v, why))
             return field_refused(rec, from, static_cast<std::size_t>(fd.w), "number", why);
-          if (touches_number_before(rec, from, static_cast<std::size_t>(fd.w), fld))
+          if (touches_number_before(rec, from, fld))
             return field_refused(rec, from, static_cast<std::size_t>(fd.w), "number", std::string(kTouching));
           if (finite_only && !std::isfinite(v))
             return field_refused(rec, from, static_cast<std::size_t>(fd.w), "number", std::string(kNotFinite));
@@ -1035,7 +1033,7 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
               std::string why;
               if (!read_real_as_written(fld, it.kind == InArg::Kind::single, v, why))
                 return field_refused(rec, from, static_cast<std::size_t>(n.w), "number", why);
-              if (touches_number_before(rec, from, static_cast<std::size_t>(n.w), fld))
+              if (touches_number_before(rec, from, fld))
                 return field_refused(rec, from, static_cast<std::size_t>(n.w), "number", std::string(kTouching));
               if (finite_only && !std::isfinite(v))
                 return field_refused(rec, from, static_cast<std::size_t>(n.w), "number", std::string(kNotFinite));
