@@ -117,10 +117,10 @@ void value_as_written(int nfile6, const TextWalk& walk, int record) {
 
 // How far the mass fractions of a fort.32 that the engine wrote may sum
 // from 1: each is written with seven digits (a relative rounding of 5.0E-7
-// at most), and the species it leaves out, of 1.0E-15 or below, add
-// nothing that shows; the averages of the zones sum to 1 as the
-// integration keeps them.
-constexpr double kExhaustSumTolerance = 1.0e-4;
+// at most), the species it leaves out, of 1.0E-15 or below, add nothing
+// that shows, and it scales the fractions to sum 1 (the engine example's
+// file sums to 1 within 1E-7).
+constexpr double kExhaustSumTolerance = 1.0e-5;
 
 // Every species of the run has its record in the exhaust file, or the file
 // is the engine's, which leaves out a species of mass fraction 1.0E-15 or

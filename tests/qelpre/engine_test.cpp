@@ -649,6 +649,18 @@ std::vector<EngineFailure> engine_failures() {
            "      the file holds no record T(egr), the temperature of the exhaust gas, which the mixing with the fresh "
            "charge takes: write it before this line, T(egr) in columns 1-8 and the temperature in K in columns 10-23 "
            "(1PE14.6)\n"},
+      // A species record deleted by hand: N2, 76 per cent of the gas, was
+      // taken as 0 and the rest scaled up to 1.  The engine leaves out only
+      // a species of 1.0E-15 or below, and what it writes sums to 1 (as the
+      // file with N2 alone above, which leaves out O2).  The end record is
+      // line 6.
+      {"exhaust file without a species record", engine_block(3), 3, exhaust_file({{"O2      ", "  2.400000E-01"}}), "",
+       kPlus13 + "    ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!      " + kPlus13 +
+           "\n      ERROR - Exhaust file fort.32, line 6: \"<\"\n"
+           "      the file holds no record of N2 (species of the run), and its mass fractions sum to 2.400000E-01, "
+           "not 1: the engine leaves out only a species of mass fraction 1.0E-15 or below, so a record is missing, "
+           "and its species would be taken as 0: write each species before this line, the name in columns 1-8 and "
+           "its mass fraction in columns 10-23 (1PE14.6)\n"},
       {"unknown exhaust species", engine_block(3), 3, exhaust_file({{"CO2     ", "  1.000000E-01"}}), "",
        kPlus13 + "    ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!      " + kPlus13 + "\n" + kPlus13 +
            "    UNKNOWN EXHAUST SYMBOL - CO2      - DETEKTED    " + kPlus13 + "\n"
