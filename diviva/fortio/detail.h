@@ -132,11 +132,11 @@ inline constexpr std::string_view kRecordEndsBefore = "the record ends before it
 // X, TR or T edit) between fields or texts: a number moved out of its field.
 inline constexpr std::string_view kSkippedColumns =
     "which its format skips: the columns between fields stand blank, and a number stands wholly inside its field";
-// What a record read as written holds in a number field that begins with
-// a digit or a point in its first column, right after the last column of
-// the number field before it, which is not blank (numtext::touching):
-// where one number ends and the next begins cannot be told (a value moved
-// one column right: "1.0E+052.5" read as 1.0 and 52.5).
+// What a record read as written holds in a number field that its number
+// fills, from a digit or a point in its first column, right after the
+// last column of the number field before it: where one number ends and
+// the next begins cannot be told (a value moved one column right:
+// "1.0E+052.5" read as 1.0 and 52.5).
 inline constexpr std::string_view kTouching =
     "a number that touches the number of the field before it: where one ends and the next begins cannot be told";
 // What a record read as written holds in a number field that a file of

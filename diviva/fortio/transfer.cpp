@@ -762,13 +762,16 @@ Status field_refused(const InRecord& rec, std::size_t from, std::size_t w, const
   return st;
 }
 
-// A real field read as written right after the number field before it:
-// the two numbers touch (diviva/util/number_text.h), and the edge between
-// them cannot be told from the line (a number moved one column right,
-// "1.0E+052.5").
-bool touches_number_before(const InRecord& rec, std::size_t from, std::string_view fld) {
-  if (from < 2 || rec.number_end != from - 1 || fld.empty() || from - 2 >= rec.rec.size()) return false;
-  return diviva::numtext::touching(rec.rec[from - 2], fld[0]);
+// A real field read as written that its number fills to its last column,
+// right after the number field before it: the two numbers touch
+// (diviva/util/number_text.h), and the edge between them cannot be told
+// from the line (a number moved one column right, "1.0E+052.5").  A number
+// with a blank after it in its field stands inside its field: the records
+// read so are written with their numbers right-aligned, and one moved left
+// inside its own field is read as written.
+bool touches_number_before(const InRecord& rec, std::size_t from, std::size_t w, std::string_view fld) {
+  if (from < 2 || rec.number_end != from - 1 || fld.size() < w || fld.empty() || fld.back() == ' ') return false;
+  return from - 2 < rec.rec.size() && diviva::numtext::touching(rec.rec[from - 2], fld[0]);
 }
 
 // The end of the values of a record read as written: nothing more may
@@ -871,7 +874,7 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
           std::string why;
           if (!read_real_as_written(fld, kind == InArg::Kind::single, v, why))
             return field_refused(rec, from, static_cast<std::size_t>(fd.w), "number", why);
-          if (touches_number_before(rec, from, fld))
+          if (touches_number_before(rec, from, static_cast<std::size_t>(fd.w), fld))
             return field_refused(rec, from, static_cast<std::size_t>(fd.w), "number", std::string(kTouching));
           if (finite_only && !std::isfinite(v))
             return field_refused(rec, from, static_cast<std::size_t>(fd.w), "number", std::string(kNotFinite));
@@ -1033,7 +1036,7 @@ Status format_read(const Format& f, std::span<const InArg> items, const RecordSo
               std::string why;
               if (!read_real_as_written(fld, it.kind == InArg::Kind::single, v, why))
                 return field_refused(rec, from, static_cast<std::size_t>(n.w), "number", why);
-              if (touches_number_before(rec, from, fld))
+              if (touches_number_before(rec, from, static_cast<std::size_t>(n.w), fld))
                 return field_refused(rec, from, static_cast<std::size_t>(n.w), "number", std::string(kTouching));
               if (finite_only && !std::isfinite(v))
                 return field_refused(rec, from, static_cast<std::size_t>(n.w), "number", std::string(kNotFinite));

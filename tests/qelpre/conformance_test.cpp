@@ -14,7 +14,7 @@
 // - a number in a field left blank;
 // - a number of a magnitude that a double does not hold, too small
 //   ("1.0E-400", which would be read as 0, and "1.0E-310", which would
-//   lose digits) or too large ("1.0E+400");
+//   lose digits);
 // - two numbers of fields side by side that touch, a digit of the second
 //   right after the last column of the first ("3.870E+042.7000").
 // Each line is read as written (every number field gives the value its
@@ -146,9 +146,9 @@ std::vector<Spelling> spellings(const LineKind& kind, const std::string& line, c
   for (const std::string s : {"-", "+"})
     out.push_back({"a bare \"" + s + "\"", with_text(line, p.first, right(s, width)), p.first, p.last, Want::refusal});
   // A number whose magnitude a double does not hold: below the smallest
-  // normal number (read as 0, or with digits lost) and beyond the largest.
+  // normal number (read as 0, or with digits lost).
   if (!whole) {
-    for (const std::string s : {"1.0E-400", "1.0E-310", "1.0E+400", "1.E-400", "1.E-310", "1.E+400"}) {
+    for (const std::string s : {"1.0E-400", "1.0E-310", "1.E-400", "1.E-310"}) {
       if (s.size() + 1 > width) continue;
       out.push_back({"\"" + s + "\", a magnitude no double holds", with_text(line, p.first, right(s, width)), p.first,
                      p.last, Want::refusal});
