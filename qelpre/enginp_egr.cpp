@@ -115,6 +115,43 @@ void value_as_written(int nfile6, const TextWalk& walk, int record) {
   exhaust_refused(nfile6, walk, record, *fault);
 }
 
+// How far the mass fractions of a fort.32 that the engine wrote may sum
+// from 1: each is written with seven digits (a relative rounding of 5.0E-7
+// at most), the species it leaves out, of 1.0E-15 or below, add nothing
+// that shows, and it scales the fractions to sum 1 (the engine example's
+// file sums to 1 within 1E-7).
+constexpr double kExhaustSumTolerance = 1.0e-5;
+
+// Every species of the run has its record in the exhaust file, or the file
+// is the engine's, which leaves out a species of mass fraction 1.0E-15 or
+// below only, and whose mass fractions then sum to 1: a record deleted
+// (N2, three quarters of the gas) would give its species 0 and scale the
+// others up.  `sum`: the mass fractions read; the message names the end
+// record, before which the records stand.
+void species_left_out(int nfile6, const TextWalk& walk, int end, int nspec, const std::string* names,
+                      const std::vector<std::pair<std::string, int>>& seen, double sum) {
+  std::vector<std::string> missing;
+  for (int j = 0; j < nspec; ++j) {
+    const std::string label = fixlen(names[j], 8);
+    const bool there = std::any_of(seen.begin(), seen.end(), [&](const auto& s) { return s.first == label; });
+    if (!there) missing.push_back(shown(label));
+  }
+  if (missing.empty() || std::fabs(sum - 1.0) <= kExhaustSumTolerance) return;
+  std::string list;
+  const std::size_t named = std::min<std::size_t>(missing.size(), 8);
+  for (std::size_t k = 0; k < named; ++k) list += (k == 0 ? "" : k + 1 == named && named == missing.size() ? " and " : ", ") + missing[k];
+  if (named < missing.size()) list += " and " + std::to_string(missing.size() - named) + " more";
+  const LineKind& kind = kinds::exhaust();
+  exhaust_refused(
+      nfile6, walk, end,
+      "the file holds no record of " + list + " (species of the run), and its mass fractions sum to " +
+          fortio::write_string("(1PE13.6)", {sum}).substr(1) +
+          ", not 1: the engine leaves out only a species of mass fraction 1.0E-15 or below, so a record is "
+          "missing, and its species would be taken as 0: write each species before this line, the name in " +
+          kind.columns_of("LABEL") + " and its mass fraction in " + kind.columns_of("VALUE") + " (" +
+          edit_of(kind, "VALUE") + ")");
+}
+
 }  // namespace
 
 std::string exhaust_value_unread() {
@@ -293,6 +330,7 @@ void redegr_walked(const TextWalk& given, int nspec, const std::string* names, d
                         edit_of(kind, "VALUE") + ")");
   double wusum = 0.0;
   for (int j = 0; j < nspec; ++j) wusum += yegr[j];
+  species_left_out(nfile6, walk, end, nspec, names, seen, wusum);
   if (!(wusum > 0.0) || !std::isfinite(wusum)) {
     fortio::write(nfile6, "(13('+'),4X,A44,4X,13('+'))", {"ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!  "});
     frame13(nfile6, "NO MASS FRACTIONS IN EXHAUST INPUT FILE !!!");

@@ -1195,7 +1195,11 @@ bool read_real_as_written(std::string_view field, bool single, double& v, std::s
   // What a number is, and the words of a value that is not finite, are
   // the grammar's (diviva/util/number_text.h).
   if (numtext::non_finite_word(t)) return read_real_list(t, single, v);
-  if (!numtext::parse(t)) return false;
+  if (!numtext::parse(t)) {
+    // A number of a magnitude the program does not hold says so.
+    if (numtext::scan(t).whole) why = numtext::why_not(t);
+    return false;
+  }
   // The text as it stands: no scale factor, no implied decimals.
   if (!convert_real(t, 0, 0, false, single, v)) return false;
   why.clear();

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "diviva/fortio/detail.h"
+#include "diviva/util/number_text.h"
 
 namespace diviva::fortio::detail {
 namespace {
@@ -761,16 +762,16 @@ Status field_refused(const InRecord& rec, std::size_t from, std::size_t w, const
   return st;
 }
 
-// A real field read as written that its number fills from a digit or a
-// point in its first column to its last column, right after the last
-// column of the number field before it, which is not blank: the two
-// numbers touch, and the edge between them cannot be told from the line
-// (a number moved one column right, "1.0E+052.5").  A number with a blank
-// after it in its field stands inside its field.
+// A real field read as written that its number fills to its last column,
+// right after the number field before it: the two numbers touch
+// (diviva/util/number_text.h), and the edge between them cannot be told
+// from the line (a number moved one column right, "1.0E+052.5").  A number
+// with a blank after it in its field stands inside its field: the records
+// read so are written with their numbers right-aligned, and one moved left
+// inside its own field is read as written.
 bool touches_number_before(const InRecord& rec, std::size_t from, std::size_t w, std::string_view fld) {
   if (from < 2 || rec.number_end != from - 1 || fld.size() < w || fld.empty() || fld.back() == ' ') return false;
-  if (fld[0] != '.' && (fld[0] < '0' || fld[0] > '9')) return false;
-  return from - 2 < rec.rec.size() && rec.rec[from - 2] != ' ';
+  return from - 2 < rec.rec.size() && diviva::numtext::touching(rec.rec[from - 2], fld[0]);
 }
 
 // The end of the values of a record read as written: nothing more may

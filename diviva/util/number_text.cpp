@@ -3,6 +3,10 @@
 #include "diviva/util/number_text.h"
 
 #include <cctype>
+#include <cmath>
+#include <charconv>
+#include <system_error>
+#include <limits>
 
 namespace diviva::numtext {
 
@@ -102,10 +106,38 @@ Number scan(std::string_view field) {
   return n;
 }
 
+Magnitude magnitude(const Number& n) {
+  if (!n.nonzero) return Magnitude::zero;
+  // The digits with their point and the exponent, converted as the edits
+  // convert them (the exponent as large as exponent_of() takes it: far
+  // beyond the range either way).
+  std::string t = n.point >= 0 ? n.digits.substr(0, static_cast<std::size_t>(n.point)) : n.digits;
+  if (t.empty()) t = "0";
+  if (n.point >= 0) t += "." + n.digits.substr(static_cast<std::size_t>(n.point));
+  const long e = exponent_of(n);
+  t += "e" + std::to_string(e);
+  double v = 0.0;
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Out of range one way or the other: the power of ten of the first
+    // digit that is not 0 says which.
+    const std::size_t first = n.digits.find_first_not_of('0');
+    const long whole = n.point >= 0 ? n.point : static_cast<long>(n.digits.size());
+    return e + whole - static_cast<long>(first) > 0 ? Magnitude::too_large : Magnitude::too_small;
+  }
+  if (std::isinf(v)) return Magnitude::too_large;
+  if (v < std::numeric_limits<double>::min()) return Magnitude::too_small;
+  return Magnitude::held;
+}
+
 std::optional<Number> parse(std::string_view field) {
   Number n = scan(field);
-  if (!n.whole) return std::nullopt;
+  if (!n.whole || magnitude(n) == Magnitude::too_small) return std::nullopt;
   return n;
+}
+
+bool touching(char left_last, char right_first) {
+  return left_last != ' ' && (digit(right_first) || right_first == '.');
 }
 
 bool non_finite_word(std::string_view field) {
@@ -124,6 +156,10 @@ bool number_or_blank(std::string_view field) {
 
 std::string why_not(std::string_view field) {
   const Number n = scan(field);
+  if (n.whole && magnitude(n) == Magnitude::too_small)
+    return "its magnitude is below " + std::string(kSmallestHeld) +
+           ", the smallest the program holds (it would be read as 0 or lose digits): write 0, or a number of " +
+           std::string(kSmallestHeld) + " or more";
   if (n.text.empty() || n.whole) return {};
   if (n.digits.empty()) {
     if (n.text.size() == 1 && sign(n.text[0])) return "a sign alone: write the number after it, or 0";

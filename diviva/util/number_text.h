@@ -37,8 +37,23 @@ struct Number {
 // out, as the edits do).
 Number scan(std::string_view field);
 // The number of the field: nothing unless the whole text is one number with
-// digits.
+// digits, of a magnitude the program's numbers hold where it is not 0
+// (too_small below).
 std::optional<Number> parse(std::string_view field);
+
+// The magnitude of a number as its text spells it (scan: the whole text one
+// number), against the numbers the program computes with (double): zero
+// (every digit 0, however written: "0.0", "-0.00E+00"), held (from the
+// smallest normal number, 2.2250738585072014E-308, up to the largest,
+// 1.7976931348623157E+308), too small (not 0, but below the smallest normal
+// number: "1.0E-400" would be read as 0, "1.0E-310" as a number with digits
+// lost) or too large ("1.0E+400": read as infinite).  The readers refuse a
+// number too large as a value that is not finite; one too small parse()
+// does not take, and why_not() says why.
+enum class Magnitude { zero, held, too_small, too_large };
+Magnitude magnitude(const Number& n);
+// The smallest magnitude held, as the messages write it.
+inline constexpr std::string_view kSmallestHeld = "2.2E-308";
 
 // Whether the field holds a word of a value that is not finite: an
 // optional sign, then INF, INFINITY, NAN or NAN(...) in any case.  The
@@ -56,9 +71,22 @@ bool number_or_blank(std::string_view field);
 // of the spellings an edit would read as a value, as a message says it
 // after "... is no number: ": "a sign alone: write the number after it,
 // or 0", "its exponent has no digits: write them after E+, or leave the
-// exponent out"; empty for a number and for any other text (the reader
-// says what it says of text that is no number).
+// exponent out", "its magnitude is below 2.2E-308, the smallest the
+// program holds (it would be read as 0 or lose digits): write 0, or a
+// number of 2.2E-308 or more"; empty for a number and for any other text
+// (the reader says what it says of text that is no number).
 std::string why_not(std::string_view field);
+
+// Two number fields side by side, the second right after the first: the
+// number of the first reaches the last column of its field (`left_last`,
+// the character there, is not blank) and that of the second begins in the
+// first column of its field (`right_first`) with a digit or a point.  Where
+// one ends and the next begins cannot be told: "1.810E+010" | "0.0000" and
+// "1.810E+01" | "00.0000" are the same characters.  A sign that begins the
+// second number marks the edge ("1.880E+38" | "-6.3600"), and so does a
+// blank on either side of it.  Every reader of fixed columns refuses two
+// numbers that touch so.
+bool touching(char left_last, char right_first);
 
 // A word that begins as a number does: a digit, or a sign or a point
 // before one ("-0.5", ".5", "3E"), however it goes on.

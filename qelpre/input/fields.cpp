@@ -427,8 +427,10 @@ std::optional<std::string> field_without_number(std::string_view line, const Fie
     if (!value_of(text, f) || !parse(text)) {
       const auto v = !f.whole ? written::read(text, edit_of(f)) : std::nullopt;
       const bool infinite = v && !std::isfinite(*v);
+      // A number of a magnitude the program does not hold says so.
+      const std::string why = diviva::numtext::scan(text).whole ? diviva::numtext::why_not(text) : std::string();
       return columns(f.first, f.last) + " hold \"" + text + "\", which is not a " +
-             (infinite ? "finite number" : f.whole ? "whole number" : "number");
+             (infinite ? "finite number" : f.whole ? "whole number" : "number") + (why.empty() ? "" : ": " + why);
     }
   }
   return std::nullopt;

@@ -137,8 +137,10 @@ using diviva::numtext::exponent_letter;
 using diviva::numtext::number_char;
 using diviva::numtext::sign;
 
-// True when `t` (no blanks) is a number as the grammar has it.
-bool whole_number(std::string_view t) { return diviva::numtext::parse(t).has_value(); }
+// True when `t` (no blanks) is one number as the grammar spells it, of
+// whatever magnitude (a magnitude the program does not hold is the
+// reader's to refuse, with the field).
+bool whole_number(std::string_view t) { return diviva::numtext::scan(t).whole; }
 
 // An exponent of one digit after its letter, without a sign ("3.5E3"): no
 // edit writes one (a written exponent has a sign and two digits), a hand
@@ -175,14 +177,6 @@ bool carries_on(std::string_view l, std::string_view r) {
   if (!(digit(r[0]) || r[0] == '.')) return false;
   if (!whole_number(std::string(l) + std::string(r))) return false;
   return !zeros_after_plain(l, r);
-}
-
-// Two whole numbers touch at a boundary that the line itself marks: a move
-// of either by a column would cut the exponent before it or carry the sign
-// after it across.
-bool boundary_marked(std::string_view l, std::string_view r) {
-  return sign(r[0]) || ends_in_exponent(l, 2) || zeros_after_plain(l, r) ||
-         (ends_in_unsigned_short_exponent(l) && whole_number(r) && !whole_number(std::string(l) + std::string(r)));
 }
 
 // The opening of a message after "ERROR - ": "fort.4, line 8: ", or nothing.
@@ -432,7 +426,9 @@ NumberAcross number_across(std::string_view line, const LineLayout& layout) {
     if (L.kind == K::kNumber && R.kind == K::kNumber) {
       across = !whole_number(l) || !whole_number(r) || runs(L) > 1 || runs(R) > 1 || cuts_exponent(l, r) ||
                carries_on(l, r);
-      if (!across && !boundary_marked(l, r)) across = touching = true;
+      // Two whole numbers that touch: where one ends cannot be told, unless
+      // the right one begins with its sign (the grammar's rule).
+      if (!across && diviva::numtext::touching(at(cut), at(cut + 1))) across = touching = true;
     } else if (L.kind == K::kNumber && R.kind == K::kUnread) {
       // The number runs on into columns that are not read.
       across = ends_open(l) || number_char(r[0]);

@@ -11,13 +11,18 @@
 // - a sign alone;
 // - a blank inside the number;
 // - a tab in place of a blank of the field;
-// - a number in a field left blank.
+// - a number in a field left blank;
+// - a number of a magnitude that a double does not hold, too small
+//   ("1.0E-400", which would be read as 0, and "1.0E-310", which would
+//   lose digits);
+// - two numbers of fields side by side that touch, a digit of the second
+//   right after the last column of the first ("3.870E+042.7000").
 // Each line is read as written (every number field gives the value its
 // base line gives, and a number written in a blank field reaches a member)
 // or refused with its place (the file, the line and the columns at the
-// change).  The spellings that are no number, and a number with a blank
-// inside or with a digit touching it from a column no field reads, are
-// refused.  A field or a kind added to the tables is covered
+// change).  The spellings that are no number or of a magnitude no double
+// holds, a number with a blank inside or with a digit touching it from a
+// column no field reads, and two numbers that touch, are refused.  A field or a kind added to the tables is covered
 // here without a new case; a kind without a line of its own below gets one
 // made from its fields.
 
@@ -140,6 +145,15 @@ std::vector<Spelling> spellings(const LineKind& kind, const std::string& line, c
   }
   for (const std::string s : {"-", "+"})
     out.push_back({"a bare \"" + s + "\"", with_text(line, p.first, right(s, width)), p.first, p.last, Want::refusal});
+  // A number whose magnitude a double does not hold: below the smallest
+  // normal number (read as 0, or with digits lost).
+  if (!whole) {
+    for (const std::string s : {"1.0E-400", "1.0E-310", "1.E-400", "1.E-310"}) {
+      if (s.size() + 1 > width) continue;
+      out.push_back({"\"" + s + "\", a magnitude no double holds", with_text(line, p.first, right(s, width)), p.first,
+                     p.last, Want::refusal});
+    }
+  }
   // A number in a field left blank: it must reach a member or be refused.
   if (t.empty()) {
     const std::string n = whole || width < 3 ? "5" : "2.5";
@@ -208,6 +222,39 @@ std::vector<Spelling> spellings(const LineKind& kind, const std::string& line, c
     if (d[static_cast<std::size_t>(c - 1)] != ' ') continue;
     d[static_cast<std::size_t>(c - 1)] = '7';
     out.push_back({"a digit touching it in column " + std::to_string(c), d, c, c, Want::refusal});
+  }
+  return out;
+}
+
+// Every two number fields side by side (the second begins in the column
+// after the first): the number of the first filling its field to the last
+// column and that of the second, without its sign, from the first column
+// of its own, so that a digit follows right after the first.  Where one
+// number ends and the next begins cannot be told ("3.870E+042.7000" is
+// 3.870E+04 and 2.7 or 3.870E+0 and 42.7): refused.
+std::vector<Spelling> numbers_touching(const LineKind& kind, const std::string& line) {
+  std::vector<Spelling> out;
+  const auto& places = kind.places();
+  for (std::size_t k = 0; k + 1 < places.size(); ++k) {
+    const fio::FieldPlace& p = places[k];
+    const fio::FieldPlace& q = places[k + 1];
+    if (p.record != 0 || q.record != 0 || p.edit[0] == 'A' || q.edit[0] == 'A' || q.first != p.last + 1) continue;
+    if (q.last > 80) continue;
+    const auto pw = static_cast<std::size_t>(p.last - p.first + 1);
+    const auto qw = static_cast<std::size_t>(q.last - q.first + 1);
+    std::string left = trimmed(field_of(line, p.first, p.last));
+    std::string next = trimmed(field_of(line, q.first, q.last));
+    if (left.empty()) left = "2";
+    if (next.empty()) next = "2";
+    if (next[0] == '-' || next[0] == '+') next.erase(0, 1);
+    if (left.size() > pw || next.size() > qw) continue;
+    std::string t = with_text(line, p.first, right(left, pw));
+    std::string n = next;
+    n.resize(qw, ' ');
+    t = with_text(t, q.first, n);
+    out.push_back({"fields " + std::to_string(p.first) + "-" + std::to_string(p.last) + " and " +
+                       std::to_string(q.first) + "-" + std::to_string(q.last) + ": two numbers touching",
+                   t, p.last, q.first, Want::refusal});
   }
   return out;
 }
@@ -625,6 +672,7 @@ TEST_P(InputFieldSpellings, EveryNumberFieldIsReadAsWrittenOrRefusedWithItsPlace
     // walk, which tells such lines from the others by what they hold.
     std::vector<Spelling> all;
     if (s.kind->number_fields() > 0) all = digits_in_unread_columns(*s.kind, line, file != "fort.9");
+    for (Spelling& sp : numbers_touching(*s.kind, line)) all.push_back(sp);
     for (const fio::FieldPlace& p : s.kind->places()) {
       if (p.record != 0 || p.edit[0] == 'A' || p.last > 80) continue;
       ++fields;

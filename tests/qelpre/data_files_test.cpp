@@ -630,7 +630,10 @@ INSTANTIATE_TEST_SUITE_P(
                          "      ERROR - Exhaust file fort.32, line 6: \"H2O     : -2.000000E-01\"\n"
                          "      columns 10-23 hold -2.000000E-01, which H2O cannot be: write the mass fraction of H2O, 0 "
                          "or above\n"},
-        ExhaustValueCase{"a mass fraction of 0", "O2      :  5.000000E-02", "O2      :  0.000000E+00", ""}),
+        // With a record of every species of the run (the fractions no
+        // longer sum to 1, and a species left out would be a record missing).
+        ExhaustValueCase{"a mass fraction of 0", "O2      :  5.000000E-02",
+                         "O2      :  0.000000E+00\nIC8H18  :  0.000000E+00\nNC7H16  :  0.000000E+00", ""}),
     qelkin::testing::CaseName());
 
 // A file that is there but ends before its end record, or holds nothing,
@@ -880,6 +883,26 @@ void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.what; }
 
 class FirstLine : public DataFiles, public ::testing::WithParamInterface<RecordCase> {};
 
+// Touching, "5.0E31000.00" is 5000 K and 1000 K, or 50 K and 31000 K:
+// where one ends cannot be told, and the line is refused with its columns.
+TEST_F(DataFiles, AnUpperLimitTouchingTheSwitchTemperatureIsRefused) {
+  Thermo changed = n2();
+  changed.elements = "N   2";
+  changed.temps = "    300.000      5.0E31000.00";
+  two_species("N2", {o2(), changed});
+  const ProgramRun r = run_qelpre();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.listing,
+                       "0     ERROR - Thermodynamic data of species N2       in fort.9, line 5: a temperature runs over "
+                       "the edge of its field into column 67\n"
+                       "      (lower limit in columns 47-56, upper limit in 57-66, switch temperature in 67-74)\n"))
+      << r.listing;
+  EXPECT_TRUE(contains(r.listing, "      Written: \"5.0E31000.00\" in columns 62-73; read as upper temperature limit "
+                                  "5000 (columns 57-66) and switch temperature 1000 (columns 67-74)\n"))
+      << r.listing;
+  EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+}
+
 TEST_P(FirstLine, IsReadAsWrittenOrRefused) {
   const RecordCase& c = GetParam();
   Thermo changed = n2();
@@ -897,8 +920,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 1000, as written.
         RecordCase{"upper limit with a one-digit exponent before the switch temperature", "N   2",
                    "    300.000     5.0E3 1000.00", ""},
-        RecordCase{"upper limit with a one-digit exponent touching the switch temperature", "N   2",
-                   "    300.000      5.0E31000.00", ""},
+
         // "N 1 1" was read as 11 atoms of nitrogen.
         RecordCase{"a blank inside an atom count", "N 1 1", "    300.000  5000.000 1000.00",
                    "the atom count of element slot 1 has a blank inside a number:\n"

@@ -169,7 +169,11 @@ TEST_F(EngineUnit, EngineBlockValuesAndKeywords) {
 
 // ---- Exhaust file, mixing, zone fractions ------------------------------------------
 
-// fort.32 in the layout the engine writes.
+// fort.32 in the layout the engine writes.  The files below hold a record
+// for every species of the run (the fuels at 0): their mass fractions sum
+// to 0.9, which the engine never writes (it scales them to sum 1 and leaves
+// out only a species of 1.0E-15 or below), so a species left out of them
+// would be a record missing.
 std::string exhaust_file(const std::vector<std::pair<std::string, std::string>>& species) {
   std::string t = ">Exhaust" + std::string(15, ' ') + "      Mass fractions        \n";
   t += "T(egr)  :  1.500000E+03 [K]  \n";
@@ -181,7 +185,8 @@ std::string exhaust_file(const std::vector<std::pair<std::string, std::string>>&
 
 TEST_F(EngineUnit, ExhaustFileReadBack) {
   write_file("fort.32", exhaust_file({{"N2      ", "  7.000000E-01"}, {"H2O     ", "  1.000000E-01"},
-                                      {"O2      ", "  1.000000E-01"}}));
+                                      {"O2      ", "  1.000000E-01"}, {"IC8H18  ", "  0.000000E+00"},
+                                      {"NC7H16  ", "  0.000000E+00"}}));
   std::vector<double> y(5, 3.0);
   double tegr = 0, pegr = 0, egrm = 0;
   int negr = 0;
@@ -204,7 +209,8 @@ TEST_F(EngineUnit, ExhaustFileReadBack) {
 // the line a message names.
 TEST_F(EngineUnit, ExhaustFileIsReadFromItsWalk) {
   write_file("fort.32", exhaust_file({{"N2      ", "  7.000000E-01"}, {"H2O     ", "  1.000000E-01"},
-                                      {"O2      ", "  1.000000E-01"}}));
+                                      {"O2      ", "  1.000000E-01"}, {"IC8H18  ", "  0.000000E+00"},
+                                      {"NC7H16  ", "  0.000000E+00"}}));
   ASSERT_EQ(fortio::open(32, "fort.32", fortio::OpenStatus::old), fortio::IoStat::ok);
   const qelpre::TextWalk walk = qelpre::walk_text(32);
   fortio::close(32);
@@ -306,7 +312,8 @@ TEST_F(EngineUnit, MixingConservesMassAndEnthalpy) {
 // gone from disk since.
 TEST_F(EngineUnit, TheFilesOfARunAreReadOnceForAllDataSets) {
   write_file("fort.32", exhaust_file({{"N2      ", "  7.000000E-01"}, {"H2O     ", "  1.000000E-01"},
-                                      {"O2      ", "  1.000000E-01"}}));
+                                      {"O2      ", "  1.000000E-01"}, {"IC8H18  ", "  0.000000E+00"},
+                                      {"NC7H16  ", "  0.000000E+00"}}));
   write_file("fort.33", "   2\n 5.0000E-02\n 1.0000E-01\n");
   qelpre::EngineFiles files;
   for (int data_set = 1; data_set <= 2; ++data_set) {
@@ -649,6 +656,19 @@ std::vector<EngineFailure> engine_failures() {
            "      the file holds no record T(egr), the temperature of the exhaust gas, which the mixing with the fresh "
            "charge takes: write it before this line, T(egr) in columns 1-8 and the temperature in K in columns 10-23 "
            "(1PE14.6)\n"},
+      // A species record deleted by hand: N2, 76 per cent of the gas, was
+      // taken as 0 and the rest scaled up to 1.  The engine leaves out only
+      // a species of 1.0E-15 or below, and what it writes sums to 1 (as the
+      // file with N2 alone above, which leaves out O2).  The end record is
+      // line 6.
+      {"exhaust file without a species record", engine_block(3), 3, exhaust_file({{"O2      ", "  2.400000E-01"}}), "",
+       kPlus13 + "    ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!      " + kPlus13 +
+           "\n      ERROR - Exhaust file fort.32, line 6: \"<\"\n"
+           "      the file holds no record of N2, IC8H18, NC7H16 and H2O (species of the run), and its mass fractions sum "
+           "to 2.400000E-01, "
+           "not 1: the engine leaves out only a species of mass fraction 1.0E-15 or below, so a record is missing, "
+           "and its species would be taken as 0: write each species before this line, the name in columns 1-8 and "
+           "its mass fraction in columns 10-23 (1PE14.6)\n"},
       {"unknown exhaust species", engine_block(3), 3, exhaust_file({{"CO2     ", "  1.000000E-01"}}), "",
        kPlus13 + "    ERROR in EXHAUST INPUT FILE (-REDEGR-) !!!      " + kPlus13 + "\n" + kPlus13 +
            "    UNKNOWN EXHAUST SYMBOL - CO2      - DETEKTED    " + kPlus13 + "\n"

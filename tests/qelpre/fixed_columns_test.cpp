@@ -1,8 +1,10 @@
 // Fixed-column lines that the formats read correctly are taken as they are
 // read: numbers that fill their field up to its boundary, numbers written
-// from the first column of their field, and card numbers in columns 73-80,
-// which no format reads.  A number that begins left of its field's first
-// column, or is pushed over its last one, is still refused.
+// from the first column of their field after a blank or with their sign,
+// and card numbers in columns 73-80, which no format reads.  A number that
+// begins left of its field's first column, or is pushed over its last one,
+// or that begins with a digit right after a number that fills the field
+// before it, is refused.
 
 #include <gtest/gtest.h>
 
@@ -51,17 +53,14 @@ TEST_F(FixedColumns, NumbersThatTheFormatReadsInTheirFieldsAreTaken) {
   };
   const Case cases[] = {
       {"card number in columns 73-80", kLine + "00000012"},
-      // A in 47-55 and b filling 56-62 without a blank between them.
-      {"b filling its field", kNames + " 3.870E+042.70000   26.1918"},
       // E filling 63-72 after b, which ends in 61.
       {"E filling its field", kNames + " 3.870E+04 2.700 26.1918000"},
-      // b from column 56 on, its last column 62 blank.
-      {"b from the first column of its field", kNames + " 3.870E+042.7000    26.1918"},
-      // E from column 63 on, columns 70-72 blank, after b in 56-61.
-      {"E from the first column of its field", kNames + " 3.870E+042.7000 26.1918   "},
-      // b ends in its exponent: E may follow without a blank.
-      {"every field full, with a card number", kNames + " 3.870E+042.7E+00" + "26.1918000" + "12345678"},
-      {"every field full, E with its sign", kNames + " 3.870E+042.70000" + "+26.191800" + "12345678"},
+      // b from column 56 on with its sign, after A that fills its field.
+      {"b with its sign from the first column of its field", kNames + " 3.870E+04+2.700    26.1918"},
+      // E from column 63 on, columns 70-72 blank, after b in 57-61.
+      {"E from the first column of its field", kNames + " 3.870E+04 2.700 26.1918   "},
+      // Every field full: the signs of b and E mark the edges.
+      {"every field full, b and E with their signs", kNames + " 3.870E+04+2.7000" + "+26.191800" + "12345678"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -111,7 +110,22 @@ TEST_F(FixedColumns, CardNumbersAfterTheVectorLinesOfTheConfiguration) {
 }
 
 TEST_F(FixedColumns, NumbersOutsideTheirFieldsAreStillRefused) {
+  const char* const touch56 =
+      "0     ERROR - fort.4, line 8: TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 56 (A IN COLUMNS "
+      "46-55, B IN 56-62, E IN 63-72)";
   expect_refused({
+      // A digit of b right after A, which fills its field: "3.870E+042.7000"
+      // is A = 3.870E+04 and b = 2.7, or A = 3.870E+0 moved one column right
+      // and b = 42.7 (as "1.810E+0100.0000" for 1.810E+10 and 0.0 was read
+      // as 18.1 and 0): where one ends cannot be told, whether b fills its
+      // field or not, and whatever A ends with.
+      {"b filling its field right after A", [&] { edit("fort.4", kLine, kNames + " 3.870E+042.70000   26.1918"); },
+       touch56},
+      {"b from the first column of its field right after A",
+       [&] { edit("fort.4", kLine, kNames + " 3.870E+042.7000    26.1918"); }, touch56},
+      {"E right after b, which fills its field",
+       [&] { edit("fort.4", kLine, kNames + " 3.870E+04 2.7000" + "26.1918000"); },
+       "0     ERROR - fort.4, line 8: TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 63"},
       // b = 2.7000 from column 55, inside A's field, after A = 3.87E+04 in
       // 47-54: the format reads A = 3.87E+042 and b = .7000.
       {"b begun one column left of its field",

@@ -281,29 +281,25 @@ const std::vector<ColumnCase>& cases() {
       // ---- reaction lines: read as written
       {"numbers in their fields", Kind::kReaction, reaction({{47, kA}, {57, kB}, {66, kE}}),
        {{Value::kA, 3.87e4}, {Value::kB, 2.7}, {Value::kE, 26.1918e3}}},
-      {"b filling its field after A", Kind::kReaction, reaction({{47, kA}, {56, "2.70000"}, {66, kE}}),
-       {{Value::kA, 3.87e4}, {Value::kB, 2.7}}},
       {"E filling its field after b that leaves column 62 blank", Kind::kReaction,
-       reaction({{47, kA}, {56, kB}, {63, "26.1918000"}}), {{Value::kB, 2.7}, {Value::kE, 26.1918e3}}},
-      {"b from the first column of its field", Kind::kReaction, reaction({{47, kA}, {56, kB}, {66, kE}}),
-       {{Value::kA, 3.87e4}, {Value::kB, 2.7}}},
-      {"E from the first column of its field", Kind::kReaction, reaction({{47, kA}, {56, kB}, {63, kE}}),
+       reaction({{47, kA}, {57, "2.700"}, {63, "26.1918000"}}), {{Value::kB, 2.7}, {Value::kE, 26.1918e3}}},
+      {"b with its sign from the first column of its field after A", Kind::kReaction,
+       reaction({{47, kA}, {56, "+2.700"}, {66, kE}}), {{Value::kA, 3.87e4}, {Value::kB, 2.7}}},
+      {"E from the first column of its field", Kind::kReaction, reaction({{46, kA}, {56, kB}, {63, kE}}),
        {{Value::kB, 2.7}, {Value::kE, 26.1918e3}}},
       {"card number after E ending in column 72", Kind::kReaction,
        reaction({{47, kA}, {57, kB}, {66, kE}, {73, "00000012"}}), {{Value::kE, 26.1918e3}}},
-      {"every field full, with a card number (b ends in its exponent)", Kind::kReaction,
-       reaction({{46, "3.8700E+04"}, {56, "2.7E+00"}, {63, "26.1918000"}, {73, "12345678"}}),
+      {"every field full, with a card number (b and E begin with their signs)", Kind::kReaction,
+       reaction({{46, "3.8700E+04"}, {56, "+2.7E+0"}, {63, "+26.191800"}, {73, "12345678"}}),
        {{Value::kA, 3.87e4}, {Value::kB, 2.7}, {Value::kE, 26.1918e3}}},
-      {"every field full, E begins with its sign", Kind::kReaction,
-       reaction({{46, "3.8700E+04"}, {56, "2.70000"}, {63, "-26.191800"}}),
+      {"every field full, b and E begin with their signs", Kind::kReaction,
+       reaction({{46, "3.8700E+04"}, {56, "+2.7000"}, {63, "-26.191800"}}),
        {{Value::kA, 3.87e4}, {Value::kB, 2.7}, {Value::kE, -26.1918e3}}},
       {"b begins with its sign after A's exponent (the numbers of GRI-Mech line 188)", Kind::kReaction,
        reaction({{47, "1.880E+38"}, {56, "-6.3600"}, {66, "21.0874"}}),
        {{Value::kA, 1.88e38}, {Value::kB, -6.36}, {Value::kE, 21.0874e3}}},
       {"b ending in a point, E from column 64", Kind::kReaction, reaction({{47, kA}, {61, "2."}, {64, kE}}),
        {{Value::kB, 2.0}, {Value::kE, 26.1918e3}}},
-      {"zeros of b in the first columns of a blank E", Kind::kReaction, reaction({{47, kA}, {59, "2.7000"}}),
-       {{Value::kB, 2.7}, {Value::kE, 0.0}}},
       {"sensitivity mark in column 45 next to A", Kind::kReaction,
        reaction({{45, "*" + kA}, {57, kB}, {66, kE}}), {{Value::kA, 3.87e4}}},
       {"A with two exponent digits up to column 54, b from the first column of its field", Kind::kReaction,
@@ -311,7 +307,7 @@ const std::vector<ColumnCase>& cases() {
       {"A with one exponent digit, b from the second column of its field", Kind::kReaction,
        reaction({{48, "3.87E+4"}, {57, kB}, {66, kE}}), {{Value::kA, 3.87e4}, {Value::kB, 2.7}}},
       {"b ending in a point, blanks, E from the first column of its field", Kind::kReaction,
-       reaction({{47, kA}, {56, "2."}, {63, kE}}), {{Value::kB, 2.0}, {Value::kE, 26.1918e3}}},
+       reaction({{46, kA}, {56, "2."}, {63, kE}}), {{Value::kB, 2.0}, {Value::kE, 26.1918e3}}},
       {"card number after a blank column 72", Kind::kReaction,
        reaction({{47, kA}, {57, kB}, {65, kE}, {73, "00000012"}}), {{Value::kE, 26.1918e3}}},
       {"plus sign of A in column 45", Kind::kReaction, reaction({{45, "+" + kA}, {57, kB}, {66, kE}}),
@@ -393,12 +389,30 @@ const std::vector<ColumnCase>& cases() {
        "WRITTEN: \"3.870E+04\" IN COLUMNS 49-57; READ: A = UNREADABLE FROM COLUMNS 46-55, B = 4.000E-01 FROM "
        "COLUMNS 56-62"},
 
-      // ---- reaction lines: two numbers that touch, the boundary not marked by an exponent or a sign
+      // ---- reaction lines: two numbers that touch, the boundary not marked by a sign
       {"b of GRI-Mech line 188 moved right onto E", Kind::kReaction,
        "CH2(S)  +H2O     +M*      =CH3OH   +M*        1.880E+38   -6.360021.0874", {},
        "COLUMN 63 (A IN COLUMNS 46-55, B IN 56-62, E IN 63-72)",
        "WRITTEN: \"-6.360021.0874\" IN COLUMNS 59-72; READ: B = -6.300E+00 FROM COLUMNS 56-62, E = 6.002E+04 FROM "
        "COLUMNS 63-72",
+       true},
+      // A ends in an exponent of two digits: "3.870E+042.70000" is A =
+      // 3.870E+04 and b = 2.7, or A = 3.870E+0 moved right and b = 42.7.
+      {"b from the first column of its field after A", Kind::kReaction, reaction({{47, kA}, {56, kB}, {66, kE}}), {},
+       "COLUMN 56 (A IN COLUMNS 46-55, B IN 56-62, E IN 63-72)", "WRITTEN: \"3.870E+042.7000\" IN COLUMNS 47-61; READ: A = 3.870E+04 FROM COLUMNS 46-55, B = 2.700E+00 FROM "
+       "COLUMNS 56-62", true},
+      {"every field full, b ending in its exponent right after A", Kind::kReaction,
+       reaction({{46, "3.8700E+04"}, {56, "2.7E+00"}, {63, "+26.191800"}}), {},
+       "COLUMN 56 (A IN COLUMNS 46-55, B IN 56-62, E IN 63-72)", "WRITTEN: \"3.8700E+042.7E+00\" IN COLUMNS 46-62; READ: A = 3.870E+04 FROM COLUMNS 46-55, B = 2.700E+00 FROM "
+       "COLUMNS 56-62", true},
+      // Zeros of b in the first columns of E: "2.70" and "00", or "2.7000".
+      {"zeros of b in the first columns of a blank E", Kind::kReaction, reaction({{46, kA}, {59, "2.7000"}}), {},
+       "COLUMN 63 (A IN COLUMNS 46-55, B IN 56-62, E IN 63-72)", "WRITTEN: \"2.7000\" IN COLUMNS 59-64; READ: B = 2.700E+00 FROM COLUMNS 56-62, E = 0.000E+00 FROM COLUMNS "
+       "63-72", true},
+      {"b filling its field after A", Kind::kReaction, reaction({{47, kA}, {56, "2.70000"}, {66, kE}}), {},
+       "COLUMN 56 (A IN COLUMNS 46-55, B IN 56-62, E IN 63-72)",
+       "WRITTEN: \"3.870E+042.70000\" IN COLUMNS 47-62; READ: A = 3.870E+04 FROM COLUMNS 46-55, B = 2.700E+00 FROM "
+       "COLUMNS 56-62",
        true},
       {"E filling its field after b", Kind::kReaction, reaction({{47, kA}, {57, kB}, {63, "26.1918000"}}), {},
        "COLUMN 63",

@@ -288,9 +288,18 @@ TEST_F(DataSpellings, EveryNumberFieldOfTheThermodynamicDataIsReadAsWrittenOrRef
                      s.what + ": \"" + changed[n] + "\"");
         const Thermo9 r = thermo(changed);
         if (s.what.starts_with("a tab")) ++tabs;
+        // A re-spelling that fills its field up to a digit or a point of the
+        // next field's number, or begins right after a number that fills the
+        // field before: the two numbers touch, and are refused.
+        const auto at = [&](int c) {
+          return c >= 1 && static_cast<std::size_t>(c) <= changed[n].size() ? changed[n][static_cast<std::size_t>(c - 1)]
+                                                                             : ' ';
+        };
+        const auto begins = [](char c) { return (c >= '0' && c <= '9') || c == '.'; };
+        const bool touches = (at(p.last) != ' ' && begins(at(p.last + 1))) || (at(p.first - 1) != ' ' && begins(at(p.first)));
         if (s.no_number) {
           ASSERT_FALSE(r.ok) << r.listing;
-        } else if (s.what.starts_with("a tab") || s.what.starts_with("re-spelt")) {
+        } else if ((s.what.starts_with("a tab") || s.what.starts_with("re-spelt")) && !touches) {
           ASSERT_TRUE(r.ok) << r.listing;
         }
         if (r.ok) {

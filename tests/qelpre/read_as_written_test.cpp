@@ -206,6 +206,68 @@ INSTANTIATE_TEST_SUITE_P(
                  "THE MARK OF OPTION LSENS BELONGS IN COLUMN 45"}}),
     qelkin::testing::CaseName());
 
+// Two numbers of fields side by side that touch, a digit of the second
+// right after a number that fills the first: where one ends cannot be
+// told.  Before, an exponent typed with three digits over the blank before
+// the next number was read as two other numbers (HO2's a6 and a7 as 1.12
+// and 23.8 for 111.9 and 3.79, which gave an ignition four times too early;
+// A of 1.810E+10 as 18.1), with success.
+INSTANTIATE_TEST_SUITE_P(
+    NumbersThatTouch, SlipRefused,
+    ::testing::Values(
+        Refused{"fort.9 HO2, a6 and a7", "h2-air",
+                {"fort.9", 29, " 1.11856713E+0023.78510215E+00 4.30179801E+00-4.74912051E-03 2.11582891E-05"},
+                {"fort.9, line 29", "columns 1-15 and 16-30"}},
+        Refused{"fort.9 O, a6 and a7", "h2-air",
+                {"fort.9", 13, " 2.92175791E+0044.78433864E+00 3.16826710E+00-3.27931884E-03 6.64306396E-06"},
+                {"fort.9, line 13", "columns 1-15 and 16-30"}},
+        Refused{"fort.4 A and b", "gri30-methane",
+                {"fort.4", 363, "O2      +CH2CHO  >OH      +CO      +CH2O      1.810E+0100.0000    0.0000"},
+                {"ERROR - fort.4, line 363: TWO NUMBERS TOUCH AT THE EDGE OF THEIR FIELDS BEFORE COLUMN 56"}},
+        Refused{"fort.1 molar mass and well depth", "h2-air-relax",
+                {"fort.1", 4, "O2       1  31.99900107.400       3.458     0.000     1.600     3.800"},
+                {"fort.1, line 4", "columns 11-20"}}),
+    qelkin::testing::CaseName());
+
+// A number whose magnitude the program's numbers do not hold: below the
+// smallest normal double it was read as 0 (1.0E-400) or with digits lost
+// (1.0E-310), without a word.
+INSTANTIATE_TEST_SUITE_P(
+    MagnitudesNotHeld, SlipRefused,
+    ::testing::Values(
+        Refused{"fort.9 a coefficient", "h2-air",
+                {"fort.9", 13, "       1.0E-400 4.78433864E+00 3.16826710E+00-3.27931884E-03 6.64306396E-06"},
+                {"fort.9, line 13, columns 1-15 (E15.8): \"1.0E-400\" is not a number: its magnitude is below "
+                 "2.2E-308"}},
+        Refused{"fort.4 A", "h2-air",
+                {"fort.4", 8, "O       +H2      =H       +OH                  1.0E-310 2.7000   26.1918"},
+                {"fort.4, line 8: \"1.0E-310\" in columns 46-55 (A) is no number: its magnitude is below 2.2E-308"}},
+        Refused{"fort.1 a parameter", "h2-air-relax",
+                {"fort.1", 4, "O2       1    31.999   107.400     3.458  1.0E-400     1.600     3.800"},
+                {"fort.1, line 4: columns 41-50 (dipole moment, F10.3) hold \"1.0E-400\", which is not a number: "
+                 "its magnitude is below 2.2E-308"}},
+        Refused{"fort.2 a start time", "h2-air",
+                {"fort.2", 18, "TSTA    =  1.0E-400"},
+                {"line 18 of fort.2", "columns 10-19 hold \"1.0E-400\", which is not a number: its magnitude is below "
+                                      "2.2E-308"}},
+        Refused{"fort.32 a mass fraction", "engine-egr",
+                {"fort.32", 7, "H       :  2.3922E-310"},
+                {"fort.32, line 7", "columns 10-23 hold \"2.3922E-310\", which is not a number: its magnitude is "
+                                    "below 2.2E-308"}}),
+    qelkin::testing::CaseName());
+
+// A species record left out of the exhaust file: N2, 75.6 per cent of the
+// gas by mass, was taken as 0 and the zone temperature rose from 478.3 K to
+// 502.5 K, without a word.
+INSTANTIATE_TEST_SUITE_P(
+    RecordsLeftOut, SlipRefused,
+    ::testing::Values(Refused{"fort.32 without N2", "engine-egr",
+                              {"fort.32", 13, "", 13},
+                              {"ERROR - Exhaust file fort.32, line 13: \"<\"",
+                               "the file holds no record of N2, AR, IC8H18 and NC7H16 (species of the run), and its "
+                               "mass fractions sum to 2.441032E-01, not 1"}}),
+    qelkin::testing::CaseName());
+
 // Refusals that named neither the file nor the line: each now says where,
 // and what to write.
 INSTANTIATE_TEST_SUITE_P(

@@ -63,6 +63,12 @@ bool contains(const std::string& s, const std::string& part) { return s.find(par
 
 const std::string kBanner = "0++++++++++++++++++++++++++++++++ ABNORMAL END ++++++++++++++++++++++++++++++++\n";
 
+// What a record of fort.3 holds where a number below the least normal
+// double stands.
+const std::string kTooSmall =
+    "its magnitude is below 2.2E-308, the smallest the program holds (it would be read as 0 or lose digits): write 0, "
+    "or a number of 2.2E-308 or more";
+
 struct Case {
   const char* what;
   std::function<void()> spoil;
@@ -182,11 +188,12 @@ TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
        "BE POSITIVE\n"},
       // A molar mass of 1E-320 (read as the nearest double, 9.9999E-321)
       // passed the check of its sign and gave 65 Infinity values in fort.28
-      // with the success banner.
+      // with the success banner.  A number below the least normal double
+      // is no number the program reads: refused at its record.
       {"molar mass far below that of hydrogen",
        [] { edit(" XMOL        2.0158000000000E-03", " XMOL        1.0000000000000-320"); },
-       "      ERROR - FILE fort.3, MOLAR MASSES ( XMOL): SPECIES    1 (H2) HAS  9.9999-321 KG/MOL: A MOLAR MASS "
-       "LIES BETWEEN 1.0E-04 AND 1.0E+03 KG/MOL\n"},
+       "       RECORD XMOL (MOLAR MASSES): Record holds ' 1.0000000000000-320' in columns 13-32, where its number "
+       "field stands: " + kTooSmall + " (unit = 3, file = 'fort.3', line = 7)"},
       // Only the sum of the mole fractions was checked: a negative one
       // started the run with a negative concentration.
       {"negative initial mole fraction",
@@ -205,14 +212,16 @@ TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
        [] {
          edit(" V(REL.) :  1.000E+00", " V(REL.) :  1.000-320");
        },
-       "      ERROR - FILE fort.3, RELATIVE VOLUME V(REL.) OF POINT   1 (AT TIME 0.0000E+00 S) IS  9.9999-321: IT MUST "
-       "BE AT LEAST 2.2251-308\n"},
+       "      ERROR - RECORD OF THE PROBLEM FILE CANNOT BE READ: RECORD V(REL.) (VOLUME POINT): Record holds "
+       "'1.000-320' in columns 13-21, where its number field stands: " + kTooSmall +
+           " (unit = 3, file = 'fort.3', line = 351)"},
       {"temperature 1E-320",
        [] {
          edit(" T(K)    :  1.000E+03", " T(K)    :  1.000-320");
        },
-       "      ERROR - FILE fort.3, TEMPERATURE T(K) OF POINT   1 (AT TIME 0.0000E+00 S) IS  9.9999-321: IT MUST "
-       "BE AT LEAST 2.0000E+01\n"},
+       "      ERROR - RECORD OF THE PROBLEM FILE CANNOT BE READ: RECORD T(K) (TEMPERATURE POINT): Record holds "
+       "'1.000-320' in columns 13-21, where its number field stands: " + kTooSmall +
+           " (unit = 3, file = 'fort.3', line = 352)"},
       // The single zone starts within the temperatures of the zones: at 5 K
       // it ran with success, where a zone was refused; at 1E+05 K the
       // equilibrium constants were Infinity.  A pressure of 1E-300 bar ended
@@ -252,7 +261,9 @@ TEST(Hostile, ZoneRecordsBelowThePhysicalFloorsAreRefusedNamingTheZone) {
        },
        "      ERROR - ZONE  1: MOLE FRACTION OF SPECIES   7 (HO2) IS -1.0000E-04: A MOLE FRACTION CANNOT BE "
        "NEGATIVE\n"},
-      {"temperature 1E-320 in zone 2", zone_temperature(2, " 1.0000-320"), temperature_refused(2, " 9.9999-321")},
+      {"temperature 1E-320 in zone 2", zone_temperature(2, " 1.0000-320"),
+       "      ERROR - ZONE BLOCK OF THE PROBLEM FILE: RECORD T(K) (ZONE TEMPERATURE): Record holds ' 1.0000-320' in "
+       "columns 13-23, where its number field stands: " + kTooSmall + " (unit = 3, file = 'fort.3', line = 363)"},
       {"temperature 1 K in zone 2", zone_temperature(2, " 1.0000E+00"), temperature_refused(2, " 1.0000E+00")},
       {"temperature 5 K in zone 1", zone_temperature(1, " 5.0000E+00"), temperature_refused(1, " 5.0000E+00")},
       {"temperature 1E+06 K in zone 2", zone_temperature(2, " 1.0000E+06"), temperature_refused(2, " 1.0000E+06")},

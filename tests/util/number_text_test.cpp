@@ -19,6 +19,10 @@ struct Text {
   const char* why; // numtext::why_not
 };
 
+constexpr const char* kTooSmall =
+    "its magnitude is below 2.2E-308, the smallest the program holds (it would be read as 0 or lose digits): write 0, "
+    "or a number of 2.2E-308 or more";
+
 TEST(NumberText, EveryTextIsANumberOrNone) {
   const std::vector<Text> table = {
       // Numbers, however written.
@@ -52,6 +56,25 @@ TEST(NumberText, EveryTextIsANumberOrNone) {
       // A sign alone.
       {"-", false, "a sign alone: write the number after it, or 0"},
       {"   +  ", false, "a sign alone: write the number after it, or 0"},
+      // A magnitude a double holds, zero written as zero, and one it does not
+      // hold: below the smallest normal number (read as 0, or with digits
+      // lost) is no number; beyond the largest it is a value that is not
+      // finite, which every reader refuses itself.
+      {"2.2250738585072014E-308", true, ""},
+      {"1.0E-307", true, ""},
+      {"0.1E-306", true, ""},
+      {"1.7976931348623157E+308", true, ""},
+      {"0.0", true, ""},
+      {"-0.0E+00", true, ""},
+      {"0.0E-400", true, ""},
+      {"1.0E+400", true, ""},
+      {"1.0E-400", false, kTooSmall},
+      {"1.0E-310", false, kTooSmall},
+      {"-4.9E-324", false, kTooSmall},
+      {"2.2E-308", false, kTooSmall},
+      {"1000.0E-311", false, kTooSmall},
+      {"0.0001-305", false, kTooSmall},
+      {"1.0E-99999999999", false, kTooSmall},
       // Other text that is no number: the readers say what they say of it.
       {".", false, ""},
       {"E5", false, ""},
@@ -140,6 +163,36 @@ TEST(NumberText, WholeNumbersAndExponents) {
     const auto n = numtext::parse(x.text);
     ASSERT_TRUE(n.has_value()) << x.text;
     EXPECT_EQ(numtext::exponent_of(*n), x.power) << x.text;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Two numbers of fields side by side touch where a digit or a point begins
+// the second right after the last column of the first: where one ends
+// cannot be told.  A sign or a blank marks the edge.
+TEST(NumberText, NumbersThatTouch) {
+  struct Edge {
+    char left_last, right_first;
+    bool touching;
+  };
+  const std::vector<Edge> table = {
+      {'1', '0', true},   // "1.810E+01" | "00.0000" and "1.810E+010" | "0.0000"
+      {'0', '2', true},   // " 1.11856713E+00" | "23.78510215E+00"
+      {'5', '.', true},   // "2.5" | ".5"
+      {'.', '5', true},
+      {'E', '1', true},   // the exponent cut: refused either way
+      {'8', '-', false},  // "1.880E+38" | "-6.3600"
+      {'8', '+', false},
+      {' ', '5', false},  // the first number ends before its last column
+      {'5', ' ', false},  // the second begins after its first column
+      {' ', ' ', false},
+  };
+  for (const Edge& e : table) {
+    SCOPED_TRACE(std::string("'") + e.left_last + "' | '" + e.right_first + "'");
+    EXPECT_EQ(numtext::touching(e.left_last, e.right_first), e.touching);
   }
 }
 
