@@ -204,6 +204,41 @@ inline fortio::IoStat item_out_of_range(int unit, const Record& r, std::size_t n
   return fortio::IoStat::error;
 }
 
+// Field `field` (from 0, among the fields of all lines) of record `r`, just
+// read, holds `written` where `expected` belongs: a name or a number that
+// says which species, pair or third body the record is for, and that the
+// reader holds against the place of the record in the file (`why` says
+// what decides it).  Error, and refusal() names the record, the field's
+// line and columns and what belongs there, rather than the record being
+// taken for the one of another.
+inline fortio::IoStat out_of_place(int unit, const Record& r, std::size_t field, const std::string& written,
+                                   const std::string& expected, const std::string& why) {
+  const std::vector<fortio::FieldPlace> places = fortio::field_places_all(r.format);
+  const fortio::FieldPlace& p = places.at(field);
+  const long long line = fortio::record_number(unit) - (places.back().record - p.record);
+  detail::refusal_text() = "RECORD " + std::string(r.name) + ": Record holds '" + written + "' in columns " +
+                           std::to_string(p.first) + "-" + std::to_string(p.last) + " where '" + expected +
+                           "' belongs: " + why + " (unit = " + std::to_string(unit) + ", file = '" +
+                           fortio::file_name(unit) + "', line = " + std::to_string(line) + ")";
+  return fortio::IoStat::error;
+}
+
+// The same for item k (from 0) of the n items of list record `r`, just read.
+inline fortio::IoStat item_out_of_place(int unit, const Record& r, std::size_t n, std::size_t k, long long written,
+                                        long long expected, const std::string& why) {
+  const std::vector<fortio::FieldPlace> places = fortio::field_places_all(r.format);
+  const std::size_t per = places.empty() ? 1 : places.size();
+  const long long lines = static_cast<long long>((n + per - 1) / per);
+  const long long line = fortio::record_number(unit) - (lines - 1 - static_cast<long long>(k / per));
+  const fortio::FieldPlace& p = places.at(k % per);
+  detail::refusal_text() = "RECORD " + std::string(r.name) + ": item " + std::to_string(k + 1) + " holds " +
+                           std::to_string(written) + " in columns " + std::to_string(p.first) + "-" +
+                           std::to_string(p.last) + " where " + std::to_string(expected) + " belongs: " + why +
+                           " (unit = " + std::to_string(unit) + ", file = '" + fortio::file_name(unit) +
+                           "', line = " + std::to_string(line) + ")";
+  return fortio::IoStat::error;
+}
+
 // ---- Header ----------------------------------------------------------------
 
 // The option vector, 20 words to a record.

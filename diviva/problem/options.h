@@ -122,6 +122,22 @@ constexpr bool accepts(const ValueRange& r, int v) { return (v >= r.low && v <= 
 // 2 cylindrical, 3 spherical.
 inline constexpr int kCenterLast = 3;
 
+// The name and the meaning of the values of option k (from 1) for a
+// message that refuses a value `takes` does not take: the ranges above,
+// the wall laws and the geometries of the centre; an empty name for an
+// option that takes every value.  qelsim refuses every option of a problem
+// file through `takes` and this text alone.
+struct Described {
+  std::string_view name, values;
+};
+constexpr Described described(int k) {
+  if (k == kWall) return {"Wall", kWallLawList};
+  if (k == kCenter) return {"Center", "1 planar, 2 cylindrical, 3 spherical"};
+  for (const ValueRange& r : kValueRanges)
+    if (r.option == k) return {r.name, r.values};
+  return {};
+}
+
 // Whether qelpre takes value v of option k (from 1) on its own, the
 // combinations of options aside: the ranges above, the wall laws that
 // qelsim computes (diviva/problem/wall.h) and the geometries of the centre;
