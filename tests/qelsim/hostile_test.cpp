@@ -570,7 +570,10 @@ TEST(Hostile, EveryOptionOutOfItsRangeIsRefusedAtItsColumns) {
     c.spoil();
     const EngineRun r = run_qelsim();
     const auto at = r.listing.find(head);
-    ASSERT_NE(at, std::string::npos) << o.name << " " << o.value << "\n" << r.listing;
+    if (at == std::string::npos) {
+      ADD_FAILURE() << o.name << " " << o.value << " not refused\n" << r.listing;
+      continue;
+    }
     const auto next = r.listing.find('\n', r.listing.find('\n', at) + 1) + 1;
     EXPECT_EQ(r.listing.substr(next, std::strlen(where)), where) << o.name << " " << o.value << "\n" << r.listing;
   }
