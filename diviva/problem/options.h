@@ -64,10 +64,11 @@ constexpr int& value(int* nopt, Number k) { return nopt[k - 1]; }
 
 // The values each option gives a meaning to: any other value would run as
 // none of them (or as one of them without a word), so qelpre refuses it in
-// fort.2, and qelsim in a problem file it did not make.  Options absent here
-// take any value: Wall and Center (checked with messages of their own),
-// Extrap. (every value but -1 and 1 is DASSL), REST, NoCheck and place 6
-// (read by no part of either program).  docs/configuration.md gives the
+// fort.2, and qelsim in a problem file it did not make.  Options absent here:
+// Wall and Center (`takes` below checks them against the wall laws and the
+// geometries; qelpre words its refusal of them on its own, qelsim refuses
+// every option with one text), Extrap. (every value but -1 and 1 is
+// DASSL), REST, NoCheck and place 6 (read by no part of either program).  docs/configuration.md gives the
 // same ranges in its table of every option (a test compares the two).
 struct ValueRange {
   Number option;
