@@ -9,6 +9,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diviva/physchem/physchem.h"
@@ -17,6 +18,7 @@
 #include "diviva/util/count_field.h"
 #include "diviva/util/array.h"
 #include "qelpre/genmec.h"
+#include "diviva/physchem/balance.h"
 #include "qelpre/input/fields.h"
 #include "qelpre/input/mechorder.h"
 #include "qelpre/input/mechrefused.h"
@@ -33,13 +35,9 @@ namespace fortio = diviva::fortio;
 
 const std::array<std::string, kThirdBodySymbols>& symbols() {
   static const std::array<std::string, kThirdBodySymbols> s = [] {
-    const char* raw[kThirdBodySymbols] = {"M",       "M'",       "M''",      "M'''",    "M''''",   "M'''''",
-                                          "M''''''", "M'''''''", "M*",       "M**",     "M***",    "M****",
-                                          "M*****",  "M******",  "M*******", "M(1)",    "M(2)",    "M(3)",
-                                          "M(4)",    "M(5)",     "M(6)",     "M(7)",    "M(8)",    "M(9)",
-                                          "M(10)",   "M(11)",    "M(12)"};
     std::array<std::string, kThirdBodySymbols> out;
-    for (int i = 0; i < kThirdBodySymbols; ++i) out[static_cast<std::size_t>(i)] = mech::field(raw[i], 0, 8);
+    for (int i = 0; i < kThirdBodySymbols; ++i)
+      out[static_cast<std::size_t>(i)] = mech::field(std::string(diviva::kThirdBodyNames[static_cast<std::size_t>(i)]), 0, 8);
     return out;
   }();
   return s;
@@ -608,17 +606,13 @@ bool elebal(int ns, int nr, int ne, const std::string* nsymb, const std::string*
   bool previous_bad = false;
   for (int m = 1; m <= nr; ++m) {
     std::string atoms;
-    for (int j = 1; j <= ne; ++j) {
-      int educts = 0, products = 0;
-      for (int i = 1; i <= ns; ++i) {
-        educts -= G(m, i) * NCOMPE(i, j);
-        products += H(m, i) * NCOMPE(i, j);
-      }
-      if (educts != products) {
-        std::string sym = mech::field(syme[j - 1], 0, 2);
-        sym.erase(sym.find_last_not_of(' ') + 1);
-        atoms += fortio::write_string("(2X,A,I3,' ->',I3)", {sym, educts, products});
-      }
+    const auto count = [&](int i) { return std::pair<int, int>(-G(m, i), H(m, i)); };
+    const auto composition = [&](int i, int j) { return static_cast<double>(NCOMPE(i, j)); };
+    for (const diviva::ElementImbalance& x : diviva::element_imbalances(ns, ne, count, composition)) {
+      std::string sym = mech::field(syme[x.element - 1], 0, 2);
+      sym.erase(sym.find_last_not_of(' ') + 1);
+      atoms += fortio::write_string("(2X,A,I3,' ->',I3)",
+                                    {sym, static_cast<int>(x.educts), static_cast<int>(x.products)});
     }
     // Species without any element composition carry no atoms at all.
     const bool bad = !atoms.empty();

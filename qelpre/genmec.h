@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "diviva/problem/third_bodies.h"
 #include "qelpre/steps.h"
 
 namespace qelpre {
@@ -24,7 +25,7 @@ namespace qelpre {
 class MechanismWalk;  // qelpre/input/mechwalk.h
 
 // Number of third-body symbols ("M", "M'", ..., "M(12)").
-inline constexpr int kThirdBodySymbols = 27;
+inline constexpr int kThirdBodySymbols = static_cast<int>(diviva::kThirdBodyNames.size());
 // The third-body symbol of slot s (1..27), 8 characters, blank padded.
 const std::string& third_body_symbol(int s);
 

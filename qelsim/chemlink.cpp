@@ -123,7 +123,7 @@ void store_thermo(int nspec, int i, const double* v) {
   for (int k = 0; k < 3; ++k) bhcp.hinf[3 * (i - 1) + k] = v[14 + k];
 }
 
-void read_mechanism_section(int nspec, const std::string* names, int unit3, int unit10, int unit6, int& ierr) {
+void read_mechanism_section(int nspec, int ne, const std::string* names, int unit3, int unit10, int unit6, int& ierr) {
   forget_mechanism_view();
   mechnames.assign(static_cast<std::size_t>(nspec) + diviva::kMaxThirdBodies + 1, std::string(8, ' '));
   std::copy(names, names + nspec, mechnames.begin());
@@ -131,7 +131,9 @@ void read_mechanism_section(int nspec, const std::string* names, int unit3, int 
   brreac.lrreac = diviva::kLrreac;
   bnreac.ntab = diviva::kNtab;
   ierr = 0;
-  diviva::inpmec(nspec, mechnames.data(), unit3, unit10, unit6, 0, ierr, bnreac, bireac, brreac);
+  // Every reaction is held against the composition of the species section.
+  const diviva::ElementComposition elements{ne, bxmol.xmol, bxmol.emol, bxmol.xe, esymb.data()};
+  diviva::inpmec(nspec, mechnames.data(), unit3, unit10, unit6, 0, ierr, bnreac, bireac, brreac, &elements);
   if (ierr == diviva::kInpmecOk && bnreac.nr > mnreac) ierr = diviva::kInpmecTooManyReactions;
 }
 

@@ -20,7 +20,7 @@ std::string element_symbol(int j);
 // low-range and seven high-range coefficients, three temperatures.
 void store_thermo(int nspec, int i, const double* v);
 // Mechanism section; ierr != 0: not read or beyond the engine's limits.
-void read_mechanism_section(int nspec, const std::string* names, int unit3, int unit10, int unit6, int& ierr);
+void read_mechanism_section(int nspec, int ne, const std::string* names, int unit3, int unit10, int unit6, int& ierr);
 // Fills the species property vector (molar masses, coefficients, limits).
 void fill_property_vector(int nspec);
 // Number of elementary reactions of the mechanism store.

@@ -41,6 +41,13 @@ namespace {
 
 std::string trimmed(const std::string& name) { return name.substr(0, name.find_last_not_of(' ') + 1); }
 
+// A name in an A8 field: its first 8 characters, blank-filled.
+std::string padded8(const std::string& name) {
+  std::string n = name.substr(0, 8);
+  n.resize(8, ' ');
+  return n;
+}
+
 // The record of a refused value and its line of the problem file (the line
 // just read when `line` is 0), after the message.
 void record_line(int unit6, int unit3, const fort3::Record& record, long long line = 0) {
@@ -67,10 +74,32 @@ void read_thermo_section(int nspec, const std::string* nsymb, int unit3, int uni
   std::string name(8, ' ');
   for (int i = 1; i <= nspec; ++i) {
     need(fort3::read(unit3, fort3::kThermoFits, {name, v}), unit6, me);
+    // The fits follow the species names in their order, each record named
+    // by its species: a record of another species (or another name) in
+    // this place would be taken for this species' fits.
+    if (padded8(name) != padded8(nsymb[i - 1]))
+      need(fort3::out_of_place(unit3, fort3::kThermoFits, 0, name, padded8(nsymb[i - 1]),
+                               "the thermodynamic fits follow the species names (NSYMB) in their order"),
+           unit6, me);
     if (const std::string fault = diviva::nasa_fit_fault(v.data(), v.data() + 7, v[14], v[15], v[16], rgas);
         !fault.empty()) {
       fio::write(unit6, "(' ',5X,'ERROR - FILE ',A,', THERMODYNAMIC DATA OF SPECIES ',A8,': ',A)",
                  {fio::file_name(unit3), nsymb[i - 1], fault});
+      // The seven coefficients of the range at fault (fields 1-7 low, 8-14
+      // high), on the two lines they stand on.
+      const bool low = !diviva::nasa_fit_fault(v.data(), v.data(), v[14], v[15], v[15], rgas).empty();
+      const std::vector<fio::FieldPlace> places = fio::field_places_all(fort3::kThermoFits.format);
+      const std::size_t f0 = low ? 1 : 8, f1 = f0 + 6;
+      std::size_t split = f0;  // the first field on the second line
+      while (places[split].record == places[f0].record) ++split;
+      const auto line_of = [&](std::size_t f) {
+        return fio::record_number(unit3) - (places.back().record - places[f].record);
+      };
+      fio::write(unit6, "(6X,'(RECORD ',A,', ',A,' COEFFICIENTS: LINE',I8,', COLUMNS',I4,'-',I4,' AND LINE',I8,"
+                        "', COLUMNS',I4,'-',I4,' OF FILE ',A,')')",
+                 {std::string(fort3::kThermoFits.name), low ? "LOW-RANGE" : "HIGH-RANGE", line_of(f0),
+                  places[f0].first, places[split - 1].last, line_of(split), places[split].first, places[f1].last,
+                  fio::file_name(unit3)});
       error_frame(unit6, me);
     }
     store_thermo(nspec, i, v.data());
@@ -276,6 +305,7 @@ void horin1(ProblemHeader& header) {
   // 1. Options.
   fio::rewind(unit3);
   need(fort3::read(unit3, fort3::kOptions, {std::span<int>(nopt, opt::kCount)}), unit6, me);
+  refuse_option_values(nopt, unit3, unit6);
   derive_model_switches(nopt, tso, multiz);
   const bool echo = opt::value(nopt, opt::kOutput) >= 4;
   if (echo) fio::write(unit6, "(12X,20I3)", {std::span<const int>(nopt, opt::kCount)});
@@ -331,7 +361,7 @@ void horin1(ProblemHeader& header) {
 
   // 7. Mechanism.
   ierr = 0;
-  read_mechanism_section(nspec, nsymb, unit3, unit10, unit6, ierr);
+  read_mechanism_section(nspec, ne, nsymb, unit3, unit10, unit6, ierr);
   if (ierr != diviva::kInpmecOk) {
     fio::write(unit6, "(' ',5X,'ERROR - MECHANISM SECTION OF THE PROBLEM FILE NOT READ (CODE ',I4,')')", {ierr});
     error_frame(unit6, me);
@@ -380,6 +410,8 @@ void horin1(ProblemHeader& header) {
   bout.kgsen = opt::value(nopt, opt::kGSens);
   if (opt::rate_sensitivities_conflict(nopt)) {
     fio::write(unit6, "('1',5X,'ERROR - OPTIONS LSEN,GSEN INCOMPATIBLE')");
+    write_option_place(unit6, unit3, opt::kLSens);
+    write_option_place(unit6, unit3, opt::kGSens);
     error_frame(unit6, me);
   }
   if (bout.klsen > 0 && bout.nspe == 0) bout.klsen = 0;

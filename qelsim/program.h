@@ -26,6 +26,17 @@ inline constexpr int mxlisw = 2;
 // set (run_options.cpp).
 void refuse_unsupported_options(const int* nopt);
 
+// Refuses every option of the problem file `unit3` whose value the option
+// table (diviva/problem/options.h, `opt::takes`) does not take, naming the
+// OPTIONS record, the line and the columns of the value; called by horin1
+// as soon as the record is read, before any switch is derived from it.
+void refuse_option_values(const int* nopt, int unit3, int unit6);
+
+// The place of option k (from 1) in the OPTIONS record of the problem file
+// `unit3`, written after a message that refuses its value:
+// "(RECORD OPTIONS, LINE n OF FILE fort.3, COLUMNS a-b)".
+void write_option_place(int unit6, int unit3, int k);
+
 // The engine main program: banner, header, limit checks, data-set loop and
 // the final banner.  Returns 0 after the success banner; every fatal error
 // ends the process from inside (non-zero status).

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/problem/fort3.h"
@@ -20,25 +21,51 @@ namespace qelsim {
 
 namespace fio = diviva::fortio;
 
-void refuse_unsupported_options(const int* nopt) {
-  // Options whose values are a closed set of models (the preprocessor
-  // refuses others): another value ran as none of them, with success.
-  auto upper = [](std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-  };
-  for (const opt::ValueRange& r : opt::kValueRanges) {
-    const int v = opt::value(nopt, r.option);
-    if (opt::accepts(r, v)) continue;
-    fio::write(iun6, "(' ',5X,'ERROR - OPTION ',A,' =',I4,' IS NO VALUE OF THE OPTION',/,6X,'(',A,')')",
-               {upper(r.name), v, upper(r.values)});
+namespace {
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+void write_option_place(int unit6, int unit3, int k) {
+  const diviva::fort3::Record& r = diviva::fort3::kOptions;
+  const std::vector<fio::FieldPlace> places = fio::field_places_all(r.format);
+  const std::size_t per = places.size();  // values to a line
+  const auto at = static_cast<std::size_t>(k - 1);
+  // The record begins the file (horin1 reads it after a rewind).
+  const long long line = 1 + static_cast<long long>(at / per);
+  const fio::FieldPlace& p = places[at % per];
+  fio::write(unit6, "(6X,'(RECORD ',A,', LINE',I8,' OF FILE ',A,', COLUMNS',I4,'-',I4,')')",
+             {std::string(r.name), line, fio::file_name(unit3), p.first, p.last});
+}
+
+void refuse_option_values(const int* nopt, int unit3, int unit6) {
+  // Every option whose values are a closed set (the ranges of the table,
+  // the wall laws, the geometries of the centre): another value would run
+  // as none of them, or as one of them without a word.
+  for (int k = 1; k <= opt::kCount; ++k) {
+    const int v = nopt[k - 1];
+    if (opt::takes(k, v)) continue;
+    const opt::Described d = opt::described(k);
+    fio::write(unit6, "(' ',5X,'ERROR - OPTION ',A,' =',I4,' IS NO VALUE OF THE OPTION',/,6X,'(',A,')')",
+               {upper(d.name), v, upper(d.values)});
+    write_option_place(unit6, unit3, k);
     abnormal_end();
   }
-  // Combinations that no model runs (the preprocessor refuses the same).
+}
+
+void refuse_unsupported_options(const int* nopt) {
+  // Combinations that no model runs (the preprocessor refuses the same),
+  // with the place of each option of the combination that is set.
   for (const opt::RefusedCombination& c : opt::kRefusedCombinations) {
     if (!c.applies(nopt)) continue;
     fio::write(iun6, "(' ',5X,A,/,6X,A)", {c.text, c.more});
+    for (const int k : c.options)
+      if (k != 0 && nopt[k - 1] != 0) write_option_place(iun6, iun3, k);
     abnormal_end();
   }
   // LSens. differentiates with respect to the marked reactions: without one
@@ -67,16 +94,6 @@ void refuse_unsupported_options(const int* nopt) {
                "'fort.2 and make the problem file again with qelpre, or leave out the option')",
                {fio::file_name(iun3), std::string(name), v, std::string(diviva::fort3::kSpeciesFlags.name),
                 fio::file_name(iun3)});
-    abnormal_end();
-  }
-  // The exothermic centre is planar, cylindrical or spherical (a problem
-  // file not made by the preprocessor, which refuses other values, may hold
-  // any number).
-  if (spopt1.icent > 3) {
-    fio::write(iun6,
-               "(' ',5X,'ERROR - OPTION CENTER =',I4,' IS NOT A GEOMETRY OF THE EXOTHERMIC CENTRE',/,6X,"
-               "'(1 PLANAR, 2 CYLINDRICAL, 3 SPHERICAL)')",
-               {spopt1.icent});
     abnormal_end();
   }
 }

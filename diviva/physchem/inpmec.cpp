@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/problem/fort3.h"
 #include "diviva/problem/pairs.h"
+#include "diviva/problem/third_bodies.h"
+#include "diviva/physchem/balance.h"
 #include "diviva/physchem/physchem.h"
 #include "diviva/util/count_field.h"
 #include "diviva/util/pages.h"
@@ -58,6 +61,23 @@ bool unreadable(fortio::IoStat st, int nfile6, const char* what, int& ierr) {
   return true;
 }
 
+// The place of field `field` (from 0, on all lines) of record `r`, whose
+// last line is `last_line`, after a message that refuses its value.
+void place(int nfile6, int nfile3, const fort3::Record& r, long long last_line, std::size_t field) {
+  const std::vector<fortio::FieldPlace> places = fortio::field_places_all(r.format);
+  const fortio::FieldPlace& p = places.at(field);
+  fortio::write(nfile6, "(' ',6X,'(RECORD ',A,', LINE',I8,' OF FILE ',A,', COLUMNS',I4,'-',I4,')')",
+                {std::string(r.name), last_line - (places.back().record - p.record), fortio::file_name(nfile3),
+                 p.first, p.last});
+}
+
+// The fields of the reaction records a type code gives no meaning, which
+// the preprocessor writes as 0: the extra values (fields 10-12 of
+// REACTION) of an Arrhenius reaction (codes 0 and 3) and of a fall-off
+// reaction, the fall-off data of every reaction but a fall-off one.
+bool extra_values_used(int code) { return code == 1 || code == 4 || code < 0; }
+bool falloff_used(int code) { return code == 2; }
+
 std::string name8(const std::string& s) {
   std::string n = s.substr(0, 8);
   n.resize(8, ' ');
@@ -67,7 +87,7 @@ std::string name8(const std::string& s) {
 }  // namespace
 
 void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, int iprint, int& ierr, Bnreac& bn,
-            Bireac& bi, Brreac& br) {
+            Bireac& bi, Brreac& br, const ElementComposition* elements) {
   // The block members under their own names: counts, capacities, stores and
   // region start pointers.
   int &nr = bn.nr, &nm = bn.nm, &ng = bn.ng, &ninert = bn.ninert;
@@ -159,8 +179,10 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
   map_for_writing(rreac, sizeof(double) * static_cast<std::size_t>(ptab - 1 + static_cast<long long>(std::max(ntab, 8)) * nr));
   map_for_writing(ireac, sizeof(int) * static_cast<std::size_t>(7 * nr + 1));
 
-  // Reactions: slots, parameters, type code, extra and fall-off values.
+  // Reactions: slots, parameters, type code, extra and fall-off values; the
+  // last line of each reaction's REACTION record, for the messages.
   const int maxslot = ns + nm + 1;
+  std::vector<long long> reaction_line(static_cast<std::size_t>(nr));
   for (int m = 0; m < nr; ++m) {
     int slots[6] = {};
     double abe[3] = {}, xx[3] = {}, ff[8] = {};
@@ -169,22 +191,32 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
                                 {std::span<int>(slots), std::span<double>(abe), code, std::span<double>(xx)}),
                    nfile6, "REACTION", ierr))
       return;
-    if (unreadable(fort3::read(nfile3, fort3::kFallOff,
-                                {std::span<double>(ff)}),
-                   nfile6, "FALL-OFF", ierr))
-      return;
+    const long long line = fortio::record_number(nfile3);
+    reaction_line[static_cast<std::size_t>(m)] = line;
     for (int j = 0; j < 6; ++j) {
       if (slots[j] < 0 || slots[j] > maxslot) {
         fortio::write(nfile6, "(' ','REACTION',I6,': SLOT INDEX',I8,' OUTSIDE 0 ..',I6)", {m + 1, slots[j], maxslot});
+        place(nfile6, nfile3, fort3::kReaction, line, static_cast<std::size_t>(j));
         invalid(nfile6, ierr);
         return;
       }
     }
     if (code > 4) {
       fortio::write(nfile6, "(' ','REACTION',I6,': UNKNOWN RATE TYPE CODE',I8)", {m + 1, code});
+      place(nfile6, nfile3, fort3::kReaction, line, 9);
       invalid(nfile6, ierr);
       return;
     }
+    if (!extra_values_used(code))
+      for (std::size_t j = 0; j < 3; ++j)
+        if (unreadable(fort3::no_value(nfile3, fort3::kReaction, 10 + j, xx[j]), nfile6, "REACTION", ierr)) return;
+    if (unreadable(fort3::read(nfile3, fort3::kFallOff,
+                                {std::span<double>(ff)}),
+                   nfile6, "FALL-OFF", ierr))
+      return;
+    if (!falloff_used(code))
+      for (std::size_t j = 0; j < 8; ++j)
+        if (unreadable(fort3::no_value(nfile3, fort3::kFallOff, j, ff[j]), nfile6, "FALL-OFF", ierr)) return;
     for (int j = 0; j < 3; ++j) {
       ireac[ipedu - 1 + 3 * m + j] = slots[j];
       ireac[ipprd - 1 + 3 * m + j] = slots[3 + j];
@@ -198,6 +230,50 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
     rreac[ipx3 - 1 + m] = xx[2];
     const int fstart[8] = {ipf1, ipf2, ipf3, ipf4, ipf5, ipf6, ipf7, ipf8};
     for (int j = 0; j < 8; ++j) rreac[fstart[j] - 1 + m] = ff[j];
+  }
+
+  // The count of species i (1..ns) among the educts and among the products
+  // of reaction m (from 0).
+  const auto species_count = [&](int m, int i) {
+    std::pair<int, int> c{0, 0};
+    for (int j = 0; j < 3; ++j) {
+      c.first += ireac[ipedu - 1 + 3 * m + j] == i ? 1 : 0;
+      c.second += ireac[ipprd - 1 + 3 * m + j] == i ? 1 : 0;
+    }
+    return c;
+  };
+
+  // Each reaction keeps its atoms (the preprocessor's rule for fort.4):
+  // a slot changed to another species makes a reaction that no mechanism
+  // holds.
+  if (elements != nullptr && elements->ne > 0) {
+    const ElementComposition& ec = *elements;
+    const auto atoms = [&](int i, int j) {
+      const double em = ec.emol[j - 1];
+      return em > 0.0 ? ec.xe[static_cast<std::size_t>(j - 1) * ns + (i - 1)] * ec.xmol[i - 1] / em : 0.0;
+    };
+    for (int m = 0; m < nr; ++m) {
+      // Atoms from mass shares of 14 significant digits.
+      const std::vector<ElementImbalance> bad =
+          element_imbalances(ns, ec.ne, [&](int i) { return species_count(m, i); }, atoms, 1.0e-6);
+      if (bad.empty()) continue;
+      std::string text;
+      for (const ElementImbalance& x : bad) {
+        std::string sym = ec.esymb != nullptr ? ec.esymb[x.element - 1].substr(0, 2) : std::string();
+        sym.erase(sym.find_last_not_of(' ') + 1);
+        text += fortio::write_string("(2X,A,F8.3,' ->',F8.3)", {sym, x.educts, x.products});
+      }
+      fortio::write(nfile6, "(' ','FILE ',A,', REACTION',I6,': ELEMENTS NOT BALANCED (ATOMS OF EDUCTS -> PRODUCTS:',"
+                            "A,'): A SLOT NAMES ANOTHER SPECIES THAN THE REACTION''S')",
+                    {fortio::file_name(nfile3), m + 1, text});
+      const std::vector<fortio::FieldPlace> places = fortio::field_places_all(fort3::kReaction.format);
+      fortio::write(nfile6, "(' ',6X,'(RECORD ',A,', LINE',I8,' OF FILE ',A,', COLUMNS',I4,'-',I4,')')",
+                    {std::string(fort3::kReaction.name),
+                     reaction_line[static_cast<std::size_t>(m)] - (places.back().record - places[0].record),
+                     fortio::file_name(nfile3), places[0].first, places[5].last});
+      invalid(nfile6, ierr);
+      return;
+    }
   }
 
   // Consistency of the codes: every reverse (negative code) follows a forward
@@ -240,12 +316,31 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
   }
 
   // Stoichiometric triples.
+  // The triples are the net change of every species (species by species,
+  // reactions in their order) that the slots of the reactions make: they
+  // are held against the slots, count and values.
+  std::vector<int> triples;
+  for (int i = 1; i <= ns; ++i)
+    for (int m = 0; m < nr; ++m) {
+      const auto [e, p] = species_count(m, i);
+      if (p - e != 0) triples.insert(triples.end(), {i, m + 1, p - e});
+    }
+  const int ng_slots = static_cast<int>(triples.size() / 3);
+  constexpr const char* kTriplesRule =
+      "the reaction pointers are the species' net changes in the reactions that the slots of the REACTION "
+      "records make, species by species";
   if (unreadable(fort3::read(nfile3, fort3::kPointerCount, {ng}), nfile6, "POINTER COUNT", ierr)) return;
   if (ng < 0) {
     fortio::write(nfile6, "(' ','INVALID NUMBER OF REACTION POINTERS:',I8)", {ng});
+    place(nfile6, nfile3, fort3::kPointerCount, fortio::record_number(nfile3), 0);
     invalid(nfile6, ierr);
     return;
   }
+  if (ng != ng_slots &&
+      unreadable(fort3::out_of_place(nfile3, fort3::kPointerCount, 0, fortio::write_string("(I5)", {ng}),
+                                     fortio::write_string("(I5)", {ng_slots}), kTriplesRule),
+                 nfile6, "POINTER COUNT", ierr))
+    return;
   const long long prev_start = ipsto + 3LL * ng;
   if (prev_start - 1 > lireac) {
     integer_store_too_small(nfile6, prev_start - 1, lireac, ierr);
@@ -256,14 +351,13 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
   if (unreadable(fort3::read(nfile3, fort3::kPointers, {std::span<int>(ireac + ipsto - 1, 3 * ng)}), nfile6,
                  "REACTION POINTER", ierr))
     return;
-  for (int g = 0; g < ng; ++g) {
-    const int* tr = ireac + ipsto - 1 + 3 * g;
-    if (tr[0] < 1 || tr[0] > ns || tr[1] < 1 || tr[1] > nr) {
-      fortio::write(nfile6, "(' ','REACTION POINTER',I8,': SPECIES',I8,' OR REACTION',I8,' OUT OF RANGE')",
-                    {g + 1, tr[0], tr[1]});
-      invalid(nfile6, ierr);
+  for (std::size_t k = 0; k < 3 * static_cast<std::size_t>(ng); ++k) {
+    const int v = ireac[ipsto - 1 + k];
+    if (v == triples[k]) continue;
+    if (unreadable(fort3::item_out_of_place(nfile3, fort3::kPointers, 3 * static_cast<std::size_t>(ng), k, v,
+                                            triples[k], kTriplesRule),
+                   nfile6, "REACTION POINTER", ierr))
       return;
-    }
   }
 
   // Pair flags.
@@ -288,6 +382,24 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
   if (echo) fortio::write(nfile6, "(12X,30I2)", {std::span<const int>(irever)});
   if (unreadable(fort3::read(nfile3, fort3::kInertSpecies, {ninert}), nfile6, "INERT SPECIES", ierr)) return;
   if (echo) fortio::write(nfile6, kCount, {ninert});
+  // The count of the species that stand in no reaction.
+  {
+    int in_none = 0;
+    for (int i = 1; i <= ns; ++i) {
+      bool in = false;
+      for (int m = 0; m < nr && !in; ++m) {
+        const auto [e, p] = species_count(m, i);
+        in = e != 0 || p != 0;
+      }
+      in_none += in ? 0 : 1;
+    }
+    if (ninert != in_none &&
+        unreadable(fort3::out_of_place(nfile3, fort3::kInertSpecies, 0, fortio::write_string("(I5)", {ninert}),
+                                       fortio::write_string("(I5)", {in_none}),
+                                       "the count of the species that stand in no reaction"),
+                   nfile6, "INERT SPECIES", ierr))
+      return;
+  }
 
   // Third-body names and efficiencies EFF(NM, NS).
   std::vector<double> effk(ns > 0 ? ns : 0);
@@ -299,6 +411,18 @@ void inpmec(int ns, std::string* symb, int nfile3, int /*nfil10*/, int nfile6, i
     std::string written(4, ' ');
     if (unreadable(fort3::read(nfile3, fort3::kEfficiencies, {written, std::span<double>(effk)}), nfile6,
                    "EFFICIENCY", ierr))
+      return;
+    // The k-th record is that of the k-th third body, by its name.
+    const std::string label = third_body_label(i);
+    if (written != label &&
+        unreadable(fort3::out_of_place(nfile3, fort3::kEfficiencies, 0, written, label.empty() ? "    " : label,
+                                       label.empty() ? "a mechanism has at most " +
+                                                           std::to_string(kThirdBodyNames.size()) +
+                                                           " third bodies (M, M', M'', ...), and this is one more"
+                                                     : "the efficiency records stand in the order of the third "
+                                                       "bodies (M, M', M'', ...), each named by the first four "
+                                                       "characters of its name"),
+                   nfile6, "EFFICIENCY", ierr))
       return;
     name = "EFF." + written;
     if (echo) fortio::write(nfile6, kEchoReals, {std::span<const double>(effk)});

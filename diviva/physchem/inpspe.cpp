@@ -98,12 +98,25 @@ void inpspe(int ns, int ne, int nfile3, int nfile6, int iprint, int& ierr, std::
   if (!imtra) return;
 
   // Transport fits.
-  // Each fit record names its species by number.
+  // Each fit record names its species (or its pair of species) by number,
+  // in the order of the species: a number that is not the one of its place
+  // is refused, with its line and columns, rather than the fit being taken
+  // for the species of the place.
   int number = 0;
+  const auto i4 = [](int n) { return fortio::write_string("(I4)", {n}); };
+  const auto misplaced = [&](const fort3::Record& record, std::size_t field, int written, int expected,
+                             const char* what) {
+    if (written == expected) return false;
+    return fail(fort3::out_of_place(nfile3, record, field, i4(written), i4(expected),
+                                    "the records stand in the order of the species names (NSYMB), one per species"
+                                    " or pair of species"),
+                what);
+  };
   const auto per_species = [&](const fort3::Record& record, int start, const char* what) {
     for (int i = 1; i <= ns; ++i) {
       std::span<double> v(rspec + start - 1 + 4 * (i - 1), 4);
       if (fail(fort3::read(nfile3, record, {number, v}), what)) return false;
+      if (misplaced(record, 0, number, i, what)) return false;
       echo_reals(v);
     }
     return true;
@@ -118,6 +131,8 @@ void inpspe(int ns, int ne, int nfile3, int nfile6, int iprint, int& ierr, std::
       std::span<double> v(pij, 4);
       int first = 0, second = 0;
       if (fail(fort3::read(nfile3, fort3::kDiffusionFit, {first, second, v}), "DIFFUSION FIT")) return;
+      if (misplaced(fort3::kDiffusionFit, 0, first, i, "DIFFUSION FIT")) return;
+      if (misplaced(fort3::kDiffusionFit, 1, second, j, "DIFFUSION FIT")) return;
       echo_reals(v);
       for (int k = 0; k < 4; ++k) pji[k] = pij[k];
     }
@@ -142,6 +157,7 @@ void inpspe(int ns, int ne, int nfile3, int nfile6, int iprint, int& ierr, std::
     if (fail(fort3::read(nfile3, fort3::kMassThermoFits, {number, low, high, lim}),
              "HL,HH"))
       return;
+    if (misplaced(fort3::kMassThermoFits, 0, number, i, "HL,HH")) return;
     if (test)
       fortio::write(nfile6,
                     "(' HL  (',I4,')',1X,4(1X,1PE11.4),/,12X,3(1X,1PE11.4),/,' HH  (',I4,')',1X,4(1X,1PE11.4),/,"

@@ -148,8 +148,24 @@ enum InpmecResult : int {
 // BIREAC, the real store and its sixteen start pointers to BRREAC.  The
 // capacities LIREAC and LRREAC and the rate-table width NTAB are taken from
 // the blocks as the caller set them.
+//
+// Every record is held against the others: the values a reaction's type
+// code gives no meaning (the extra values of an Arrhenius reaction, the
+// fall-off data of all but a fall-off reaction) are 0, the pointer triples
+// are those of the reactions' slots, the inert count is that of the
+// species in no reaction, and each efficiency record carries the name of
+// its third body (diviva/problem/third_bodies.h); with `elements` each
+// reaction keeps its atoms (diviva/physchem/balance.h).  A record that
+// does not is refused (IERR 3 or 5) with its line and columns.
+struct ElementComposition {
+  int ne = 0;
+  const double* xmol = nullptr;       // species molar masses
+  const double* emol = nullptr;       // element molar masses
+  const double* xe = nullptr;         // mass shares XE(NS, NE)
+  const std::string* esymb = nullptr; // element symbols
+};
 void inpmec(int ns, std::string* symb, int nfile3, int nfil10, int nfile6, int iprint, int& ierr, Bnreac& bn,
-            Bireac& bi, Brreac& br);
+            Bireac& bi, Brreac& br, const ElementComposition* elements = nullptr);
 
 // Set-up after reading, on the stores that inpmec filled: empty reactant and
 // product slots become NS+NM+1, NSNM receives NS+NM; listing when IPRINT >= 1.

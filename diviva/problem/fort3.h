@@ -186,22 +186,59 @@ inline fortio::IoStat no_value(int unit, const Record& r, std::size_t field, dou
 }
 
 
+namespace detail {
+
+// Item k (from 0) of the n items of list record `r`, just read, holds `v`:
+// error, and refusal() names the record, the item, its columns and line,
+// with `says` after the columns.
+inline fortio::IoStat refuse_item(int unit, const Record& r, std::size_t n, std::size_t k, long long v,
+                                  const std::string& says) {
+  const std::vector<fortio::FieldPlace> places = fortio::field_places_all(r.format);
+  const std::size_t per = places.empty() ? 1 : places.size();
+  const long long lines = static_cast<long long>((n + per - 1) / per);
+  const long long line = fortio::record_number(unit) - (lines - 1 - static_cast<long long>(k / per));
+  const fortio::FieldPlace& p = places.at(k % per);
+  refusal_text() = "RECORD " + std::string(r.name) + ": item " + std::to_string(k + 1) + " holds " +
+                   std::to_string(v) + " in columns " + std::to_string(p.first) + "-" + std::to_string(p.last) + says +
+                   " (unit = " + std::to_string(unit) + ", file = '" + fortio::file_name(unit) +
+                   "', line = " + std::to_string(line) + ")";
+  return fortio::IoStat::error;
+}
+
+}  // namespace detail
+
 // Item k (from 0) of the n items of list record `r`, just read, holds
 // `v`, which no value of the item is (`allowed` says which are): error,
 // and refusal() names the record, the item's line and columns and what
 // to write, rather than the value being taken for another.
 inline fortio::IoStat item_out_of_range(int unit, const Record& r, std::size_t n, std::size_t k, long long v,
                                         const std::string& allowed) {
+  return detail::refuse_item(unit, r, n, k, v, ", which is no value of it: write " + allowed);
+}
+
+// Field `field` (from 0, among the fields of all lines) of record `r`, just
+// read, holds `written` where `expected` belongs: a name or a number that
+// says which species, pair or third body the record is for, and that the
+// reader holds against the place of the record in the file (`why` says
+// what decides it).  Error, and refusal() names the record, the field's
+// line and columns and what belongs there, rather than the record being
+// taken for the one of another.
+inline fortio::IoStat out_of_place(int unit, const Record& r, std::size_t field, const std::string& written,
+                                   const std::string& expected, const std::string& why) {
   const std::vector<fortio::FieldPlace> places = fortio::field_places_all(r.format);
-  const std::size_t per = places.empty() ? 1 : places.size();
-  const long long lines = static_cast<long long>((n + per - 1) / per);
-  const long long line = fortio::record_number(unit) - (lines - 1 - static_cast<long long>(k / per));
-  const fortio::FieldPlace& p = places.at(k % per);
-  detail::refusal_text() = "RECORD " + std::string(r.name) + ": item " + std::to_string(k + 1) + " holds " +
-                           std::to_string(v) + " in columns " + std::to_string(p.first) + "-" + std::to_string(p.last) +
-                           ", which is no value of it: write " + allowed + " (unit = " + std::to_string(unit) +
-                           ", file = '" + fortio::file_name(unit) + "', line = " + std::to_string(line) + ")";
+  const fortio::FieldPlace& p = places.at(field);
+  const long long line = fortio::record_number(unit) - (places.back().record - p.record);
+  detail::refusal_text() = "RECORD " + std::string(r.name) + ": Record holds '" + written + "' in columns " +
+                           std::to_string(p.first) + "-" + std::to_string(p.last) + " where '" + expected +
+                           "' belongs: " + why + " (unit = " + std::to_string(unit) + ", file = '" +
+                           fortio::file_name(unit) + "', line = " + std::to_string(line) + ")";
   return fortio::IoStat::error;
+}
+
+// The same for item k (from 0) of the n items of list record `r`, just read.
+inline fortio::IoStat item_out_of_place(int unit, const Record& r, std::size_t n, std::size_t k, long long written,
+                                        long long expected, const std::string& why) {
+  return detail::refuse_item(unit, r, n, k, written, " where " + std::to_string(expected) + " belongs: " + why);
 }
 
 // ---- Header ----------------------------------------------------------------

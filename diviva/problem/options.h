@@ -64,10 +64,11 @@ constexpr int& value(int* nopt, Number k) { return nopt[k - 1]; }
 
 // The values each option gives a meaning to: any other value would run as
 // none of them (or as one of them without a word), so qelpre refuses it in
-// fort.2, and qelsim in a problem file it did not make.  Options absent here
-// take any value: Wall and Center (checked with messages of their own),
-// Extrap. (every value but -1 and 1 is DASSL), REST, NoCheck and place 6
-// (read by no part of either program).  docs/configuration.md gives the
+// fort.2, and qelsim in a problem file it did not make.  Options absent here:
+// Wall and Center (`takes` below checks them against the wall laws and the
+// geometries; qelpre words its refusal of them on its own, qelsim refuses
+// every option with one text), Extrap. (every value but -1 and 1 is
+// DASSL), REST, NoCheck and place 6 (read by no part of either program).  docs/configuration.md gives the
 // same ranges in its table of every option (a test compares the two).
 struct ValueRange {
   Number option;
@@ -121,6 +122,22 @@ constexpr bool accepts(const ValueRange& r, int v) { return (v >= r.low && v <= 
 // The geometries of the exothermic centre (option Center): 1 planar,
 // 2 cylindrical, 3 spherical.
 inline constexpr int kCenterLast = 3;
+
+// The name and the meaning of the values of option k (from 1) for a
+// message that refuses a value `takes` does not take: the ranges above,
+// the wall laws and the geometries of the centre; an empty name for an
+// option that takes every value.  qelsim refuses every option of a problem
+// file through `takes` and this text alone.
+struct Described {
+  std::string_view name, values;
+};
+constexpr Described described(int k) {
+  if (k == kWall) return {"Wall", kWallLawList};
+  if (k == kCenter) return {"Center", "1 planar, 2 cylindrical, 3 spherical"};
+  for (const ValueRange& r : kValueRanges)
+    if (r.option == k) return {r.name, r.values};
+  return {};
+}
 
 // Whether qelpre takes value v of option k (from 1) on its own, the
 // combinations of options aside: the ranges above, the wall laws that

@@ -102,6 +102,13 @@ void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* /*nsymb*
     for (int l = 1; l <= nzone; ++l) {
       int number = 0;
       expect_heading(nfile3, nfile6, diviva::fort3::kZoneNumber, {number});
+      // The zones stand in the order of their numbers: a record with
+      // another number is that of no zone in this place.
+      if (number != l)
+        need(diviva::fort3::out_of_place(nfile3, diviva::fort3::kZoneNumber, 0, fio::write_string("(I2)", {number}),
+                                         fio::write_string("(I2)", {l}),
+                                         "the zones stand in the order of their numbers, from 1"),
+             nfile6);
       double tz = 0.0;
       need(diviva::fort3::read(nfile3, diviva::fort3::kZoneTemperature, {tz}), nfile6);
       zone_lines.temperature.push_back(fio::record_number(nfile3));
@@ -126,7 +133,35 @@ void mulin1(int nfile3, int nfile6, const int* nopt, const std::string* /*nsymb*
                               {std::span<double>(buf.data(), static_cast<std::size_t>(nzone + 1))}),
          nfile6);
     for (int l = 1; l <= nz + 1; ++l) mulint.alpha(l) = buf[static_cast<std::size_t>(l - 1)];
-    // The coefficients replace the two constants of the wall record.
+    // The coefficients replace the two constants of the wall record, which
+    // carries them once more: CHT1 is the coefficient between the wall and
+    // zone 1, and without zones of its own (Mulzon 0) CHT2 that between the
+    // single zone and the wall; the zones of Mulzon may give their own in
+    // place of CHT2.  A constant of the wall record that is not the
+    // coefficient it stands for would be read and used by nothing: refused.
+    if (wall_line > 0) {
+      const int held = opt::value(nopt, opt::kMulzon) > 0 ? 1 : 2;
+      const double cht[2] = {bsurr.cht1, bsurr.cht2};
+      const std::vector<fio::FieldPlace> alpha_fields = fio::field_places(diviva::fort3::kZoneHeatTransfer.format);
+      const std::string edit = "(" + alpha_fields[0].edit + ")";
+      for (int k = 0; k < held; ++k) {
+        // The constant as the ALPHA record writes it.
+        double rounded = 0.0;
+        if (fio::read_string(fio::write_string(edit, {cht[k]}), edit, {rounded}) == IoStat::ok &&
+            rounded == mulint.alpha(k + 1))
+          continue;
+        fio::write(nfile6, "(6X,'ERROR - FILE ',A,': CHT',I1,' =',1PE25.16,' OF THE WALL RECORD IS NOT THE ',"
+                           "'COEFFICIENT',I2,' OF THE ALPHA RECORD (',1PE11.4,', LINE',I8,'): THE TWO RECORDS ',"
+                           "'CARRY ONE VALUE')",
+                   {fio::file_name(nfile3), k + 1, cht[k], k + 1, mulint.alpha(k + 1), zone_lines.heat_transfer});
+        const std::vector<fio::FieldPlace> wall_fields = fio::field_places(diviva::fort3::kWall.format);
+        fio::write(nfile6, "(6X,'(RECORD ',A,', LINE',I8,' OF FILE ',A,', COLUMNS',I4,'-',I4,')')",
+                   {std::string(diviva::fort3::kWall.name), wall_line, fio::file_name(nfile3),
+                    wall_fields[static_cast<std::size_t>(2 + k)].first,
+                    wall_fields[static_cast<std::size_t>(2 + k)].last});
+        mulin1_error();
+      }
+    }
     bsurr.cht1 = mulint.alpha(1);
     bsurr.cht2 = mulint.alpha(2);
   }

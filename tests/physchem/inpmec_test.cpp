@@ -38,7 +38,6 @@ struct MechText {
   std::vector<std::vector<double>> eff;  // one list of NS values per third body
   std::vector<std::string> tb = {"M", "M'"};
   std::vector<int> irever;  // empty: all 1
-  int ninert = 0;
   int nm() const { return static_cast<int>(eff.size()); }
   std::vector<int> triples() const {
     std::vector<int> t;
@@ -50,6 +49,18 @@ struct MechText {
       }
     return t;
   }
+  // The species in no reaction, as the preprocessor counts them (the
+  // reader refuses another count).
+  int inert() const {
+    int n = 0;
+    for (int i = 1; i <= ns; ++i) {
+      bool in = false;
+      for (const Rx& r : rx)
+        for (int j = 0; j < 6; ++j) in = in || r.slots[j] == i;
+      n += in ? 0 : 1;
+    }
+    return n;
+  }
   std::string text() const {
     Fort3 f;
     f.count(static_cast<int>(rx.size()), " ELEMENTARY REACTIONS");
@@ -60,7 +71,7 @@ struct MechText {
     f.count(static_cast<int>(t.size() / 3), " REACTION POINTERS   ");
     f.triples(t);
     f.irever(irever.empty() ? std::vector<int>(rx.size(), 1) : irever);
-    f.count(ninert, " INERT SPECIES :   ");
+    f.count(inert(), " INERT SPECIES :   ");
     for (int i = 0; i < nm(); ++i) f.efficiencies(tb[i], eff[i]);
     f.line("NEXT");
     return f.text;
@@ -402,9 +413,11 @@ TEST_F(MechanismReader, TriplesOutOfRangeAreRefused) {
   const auto line = text.find('\n', pos) + 1;
   text.replace(line + 2, 5, "    7");
   qelkin::testing::write_file("fort.3", text);
-  // Read through the same path with the edited file.
-  EXPECT_EQ(read_file(6), 3);
-  EXPECT_NE(listing.find("REACTION POINTER       1: SPECIES       7"), std::string::npos) << listing;
+  // Read through the same path with the edited file: the triples are held
+  // against the slots, whose first net change is that of species 1.
+  EXPECT_EQ(read_file(6), 5);
+  EXPECT_NE(listing.find("RECORD REACTION POINTERS: item 1 holds 7 in columns 3-7 where 1 belongs"), std::string::npos)
+      << listing;
 }
 
 TEST_F(MechanismReader, TooManyReactionsForTheRateRoutines) {

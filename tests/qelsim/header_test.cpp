@@ -317,7 +317,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "    ++++++      ERROR IN HORIN1      ++++++   \n    ++++++      ERROR IN HORIN1      ++++++   \n"
                   "    ++++++      ERROR IN HORIN1      ++++++   \n"},
         FatalCase{"LSens. with GSens.", lsens_and_gsens, "1     ERROR - OPTIONS LSEN,GSEN INCOMPATIBLE"},
-        FatalCase{"Theta 3", bad_theta, "ERROR - invalid option THETA"},
+        // Refused through the option table when the OPTIONS record is read,
+        // before the table routines could meet it.
+        FatalCase{"Theta 3", bad_theta,
+                  "ERROR - OPTION THETA =   3 IS NO VALUE OF THE OPTION\n      (1 FIXED, 2 GENERALISED TABLE "
+                  "COORDINATES)\n      (RECORD OPTIONS, LINE       2 OF FILE fort.3, COLUMNS  25-  27)"},
         FatalCase{"State needs the manifold set-up", state_option, "ERROR - OPTION STATE"},
         FatalCase{"header ends early", truncated, "ERROR - PROBLEM FILE ENDS INSIDE THE PROBLEM HEADER"},
         FatalCase{"initial-value sensitivities with EULEX", isens_option, "ERROR - SENSITIVITY ANALYSIS"},

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -35,13 +37,15 @@ void edit(const std::string& from, const std::string& to) {
 }
 
 // The two-zone problem file with option Wall 1, its wall record and the
-// coefficients `alpha` (wall-zone 1, zone 1-zone 2, zone 2-wall).
+// coefficients `alpha` (wall-zone 1, zone 1-zone 2, zone 2-wall).  The
+// wall record's CHT1 is the first of them, as qelpre writes it (the engine
+// refuses a wall record whose CHT1 is not the coefficient of ALPHA).
 void with_wall(const std::string& alpha, const std::string& tsurr = " 3.0000E+02") {
   edit(" OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  1  0  0  0",
        " OPTIONS :    0  0  0  1  0  0  0  0  0  0  0  0  0  0  0  0  1  0  0  0");
   edit(" AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03\n",
        " AT,RT,ST    1.0000E-10  1.0000E-03  1.0000E-11  1.0000E-09  2.0000E-03\n"
-       " TS,SV,CH   " + tsurr + "  2.0000E+02  0.0000E+00  1.0000E+00\n");
+       " TS,SV,CH   " + tsurr + "  2.0000E+02 " + alpha.substr(0, 11) + "  1.0000E+00\n");
   edit(" V(%)        5.0000E-01  5.0000E-01\n", " V(%)        5.0000E-01  5.0000E-01\n ALPHA      " + alpha + "\n");
 }
 
@@ -154,18 +158,20 @@ TEST(Hostile, RefusedProblemFilesAndFilesEndWithANamedMessageAndTheBanner) {
        },
        "RECORD REACTION: Record holds '     ' in columns 2-6, where its whole-number field stands: no number"},
       // The values that shifted record was read as, written in their
-      // columns (a reaction without species, A = 4.48): DASSL crawls with
-      // ever smaller steps, which would take hours for one output interval
-      // of 1e-5 s.  The first 100000 steps still move at about 4e-11 s; at
-      // the mean step of the next 100000 (2e-14 s) the end of the data set
-      // would need more than a million steps, which the check of the whole
-      // data set sees first.
+      // columns (a reaction without species, A = 4.48): DASSL crawled with
+      // ever smaller steps, until the check of the whole data set stopped
+      // it after 200000 steps (timeloop_test holds that check).  The four
+      // pointer triples of the reaction (HO2, H, O2, H2) still stand: the
+      // slots and the pointers are now held against each other where they
+      // are read, and the count of the triples is refused with its place.
       {"reaction without species",
        [] {
          edit("     7     3     0     2     1     0    4.4800E+07  0.0000E+00  4.4685E+03",
               "     0     0     0     0     0     0    4.4800E+00  0.0000E+00  4.4685E+00");
        },
-       "ERROR - MORE THAN   200000 INTEGRATION STEPS IN THE DATA SET: T = "},
+       "RECORD POINTER COUNT: Record holds '  190' in columns 1-5 where '  186' belongs: the reaction pointers are "
+       "the species' net changes in the reactions that the slots of the REACTION records make, species by species "
+       "(unit = 3, file = 'fort.3', line = 283)"},
       // A negative pre-exponential factor of a reaction whose fitted reverse
       // keeps its positive one: both run the same way, and the run ended
       // with the success banner and mole fractions of O2 and H2O below -0.1
@@ -380,6 +386,234 @@ TEST(Hostile, CombinationsThatNoModelRunsAreRefusedBeforeTheFirstDataSet) {
   };
   for (const Case& c : single_cases) expect_refused(c, h2_air_problem);
   for (const Case& c : unflagged_cases) expect_refused(c, h2_air_problem);
+}
+
+// The records that carry a name or a number of their own are held against
+// their place: the thermodynamic fits follow the species names, the
+// transport fits the species numbers, the efficiency records the names of
+// the third bodies, the zone records the zone numbers.  Each of these was
+// taken by its position and the name or number read by nothing (the OH and
+// H2O fits swapped, each with its name, gave no ignition with success; a
+// zone record numbered 72 ran byte-identical).  The lines and columns are
+// counted from the layout of the seed files (lines 19-48 the fits of the
+// ten species, 335-346 the six efficiency records; the transport records
+// of the transport seed from line 5, 10 species; the zones from line 358).
+std::string place(const std::string& record, const std::string& holds, const std::string& columns,
+                  const std::string& belongs) {
+  return "RECORD " + record + ": Record holds '" + holds + "' in columns " + columns + " where '" + belongs +
+         "' belongs: ";
+}
+std::string at_line(int line) { return "(unit = 3, file = 'fort.3', line = " + std::to_string(line) + ")"; }
+
+// The three lines of the record that begins with `head`.
+std::string record_lines(const std::string& t, const std::string& head) {
+  const auto at = t.find(head);
+  auto end = at;
+  for (int i = 0; i < 3; ++i) end = t.find('\n', end) + 1;
+  return t.substr(at, end - at);
+}
+
+void swap_records(const std::string& a, const std::string& b) {
+  std::string t = read_file("fort.3");
+  const std::string ra = record_lines(t, a), rb = record_lines(t, b);
+  t.replace(t.find(ra), ra.size(), std::string(ra.size(), '\x01'));
+  t.replace(t.find(rb), rb.size(), ra);
+  t.replace(t.find(std::string(ra.size(), '\x01')), ra.size(), rb);
+  write_file("fort.3", t);
+}
+
+void transport_problem() {
+  fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "tests/fuzz/corpus/qelsim_problem/seed-h2-air-transport", "fort.3");
+}
+void wall_problem() {
+  fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "tests/fuzz/corpus/qelsim_problem/seed-wall", "fort.3");
+}
+
+TEST(Hostile, ANameOrNumberThatIsNotThatOfItsPlaceIsRefusedWithItsPlace) {
+  const Case h2_air_cases[] = {
+      {"the fits of OH and H2O swapped, each with its name",
+       [] { swap_records(" HL,HH(OH      )", " HL,HH(H2O     )"); },
+       place("HL,HH (THERMODYNAMIC FITS)", "H2O     ", "8-15", "OH      ") +
+           "the thermodynamic fits follow the species names (NSYMB) in their order " + at_line(31)},
+      {"the fits of OH renamed XY", [] { edit(" HL,HH(OH      )", " HL,HH(XY      )"); },
+       place("HL,HH (THERMODYNAMIC FITS)", "XY      ", "8-15", "OH      ") + "the thermodynamic fits"},
+      {"the efficiencies of M' named M''", [] { edit(" EFF.M'      2.4000E+00", " EFF.M''     2.4000E+00"); },
+       place("EFF. (THIRD-BODY EFFICIENCIES)", "M'' ", "6-9", "M'  ") +
+           "the efficiency records stand in the order of the third bodies"},
+  };
+  for (const Case& c : h2_air_cases) expect_refused(c, h2_air_problem);
+  const Case transport_cases[] = {
+      {"conductivity fit numbered 8 in the place of species 7",
+       [] { edit(" XLAM(   7) -7.7459E+00", " XLAM(   8) -7.7459E+00"); },
+       place("XLAM (CONDUCTIVITY FIT)", "   8", "7-10", "   7") +
+           "the records stand in the order of the species names (NSYMB), one per species or pair of species " +
+           at_line(25)},
+      {"viscosity fit numbered 1 in the place of species 9", [] { edit(" ETA (   9) -2.0513E+01", " ETA (   1) -2.0513E+01"); },
+       place("ETA (VISCOSITY FIT)", "   1", "7-10", "   9")},
+      {"diffusion fit of the pair 9, 4 in the place of 9, 3", [] { edit(" D(   9   3)-1.3239E+01", " D(   9   4)-1.3239E+01"); },
+       place("D (DIFFUSION FIT)", "   4", "8-11", "   3")},
+  };
+  for (const Case& c : transport_cases) expect_refused(c, transport_problem);
+  const Case zone_cases[] = {
+      {"zone record numbered 72", [] { edit(" REACTOR 2:", " REACTOR72:"); },
+       place("REACTOR (ZONE NUMBER)", "72", "9-10", " 2") +
+           "the zones stand in the order of their numbers, from 1 " + at_line(362)},
+  };
+  for (const Case& c : zone_cases) expect_refused(c, two_zone_problem);
+}
+
+// The slots of a reaction and the pointer triples are held against each
+// other and the composition of the species: a slot changed from O to H in
+// reaction 5 (O + H2 -> OH + H, lines 67-70), which made a reaction that
+// does not keep its atoms, and a coefficient of the first triple (H2 in
+// reaction 5, line 284) changed from -1 to -2 both ran.  So did values of a
+// reaction that its type code reads nowhere (the extra values and the
+// fall-off data of an Arrhenius reaction) and an inert count (line 334)
+// other than that of the species in no reaction; and the constant CHT1 of
+// the wall record (line 357) was replaced by the coefficient of the ALPHA
+// record (line 358) without a word.
+TEST(Hostile, ReactionRecordsThatDisagreeWithEachOtherAreRefusedWithTheirPlace) {
+  const Case cases[] = {
+      {"reaction 5 from H in the slot of O",
+       [] { edit("     4     1     0     5     3     0    3.8700E-02", "     3     1     0     5     3     0    3.8700E-02"); },
+       " FILE fort.3, REACTION     5: ELEMENTS NOT BALANCED (ATOMS OF EDUCTS -> PRODUCTS:  H   3.000 ->   2.000"
+       "  O   0.000 ->   1.000): A SLOT NAMES ANOTHER SPECIES THAN THE REACTION'S\n"
+       "       (RECORD REACTION, LINE      67 OF FILE fort.3, COLUMNS   2-  36)\n"},
+      {"pointer coefficient -2 for -1", [] { edit("      1    5   -1      1    6    1", "      1    5   -2      1    6    1"); },
+       "RECORD REACTION POINTERS: item 3 holds -2 in columns 13-17 where -1 belongs: the reaction pointers are the "
+       "species' net changes in the reactions that the slots of the REACTION records make, species by species " +
+           at_line(284)},
+      {"pointer count 191 for 190", [] { edit("  190 REACTION POINTERS", "  191 REACTION POINTERS"); },
+       place("POINTER COUNT", "  191", "1-5", "  190")},
+      {"extra value of an Arrhenius reaction",
+       [] {
+         edit("    3.8700E-02  2.7000E+00  2.6192E+04\n     0                                   0.000E+00",
+              "    3.8700E-02  2.7000E+00  2.6192E+04\n     0                                   1.000E+00");
+       },
+       "RECORD REACTION: Record holds '  1.000E+00' in columns 40-50, a field that carries no value: 0 stands there " +
+           at_line(68)},
+      {"fall-off value of an Arrhenius reaction",
+       [] {
+         edit("    3.8700E-02  2.7000E+00  2.6192E+04\n     0                                   0.000E+00   0.000E+00"
+              "   0.000E+00\n                          0.0000E+00",
+              "    3.8700E-02  2.7000E+00  2.6192E+04\n     0                                   0.000E+00   0.000E+00"
+              "   0.000E+00\n                          1.0000E+00");
+       },
+       "RECORD FALL-OFF DATA: Record holds ' 1.0000E+00' in columns 26-36, a field that carries no value: 0 stands "
+       "there " +
+           at_line(69)},
+      {"one inert species where every species reacts", [] { edit("    0 INERT SPECIES", "    1 INERT SPECIES"); },
+       place("INERT SPECIES", "    1", "1-5", "    0") + "the count of the species that stand in no reaction " +
+           at_line(334)},
+      // Refusals that named no line before.
+      {"slot index 78", [] { edit("    12     4     4    12     2     0", "    78     4     4    12     2     0"); },
+       " REACTION     1: SLOT INDEX      78 OUTSIDE 0 ..    17\n"
+       "       (RECORD REACTION, LINE      51 OF FILE fort.3, COLUMNS   2-   6)\n"},
+      {"absurd heat capacity", [] { edit(" HL,HH(AR      ) 2.0786E+01", " HL,HH(AR      ) 1.000E+300"); },
+       "ABSURD HEAT CAPACITY CP/R =  1.203+299 AT T =    280.0 K\n"
+       "      (RECORD HL,HH (THERMODYNAMIC FITS), LOW-RANGE COEFFICIENTS: LINE      46, COLUMNS  17-  75 AND LINE"
+       "      47, COLUMNS   1-  23 OF FILE fort.3)\n"},
+  };
+  for (const Case& c : cases) expect_refused(c, h2_air_problem);
+  const Case wall_cases[] = {
+      {"CHT1 of the wall record other than the coefficient of the ALPHA record",
+       [] { edit(" TS,SV,CH    3.0000E+02  2.0000E+02  1.0000E+05", " TS,SV,CH    3.0000E+02  2.0000E+02  2.0000E+05"); },
+       "      ERROR - FILE fort.3: CHT1 =   2.0000000000000000E+05 OF THE WALL RECORD IS NOT THE COEFFICIENT 1 OF THE "
+       "ALPHA RECORD ( 1.0000E+05, LINE     358): THE TWO RECORDS CARRY ONE VALUE\n"
+       "      (RECORD TS,SV,CH (WALL), LINE     357 OF FILE fort.3, COLUMNS  37-  47)\n"},
+      {"CHT2 of the wall record other than the coefficient of the ALPHA record",
+       [] {
+         edit(" TS,SV,CH    3.0000E+02  2.0000E+02  1.0000E+05  0.0000E+00",
+              " TS,SV,CH    3.0000E+02  2.0000E+02  1.0000E+05  5.0000E+00");
+       },
+       "CHT2 =   5.0000000000000000E+00 OF THE WALL RECORD IS NOT THE COEFFICIENT 2 OF THE ALPHA RECORD ( 0.0000E+00"},
+  };
+  for (const Case& c : wall_cases) expect_refused(c, wall_problem);
+}
+
+// Every option of the problem file is checked through the option table
+// that qelpre uses (diviva/problem/options.h), and its refusal names the
+// OPTIONS record, the line (20 options a line) and the columns of the value
+// (13-15 for the first of a line, three columns each).  Before, Wall 7 or
+// 99 ran as no wall, Center -1 as Center 0, Wall -1 was refused at the
+// next record with a text about that record, and the refusals of the other
+// options named no place.  The values are one beyond each end of the
+// ranges that docs/configuration.md gives.
+TEST(Hostile, EveryOptionOutOfItsRangeIsRefusedAtItsColumns) {
+  struct Out {
+    int option;
+    const char* name;
+    int value;
+  };
+  const Out outs[] = {
+      {1, "VPROFILE", 2},  {1, "VPROFILE", -1},  {2, "TPROFILE", 3},   {3, "RESFILE", 4},   {4, "WALL", 7},
+      {4, "WALL", 99},     {4, "WALL", -1},      {4, "WALL", 6},       {5, "ENGINE", 4},    {7, "STATE", 2},
+      {9, "ISENS.", 3},    {10, "GSENS.", 2},    {11, "LSENS.", 3},    {12, "STOMECH", 5},  {13, "ILDM", 4},
+  {14, "MANPAR", 3},    {15, "TABLES", -1},   {16, "PLOTS", -1},   {17, "MOLE", 3},
+      {18, "TIGNIT.", -1}, {19, "LOGAPLOT", 2},  {21, "TRANSP.", 2},   {22, "NOX", 2},      {23, "FUEL", 2},
+      {24, "INMAN", 2},    {25, "THETA", 3},     {26, "LALOOP", 4},    {27, "MANSENS", 2},  {28, "TGILM", 2},
+      {29, "JACUSED", 4},  {30, "LOCJAC--", 2},  {31, "ORDILDM", 2},   {32, "MULZON", -1},  {33, "UPDVERT-", 3},
+      {34, "REVSIM--", 2}, {35, "COMPLX", 2},    {36, "CENTER", -1},   {36, "CENTER", 4},   {38, "NOMECH.", 2},
+      {39, "OUTPUT", 5},   {40, "TSO", 2},
+  };
+  for (const Out& o : outs) {
+    char value[8];
+    std::snprintf(value, sizeof value, "%3d", o.value);
+    const int line = 1 + (o.option - 1) / 20;
+    const int first = 13 + 3 * ((o.option - 1) % 20);
+    char where[120];
+    std::snprintf(where, sizeof where, "      (RECORD OPTIONS, LINE%8d OF FILE fort.3, COLUMNS%4d-%4d)\n", line, first,
+                  first + 2);
+    char head[120];
+    std::snprintf(head, sizeof head, "      ERROR - OPTION %s =%4d IS NO VALUE OF THE OPTION\n", o.name, o.value);
+    const Case c{o.name,
+                 [=] {
+                   std::string t = read_file("fort.3");
+                   std::size_t at = 0;
+                   for (int l = 1; l < line; ++l) at = t.find('\n', at) + 1;
+                   t.replace(at + static_cast<std::size_t>(first - 1), 3, value);
+                   write_file("fort.3", t);
+                 },
+                 std::string(head)};
+    expect_refused(c, h2_air_problem);
+    // The place follows the line of the values.
+    qelkin::testing::WorkDir wd;
+    h2_air_problem();
+    c.spoil();
+    const EngineRun r = run_qelsim();
+    const auto at = r.listing.find(head);
+    if (at == std::string::npos) {
+      ADD_FAILURE() << o.name << " " << o.value << " not refused\n" << r.listing;
+      continue;
+    }
+    const auto next = r.listing.find('\n', r.listing.find('\n', at) + 1) + 1;
+    EXPECT_EQ(r.listing.substr(next, std::strlen(where)), where) << o.name << " " << o.value << "\n" << r.listing;
+  }
+}
+
+// A combination that no model runs names the place of each of its options
+// that is set, as the LSens. check beside it names the OPTIONS record.
+TEST(Hostile, RefusedCombinationsNameTheColumnsOfTheirOptions) {
+  const Case cases[] = {
+      {"Center with TProfile 2",
+       [] {
+         edit(" OPTIONS :    0  0  0", " OPTIONS :    0  2  0");
+         edit(" OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0",
+              " OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  1  0  0  0  0");
+       },
+       "      DETONATION MODEL (OPTION TPROFILE = 2)\n"
+       "      (RECORD OPTIONS, LINE       2 OF FILE fort.3, COLUMNS  58-  60)\n"
+       "      (RECORD OPTIONS, LINE       1 OF FILE fort.3, COLUMNS  16-  18)\n"},
+      {"LSens. with GSens.",
+       [] {
+         edit(" OPTIONS :    0  0  0  0  0  0  0  0  0  0  0  0",
+              " OPTIONS :    0  0  0  0  0  0  0  0  0  1  1  0");
+       },
+       "ERROR - OPTIONS LSEN,GSEN INCOMPATIBLE\n"
+       "      (RECORD OPTIONS, LINE       1 OF FILE fort.3, COLUMNS  43-  45)\n"
+       "      (RECORD OPTIONS, LINE       1 OF FILE fort.3, COLUMNS  40-  42)\n"},
+  };
+  for (const Case& c : cases) expect_refused(c, h2_air_problem);
 }
 
 // The edges of the ranges are taken, and the zones run.

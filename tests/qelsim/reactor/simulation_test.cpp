@@ -444,8 +444,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"engine with flow analysis", {{5, 1}, {12, 1}}, "THE MULTI-ZONE, WALL AND ENGINE MODELS"},
                       Refusal{"wall with flow analysis", {{4, 1}, {12, 1}}, "THE MULTI-ZONE, WALL AND ENGINE MODELS"},
                       Refusal{"EULEX with detonation", {{2, 2}, {20, -1}}, "EXPLICIT INTEGRATOR EULEX"},
+                      // Through the option table, with its text and the place of the value.
                       Refusal{"centre of four dimensions", {{36, 4}},
-                              "ERROR - OPTION CENTER =   4 IS NOT A GEOMETRY OF THE EXOTHERMIC CENTRE"},
+                              "ERROR - OPTION CENTER =   4 IS NO VALUE OF THE OPTION\n      (1 PLANAR, 2 CYLINDRICAL, "
+                              "3 SPHERICAL)\n      (RECORD OPTIONS, LINE       2 OF FILE fort.3, COLUMNS  58-  60)"},
                       Refusal{"centre with temperature profile", {{36, 1}, {2, 1}}, "EXOTHERMIC CENTRE (OPTION CENTER)"},
                       Refusal{"ILDM without State", {{13, 1}}, "THE ILDM MANIFOLD STAGE (OPTION ILDM) NEEDS THE MANIFOLD SET-UP"},
                       // Values that name no model ran as none of them, with success.
