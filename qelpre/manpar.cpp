@@ -28,6 +28,10 @@ namespace fortio = diviva::fortio;
 
 namespace {
 
+// The Parametrization vectors that span the trajectory-generated manifold's
+// table (its two progress directions).
+constexpr int kTrajectoryVectors = 2;
+
 const std::array<std::string, 2> kParametrization = {std::string(keywords::kParametrization[0]),
                                                       std::string(keywords::kParametrization[1])};
 const std::array<std::string, 2> kLimits = {std::string(keywords::kLimits[0]), std::string(keywords::kLimits[1])};
@@ -303,6 +307,21 @@ void manpar(const Run& run, int ncvmax, ConfigWalk& config, int nfile3, int nfil
   read_vectors(nlimax, 2, kParametrization.data(), 20, species, config, nfile6, run.nopt.data(), npar, par.data(), parp.data(),
                past_end, &parametrization_record, &vector_lines, &run);
   if (parametrization != nullptr) *parametrization = {npar, parametrization_record};
+  // The trajectory-generated manifold (TGILM, with ILDM) spans its table by
+  // the first two vectors of the block (the engine ended with "wrong
+  // numbers for table setup" for one).
+  if (opt::value(run.nopt.data(), opt::kIldm) != 0 && opt::value(run.nopt.data(), opt::kTgilm) != 0 &&
+      npar < kTrajectoryVectors) {
+    const SourceLine at = source_of_record(config, parametrization_record);
+    fortio::write(nfile6,
+                  "(1H1,5X,'ERROR - Option TGILM ',I0,' spans its table by the first ',I0,' vectors of the ',"
+                  "'Parametrization block;',/,6X,'the block of line ',I0,' of ',A,' gives ',I0)",
+                  {opt::value(run.nopt.data(), opt::kTgilm), kTrajectoryVectors, at.line, at.file, npar});
+    name_option_line(run, opt::kTgilm, nfile6,
+                     "asks for the table: give the Parametrization block " + std::to_string(kTrajectoryVectors) +
+                         " vectors at least, or run the table without this option");
+    anormal_end();
+  }
   const int ncon = ne + npar;
   // The line of the first Parametrization vector beyond `most` of them,
   // and what to write.

@@ -159,6 +159,18 @@ std::vector<Slip> slips() {
        "ERROR - Parametrization block, line 18 of fort.2: \"        1.0 H2O      -1.000 H2\"\n      columns 54-62 are "
        "blank: the first value of the vector is missing",
        true},
+      // TGILM spans its table by two Parametrization vectors: with one the
+      // engine ended with "wrong numbers for table setup"; three run.
+      {"TGILM with one Parametrization vector", "h2-air-tgilm/fort.2", "            OH          0.5 H", "",
+       "1     ERROR - Option TGILM 1 spans its table by the first 2 vectors of the Parametrization block;\n      the "
+       "block of line 17 of fort.2 gives 1\n      OPTIONS block, line 11 of fort.2: \"STAT     /TSO      /ILDM     "
+       "/TGIL     /\"\n      the value in columns 37-39 asks for the table: give the Parametrization block 2 "
+       "vectors at least, or run the table without this option\n",
+       true},
+      {"TGILM with three Parametrization vectors", "h2-air-tgilm/fort.2", "            OH          0.5 H",
+       "            OH          0.5 H          0.25 O          -1.5E-3   2.5E+01\n"
+       "        1.0 HO2                                       0.00E+00  1.00E+00",
+       "  7 controlling vectors", false},
       {"Limiting values without the second value", "h2-air-tgilm/fort.2", "         2. H2O",
        "         2. H2O                                             0.",
        "ERROR - Limiting values block, line 22 of fort.2: \"         2. H2O                                             "
