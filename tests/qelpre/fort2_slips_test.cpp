@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "qelpre_support.h"
 #include "support/names.h"
@@ -482,16 +483,22 @@ std::vector<Slip> slips() {
   };
 }
 
+// The lines of fort.2 of examples/`example`, with the fort.4 and fort.9 of
+// examples/h2-air copied into the working folder.
+std::vector<std::string> example_with_hydrogen_air_data(const char* example) {
+  const fs::path ex = fs::path(QELKIN_SOURCE_DIR) / "examples";
+  for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(ex / "h2-air" / f, f);
+  return lines_of(read_file((ex / example).string()));
+}
+
 class Fort2Slip : public ::testing::TestWithParam<Slip> {};
 
 TEST_P(Fort2Slip, IsReadAsWrittenOrRefusedWithItsLine) {
   const Slip& c = GetParam();
   qelkin::testing::WorkDir wd;
-  const fs::path ex = fs::path(QELKIN_SOURCE_DIR) / "examples";
-  for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(ex / "h2-air" / f, f);
   std::string t;
   bool replaced = false;
-  for (const std::string& l : lines_of(read_file((ex / c.example).string()))) {
+  for (const std::string& l : example_with_hydrogen_air_data(c.example)) {
     if (!replaced && l.rfind(c.line, 0) == 0) {
       replaced = true;
       if (*c.written != '\0') t += std::string(c.written) + "\n";
@@ -534,11 +541,9 @@ class ZeroTolerance : public ::testing::TestWithParam<ToleranceCase> {};
 TEST_P(ZeroTolerance, IsRefusedAtItsLineWhereTheIntegratorsCannotTakeIt) {
   const ToleranceCase& c = GetParam();
   qelkin::testing::WorkDir wd;
-  const fs::path ex = fs::path(QELKIN_SOURCE_DIR) / "examples";
-  for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(ex / "h2-air" / f, f);
   std::string t;
   bool options = false, nt = false;
-  for (const std::string& l : lines_of(read_file((ex / c.example).string()))) {
+  for (const std::string& l : example_with_hydrogen_air_data(c.example)) {
     if (!options && t.size() >= 8 && t.compare(t.size() - 8, 8, "OPTIONS\n") == 0) {
       options = true;
       t += std::string(c.options) + "\n";
