@@ -27,6 +27,7 @@
 #include "qelpre/qelpre.h"
 #include "qelpre/input/refused_config.h"
 #include "qelpre/state_rules.h"
+#include "diviva/problem/tolerances.h"
 #include "qelpre/steps.h"
 #include "qelpre/input/written.h"
 
@@ -242,6 +243,30 @@ bool block_complete(const ConfigWalk& config, int nfile6, const int* nopt, const
                   "'output: write the count of output times (100.), or -1. for a row after every step')",
                   {at.line, at.file, b.key_line[NT]});
     return false;
+  }
+  // Tolerances that the integrators of these options cannot take
+  // (diviva/problem/tolerances.h), each refused at its line.
+  auto refused_tolerance = [&](Key k, std::string_view why) {
+    fortio::write(nfile6, "(1H1,5X,A)",
+                  {refused_value("CONDITIONS", source_of_record(config, b.key_record[k]), b.key_line[k], why, value[k],
+                                 "", kinds::conditions().columns_of("VALUE"))});
+    return false;
+  };
+  if (given[ATOL] && !diviva::tolerances::absolute_holds(value[ATOL])) {
+    return refused_tolerance(ATOL, "an ATOL of 0 leaves every species that is absent (at 0) an error weight of 0, which "
+                                   "the integrators refuse at the first step (DASSL code -33, LIMEX -10): write an "
+                                   "absolute tolerance above 0 (the default is 1.0E-10)");
+  }
+  if (given[RTOL] && value[RTOL] == 0.0 && !diviva::tolerances::relative_zero_holds(nopt)) {
+    return refused_tolerance(RTOL, "an RTOL of 0 leaves the error test to ATOL alone, which DASSL takes in the single-zone "
+                                   "models only (LIMEX, option Extrap. 1, refuses it; EULEX, Extrap. -1, never meets "
+                                   "it; the zone and detonation models scale their absolute tolerances by it): write a "
+                                   "relative tolerance above 0 (the default is 1.0E-03)");
+  }
+  if (given[ATOS] && !diviva::tolerances::sensitivity_absolute_holds(value[ATOS], nopt)) {
+    return refused_tolerance(ATOS, "an ATOS of 0 leaves the sensitivities, which start at 0, an error weight of 0, which "
+                                   "the integrators refuse at the first step (DASSL code -33, LIMEX -10): write an "
+                                   "absolute tolerance of the sensitivities above 0 (the default is 1.0E-09)");
   }
   if (npop == 0 || npov == 0) {
     fortio::write(nfile6, "(1H1,5X,'ERROR - Initial P or V not specified')");

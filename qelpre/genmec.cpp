@@ -56,9 +56,13 @@ constexpr int kMaxInertListed = 40;
 // A units keyword of the widespread mechanism format among the words right
 // after the first word of the heading line (words separated by blanks, any
 // case; the run of keywords ends at the first other word, so a title after
-// them is not read) that names units other than cm, mol, s and kJ/mol;
-// empty if none.
-std::string foreign_units(std::string_view heading) {
+// them is not read) that names units other than cm, mol, s and kJ/mol, and
+// the column it begins in (from 1); an empty word if none.
+struct UnitsWord {
+  std::string word;
+  std::size_t column = 0;
+};
+UnitsWord foreign_units(std::string_view heading) {
   static constexpr std::string_view kForeign[] = {"CAL/MOLE", "KCAL/MOLE", "JOULES/MOLE", "KELVINS", "EVOLTS",
                                                   "MOLECULES"};
   static constexpr std::string_view kOwn[] = {"KJOULES/MOLE", "MOLES"};
@@ -73,7 +77,7 @@ std::string foreign_units(std::string_view heading) {
     const std::string_view word = heading.substr(from, pos == std::string_view::npos ? pos : pos - from);
     bool own = false;
     for (std::string_view u : kForeign) {
-      if (is(word, u)) return std::string(word);
+      if (is(word, u)) return {std::string(word), from + 1};
     }
     for (std::string_view u : kOwn) own = own || is(word, u);
     if (!own) break;
@@ -318,11 +322,15 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
   // Units keywords of other mechanism formats on the heading line: the
   // reaction lines are always read in cm, mol, s and kJ/mol, so a mechanism
   // written in other units would run with rates off by orders of magnitude.
-  if (const std::string unit = foreign_units(line); !unit.empty()) {
+  if (const UnitsWord unit = foreign_units(line); !unit.word.empty()) {
     fortio::write(lunit,
                   "('1',5X,'ERROR - UNITS KEYWORD ',A,' ON THE MECHANISM HEADING: ','THE REACTION LINES ARE READ ',"
                   "'WITH A IN CM, MOL, S AND E IN KJ/MOL',/,6X,A)",
-                  {unit, std::string_view(line).substr(0, 72)});
+                  {unit.word, std::string_view(line).substr(0, 72)});
+    fortio::write(lunit,
+                  "(6X,A,', columns ',I0,'-',I0,': convert A and E of the reactions from the units it names to cm, ',"
+                  "'mol, s and kJ/mol, and leave out the keyword')",
+                  {text.where(), unit.column, unit.column + unit.word.size() - 1});
     goon = false;
     return;
   }
@@ -482,8 +490,9 @@ void genmec(int icin, int ns, int ns2, std::string* nsymb, MechanismWalk& text, 
                       "(1H0,5X,'ERROR - REVERSE REACTION',I6,' OF REACTION',I6,' CANNOT BE FITTED: THE FORWARD RATE',"
                       "' OVER THE EQUILIBRIUM CONSTANT IS 0 OR BEYOND THE RANGE OF NUMBERS',/,6X,"
                       "'IN THE FIT WINDOW (A = ',A,' CM,MOL,S   E = ',A,' KJ/MOL)',/,6X,"
-                      "A,': the reaction; write A and E in the ranges of a rate (A in cm, mol, s; E in kJ/mol), or ',"
-                      "'write > for = and the reverse as a reaction of its own')",
+                      "A,': the reaction; check A and E (A in cm, mol, s; E in kJ/mol) and the fort.9 records of its ',"
+                      "'species, where a slipped exponent (E+01 for E-01) makes the equilibrium constant 0 or infinite; ',"
+                      "'with both right, write > for = and the reverse as a reaction of its own')",
                       {m, n, written::value(a[n - 1]), written::value(e[n - 1] / 1000.0), r.at});
         goon = false;
         return;

@@ -194,8 +194,27 @@ void gensym(std::string_view head, ConfigWalk& config, int nfile6, int& ns, int 
   fortio::write(nfile6, "(8X,'Species : ',5(A8,4X),/,1(18X,5(A8,4X)))", {names});
 }
 
+ElementBeyond first_element_beyond(int ns, const std::string* sele, int most) {
+  diviva::Array2<const std::string> SELE(sele, 4, ns > 0 ? ns : 1);
+  std::array<bool, kElements.size()> seen{};
+  int count = 0;
+  for (int i = 1; i <= ns; ++i) {
+    for (int k = 1; k <= 4; ++k) {
+      const std::string sym = fixlen(SELE(k, i), 2);
+      for (std::size_t t = 0; t < kElements.size(); ++t) {
+        if (seen[t] || !equsym(2, sym, kElements[t].sym)) continue;
+        seen[t] = true;
+        if (++count > most) return {i - 1, k, shown_name(std::string(kElements[t].sym))};
+        break;
+      }
+    }
+  }
+  return {};
+}
+
 void elecom(int ns, const std::string* sele, const int* nele, int nemax, int& ne, std::string* syme, int* ncompe,
-            double* xe, double* xmol, double* emol, int nfile6, bool& lgoon, const std::vector<std::string>* records) {
+            double* xe, double* xmol, double* emol, int nfile6, bool& lgoon, const std::vector<std::string>* records,
+            const std::vector<SpeciesPlace>* places) {
   diviva::Array2<const std::string> SELE(sele, 4, ns > 0 ? ns : 1);
   diviva::Array2<const int> NELE(nele, 4, ns > 0 ? ns : 1);
   diviva::Array2<int> NCOMPE(ncompe, NSMAX, NEMAX);
@@ -228,6 +247,17 @@ void elecom(int ns, const std::string* sele, const int* nele, int nemax, int& ne
                   "(6X,'the species of the SPECIES block hold the elements ',A,' (their records in the ',"
                   "'thermodynamic data): a run takes at most',I3,'; leave out the species of the others')",
                   {held, nemax});
+    // The species that brings the first element beyond them, and its record.
+    const ElementBeyond beyond = first_element_beyond(ns, sele, nemax);
+    const auto i = static_cast<std::size_t>(beyond.species);
+    if (beyond.species >= 0 && places != nullptr && i < places->size()) write_species_place(nfile6, (*places)[i]);
+    if (beyond.species >= 0 && records != nullptr && i < records->size() && !(*records)[i].empty()) {
+      fortio::write(nfile6,
+                    "(6X,'the species no.',I4,' of the SPECIES block brings element ',I0,', ',A,': element slot ',I0,"
+                    "' of its record beginning in ',A,' (columns ',A,')')",
+                    {beyond.species + 1, nemax + 1, beyond.element, beyond.slot, (*records)[i],
+                     data::thermo_first().columns("SYMBOL " + std::to_string(beyond.slot))});
+    }
     lgoon = false;
     return;
   }

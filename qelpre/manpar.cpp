@@ -28,6 +28,10 @@ namespace fortio = diviva::fortio;
 
 namespace {
 
+// The Parametrization vectors that span the trajectory-generated manifold's
+// table (its two progress directions).
+constexpr int kTrajectoryVectors = 2;
+
 const std::array<std::string, 2> kParametrization = {std::string(keywords::kParametrization[0]),
                                                       std::string(keywords::kParametrization[1])};
 const std::array<std::string, 2> kLimits = {std::string(keywords::kLimits[0]), std::string(keywords::kLimits[1])};
@@ -62,10 +66,12 @@ struct VectorLine {
 // `nopt` (for the naming of later refused lines).  past_end: a previous
 // search of this reading pass ran into the end of the file, so that this
 // search would read beyond it.  With `vector_lines`, the line of each
-// vector read.
+// vector read; with `run`, a block not found names the line of option
+// State, which asks for it.
 void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, std::span<const std::string> species,
                   ConfigWalk& config, int nfile6, const int* nopt, int& nv, double* vec, double* pair, PastEnd& past_end,
-                  int* heading_record = nullptr, std::vector<VectorLine>* vector_lines = nullptr) {
+                  int* heading_record = nullptr, std::vector<VectorLine>* vector_lines = nullptr,
+                  const Run* run = nullptr) {
   const int ns = static_cast<int>(species.size());
   const std::string* const nsymb = species.data();
   nv = 0;
@@ -79,6 +85,7 @@ void read_vectors(int nvmax, int nh, const std::string* heads, int lhead, std::s
                   {past_end.from.file, past_end.block,
                    past_end.from.line > 0 ? " after line " + std::to_string(past_end.from.line) : std::string(),
                    block});
+    if (run != nullptr) name_option_line(*run, opt::kState, nfile6, "asks for the " + past_end.block + " block");
     genpve_error(nfile6);
   }
   const SourceLine search_from = source_of_last_read(config);
@@ -298,8 +305,23 @@ void manpar(const Run& run, int ncvmax, ConfigWalk& config, int nfile3, int nfil
   int parametrization_record = 0;
   std::vector<VectorLine> vector_lines;
   read_vectors(nlimax, 2, kParametrization.data(), 20, species, config, nfile6, run.nopt.data(), npar, par.data(), parp.data(),
-               past_end, &parametrization_record, &vector_lines);
+               past_end, &parametrization_record, &vector_lines, &run);
   if (parametrization != nullptr) *parametrization = {npar, parametrization_record};
+  // The trajectory-generated manifold (TGILM, with ILDM) spans its table by
+  // the first two vectors of the block (the engine ended with "wrong
+  // numbers for table setup" for one).
+  if (opt::value(run.nopt.data(), opt::kIldm) != 0 && opt::value(run.nopt.data(), opt::kTgilm) != 0 &&
+      npar < kTrajectoryVectors) {
+    const SourceLine at = source_of_record(config, parametrization_record);
+    fortio::write(nfile6,
+                  "(1H1,5X,'ERROR - Option TGILM ',I0,' spans its table by the first ',I0,' vectors of the ',"
+                  "'Parametrization block;',/,6X,'the block of line ',I0,' of ',A,' gives ',I0)",
+                  {opt::value(run.nopt.data(), opt::kTgilm), kTrajectoryVectors, at.line, at.file, npar});
+    name_option_line(run, opt::kTgilm, nfile6,
+                     "asks for the table: give the Parametrization block " + std::to_string(kTrajectoryVectors) +
+                         " vectors at least, or run the table without this option");
+    anormal_end();
+  }
   const int ncon = ne + npar;
   // The line of the first Parametrization vector beyond `most` of them,
   // and what to write.
@@ -342,13 +364,14 @@ void manpar(const Run& run, int ncvmax, ConfigWalk& config, int nfile3, int nfil
   }
 
   int nli = 0;
-  read_vectors(nlimax, 2, kLimits.data(), 20, species, config, nfile6, run.nopt.data(), nli, xli, xlip, past_end);
+  read_vectors(nlimax, 2, kLimits.data(), 20, species, config, nfile6, run.nopt.data(), nli, xli, xlip, past_end,
+               nullptr, nullptr, &run);
 
   std::vector<double> uli(static_cast<std::size_t>(lds) * static_cast<std::size_t>(std::max(nlimax, 1)));
   std::vector<double> ulip(2 * static_cast<std::size_t>(std::max(nlimax, 1)));
   int nuli = 0;
   read_vectors(nlimax, 2, kUpdateLimits.data(), 20, species, config, nfile6, run.nopt.data(), nuli, uli.data(), ulip.data(),
-               past_end);
+               past_end, nullptr, nullptr, &run);
 
   // 6. Records.
   diviva::fort3::write(nfile3, diviva::fort3::kManifoldCompositionHeading);
@@ -374,6 +397,46 @@ bool trajectory_manifold_holds_the_elements(const Run& run, const std::vector<Sp
   const int* const nopt = run.nopt.data();
   if (opt::value(nopt, opt::kIldm) == 0 || opt::value(nopt, opt::kTgilm) == 0) return true;
   const int ns = std::max(run.ns, 0);
+  // The region is a polygon: the first NE + 2 species held to the NE
+  // element values leave two dimensions, and its vertices are found for
+  // exactly diviva::kTrajectoryElements elements (the engine ended with the
+  // abnormal-end banner alone for five).
+  if (run.ne != diviva::kTrajectoryElements) {
+    std::string held;
+    for (int e = 0; e < run.ne; ++e) {
+      std::string element = run.syme[static_cast<std::size_t>(e)];
+      element.erase(element.find_last_not_of(' ') + 1);
+      held += (held.empty() ? "" : " ") + element;
+    }
+    fortio::write(nfile6,
+                  "(1H1,5X,'ERROR - Option TGILM ',I0,' builds the region of realizable compositions of exactly ',I0,"
+                  "' elements;',/,6X,'the species of the SPECIES block hold ',I0,' (',A,')')",
+                  {opt::value(nopt, opt::kTgilm), diviva::kTrajectoryElements, run.ne, held});
+    name_option_line(run, opt::kTgilm, nfile6,
+                     "asks for the table: give it species of exactly " + std::to_string(diviva::kTrajectoryElements) +
+                         " elements, or run the table without this option");
+    const ElementBeyond beyond = first_element_beyond(run.ns, run.sele.data(), diviva::kTrajectoryElements);
+    if (beyond.species >= 0 && static_cast<std::size_t>(beyond.species) < places.size()) {
+      write_species_place(nfile6, places[static_cast<std::size_t>(beyond.species)]);
+      fortio::write(nfile6,
+                    "(6X,'the species above is species no.',I4,' of the SPECIES block, the first that holds ',A,"
+                    "', element ',I0,': leave out the species of that element')",
+                    {beyond.species + 1, beyond.element, diviva::kTrajectoryElements + 1});
+    }
+    return false;
+  }
+  // The polygon's vertices are solved from NE + 2 species.
+  if (ns < run.ne + 2) {
+    fortio::write(nfile6,
+                  "(1H1,5X,'ERROR - Option TGILM ',I0,' builds the region of realizable compositions from the first ',"
+                  "I0,' species of the SPECIES block',/,6X,'(as many as the ',I0,' elements and two more), and the ',"
+                  "'block holds ',I0)",
+                  {opt::value(nopt, opt::kTgilm), run.ne + 2, run.ne, ns});
+    name_option_line(run, opt::kTgilm, nfile6,
+                     "asks for the table: write at least " + std::to_string(run.ne + 2) +
+                         " species, or run the table without this option");
+    return false;
+  }
   const int first = std::min(run.ne + 2, ns);
   auto holds = [&](int i, int e) {
     return run.ncompe[static_cast<std::size_t>(e) * NSMAX + static_cast<std::size_t>(i)] > 0;

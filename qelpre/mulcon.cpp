@@ -186,19 +186,31 @@ void close_the_volume(const ConfigWalk& config, int nfile6, int nz, double* vz, 
     }
   }
   // The shares given must leave room for every zone (a zone of no or
-  // negative volume holds no gas).
+  // negative volume holds no gas), and at least the least share the engine
+  // keeps: the share a zone is given, the rest of the volume or the volume
+  // that its mass takes up, is checked as the written ones are.
   for (int k = 1; k <= nz; ++k) {
-    if (!(vz[k - 1] > 0.0)) {
-      fortio::write(nfile6, "(6X,'ERROR - MULTIZONE block: reactor',I3,' gets the volume share',1PE11.3,',')",
-                    {k, vz[k - 1]});
-      const std::string key = mass ? "M%" : "V%";
+    const double share = vz[k - 1];
+    // The engine checks the share as the problem file carries it, in the
+    // edit of its record (fort3::kZoneVolumeShares): 0.5 and 0.499999 leave
+    // 9.999999999E-07, carried as 1.0000E-06.
+    const double carried = std::strtod(fortio::write_string("(1PE11.4)", {share}).c_str(), nullptr);
+    if (share > 0.0 && carried >= diviva::state::kLeastVolumeShare) continue;
+    fortio::write(nfile6, "(6X,'ERROR - MULTIZONE block: reactor',I3,' gets the volume share',1PE11.3,',')", {k, share});
+    const std::string key = mass ? "M%" : "V%";
+    const std::string lines =
+        mass ? share_lines(config, nz, mrecord, mz.data()) : share_lines(config, nz, vrecord, given_shares.data());
+    if (!(share > 0.0)) {
       fatal("(6X,'        the shares given leave no volume for it',/,6X,'MULTIZONE block, ',A,' lines ',A,' of ',A,"
             "': give every zone a share above 0, and leave room for the zones without a share (',A,"
             "'; shares are fractions of the whole that sum to 1: 0.5 for half, not 50.)')",
-            {key,
-             mass ? share_lines(config, nz, mrecord, mz.data()) : share_lines(config, nz, vrecord, given_shares.data()),
-             config_source_name(config), key});
+            {key, lines, config_source_name(config), key});
     }
+    fatal("(6X,'        below the least share the engine keeps,',1PE8.1,' of the total volume',/,6X,'MULTIZONE ',"
+          "'block, ',A,' lines ',A,' of ',A,': the shares given must leave every zone at least',1PE8.1,' of the ',"
+          "'volume (',A,'; shares are fractions of the whole that sum to 1: 0.5 for half, not 50.)')",
+          {diviva::state::kLeastVolumeShare, key, lines, config_source_name(config), diviva::state::kLeastVolumeShare,
+           key});
   }
 }
 
@@ -232,7 +244,10 @@ void mulcon(const Run& run, ConfigWalk& config, int nfile6, Zones& zones, double
   const int optEngine = opt::value(nopt, opt::kEngine);
   if (optWall > 0) nz = std::max(nz, 1);
   if (nz > nzmax) {
-    fatal("(6X,'ERROR - More than ',I3,' zones requested (option Mulzon',I4,')')", {nzmax, nz});
+    fortio::write(nfile6, "(6X,'ERROR - More than ',I3,' zones requested (option Mulzon',I4,')')", {nzmax, nz});
+    name_option_line(run, opt::kMulzon, nfile6,
+                     "asks for the zones: write at most " + std::to_string(nzmax) + " (the zones the engine runs)");
+    anormal_end();
   }
 
   // Defaults of every zone.

@@ -129,7 +129,7 @@ int program() {
   // 7. Elements: no more than the engine's species store holds, which
   // refuses a problem file with more.
   elecom(ns, run.sele.data(), run.nele.data(), std::min(NEMAX, diviva::kMaxElements), run.ne, run.syme.data(), run.ncompe.data(), run.xe.data(),
-         run.xmol.data(), run.emol.data(), NFILE6, lgoon, &thermo_records);
+         run.xmol.data(), run.emol.data(), NFILE6, lgoon, &thermo_records, &species_places);
   if (!lgoon) anormal_end();
   if (!trajectory_manifold_holds_the_elements(run, species_places, NFILE6)) anormal_end();
 

@@ -89,9 +89,22 @@ void gensym(std::string_view head, ConfigWalk& config, int nfile6, int& ns, int 
 // `records`, when given: per species, where its record of fort.9 begins
 // ("fort.9, line 17"; genthe gives them), named with a symbol that is no
 // element of the list.
+// With `places` (gensym's), more elements than `nemax` name the SPECIES line
+// of the species that brings the first beyond them, and with `records` the
+// element slot of its record.
 void elecom(int ns, const std::string* sele, const int* nele, int nemax, int& ne, std::string* syme, int* ncompe,
             double* xe, double* xmol, double* emol, int nfile6, bool& lgoon,
-            const std::vector<std::string>* records = nullptr);
+            const std::vector<std::string>* records = nullptr, const std::vector<SpeciesPlace>* places = nullptr);
+
+// The species (from 0; -1: none) whose element symbols (`sele`, four a
+// species) bring the elements of the list held by the species before it and
+// by it beyond `most`, the slot (1 to 4) of that element and its symbol.
+struct ElementBeyond {
+  int species = -1;
+  int slot = 0;
+  std::string element;
+};
+ElementBeyond first_element_beyond(int ns, const std::string* sele, int most);
 
 // Species and element records of the problem file.
 void inimoi(int ns, const std::string* nsymb, const double* xmol, int ne, const std::string* syme,

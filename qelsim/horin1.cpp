@@ -12,6 +12,7 @@
 
 #include "diviva/fortio/fortio.h"
 #include "diviva/problem/fort3.h"
+#include "diviva/problem/tolerances.h"
 #include "diviva/physchem/plausible.h"
 #include "diviva/physchem/physchem.h"
 #include "qelsim/blocks.h"
@@ -29,6 +30,7 @@ namespace qelsim {
 
 namespace fio = diviva::fortio;
 namespace fort3 = diviva::fort3;
+namespace tolerances = diviva::tolerances;
 using fio::IoStat;
 
 namespace {
@@ -668,10 +670,28 @@ void horin2(int /*ne*/, int nspec, const std::string* nsymb, int unit3, int unit
                {btime.atol, btime.rtol});
     refused_record(unit6, unit3, fort3::kTolerances, tolerances_line);
   }
+  // Tolerances of 0 that the integrators of the run cannot take
+  // (diviva/problem/tolerances.h): they refused the data set at its first
+  // step with code -33 or -10, -2 or -94, naming no cause.
+  if (!tolerances::absolute_holds(btime.atol)) {
+    fio::write(unit6, "(' ',5X,'ERROR - ABSOLUTE TOLERANCE ATOL = 0: A SPECIES ABSENT AT THE START GETS THE ERROR ',"
+                      "'WEIGHT 0, WHICH THE INTEGRATORS REFUSE (DASSL CODE -33, LIMEX CODE -10)')");
+    refused_record(unit6, unit3, fort3::kTolerances, tolerances_line);
+  }
+  if (btime.rtol == 0.0 && !tolerances::relative_zero_holds(nopt)) {
+    fio::write(unit6, "(' ',5X,'ERROR - RELATIVE TOLERANCE RTOL = 0 LEAVES THE ERROR TEST TO ATOL ALONE, WHICH ONLY ',"
+                      "'DASSL IN THE SINGLE-ZONE MODELS TAKES (NOT LIMEX, EULEX, THE ZONE OR THE DETONATION MODEL)')");
+    refused_record(unit6, unit3, fort3::kTolerances, tolerances_line);
+  }
   if (!(btime.atols >= 0.0) || !(btime.rtols >= 0.0)) {
     fio::write(unit6, "(' ',5X,'ERROR - TOLERANCES OF THE SENSITIVITIES ATOS =',1PE11.4,', RTOS =',1PE11.4,"
                       "': NEITHER MAY BE NEGATIVE')",
                {btime.atols, btime.rtols});
+    refused_record(unit6, unit3, fort3::kTolerances, tolerances_line);
+  }
+  if (!tolerances::sensitivity_absolute_holds(btime.atols, nopt)) {
+    fio::write(unit6, "(' ',5X,'ERROR - ABSOLUTE TOLERANCE OF THE SENSITIVITIES ATOS = 0: THE SENSITIVITIES START AT 0 ',"
+                      "'AND GET THE ERROR WEIGHT 0, WHICH THE INTEGRATORS REFUSE (DASSL CODE -33, LIMEX CODE -10)')");
     refused_record(unit6, unit3, fort3::kTolerances, tolerances_line);
   }
   if (!(btime.step > 0.0)) {

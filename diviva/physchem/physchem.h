@@ -25,6 +25,7 @@ inline constexpr int kMaxElements = 8;         // elements in the species store
 inline constexpr int kMaxManifoldStates = 100;  // state components of a manifold point (species + 2)
 inline constexpr int kMaxManifoldControls = 10;  // controlled quantities of a manifold point
 inline constexpr int kMaxTrajectoryStates = 15;  // state words of a row of the trajectory manifold (species + 2)
+inline constexpr int kTrajectoryElements = 4;     // elements of the trajectory manifold's region (exactly)
 inline constexpr int kLireac = 157825;         // integer mechanism store
 inline constexpr int kLrreac = 155461;         // real mechanism store
 inline constexpr int kLrspec = 10293;          // transport-fit store

@@ -10,6 +10,7 @@
 #include "diviva/fortio/fortio.h"
 #include "qelsim/program.h"
 #include "diviva/linalg/linpack.h"
+#include "diviva/physchem/physchem.h"
 #include "diviva/util/array.h"
 #include "qelsim/manifold/mangen.h"
 
@@ -25,15 +26,24 @@ constexpr int nsd = 80;     // species room of the pair systems
 constexpr int nseg = 100;   // polygon points of gcurve
 const double big = static_cast<double>(1e20f);
 
-[[noreturn]] void fail(std::initializer_list<fio::OutArg> items) {
+// A line of a refusal of the stage: on standard error, and in the listing,
+// which the abnormal-end banner closes (its cause stood on standard error
+// alone).
+void say(std::initializer_list<fio::OutArg> items) {
   fio::write(0, "*", items);
+  fio::write(iun6, "*", items);
+}
+
+[[noreturn]] void fail(std::initializer_list<fio::OutArg> items) {
+  say(items);
   abnormal_end();
 }
 
 }  // namespace
 
 void vert(const double* ev, int ldev, const double* b, int ne, int n, int ns, int& nv, double* xv, int nvm) {
-  if (ne != 4) fail({"vert: coded for ne=4, not ne=", ne});
+  static_assert(diviva::kTrajectoryElements == 4, "the message names the elements vert is coded for");
+  if (ne != diviva::kTrajectoryElements) fail({"vert: coded for ne=4, not ne=", ne});
   if (ns > nsd) fail({"vert: increase nsd to ns=", ns});
   // The pair system is square only for N = NE + 2 species.
   if (n != ne + 2 || n > ns) fail({"vert: number of species must be ne+2, n=", n});
@@ -218,7 +228,7 @@ void mixpt(const double* pm, double* xv, int ns, int nv, int* ih, int nvm) {
     for (int i = 1; i <= ns; ++i) xref += vmax(i) - vmin(i);
   }
   if (dmin > 1e-5 * xref) {
-    fio::write(0, "*", {"mixpt: coincident point not found"});
+    say({"mixpt: coincident point not found"});
     fail({"dismin=", dmin, "thresh=", 1e-5, "xref=", xref});
   }
   // Rotate: position `near` becomes the first.
@@ -247,7 +257,7 @@ void gcurve(const double* xv, int ldxv, int n, int nv, const int* ih, int nt2, d
     for (int i = 1; i <= n; ++i) s += (vx(j, i) - vx(j - 1, i)) * (vx(j, i) - vx(j - 1, i));
     const double seg = std::sqrt(s);
     if (seg == 0.0) {
-      fio::write(0, "*", {"gcurve: zero-length segment"});
+      say({"gcurve: zero-length segment"});
       if (nv > 2) abnormal_end();
       fio::write(0, "*", {" only two points given --> degenerate case "});
       degenerate = true;

@@ -232,6 +232,10 @@ bool IntervalSteps::check(long long steps, double& mark, double t, double target
   } else {
     fio::write(iun6, "(' ',5X,'LOOSEN ATOL (OR RTOL)')");
   }
+  // Looser tolerances do not help a rate far out of range (an A of
+  // 2.65E+34 for 2.65E+14): its reaction runs faster than any step follows.
+  fio::write(iun6, "(' ',5X,'IF LOOSER TOLERANCES CRAWL TOO, A RATE OF THE MECHANISM IS FAR OUT OF RANGE: COMPARE ',"
+                   "'A, B AND E WITH THEIR SOURCE, ABOVE ALL THE EXPONENTS')");
   return false;
 }
 

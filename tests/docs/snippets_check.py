@@ -733,6 +733,18 @@ LISTINGS = {
         [("tutorial/3-engine", edit((r"^V%      =      0\.1$", "V%      =     0.02"),
                                     (r"^T       =      450\.$", "T       =     307.6")), "qelsim", None)],
     "WARNING - REVERSE RATE OF REACTION": [("h2-air", None, "qelsim", None)],
+    "+++++++++++++++      INPUT DATA FOR ENGINE COMPUTATION":
+        [("h2-air-engine-motored", lambda lines: [l for l in lines if not l.startswith("BORE ")], "qelpre", None)],
+    "ERROR - MULTIZONE block: reactor  1 gets the volume share  5.000E-07,":
+        [("h2-air-multizone", edit((r"^V%      =      0\.5 $", "V%      = 0.9999995")), "qelpre", None)],
+    'ERROR - CONDITIONS block, line 21 of fort.2: "ATOL    =        0."':
+        [("h2-air", edit((r"^(NT      =.*)$", "\\1\nATOL    =        0.")), "qelpre", None)],
+    "ERROR - More than  50 zones requested (option Mulzon  72)":
+        [("h2-air-multizone", edit((r"^MOLE     /MULZ    2/", "MOLE     /MULZ   72/")), "qelpre", None)],
+    "ERROR - Option TGILM 1 builds the region of realizable compositions of exactly 4 elements;":
+        [("h2-air-tgilm", edit((r"^N2      ,AR      ,H2      \*O2      \*H2O     \*OH      \*H       ,$",
+                                 "N2      ,H2      *O2      *H2O     *OH      *H       ,O       ,"),
+                                (r"^O       ,HO2     ,H2O2    ,", "HO2     ,H2O2    ,")), "qelpre", None)],
     "TOLERANCES:":
         [("h2-air", edit((r"^P       =   1\.01325", "P       =       0.1")), "qelsim", None),
          ("h2-air", edit((r"^P       =   1\.01325", "P       =      10.0")), "qelsim", None)],

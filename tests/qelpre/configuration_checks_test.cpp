@@ -502,7 +502,14 @@ TEST_P(TrajectoryManifoldElements, AreHeldByTheFirstSpecies) {
   cfg.replace(at, species.size(), c.species);
   write_file("fort.2", cfg);
   write_file("fort.4", read_file(ex + "fort.4"));
-  write_file("fort.9", read_file(ex + "fort.9"));
+  // With the record of CO (GRI-Mech 3.0, as in examples/gri30-methane),
+  // which no species of the example reads.
+  const std::string gri = read_file(qelkin::testing::source_dir() + "/examples/gri30-methane/fort.9");
+  std::size_t co = gri.find("\nCO      GRI-Mech");
+  ASSERT_NE(co, std::string::npos);
+  std::size_t end = co + 1;
+  for (int line = 0; line < 4; ++line) end = gri.find('\n', end) + 1;
+  write_file("fort.9", read_file(ex + "fort.9") + gri.substr(co + 1, end - co - 1));
   const ProgramRun r = run_qelpre();
   if (c.message.empty()) {
     EXPECT_EQ(r.status, 0) << r.listing;
@@ -537,7 +544,41 @@ INSTANTIATE_TEST_SUITE_P(
                          not_held("N", "      SPECIES block, line 14 of fort.2, columns 55-62: \"N2\"", 7)},
         SpeciesOrderCase{"hydrogen from the water",
                          "N2      ,AR      ,O2      *H2O     *OH      *O       ,H2      *\nH       ,HO2     ,H2O2    ,",
-                         ""}),
+                         ""},
+        // The region's corners are solved for exactly four elements: with
+        // CO added (carbon, a fifth) the engine ended with the abnormal-end
+        // banner alone, "vert: coded for ne=4, not ne=5" on standard error.
+        SpeciesOrderCase{"a fifth element",
+                         "N2      ,AR      ,H2      *O2      *H2O     *OH      *H       ,\nO       ,HO2     ,H2O2    ,"
+                         "CO      ,",
+                         "1     ERROR - Option TGILM 1 builds the region of realizable compositions of exactly 4 "
+                         "elements;\n      the species of the SPECIES block hold 5 (H C O N AR)\n"
+                         "      OPTIONS block, line 11 of fort.2: \"STAT     /TSO      /ILDM     /TGIL     /\"\n"
+                         "      the value in columns 37-39 asks for the table: give it species of exactly 4 elements, "
+                         "or run the table without this option\n"
+                         "      SPECIES block, line 15 of fort.2, columns 28-35: \"CO\"\n"
+                         "      the species above is species no.  11 of the SPECIES block, the first that holds C, "
+                         "element 5: leave out the species of that element\n"},
+        SpeciesOrderCase{"CO among the first six",
+                         "N2      ,AR      ,H2      *O2      *H2O     *CO      *H       ,\nO       ,HO2     ,H2O2    ,"
+                         "OH      ,",
+                         "1     ERROR - Option TGILM 1 builds the region of realizable compositions of exactly 4 "
+                         "elements;\n      the species of the SPECIES block hold 5 (H C O N AR)\n"},
+        SpeciesOrderCase{"three elements",
+                         "N2      ,H2      *O2      *H2O     *OH      *H       ,O       ,\nHO2     ,H2O2    ,",
+                         "1     ERROR - Option TGILM 1 builds the region of realizable compositions of exactly 4 "
+                         "elements;\n      the species of the SPECIES block hold 3 (H O N)\n"
+                         "      OPTIONS block, line 11 of fort.2: \"STAT     /TSO      /ILDM     /TGIL     /\"\n"
+                         "      the value in columns 37-39 asks for the table: give it species of exactly 4 elements, "
+                         "or run the table without this option\n      ***"},
+        // The corners are solved from the first NE + 2 species.
+        SpeciesOrderCase{"five species",
+                         "N2      ,AR      ,H2      *O2      *H2O     *\n        ,        ,        ,",
+                         "1     ERROR - Option TGILM 1 builds the region of realizable compositions from the first 6 "
+                         "species of the SPECIES block\n      (as many as the 4 elements and two more), and the block "
+                         "holds 5\n      OPTIONS block, line 11 of fort.2: \"STAT     /TSO      /ILDM     /TGIL     /\"\n"
+                         "      the value in columns 37-39 asks for the table: write at least 6 species, or run the "
+                         "table without this option\n"}),
     qelkin::testing::CaseName());
 
 }  // namespace

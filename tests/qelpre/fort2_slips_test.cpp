@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "qelpre_support.h"
 #include "support/folders.h"
@@ -160,6 +161,18 @@ std::vector<Slip> slips() {
        "ERROR - Parametrization block, line 18 of fort.2: \"        1.0 H2O      -1.000 H2\"\n      columns 54-62 are "
        "blank: the first value of the vector is missing",
        true},
+      // TGILM spans its table by two Parametrization vectors: with one the
+      // engine ended with "wrong numbers for table setup"; three run.
+      {"TGILM with one Parametrization vector", "h2-air-tgilm/fort.2", "            OH          0.5 H", "",
+       "1     ERROR - Option TGILM 1 spans its table by the first 2 vectors of the Parametrization block;\n      the "
+       "block of line 17 of fort.2 gives 1\n      OPTIONS block, line 11 of fort.2: \"STAT     /TSO      /ILDM     "
+       "/TGIL     /\"\n      the value in columns 37-39 asks for the table: give the Parametrization block 2 "
+       "vectors at least, or run the table without this option\n",
+       true},
+      {"TGILM with three Parametrization vectors", "h2-air-tgilm/fort.2", "            OH          0.5 H",
+       "            OH          0.5 H          0.25 O          -1.5E-3   2.5E+01\n"
+       "        1.0 HO2                                       0.00E+00  1.00E+00",
+       "  7 controlling vectors", false},
       {"Limiting values without the second value", "h2-air-tgilm/fort.2", "         2. H2O",
        "         2. H2O                                             0.",
        "ERROR - Limiting values block, line 22 of fort.2: \"         2. H2O                                             "
@@ -471,16 +484,22 @@ std::vector<Slip> slips() {
   };
 }
 
+// The lines of fort.2 of examples/`example`, with the fort.4 and fort.9 of
+// examples/h2-air copied into the working folder.
+std::vector<std::string> example_with_hydrogen_air_data(const char* example) {
+  const fs::path ex = fs::path(qelkin::testing::source_dir()) / "examples";
+  for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(ex / "h2-air" / f, f);
+  return lines_of(read_file((ex / example).string()));
+}
+
 class Fort2Slip : public ::testing::TestWithParam<Slip> {};
 
 TEST_P(Fort2Slip, IsReadAsWrittenOrRefusedWithItsLine) {
   const Slip& c = GetParam();
   qelkin::testing::WorkDir wd;
-  const fs::path ex = fs::path(qelkin::testing::source_dir()) / "examples";
-  for (const char* f : {"fort.4", "fort.9"}) fs::copy_file(ex / "h2-air" / f, f);
   std::string t;
   bool replaced = false;
-  for (const std::string& l : lines_of(read_file((ex / c.example).string()))) {
+  for (const std::string& l : example_with_hydrogen_air_data(c.example)) {
     if (!replaced && l.rfind(c.line, 0) == 0) {
       replaced = true;
       if (*c.written != '\0') t += std::string(c.written) + "\n";
@@ -502,6 +521,90 @@ TEST_P(Fort2Slip, IsReadAsWrittenOrRefusedWithItsLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Fort2Slip, ::testing::ValuesIn(slips()), qelkin::testing::CaseName());
+
+// Tolerances of 0 that the integrators of the options cannot take: each
+// passed here, and the engine ended the data set at its first step with a
+// code and no cause (ATOL 0: DASSL -33, LIMEX -10; RTOL 0: LIMEX -10, EULEX
+// -94, the zone models -2; ATOS 0 with sensitivities: -33).  What they can
+// take stays taken.
+struct ToleranceCase {
+  const char* what;
+  const char* example;  // fort.2 of examples/, run with the fort.4 and fort.9 of examples/h2-air
+  const char* options;  // its first option line, written as this
+  const char* line;     // the line written after its NT line
+  const char* refusal;  // the refusal after the line's place; "" for a line that is taken
+  int at;               // the line it stands on
+};
+void PrintTo(const ToleranceCase& c, std::ostream* os) { *os << c.what; }
+
+class ZeroTolerance : public ::testing::TestWithParam<ToleranceCase> {};
+
+TEST_P(ZeroTolerance, IsRefusedAtItsLineWhereTheIntegratorsCannotTakeIt) {
+  const ToleranceCase& c = GetParam();
+  qelkin::testing::WorkDir wd;
+  std::string t;
+  bool options = false, nt = false;
+  for (const std::string& l : example_with_hydrogen_air_data(c.example)) {
+    if (!options && t.size() >= 8 && t.compare(t.size() - 8, 8, "OPTIONS\n") == 0) {
+      options = true;
+      t += std::string(c.options) + "\n";
+      continue;
+    }
+    t += l + "\n";
+    if (!nt && l.rfind("NT      =", 0) == 0) {
+      nt = true;
+      t += std::string(c.line) + "\n";
+    }
+  }
+  ASSERT_TRUE(options && nt);
+  write_file("fort.2", t);
+  const ProgramRun r = run_qelpre();
+  if (*c.refusal == '\0') {
+    EXPECT_EQ(r.status, 0) << r.listing;
+    return;
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.listing, "1     ERROR - CONDITIONS block, line " + std::to_string(c.at) + " of fort.2: \"" +
+                                      c.line + "\": " + c.refusal + " (read 0.000E+00 in columns 10-19)\n"))
+      << r.listing;
+  EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
+}
+
+constexpr const char* kAtol0 =
+    "an ATOL of 0 leaves every species that is absent (at 0) an error weight of 0, which the integrators refuse at "
+    "the first step (DASSL code -33, LIMEX -10): write an absolute tolerance above 0 (the default is 1.0E-10)";
+constexpr const char* kRtol0 =
+    "an RTOL of 0 leaves the error test to ATOL alone, which DASSL takes in the single-zone models only (LIMEX, "
+    "option Extrap. 1, refuses it; EULEX, Extrap. -1, never meets it; the zone and detonation models scale their "
+    "absolute tolerances by it): write a relative tolerance above 0 (the default is 1.0E-03)";
+constexpr const char* kAtos0 =
+    "an ATOS of 0 leaves the sensitivities, which start at 0, an error weight of 0, which the integrators refuse at "
+    "the first step (DASSL code -33, LIMEX -10): write an absolute tolerance of the sensitivities above 0 (the "
+    "default is 1.0E-09)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZeroTolerance,
+    ::testing::Values(
+        ToleranceCase{"ATOL 0 with DASSL", "h2-air/fort.2", "TIGN   99/MOLE     /", "ATOL    =        0.", kAtol0, 21},
+        ToleranceCase{"ATOL 0 with LIMEX", "h2-air/fort.2", "TIGN   99/MOLE     /EXTR    1/", "ATOL    =        0.",
+                      kAtol0, 21},
+        ToleranceCase{"ATOL 0 in the zone model", "h2-air-multizone/fort.2", "MOLE     /MULZ    2/",
+                      "ATOL    =        0.", kAtol0, 18},
+        ToleranceCase{"RTOL 0 with LIMEX", "h2-air/fort.2", "TIGN   99/MOLE     /EXTR    1/", "RTOL    =        0.",
+                      kRtol0, 21},
+        ToleranceCase{"RTOL 0 with EULEX", "h2-air/fort.2", "TIGN   99/MOLE     /EXTR   -1/", "RTOL    =        0.",
+                      kRtol0, 21},
+        ToleranceCase{"RTOL 0 in the zone model", "h2-air-multizone/fort.2", "MOLE     /MULZ    2/",
+                      "RTOL    =        0.", kRtol0, 18},
+        ToleranceCase{"RTOL 0 with DASSL in one zone", "h2-air/fort.2", "TIGN   99/MOLE     /", "RTOL    =        0.",
+                      "", 21},
+        ToleranceCase{"ATOS 0 with sensitivities", "h2-air-gsens/fort.2", "MOLE     /GSEN     /",
+                      "ATOS    =        0.", kAtos0, 18},
+        ToleranceCase{"ATOS 0 without sensitivities", "h2-air/fort.2", "TIGN   99/MOLE     /", "ATOS    =        0.",
+                      "", 21},
+        ToleranceCase{"RTOS 0 with sensitivities", "h2-air-gsens/fort.2", "MOLE     /GSEN     /",
+                      "RTOS    =        0.", "", 18}),
+    qelkin::testing::CaseName());
 
 }  // namespace
 }  // namespace qelpretest

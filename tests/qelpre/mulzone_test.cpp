@@ -474,6 +474,18 @@ TEST_F(Mulzone, SharesScaledByMoreThanSevenDigitsAreSaid) {
 // fill it: three zones of 0.3333333 (1E-7 short, rounding 1.5E-7), seven of
 // 0.1428571 (3E-7 short, rounding 3.5E-7), three of 0.33.  They were refused
 // as BELOW 100%.
+// The least share, left as the rest of the volume: 0.5 and 0.499999 leave
+// 9.999999999E-07 in binary, which the problem file carries as 1.0000E-06,
+// the least share the engine keeps (beside 0.499999, carried as
+// 5.0000E-01 within the rounding of the sum the engine allows); it is taken.
+TEST_F(Mulzone, TheRestAtTheLeastShareIsTaken) {
+  ProgramRun r = run(3, {"REACTOR   1", "V%      =      0.5 ", "REACTOR   2", "V%      =  0.499999"});
+  ASSERT_EQ(r.status, 0) << r.listing;
+  const auto z = zone_records();
+  ASSERT_FALSE(z.empty());
+  EXPECT_TRUE(contains(z.back(), " V(%)        5.0000E-01  5.0000E-01  1.0000E-06")) << z.back();
+}
+
 TEST_F(Mulzone, VolumeSharesWithinTheRoundingOfTheNumbersWrittenFillTheWhole) {
   struct Case {
     int zones;
@@ -584,8 +596,27 @@ INSTANTIATE_TEST_SUITE_P(
                     "      ERROR - MOLE FRACTIONS OF REACTOR  2 SUM TO ZERO\n"
                     "      MULTIZONE block, line 18 of fort.2: the species lines of reactor  2 from this line on: give "
                     "the amounts of its species, each at least 0 and their sum above 0 (H2      =        2.)\n"},
+        // With the OPTIONS line and the columns of the count.
         ZoneFailure{"more zones than the arrays hold", 71, {},
-                    "      ERROR - More than  50 zones requested (option Mulzon  71)\n"},
+                    "      ERROR - More than  50 zones requested (option Mulzon  71)\n"
+                    "      OPTIONS block, line 2 of fort.2: \"TSO      /MULZ   71/\"\n"
+                    "      the value in columns 17-19 asks for the zones: write at most 50 (the zones the engine runs)\n"},
+        // A share the engine cannot keep, left to a zone as the rest of the
+        // volume (written ones are refused at their line): qelsim refused
+        // the zone's 5.0E-07 of the volume.
+        ZoneFailure{"the rest of the volume below the least share", 2, {"REACTOR   2", "V%      = 0.9999995"},
+                    "      ERROR - MULTIZONE block: reactor  1 gets the volume share  5.000E-07,\n"
+                    "              below the least share the engine keeps, 1.0E-06 of the total volume\n"
+                    "      MULTIZONE block, V% lines 18 (9.999995E-01) of fort.2: the shares given must leave every zone "
+                    "at least 1.0E-06 of the volume (V%; shares are fractions of the whole that sum to 1: 0.5 for half, "
+                    "not 50.)\n"},
+        // The volume a tiny mass share takes up.
+        ZoneFailure{"the volume of a mass share below the least share", 2, {"REACTOR   1", "M%      =    1.0E-9"},
+                    "      ERROR - MULTIZONE block: reactor  1 gets the volume share  1.000E-09,\n"
+                    "              below the least share the engine keeps, 1.0E-06 of the total volume\n"
+                    "      MULTIZONE block, M% lines 18 (1.000E-09) of fort.2: the shares given must leave every zone "
+                    "at least 1.0E-06 of the volume (M%; shares are fractions of the whole that sum to 1: 0.5 for half, "
+                    "not 50.)\n"},
         // Zones of gas: a temperature and a share of the volume or the mass.
         ZoneFailure{"zone at zero kelvin", 2, {"REACTOR   2", "T       =        0."},
                     "      ERROR - MULTIZONE block, line 18 of fort.2: \"T       =        0.\": the temperature must be positive "

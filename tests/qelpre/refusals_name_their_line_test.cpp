@@ -313,6 +313,17 @@ TEST(ElementCount, MoreElementsThanTheEngineHoldsAreRefusedWithThem) {
                        "      the species of the SPECIES block hold the elements H O N HE NE AR KR XE F (their records "
                        "in the thermodynamic data): a run takes at most  8; leave out the species of the others\n"))
       << r.listing;
+  // Its line: the species that brings the ninth element (F, the fifteenth
+  // species) and the slot of its record in fort.9.
+  const std::vector<std::string> thermo = lines_of(read_file("fort.9"));
+  std::size_t f = 0;
+  while (f < thermo.size() && thermo[f].rfind("F       GRI", 0) != 0) ++f;
+  ASSERT_LT(f, thermo.size());
+  EXPECT_TRUE(contains(r.listing, "\n      SPECIES block, line 16 of fort.2, columns 1-8: \"F\"\n"
+                                  "      the species no.  15 of the SPECIES block brings element 9, F: element slot 1 of "
+                                  "its record beginning in fort.9, line " +
+                                      std::to_string(f + 1) + " (columns 25-26)\n"))
+      << r.listing;
   EXPECT_TRUE(ends_with(r.listing, kBanner)) << r.listing;
 }
 

@@ -202,7 +202,10 @@ std::vector<StateFailure> state_failures() {
        " No tabulation limits specified \n0 Error in input occured in -gencva-            \n"
        "      ERROR - fort.2 holds no Parametrization block, and the Limiting values block is looked for after it:\n"
        "      write the blocks in the order Parametrization, Limiting values, Update Limits, each after the END line "
-       "of the one before\n" +
+       "of the one before\n"
+       // The option that asks for the blocks, with its line and columns.
+       "      OPTIONS block, line 7 of fort.2: \"STAT     /TSO      /\"\n"
+       "      the value in columns 7-9 asks for the Parametrization block\n" +
            genpve},
       {"Limiting values before Parametrization", replaced(replaced(c, par, ""), lim, lim + par),
        "1     ERROR - The Parametrization block of line 16 of fort.2 stands after the Limiting values block of line "

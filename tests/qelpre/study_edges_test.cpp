@@ -129,6 +129,17 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
        "ERROR - REVERSE REACTION    52 OF REACTION    51 CANNOT BE FITTED: THE FORWARD RATE OVER THE EQUILIBRIUM "
        "CONSTANT IS 0 OR BEYOND THE RANGE OF NUMBERS\n      IN THE FIT WINDOW (A = 1.000E-300 CM,MOL,S   E = 4.000E+02 "
        "KJ/MOL)\n      fort.4, line 33: the reaction;"},
+      // The same from a slipped exponent in the thermodynamic data (a6 of
+      // H2O2's low range E+07 for E+04): the equilibrium constant of
+      // HO2 + HO2 = O2 + H2O2 overflows in the fit window, with A and E
+      // right.  The last line named A and E alone.
+      {"reverse reaction of a slipped thermodynamic record",
+       [] { edit_columns("fort.9", "-1.77025821E+04", "-1.77025821E+07"); },
+       "ERROR - REVERSE REACTION    54 OF REACTION    53 CANNOT BE FITTED: THE FORWARD RATE OVER THE EQUILIBRIUM "
+       "CONSTANT IS 0 OR BEYOND THE RANGE OF NUMBERS\n      IN THE FIT WINDOW (A = 1.300E+11 CM,MOL,S   E = -6.8199E+00 "
+       "KJ/MOL)\n      fort.4, line 34: the reaction; check A and E (A in cm, mol, s; E in kJ/mol) and the fort.9 "
+       "records of its species, where a slipped exponent (E+01 for E-01) makes the equilibrium constant 0 or infinite; "
+       "with both right, write > for = and the reverse as a reaction of its own\n"},
       // Fall-off data without broadening (the zeros a user writes for the
       // Lindemann form): every term of Fcent is left out, the rate routine
       // floors Fcent at 1E-15, and H2O2 formation at 1000 K and 1 atm
@@ -155,9 +166,17 @@ TEST_F(StudyEdges, MeaninglessInputEndsWithANamedMessageAndTheBanner) {
        [] { set_heading("MECHANISM   KCAL/MOLE"); },
        "ERROR - UNITS KEYWORD KCAL/MOLE ON THE MECHANISM HEADING: THE REACTION LINES ARE READ WITH A IN CM, MOL, S AND "
        "E IN KJ/MOL\n      MECHANISM   KCAL/MOLE"},
+      // The keyword's place in fort.4 follows the heading.
+      {"units keyword CAL/MOLE, with its line and columns",
+       [] { set_heading("MECHANISM   CAL/MOLE"); },
+       "\n      fort.4, line 5, columns 13-20: convert A and E of the reactions from the units it names to cm, mol, s "
+       "and kJ/mol, and leave out the keyword\n"},
       {"units keyword after the system's own units",
        [] { set_heading("mechanism moles molecules"); },
        "ERROR - UNITS KEYWORD molecules ON THE MECHANISM HEADING"},
+      {"units keyword after the system's own units, with its line and columns",
+       [] { set_heading("mechanism moles molecules"); },
+       "\n      fort.4, line 5, columns 17-25: convert A and E"},
       // A species listed twice would be two species of one name.
       {"species listed twice",
        [] { edit_columns("fort.2", "H2O2    ,N2      ,AR      ,        ,", "H2O2    ,N2      ,AR      ,OH      ,"); },

@@ -228,6 +228,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadDataSet{"negative absolute tolerance",
                    qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10, -1e-12, 1e-6),
                    "ERROR - TOLERANCES ATOL =-1.0000E-12, RTOL = 1.0000E-06: NEITHER MAY BE NEGATIVE NOR BOTH 0"},
+        // ATOL 0 leaves a species absent at the start the error weight 0
+        // (the data set ended with DASSL's code -33 or LIMEX's -10).
+        BadDataSet{"absolute tolerance 0",
+                   qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10, 0.0, 1e-6),
+                   "ERROR - ABSOLUTE TOLERANCE ATOL = 0: A SPECIES ABSENT AT THE START GETS THE ERROR WEIGHT 0, WHICH "
+                   "THE INTEGRATORS REFUSE (DASSL CODE -33, LIMEX CODE -10)"},
         BadDataSet{"negative relative tolerance",
                    qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10, 1e-12, -1e-6),
                    "ERROR - TOLERANCES ATOL = 1.0000E-12, RTOL =-1.0000E-06: NEITHER MAY BE NEGATIVE NOR BOTH 0"},
@@ -249,6 +255,49 @@ INSTANTIATE_TEST_SUITE_P(
                    qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10, 1e-12, 1e-6, -1e-11),
                    "ERROR - INITIAL STEP SIZE ST =-1.0000E-11 S NOT POSITIVE"}),
     qelkin::testing::CaseName());
+
+// Tolerances of 0 that the integrators of the options cannot take, in a
+// problem file that qelpre did not write (qelpre refuses them at their
+// line): RTOL 0 with LIMEX (code -10 at the first step), ATOS 0 with
+// sensitivities (DASSL code -33).  RTOL 0 with DASSL in one zone is taken.
+TEST_F(DataSetReader, ZeroTolerancesTheIntegratorsCannotTakeAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> options;
+    std::string text;
+    const char* expected;  // "" for a data set that is taken
+  };
+  const Case cases[] = {
+      {"RTOL 0 with LIMEX", {{20, 1}},
+       qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10, 1e-12, 0.0),
+       "ERROR - RELATIVE TOLERANCE RTOL = 0 LEAVES THE ERROR TEST TO ATOL ALONE, WHICH ONLY DASSL IN THE SINGLE-ZONE "
+       "MODELS TAKES (NOT LIMEX, EULEX, THE ZONE OR THE DETONATION MODEL)"},
+      {"RTOL 0 with DASSL", {}, qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10, 1e-12, 0.0),
+       ""},
+      {"ATOS 0 with initial-value sensitivities", {{9, 1}},
+       [] {
+         std::string t = qt::data_set({{1e5, 0}}, {{1.0, 0}}, {{1000.0, 0}}, air, 0.0, 1e-3, 10);
+         t.replace(t.find(" 1.0000E-09"), 11, " 0.0000E+00");
+         return t;
+       }(),
+       "ERROR - ABSOLUTE TOLERANCE OF THE SENSITIVITIES ATOS = 0: THE SENSITIVITIES START AT 0 AND GET THE ERROR "
+       "WEIGHT 0, WHICH THE INTEGRATORS REFUSE (DASSL CODE -33, LIMEX CODE -10)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qt::reset_units();
+    qelkin::testing::write_file("fort.3", qt::header_with(c.options) + c.text);
+    read_header();
+    if (*c.expected == '\0') {
+      EXPECT_FALSE(read_data_set());
+      continue;
+    }
+    EXPECT_EXIT(qelkin::testing::file_on_stderr_at_exit("dataset.txt", [&] { read_data_set(); }),
+                ::testing::ExitedWithCode(1), qelkin::testing::regex_literal(c.expected));
+    const auto text = qelkin::testing::read_file("dataset.txt");
+    EXPECT_NE(text.find(std::string(c.expected) + "\n      (RECORD AT,RT,ST"), std::string::npos) << text;
+  }
+}
 
 // A refused value names its record and the line of the problem file it
 // stands on.  The data sets hold one point of each profile, ten mole

@@ -423,10 +423,10 @@ void swap_records(const std::string& a, const std::string& b) {
 }
 
 void transport_problem() {
-  fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "tests/fuzz/corpus/qelsim_problem/seed-h2-air-transport", "fort.3");
+  fs::copy_file(fs::path(qelkin::testing::source_dir()) / "tests/fuzz/corpus/qelsim_problem/seed-h2-air-transport", "fort.3");
 }
 void wall_problem() {
-  fs::copy_file(fs::path(QELKIN_SOURCE_DIR) / "tests/fuzz/corpus/qelsim_problem/seed-wall", "fort.3");
+  fs::copy_file(fs::path(qelkin::testing::source_dir()) / "tests/fuzz/corpus/qelsim_problem/seed-wall", "fort.3");
 }
 
 TEST(Hostile, ANameOrNumberThatIsNotThatOfItsPlaceIsRefusedWithItsPlace) {

@@ -156,6 +156,24 @@ TEST(RegionGeometry, OrthgsKeepsLastColumn) {
   EXPECT_NEAR(v[3], r, 1e-15);
 }
 
+// A refusal of the region's routines reaches the listing as well as
+// standard error: a run ended by one showed the abnormal-end banner alone
+// in its listing (five elements, `vert: coded for ne=4, not ne=5`).
+class RegionListingDeath : public qelkin::testing::InWorkDir {};
+
+TEST_F(RegionListingDeath, ARefusalStandsInTheListingAboveTheBanner) {
+  const std::vector<double> b = {1, 1, 1, 1, 1};
+  std::vector<double> xv(ns * 20);
+  int nv = 0;
+  EXPECT_EXIT(qelsim::testing::with_listing("vert.txt",
+                                            [&] { qs::vert(ev.data(), 5, b.data(), 5, ns, ns, nv, xv.data(), 20); }),
+              ::testing::ExitedWithCode(1), "vert: coded for ne=4, not ne=");
+  const std::string listing = qelkin::testing::read_file("vert.txt");
+  const auto at = listing.find(" vert: coded for ne=4, not ne=           5\n");
+  ASSERT_NE(at, std::string::npos) << listing;
+  EXPECT_NE(listing.find(" ABNORMAL END ", at), std::string::npos) << listing;
+}
+
 TEST(RegionGeometryDeath, InconsistentInputsStopWithTheirMessages) {
   const std::vector<double> b = {1, 1, 1};
   std::vector<double> xv(ns * 20);

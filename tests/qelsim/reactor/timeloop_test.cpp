@@ -200,6 +200,11 @@ TEST(IntervalSteps, EndsACrawlWithAnOutputAtEveryStep) {
       EXPECT_NE(listing.find("S OVER THE LAST 100000 STEPS,"), std::string::npos) << listing;
       EXPECT_NE(listing.find(c.cause), std::string::npos) << listing;
       EXPECT_NE(listing.find(c.remedy), std::string::npos) << listing;
+      // The other cause, which looser tolerances do not mend.
+      EXPECT_NE(listing.find("IF LOOSER TOLERANCES CRAWL TOO, A RATE OF THE MECHANISM IS FAR OUT OF RANGE: COMPARE A, "
+                             "B AND E WITH THEIR SOURCE, ABOVE ALL THE EXPONENTS"),
+                std::string::npos)
+          << listing;
     } else {
       EXPECT_EQ(listing, "");
     }
