@@ -58,6 +58,17 @@ grep -qF '[==[test_stub:Split.Two]==]' "$tmp/out.cmake" || fail "Split.Two is no
 [ "$(grep -c '^add_test' "$tmp/out.cmake")" -eq 4 ] || fail "expected four tests: $(cat "$tmp/out.cmake")"
 printf 'run\tPlain.First\noptimised only\tPlain.Heavy\nrun\tCases/Table.Row/0  # GetParam() = a\noptimised only\tCases/Table.Row/1  # GetParam() = b\noptimised only\tOnlyHeavy.Long\nrun\tSplit.One\nrun\tSplit.Two\noptimised only\tSplit.Heavy\n' > "$tmp/want"
 diff "$tmp/want" "$tmp/out_cases.txt" || fail "the list of cases differs"
+# A build of the studies alone: the listed cases, each a test of its own
+# named as the list names it, and nothing else.
+cmake -DPROGRAM="$tmp/test_stub" -DOUT="$tmp/studies.cmake" -DLIST="$tmp/list.txt" -DSPLIT="$tmp/split.txt" \
+  -DWORKDIR="$tmp" -DSCOPE=studies -P "$src/tests/suite_tests.cmake" || fail "suite_tests.cmake failed for the studies"
+for c in 'Plain.Heavy]==] [==[X]==] [==[--gtest_filter=Plain.Heavy]==]' \
+         'Cases/Table.Row/1  # GetParam() = b]==] [==[X]==] [==[--gtest_filter=Cases/Table.Row/1]==]' \
+         'OnlyHeavy.Long]==] [==[X]==] [==[--gtest_filter=OnlyHeavy.Long]==]' \
+         'Split.Heavy]==] [==[X]==] [==[--gtest_filter=Split.Heavy]==]'; do
+  grep -qF "add_test([==[${c/X/$tmp/test_stub})" "$tmp/studies.cmake" || fail "the studies lack $c: $(cat "$tmp/studies.cmake")"
+done
+[ "$(grep -c '^add_test' "$tmp/studies.cmake")" -eq 4 ] || fail "expected the four listed cases alone: $(cat "$tmp/studies.cmake")"
 # A line the listing should not hold is refused, not passed over.
 printf '#!/bin/sh\necho "Plain."\necho "  First"\necho "stray words"\n' > "$tmp/test_bad"
 chmod +x "$tmp/test_bad"
