@@ -96,6 +96,7 @@ CtrlGraph2d::CtrlGraph2d(Project* prj, Graph2d* g, QWidget* parent) : QWidget(pa
   view->setContextMenuPolicy(Qt::CustomContextMenu);
   // What is typed into a cell is taken before Save, Run and closing.
   view->setProperty(kTypedCells, true);
+  view->setProperty(kTypedCellsName, tr_(QStringLiteral("CURVE_TABLE")));
   connect(view, &QWidget::customContextMenuRequested, this, &CtrlGraph2d::tableMenuRequested);
 
   dlgX = new ComboDelegate(this);

@@ -26,6 +26,7 @@
 #include "gui/core/options.h"
 #include "gui/core/project.h"
 #include "gui/core/selector.h"
+#include "gui/core/translation.h"
 #include "gui/pages/ctrlgraph2d.h"
 #include "gui/pages/schemeextras.h"
 #include "gui/pages/settings.h"
@@ -170,6 +171,68 @@ class EditsTest : public QObject {
     if (column == 0) QCOMPARE(again.getSetting(QStringLiteral("CtrlGraph/name0")).toString(), typed);
     if (column == 5) QCOMPARE(again.getSetting(QStringLiteral("CtrlGraph/scaleX0")).toFloat(), typed.toFloat());
     if (column == 6) QCOMPARE(again.getSetting(QStringLiteral("CtrlGraph/scaleY0")).toFloat(), typed.toFloat());
+  }
+
+  // A scale cell being typed that holds no number yet ("2e", the start of
+  // 2e-3) when the window is closed by Ctrl+Q: the close asks before the
+  // text is lost, as for a value the Options page refuses, and Cancel keeps
+  // the window with the cell as typed. (It was dropped without a word.)
+  // The cell keeps its text when it loses the focus too, marked with why.
+  void aScaleThatIsNoNumberYetIsAskedAboutBeforeItIsLost() {
+    const QString file = projectFile(QStringLiteral("scale-typed"));
+    QVERIFY(!file.isEmpty());
+    MainWindow w;
+    open(w, file);
+    auto* panel = w.findChild<CtrlGraph2d*>();
+    QVERIFY(panel != nullptr);
+    panel->addPair();
+    Project* p = w.getProject();
+    QVERIFY(p->save(file));
+    const float before = panel->curves()[0].scaleX;
+    w.getSelector()->setCurrentIndex(MainWindow::GraphPage);
+    QTableView* view = panel->table();
+    QTRY_VERIFY(view->isVisible());
+    const QModelIndex cell = panel->model()->index(0, 5);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+    QVERIFY(editor != nullptr);
+    QTRY_VERIFY(QApplication::focusWidget() == editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("2e"));
+    QCOMPARE(editor->text(), QStringLiteral("2e"));
+
+    qelgui_test::BoxAnswerer boxes;
+    boxes.choose = [](const QMessageBox&) { return QMessageBox::Cancel; };
+    QTest::keyClick(editor, Qt::Key_Q, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 5000);
+    QCOMPARE(boxes.texts[0], tr_(QStringLiteral("FIELD_NOT_STORED")));
+    QVERIFY2(boxes.details[0].contains(QLatin1String("Scale X in row 1 of the curve table (Graph 2D page): \"2e\" is "
+                                                     "not a number")),
+             qPrintable(boxes.details[0]));
+    QVERIFY(w.isVisible());
+    QCOMPARE(view->indexWidget(cell), editor);
+    QCOMPARE(editor->text(), QStringLiteral("2e"));
+    QCOMPARE(panel->curves()[0].scaleX, before);
+    // Save refuses it with the same reason.
+    boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
+    homePage(w)->saveProject();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 2, 5000);
+    QVERIFY2(boxes.details[1].contains(QLatin1String("\"2e\" is not a number")), qPrintable(boxes.details[1]));
+    QCOMPARE(view->indexWidget(cell), editor);
+    QCOMPARE(editor->text(), QStringLiteral("2e"));
+    // Mended to 2e-3, it is taken; the close then asks about the change.
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    editor->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() == editor);
+    QTest::keyClicks(editor, QStringLiteral("-3"));
+    boxes.choose = [](const QMessageBox&) { return QMessageBox::Discard; };
+    w.close();
+    QTRY_VERIFY(!w.isVisible());
+    QCOMPARE(boxes.texts.size(), 3);
+    QCOMPARE(boxes.texts[2], QStringLiteral("The project has been modified."));
+    QCOMPARE(panel->curves()[0].scaleX, 2e-3f);
   }
 
   // A value the Options page refused (red) when another project is to be

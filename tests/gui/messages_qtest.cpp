@@ -576,6 +576,46 @@ class MessagesTest : public QObject {
     QVERIFY(!page.timeLabel()->text().contains(QLatin1String("no results")));
   }
 
+  // A stored value of an option chosen from a menu that the menu does not
+  // hold (WALL "0", which the preprocessor reads as law 1, or "9", no law):
+  // the menu would show "Disabled" while the next rewrite wrote it as it
+  // is. It is set to the default ("off") and named, as a value a field
+  // refuses; a value the menu holds, or "on" (its entry 1), stays.
+  void aMenuValueTheMenuLacksIsSetToTheDefault_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("loaded");
+    QTest::newRow("0") << "0" << "off";
+    QTest::newRow("9") << "9" << "off";
+    QTest::newRow("a law of the menu") << "3" << "3";
+    QTest::newRow("on") << "on" << "on";
+  }
+  void aMenuValueTheMenuLacksIsSetToTheDefault() {
+    QFETCH(QString, stored);
+    QFETCH(QString, loaded);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("wall.qelkin"));
+    {
+      Project p(opts);
+      p.setName(QStringLiteral("wall"));
+      QVERIFY(qelgui_test::addH2AirIgnition(p));
+      QVERIFY(qelgui_test::addOptionNode(p, p.getNodes().first(), "WALL", qPrintable(stored)) != nullptr);
+      QVERIFY(p.save(file));
+    }
+    Project q(opts);
+    QVERIFY(q.load(file));
+    QCOMPARE(q.getValueForOption(QStringLiteral("WALL")), loaded);
+    const QString all = q.getLoadProblems().join(QLatin1Char('\n'));
+    const bool reset = stored != loaded;
+    QCOMPARE(all.contains(QStringLiteral("The option \"Time-dependent wall heat transfer\" (WALL) holds \"%1\", which "
+                                         "its field does not take: it is set to \"off\".")
+                              .arg(stored)),
+             reset);
+    QCOMPARE(q.isSaved(), !reset);
+    // The next rewrite writes what the menu shows.
+    const QString next = q.configFromOptions();
+    QCOMPARE(next.contains(QRegularExpression(QStringLiteral("\\bWALL +[0-9]*/"))), loaded != QLatin1String("off"));
+  }
+
   // A project file in which one character of the temperature's stored value
   // was changed: with the record's check sum as it was (the file is
   // damaged) or made right again (the file written so by another program).
