@@ -565,8 +565,10 @@ QString Project::speciesNumberNote(const QString& value) const {
 
 QStringList Project::numbersToConfirm() const {
   QStringList out;
-  for (const UnconfirmedNumber& u : unconfirmedNumbers)
-    if (u.node != nullptr && u.node->value == u.value) out << u.said;
+  for (const UnconfirmedNumber& u : unconfirmedNumbers) {
+    const SchemeNode* n = getNode(u.node);
+    if (n != nullptr && n->value == u.value) out << u.said;
+  }
   return out;
 }
 
@@ -946,6 +948,9 @@ const QString* Project::_configText() const {
 
 bool Project::configDiffersFromOptions() const {
   const QString* now = _configText();
+  // A text with a slip is not what the Options page writes: its blocks
+  // wait for the mend (and the Options page cannot mend it).
+  if (now != nullptr && !nodes.isEmpty() && ConfigText(*now).slip().found()) return true;
   return now != nullptr && !nodes.isEmpty() && _generatedBlocks(*now) != _generatedBlocks(configFromOptions());
 }
 

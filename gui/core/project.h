@@ -488,7 +488,7 @@ class Project : public Scheme {
   // A number of numbersToConfirm: the node, the value it held when the
   // project was opened, and its sentence.
   struct UnconfirmedNumber {
-    const SchemeNode* node = nullptr;
+    int node = 0;  // its id (the node may be removed meanwhile)
     QString value;
     QString said;
   };

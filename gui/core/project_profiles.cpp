@@ -409,7 +409,7 @@ bool Project::load(QString file) {
         const QString marksSaid = tr_(QLatin1String(configLost ? "SPECIES_MARKS_LOST" : "SPECIES_MARKS_NOT_HELD"));
         const qsizetype marks = loadProblems.indexOf(marksSaid);
         loadProblems.insert(marks < 0 ? loadProblems.size() : marks + 1, said);
-        unconfirmedNumbers.append({n, n->value, said});
+        unconfirmedNumbers.append({n->id, n->value, said});
       }
     };
     walk(nodes);

@@ -324,7 +324,7 @@ NUMBERS_RUN|Run with these species
 SPECIES_NOTE|species %1
 SPECIES_NOTE_TEMPERATURE|the temperature
 SPECIES_NOTE_TIP|The run counts the species in the order of the SPECIES block of the Config text (Files page); a number beyond them stands for the temperature.
-SPECIES_NOTE_SLIP|the Config text cannot be read (line %1)
+SPECIES_NOTE_SLIP|fix Config line %1
 CONFIG_SLIP_NO_END|Line %1 of the Config text ("%2") is the heading of the %3 block, but it stands inside the %4 block of line %5, which has no END line before it: the preprocessor reads it as a line of the %4 block and refuses the text. Write a line END after the last line of the %4 block (Files page).
 CONFIG_SLIP_END_COLUMN|Line %1 of the Config text ("%2") is the END line of the %3 block of line %4 written off column 1, which the preprocessor does not read as the end of the block: write END in column 1 (Files page).
 CONFIG_SLIP_OPTIONS_FIRST|Line %1 of the Config text ("%2") stands above the OPTIONS block of line %3, which the preprocessor reads only as the first block of the text (comment lines may stand above it): move the OPTIONS block to the top (Files page).

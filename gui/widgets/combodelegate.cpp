@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolTip>
 #include <cmath>
 
 #include "gui/core/translation.h"
@@ -144,7 +145,14 @@ void ScaleDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, con
   if (edit == nullptr) return;
   const QString why = refusal(edit->text());
   markRefusal(edit, why);
-  if (!why.isEmpty()) return;
+  if (!why.isEmpty()) {
+    // Said where it is typed, also when the cell is left for another one
+    // (which closes the editor): the value kept is the one before.
+    const QString kept = QString::number(index.data(Qt::EditRole).toDouble(), 'g', 7);
+    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
+                       tr_(QStringLiteral("NOT_STORED_KEPT")).arg(why, kept), edit);
+    return;
+  }
   model->setData(index, QLocale::c().toDouble(edit->text().trimmed()), Qt::EditRole);
 }
 

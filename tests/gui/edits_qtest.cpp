@@ -88,6 +88,24 @@ class EditsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&w));
   }
 
+  // Opens a new project file `name` in the window with one curve added and
+  // saved (its path in `file`), and shows the Graph 2D page; `panel` is its
+  // curve panel (null on a failure).
+  void onGraphPageWithACurve(MainWindow& w, const QString& name, QString& file, CtrlGraph2d*& panel) {
+    panel = nullptr;
+    file = projectFile(name);
+    QVERIFY(!file.isEmpty());
+    open(w, file);
+    auto* found = w.findChild<CtrlGraph2d*>();
+    QVERIFY(found != nullptr);
+    found->addPair();
+    QVERIFY(w.getProject()->save(file));
+    QVERIFY(w.getProject()->isSaved());
+    w.getSelector()->setCurrentIndex(MainWindow::GraphPage);
+    QTRY_VERIFY(found->table()->isVisible());
+    panel = found;
+  }
+
  private slots:
   void initTestCase() {
     QVERIFY(session.start());
@@ -113,19 +131,13 @@ class EditsTest : public QObject {
     QFETCH(int, column);
     QFETCH(QString, typed);
     QFETCH(bool, byShortcut);
-    const QString file = projectFile(QStringLiteral("curve-cell"));
-    QVERIFY(!file.isEmpty());
     MainWindow w;
-    open(w, file);
-    auto* panel = w.findChild<CtrlGraph2d*>();
+    QString file;
+    CtrlGraph2d* panel = nullptr;
+    onGraphPageWithACurve(w, QStringLiteral("curve-cell"), file, panel);
     QVERIFY(panel != nullptr);
-    panel->addPair();
     Project* p = w.getProject();
-    QVERIFY(p->save(file));
-    QVERIFY(p->isSaved());
-    w.getSelector()->setCurrentIndex(MainWindow::GraphPage);
     QTableView* view = panel->table();
-    QTRY_VERIFY(view->isVisible());
     const QModelIndex cell = panel->model()->index(0, column);
     view->setCurrentIndex(cell);
     view->edit(cell);
@@ -179,19 +191,13 @@ class EditsTest : public QObject {
   // the window with the cell as typed. (It was dropped without a word.)
   // The cell keeps its text when it loses the focus too, marked with why.
   void aScaleThatIsNoNumberYetIsAskedAboutBeforeItIsLost() {
-    const QString file = projectFile(QStringLiteral("scale-typed"));
-    QVERIFY(!file.isEmpty());
     MainWindow w;
-    open(w, file);
-    auto* panel = w.findChild<CtrlGraph2d*>();
+    QString file;
+    CtrlGraph2d* panel = nullptr;
+    onGraphPageWithACurve(w, QStringLiteral("scale-typed"), file, panel);
     QVERIFY(panel != nullptr);
-    panel->addPair();
-    Project* p = w.getProject();
-    QVERIFY(p->save(file));
     const float before = panel->curves()[0].scaleX;
-    w.getSelector()->setCurrentIndex(MainWindow::GraphPage);
     QTableView* view = panel->table();
-    QTRY_VERIFY(view->isVisible());
     const QModelIndex cell = panel->model()->index(0, 5);
     view->setCurrentIndex(cell);
     view->edit(cell);
@@ -551,6 +557,64 @@ class EditsTest : public QObject {
     QVERIFY(panel.curves()[0].enabled);
     QVERIFY2(page.resultText(true).startsWith(QStringLiteral("The Graph 2D page draws your curves with these results.")),
              qPrintable(page.resultText(true)));
+  }
+
+  // A curve points into the columns of the results by number: a project
+  // whose stored results could not be read keeps its curves, and the table
+  // of the next run may hold another quantity at that number (a SPECIES
+  // block written in another order). The curve follows its quantity, as it
+  // does between two runs. (It took whatever column stood at its number.)
+  void aCurveFollowsItsQuantityWhenTheStoredResultsAreGone() {
+    QTemporaryDir dir;
+    // A table of the result file: titles and values in fields of 18 characters.
+    auto table = [](const QStringList& titles) {
+      QByteArray text;
+      for (const QString& t : titles) text += t.rightJustified(18).toLatin1();
+      text += '\n';
+      for (const char* time : {"  0.000000000E+000", "  0.100000000E+000"}) {
+        text += time;
+        for (qsizetype k = 1; k < titles.size(); ++k) text += "  0.100000000E+004";
+        text += '\n';
+      }
+      return text;
+    };
+    const QByteArray before = table({QStringLiteral("t(s)"), QStringLiteral("T(K)"), QStringLiteral("H2")});
+    const QByteArray after =
+        table({QStringLiteral("t(s)"), QStringLiteral("T(K)"), QStringLiteral("O2"), QStringLiteral("H2")});
+    const QString file = projectFile(QStringLiteral("curve-quantity"));
+    QVERIFY(!file.isEmpty());
+    {
+      Project p(opts);
+      QVERIFY(p.load(file));
+      Graph2d graph;
+      CtrlGraph2d panel(&p, &graph);
+      qelgui_test::loadResultTable(p, dir.path(), before);
+      QTRY_COMPARE(p.getOutData().size(), 3);
+      panel.updateData();
+      panel.addPair();
+      panel.model()->setData(panel.model()->index(0, 1), 0, Qt::EditRole);
+      panel.model()->setData(panel.model()->index(0, 2), 2, Qt::EditRole);
+      panel.model()->item(0, 0)->setCheckState(Qt::Checked);
+      QCOMPARE(panel.curves()[0].fieldY, QStringLiteral("H2"));
+      QVERIFY(p.save(file));
+      // The stored results lost (as a damaged record is left out).
+      QVERIFY(p.setExtra(QStringLiteral("OUTPUT_DATA"), QString()));
+      QVERIFY(p.save(file));
+    }
+    Project q(opts);
+    Graph2d graph;
+    CtrlGraph2d panel(&q, &graph);
+    QVERIFY(q.load(file));
+    QVERIFY(q.getOutData().isEmpty());
+    QCOMPARE(panel.curves().size(), 1);
+    QCOMPARE(panel.curves()[0].idxY, 2);
+    QTemporaryDir next;
+    qelgui_test::loadResultTable(q, next.path(), after);
+    QTRY_COMPARE(q.getOutData().size(), 4);
+    panel.updateData();
+    QCOMPARE(panel.curves()[0].idxY, 3);
+    QCOMPARE(panel.curves()[0].fieldY, QStringLiteral("H2"));
+    QVERIFY(panel.curves()[0].enabled);
   }
 
   // The texts the user reads come from the translation table (the profile

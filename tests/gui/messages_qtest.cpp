@@ -576,6 +576,70 @@ class MessagesTest : public QObject {
     QVERIFY(!page.timeLabel()->text().contains(QLatin1String("no results")));
   }
 
+  // Saves the hydrogen-air ignition, its Config text written by its
+  // options, as the project file `file`; with `option`, that option is added
+  // to its first group with the value `value` first.
+  void saveH2Air(const QString& file, const char* option = nullptr, const QString& value = QString()) {
+    Project p(opts);
+    p.setName(QStringLiteral("h2"));
+    QVERIFY(qelgui_test::addH2AirIgnition(p));
+    if (option != nullptr)
+      QVERIFY(qelgui_test::addOptionNode(p, p.getNodes().first(), option, qPrintable(value)) != nullptr);
+    emit p.optionsChanged();
+    QVERIFY(p.save(file));
+  }
+
+  // What a refusal or a damaged file says is true: TIGN takes 0 to 999, and
+  // a fourth character is refused with that range (not "-99 to 999"); a
+  // file cut inside the header of its project is called cut, not corrupt,
+  // without a blank before the colon; a cut among the last texts names
+  // what the project now lacks (the curves, the profiles), which the texts
+  // that could not be read cannot name themselves.
+  void whatTheTextsSayIsTrue() {
+    const OOption* tign = opts->getOption(QStringLiteral("TIGN"));
+    QVERIFY(tign != nullptr);
+    const QString why = Project::valueRefusal(tign, QStringLiteral("1000"));
+    QVERIFY2(why.contains(QLatin1String("takes 0 to 999")) && !why.contains(QLatin1String("-99")), qPrintable(why));
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("cut.qelkin"));
+    saveH2Air(file);
+    const QByteArray whole = qelgui_test::readAll(file);
+    {
+      QVERIFY(qelgui_test::writeAll(file, whole.left(30)));  // inside the project's name
+      qelgui_test::LogCapture log;
+      Project q(opts);
+      QVERIFY(!q.load(file));
+      const QString said = log.lines(2).join(QLatin1Char('\n'));
+      QVERIFY2(said.contains(QLatin1String("Cannot load scheme 1 of the file: the file ends inside its header (it was "
+                                           "cut short).")),
+               qPrintable(said));
+    }
+    Project p(opts);
+    p.setName(QStringLiteral("h2"));
+    QVERIFY(qelgui_test::addH2AirIgnition(p));
+    emit p.optionsChanged();
+    const QString states = QStringLiteral(">DATA\n> TIME (S)  1.000E-04    1.000000000000000000E-04\n 1.0\n<    \n");
+    p.addExtra(QStringLiteral("COMPUT_DATA"), states);
+    p.setSetting(QStringLiteral("CtrlGraph/count"), 1);
+    QVERIFY(p.save(file));
+    QByteArray utf16;
+    for (QChar c : QStringLiteral("> TIME (S)"))
+      utf16 += QByteArray(1, char(c.unicode() >> 8)) + QByteArray(1, char(c.unicode() & 0xff));
+    const QByteArray saved = qelgui_test::readAll(file);
+    const qsizetype inStates = saved.indexOf(utf16);
+    QVERIFY(inStates > 0);
+    QVERIFY(qelgui_test::writeAll(file, saved.left(inStates + 4)));
+    qelgui_test::LogCapture log;
+    Project q(opts);
+    QVERIFY(q.load(file));
+    const QString said = q.getLoadProblems().join(QLatin1Char('\n'));
+    for (const char* lacking : {"the states of the results (from which profiles are made)",
+                                "the profiles of the Results page", "the curves chosen on the Graph 2D page"})
+      QVERIFY2(said.contains(QLatin1String("the project now lacks: ")) && said.contains(QLatin1String(lacking)),
+               qPrintable(said));
+  }
+
   // A stored value of an option chosen from a menu that the menu does not
   // hold (WALL "0", which the preprocessor reads as law 1, or "9", no law):
   // the menu would show "Disabled" while the next rewrite wrote it as it
@@ -594,13 +658,7 @@ class MessagesTest : public QObject {
     QFETCH(QString, loaded);
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("wall.qelkin"));
-    {
-      Project p(opts);
-      p.setName(QStringLiteral("wall"));
-      QVERIFY(qelgui_test::addH2AirIgnition(p));
-      QVERIFY(qelgui_test::addOptionNode(p, p.getNodes().first(), "WALL", qPrintable(stored)) != nullptr);
-      QVERIFY(p.save(file));
-    }
+    saveH2Air(file, "WALL", stored);
     Project q(opts);
     QVERIFY(q.load(file));
     QCOMPARE(q.getValueForOption(QStringLiteral("WALL")), loaded);
@@ -650,13 +708,7 @@ class MessagesTest : public QObject {
     QFETCH(QStringList, said);
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("h2.qelkin"));
-    {
-      Project p(opts);
-      p.setName(QStringLiteral("h2"));
-      QVERIFY(qelgui_test::addH2AirIgnition(p));
-      emit p.optionsChanged();
-      QVERIFY(p.save(file));
-    }
+    saveH2Air(file);
     // The record of BC_T: option name, value, enabled, check sum.
     auto utf16 = [](const QString& t) {
       QByteArray b;

@@ -107,6 +107,26 @@ void takenByThePreprocessor(const Project& p, const QStringList& order) {
   QVERIFY2(run.fort3.contains(names), qPrintable(run.fort3.left(1500)));
 }
 
+// Cuts the project file `file` short two characters into the first place
+// where it stores `text` (texts are stored as UTF-16, high byte first);
+// false when it holds no such place.
+bool cutInside(const QString& file, const QString& text) {
+  const QByteArray whole = qelgui_test::readAll(file);
+  QByteArray utf16;
+  for (QChar c : text) utf16 += QByteArray(1, char(c.unicode() >> 8)) + QByteArray(1, char(c.unicode() & 0xff));
+  const qsizetype at = whole.indexOf(utf16);
+  return at > 0 && qelgui_test::writeAll(file, whole.left(at + 4));
+}
+
+// Opens `file` on the Home page as the user does, answering the box that
+// reports the opening; its text, or a null text when not one box came.
+QString openedSaying(Starter& home, const QString& file) {
+  qelgui_test::BoxAnswerer boxes;
+  boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
+  if (!home._loadProject(file) || boxes.details.size() != 1) return QString();
+  return boxes.details[0];
+}
+
 const QStringList kExampleOrder{QStringLiteral("H2"),  QStringLiteral("O2"),   QStringLiteral("H"),
                                 QStringLiteral("O"),   QStringLiteral("OH"),   QStringLiteral("H2O"),
                                 QStringLiteral("HO2"), QStringLiteral("H2O2"), QStringLiteral("N2"),
@@ -401,21 +421,12 @@ class NumberingTest : public QObject {
     QCOMPARE(speciesBlock(config(p)).value(4), QStringLiteral("OH"));
     const QString file = session.file(QStringLiteral("tign.qelkin"));
     QVERIFY(p.save(file));
-    const QByteArray whole = qelgui_test::readAll(file);
-    QByteArray utf16;
-    for (QChar c : QStringLiteral("SPECIES\nH2      *"))
-      utf16 += QByteArray(1, char(c.unicode() >> 8)) + QByteArray(1, char(c.unicode() & 0xff));
-    const qsizetype inConfig = whole.indexOf(utf16);
-    QVERIFY(inConfig > 0);
-    QVERIFY(qelgui_test::writeAll(file, whole.left(inConfig + 4)));
+    QVERIFY(cutInside(file, QStringLiteral("SPECIES\nH2      *")));
     Starter home(&p, session.file(QStringLiteral("none.dat")));
     qelgui_test::LogCapture log;
     {
-      qelgui_test::BoxAnswerer boxes;
-      boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
-      QVERIFY(home._loadProject(file));
-      QCOMPARE(boxes.details.size(), 1);
-      const QString said = boxes.details[0];
+      const QString said = openedSaying(home, file);
+      QVERIFY(!said.isNull());
       QCOMPARE(nodeOf(p, "TIGN")->value, QStringLiteral("5"));
       QCOMPARE(p.speciesNumbering().value(4), QStringLiteral("H2O2"));
       QVERIFY2(said.contains(QLatin1String("(TIGN) holds 5, the number of a species")), qPrintable(said));
@@ -472,22 +483,13 @@ class NumberingTest : public QObject {
       QVERIFY(p.save(file));
     } else {
       QVERIFY(p.save(file));
-      const QByteArray whole = qelgui_test::readAll(file);
-      QByteArray utf16;
-      for (QChar c : QStringLiteral("SPECIES\nH2O2    *"))
-        utf16 += QByteArray(1, char(c.unicode() >> 8)) + QByteArray(1, char(c.unicode() & 0xff));
-      const qsizetype inConfig = whole.indexOf(utf16);
-      QVERIFY(inConfig > 0);
-      QVERIFY(qelgui_test::writeAll(file, whole.left(inConfig + 4)));
+      QVERIFY(cutInside(file, QStringLiteral("SPECIES\nH2O2    *")));
     }
     Starter home(&p, session.file(QStringLiteral("none.dat")));
     qelgui_test::LogCapture log;
     {
-      qelgui_test::BoxAnswerer boxes;
-      boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
-      QVERIFY(home._loadProject(file));
-      QCOMPARE(boxes.details.size(), 1);
-      const QString said = boxes.details[0];
+      const QString said = openedSaying(home, file);
+      QVERIFY(!said.isNull());
       QCOMPARE(nodeOf(p, "TIGN")->value, QStringLiteral("0"));
       QCOMPARE(p.speciesNumbering().value(0), QStringLiteral("H2"));
       QVERIFY2(said.contains(QLatin1String("(TIGN) holds 0 (species 1), the number of a species")), qPrintable(said));
@@ -513,11 +515,7 @@ class NumberingTest : public QObject {
       QCOMPARE(boxes.texts.size(), 2);
     }
     // A number set again on the Options page is the user's: nothing is asked.
-    {
-      qelgui_test::BoxAnswerer boxes;
-      boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
-      QVERIFY(home._loadProject(file));
-    }
+    QVERIFY(!openedSaying(home, file).isNull());
     QCOMPARE(p.numbersToConfirm().size(), 1);
     nodeOf(p, "TIGN")->value = QStringLiteral("8");
     QVERIFY(p.numbersToConfirm().isEmpty());
