@@ -566,10 +566,11 @@ class EditsTest : public QObject {
   // does between two runs. (It took whatever column stood at its number.)
   void aCurveFollowsItsQuantityWhenTheStoredResultsAreGone() {
     QTemporaryDir dir;
-    // A table of the result file: titles and values in fields of 18 characters.
+    // A table of the result file as kTable: values in fields of 18
+    // characters, the titles at their right ends.
     auto table = [](const QStringList& titles) {
       QByteArray text;
-      for (const QString& t : titles) text += t.rightJustified(18).toLatin1();
+      for (const QString& t : titles) text += t.rightJustified(text.isEmpty() ? 15 : 18).toLatin1();
       text += '\n';
       for (const char* time : {"  0.000000000E+000", "  0.100000000E+000"}) {
         text += time;

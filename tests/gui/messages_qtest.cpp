@@ -606,7 +606,10 @@ class MessagesTest : public QObject {
     saveH2Air(file);
     const QByteArray whole = qelgui_test::readAll(file);
     {
-      QVERIFY(qelgui_test::writeAll(file, whole.left(30)));  // inside the project's name
+      // The file's header (its tag, version and count: 26 bytes) and 24
+      // bytes of the project's header, which holds 28 ("h2", no
+      // description, three counts and a check sum): cut inside it.
+      QVERIFY(qelgui_test::writeAll(file, whole.left(26 + 24)));
       qelgui_test::LogCapture log;
       Project q(opts);
       QVERIFY(!q.load(file));
