@@ -8,6 +8,7 @@
 #include "qelpre/input/copy.h"
 #include "qelpre/input/keywords.h"
 #include "qelpre/input/linekind.h"
+#include "qelpre/input/outside.h"
 #include "qelpre/input/walk.h"
 #include "diviva/fortio/fortio.h"
 #include "diviva/problem/options.h"
@@ -66,6 +67,18 @@ bool endsOptions(const std::string& record) {
   return false;
 }
 
+// A COMMENT line, which may stand above the OPTIONS heading: the options
+// reader passes over it (its first four characters, case ignored).
+bool commentHeading(const std::string& record) { return diviva::equsym(4, record, keywords::kComment); }
+
+// The blocks the front end writes: the slips it looks for are in these.
+bool frontEndBlock(const keywords::Block* b) {
+  if (b == nullptr) return false;
+  for (const char* name : {"OPTIONS", "SPECIES", "CONDITIONS", "HEATTRANS"})
+    if (b == &keywords::block_named(name)) return true;
+  return false;
+}
+
 }  // namespace
 
 ConfigText::Block ConfigText::block(const char* name) const {
@@ -87,8 +100,75 @@ ConfigText::Block ConfigText::block(const char* name) const {
       b.closed = true;
       break;
     }
+    // The heading of another block inside it, as the preprocessor's
+    // structure check finds one: the block has no END line, and ends before
+    // that heading (its lines are no items of this block).
+    const keywords::Block* inner = nullptr;
+    if (qelpre::config_place(&kind, true, rec, keywords::kBlocks, inner) == qelpre::ConfigPlace::heading_inside) {
+      b.end = walk_->walk.at(r).line - 2;
+      break;
+    }
   }
   return b;
+}
+
+ConfigText::Slip ConfigText::slip() const {
+  Slip s;
+  const keywords::Block* open = nullptr;
+  int openLine = -1;
+  bool options = false;
+  int firstRead = -1;  // the first line read above the OPTIONS heading that is no COMMENT line
+  for (int r = 1; r <= walk_->walk.size(); ++r) {
+    const std::string& rec = walk_->walk.at(r).text;
+    const int line = walk_->walk.at(r).line - 1;
+    const keywords::Block* b = nullptr;
+    switch (qelpre::config_place(open, options, rec, keywords::kBlocks, b)) {
+      case qelpre::ConfigPlace::before_options:
+        if (firstRead < 0 && !commentHeading(rec)) firstRead = line;
+        continue;
+      case qelpre::ConfigPlace::options_heading:
+        options = true;
+        if (firstRead >= 0) {
+          s.kind = Slip::Kind::optionsNotFirst;
+          s.line = firstRead;
+          s.blockLine = line;
+          s.block = QStringLiteral("OPTIONS");
+          return s;
+        }
+        open = b;
+        openLine = line;
+        continue;
+      case qelpre::ConfigPlace::end:
+        open = nullptr;
+        continue;
+      case qelpre::ConfigPlace::end_off_column:
+        if (!frontEndBlock(open)) continue;
+        s.kind = Slip::Kind::endOffColumn;
+        s.line = line;
+        s.blockLine = openLine;
+        s.block = QString::fromUtf8(open->name.data(), static_cast<qsizetype>(open->name.size()));
+        return s;
+      case qelpre::ConfigPlace::heading_inside:
+        if (!frontEndBlock(open) && !frontEndBlock(b)) {
+          open = b;
+          openLine = line;
+          continue;
+        }
+        s.kind = Slip::Kind::noEnd;
+        s.line = line;
+        s.blockLine = openLine;
+        s.block = QString::fromUtf8(open->name.data(), static_cast<qsizetype>(open->name.size()));
+        s.heading = QString::fromUtf8(b->name.data(), static_cast<qsizetype>(b->name.size()));
+        return s;
+      case qelpre::ConfigPlace::heading:
+        open = b;
+        openLine = line;
+        continue;
+      default:
+        continue;
+    }
+  }
+  return s;
 }
 
 int ConfigText::blockCount(const char* name) const {

@@ -32,7 +32,10 @@ class ConfigText {
 
   // A block of the text: the line of its heading and of its END line (from
   // 0). Without an END line the block runs to the last line (end is then
-  // the last line). heading is -1 when the text has no such block.
+  // the last line), or up to the line before the heading of another block
+  // that stands inside it, as the preprocessor's structure check sees it
+  // (end is then the line before that heading, and the text holds a slip:
+  // slip()). heading is -1 when the text has no such block.
   struct Block {
     int heading = -1;
     int end = -1;
@@ -50,6 +53,24 @@ class ConfigText {
   // come first); the number of lines (or the last, empty one) when there is
   // none.
   int optionsPlace() const;
+
+  // A slip in the structure of the text that the preprocessor refuses and
+  // that a rewrite of the blocks would read otherwise, the first one in the
+  // text: a block of the front end's (OPTIONS, SPECIES, CONDITIONS,
+  // HEATTRANS) without its END line before the heading of another block
+  // (the preprocessor's walk reads that heading as a line of the block), an
+  // END line of such a block written off column 1, or a line the
+  // preprocessor reads above the OPTIONS heading, which must come first.
+  struct Slip {
+    enum class Kind { none, noEnd, endOffColumn, optionsNotFirst };
+    Kind kind = Kind::none;
+    int line = -1;       // the line of the slip (from 0): the heading inside, the END line, the first line above OPTIONS
+    int blockLine = -1;  // the heading of the block it concerns (the block open; OPTIONS)
+    QString block;       // that block's name ("SPECIES")
+    QString heading;     // noEnd: the block the line opens ("CONDITIONS")
+    bool found() const { return kind != Kind::none; }
+  };
+  Slip slip() const;
 
   // The species of the first SPECIES block in their order, as the
   // preprocessor's species reader takes them (seven names of eight columns,

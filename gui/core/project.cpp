@@ -126,6 +126,7 @@ void Project::clear() {
   keptHandEdit = QString();
   damagedConfig = QString();
   damagedConfigText = QString();
+  unconfirmedNumbers.clear();
   currentTime = 0.0f;
   progressNow = RunProgress();
   duration = 0.0f;
@@ -291,6 +292,17 @@ bool Project::isNumberOption(const OOption* option) {
 }
 
 QString Project::valueRefusal(const OOption* option, const QString& text) {
+  if (option != nullptr && option->type == 1 && option->configType == OOption::Option) {
+    // An option chosen from a menu holds one of the menu's values ("on"
+    // stands for the entry of value 1, as the preprocessor reads it); any
+    // other value would be shown as another entry and written as it is.
+    for (const OValue& v : option->values)
+      if (v.value == text) return QString();
+    if (text.compare(tr_(QStringLiteral("ON")), Qt::CaseInsensitive) == 0 ||
+        text.compare(tr_(QStringLiteral("OFF")), Qt::CaseInsensitive) == 0)
+      return QString();
+    return tr_(QStringLiteral("OPTION_NOT_IN_MENU")).arg(text);
+  }
   if (!isNumberOption(option)) return QString();
   const QString t = text.trimmed();
   if (option->configType == OOption::Option) {
@@ -298,15 +310,17 @@ QString Project::valueRefusal(const OOption* option, const QString& text) {
     // preprocessor reads it from, and one that its option takes there (0
     // switches the option on as 1).
     if (!ConfigText::typedWholeNumber(t)) return tr_(QStringLiteral("NOT_WHOLE_NUMBER")).arg(t);
-    if (t.size() > 3) return tr_(QStringLiteral("OPTION_TOO_LONG")).arg(t);
     const int k = qelpre::option_named(option->name.toStdString());
-    if (k > 0 && !opt::takes(k, opt::taken_as(t.toInt()))) {
-      // The values the three columns can hold that the option takes.
-      int low = 1000, high = -100;
+    // The values the three columns can hold that the option takes.
+    int low = -99, high = 999;
+    if (k > 0) {
+      low = 1000, high = -100;
       for (int v = -99; v <= 999; ++v)
         if (opt::takes(k, opt::taken_as(v))) low = std::min(low, v), high = std::max(high, v);
-      return tr_(QStringLiteral("OPTION_NOT_TAKEN")).arg(t, QString::number(low), QString::number(high));
     }
+    if (t.size() > 3) return tr_(QStringLiteral("OPTION_TOO_LONG")).arg(t, QString::number(low), QString::number(high));
+    if (k > 0 && !opt::takes(k, opt::taken_as(t.toInt())))
+      return tr_(QStringLiteral("OPTION_NOT_TAKEN")).arg(t, QString::number(low), QString::number(high));
     return QString();
   }
   // "off" leaves a condition out of the file; "on" is no number (a blank
@@ -531,16 +545,91 @@ QString Project::speciesNumberNote(const QString& value) const {
   bool ok = false;
   int n = value.trimmed().toInt(&ok);
   if (!ok || n < 0) return QString();
+  // A text the preprocessor refuses numbers nothing: the note names the slip.
+  const QString* now = _configText();
+  if (now != nullptr) {
+    const ConfigText::Slip slip = ConfigText(*now).slip();
+    if (slip.found()) return tr_(QStringLiteral("SPECIES_NOTE_SLIP")).arg(slip.line + 1);
+  }
   // Written as 0, the option is switched on as 1: species 1.
   n = opt::taken_as(n);
   const QStringList names = speciesNumbering();
   if (names.isEmpty()) return QString();
-  if (n <= names.size()) return QStringLiteral("species %1").arg(names[n - 1]);
+  if (n <= names.size()) return tr_(QStringLiteral("SPECIES_NOTE")).arg(names[n - 1]);
   // The preprocessor takes a number beyond the species for the temperature,
   // or for the last species where the temperature is prescribed (TPRO).
   const QString profile = const_cast<Project*>(this)->getValueForOption(QStringLiteral("TPRO"));
-  if (!profile.isEmpty() && profile != tr_(QStringLiteral("OFF"))) return QStringLiteral("species %1").arg(names.last());
-  return QStringLiteral("the temperature");
+  if (!profile.isEmpty() && profile != tr_(QStringLiteral("OFF"))) return tr_(QStringLiteral("SPECIES_NOTE")).arg(names.last());
+  return tr_(QStringLiteral("SPECIES_NOTE_TEMPERATURE"));
+}
+
+QStringList Project::numbersToConfirm() const {
+  QStringList out;
+  for (const UnconfirmedNumber& u : unconfirmedNumbers) {
+    const SchemeNode* n = getNode(u.node);
+    if (n != nullptr && n->value == u.value) out << u.said;
+  }
+  return out;
+}
+
+QString Project::configSlipText() const {
+  const QString* now = _configText();
+  return now != nullptr ? slipText(*now) : QString();
+}
+
+QString Project::slipText(const QString& text) {
+  const ConfigText config(text);
+  const ConfigText::Slip slip = config.slip();
+  if (!slip.found()) return QString();
+  const QString line = config.lines().value(slip.line).trimmed();
+  switch (slip.kind) {
+    case ConfigText::Slip::Kind::noEnd:
+      return tr_(QStringLiteral("CONFIG_SLIP_NO_END"))
+          .arg(QString::number(slip.line + 1), line, slip.heading, slip.block, QString::number(slip.blockLine + 1));
+    case ConfigText::Slip::Kind::endOffColumn:
+      return tr_(QStringLiteral("CONFIG_SLIP_END_COLUMN"))
+          .arg(QString::number(slip.line + 1), line, slip.block, QString::number(slip.blockLine + 1));
+    case ConfigText::Slip::Kind::optionsNotFirst:
+      return tr_(QStringLiteral("CONFIG_SLIP_OPTIONS_FIRST"))
+          .arg(QString::number(slip.line + 1), line, QString::number(slip.blockLine + 1));
+    case ConfigText::Slip::Kind::none:
+      break;
+  }
+  return QString();
+}
+
+QString Project::mendBlockOrder(QString& text) {
+  const ConfigText config(text);
+  const ConfigText::Slip slip = config.slip();
+  if (slip.kind != ConfigText::Slip::Kind::optionsNotFirst) return QString();
+  const ConfigText::Block options = config.block("OPTIONS");
+  if (!options.found() || !options.closed) return QString();
+  // Every line read above the OPTIONS heading must belong to a whole block
+  // the front end writes that stands there: those are moved, nothing else.
+  const int from = slip.line, to = options.heading;  // the lines [from, to) move
+  QVector<bool> inBlock(to, false);
+  QStringList names;
+  for (const char* name : {"SPECIES", "CONDITIONS", "HEATTRANS"}) {
+    const ConfigText::Block b = config.block(name);
+    if (!b.found() || b.heading < from || b.heading >= to) continue;
+    if (!b.closed || b.end >= to) return QString();
+    for (int l = b.heading; l <= b.end; ++l) inBlock[l] = true;
+    names << QStringLiteral("%1 block").arg(QLatin1String(name));
+  }
+  for (int l = from; l < to; ++l)
+    if (!inBlock[l] && !config.record(l).trimmed().isEmpty()) return QString();
+  QStringList lines = config.lines();
+  const QStringList moved = lines.mid(from, to - from);
+  const int after = options.end - (to - from) + 1;
+  lines.remove(from, to - from);
+  for (qsizetype k = 0; k < moved.size(); ++k) lines.insert(after + k, moved[k]);
+  // The mended text must hold no slip of this kind any more (a second
+  // block of a kind above OPTIONS is not moved).
+  const QString mended = lines.join(QLatin1Char('\n'));
+  if (ConfigText(mended).slip().kind == ConfigText::Slip::Kind::optionsNotFirst) return QString();
+  text = mended;
+  return tr_(QStringLiteral("CONFIG_BLOCKS_MOVED"))
+      .arg(names.join(QStringLiteral(" and ")), QString::number(from + 1), QString::number(to));
 }
 
 bool Project::configEditedByHand() const {
@@ -621,6 +710,18 @@ void Project::generateFiles() {
   // blocks would leave as it is (a project being opened, an option set
   // back to the value the text holds) is taken without one.
   const QString* typed = pointerToExtra(QStringLiteral("CUSTOM_INP"));
+  // A slip in the text is named with its line, and the blocks wait for its
+  // mend (asked nothing: no answer would make the rewrite read as the text).
+  if (typed != nullptr) {
+    const QString slip = slipText(*typed);
+    if (!slip.isEmpty()) {
+      if (!quietRegeneration) {
+        logWarning({MsgItem::plain(slip)});
+        if (slipNotice) slipNotice(slip + QStringLiteral("\n\n") + tr_(QStringLiteral("CONFIG_SLIP_WAITS")));
+      }
+      return;
+    }
+  }
   // A text kept before by the answer No lacks values of the Options page
   // that the user declined: an edit of the text since (even one that makes
   // its blocks those written last) does not make them welcome.
@@ -714,6 +815,9 @@ QString Project::withoutStaleComments(QString config) {
 // (after the comment lines that head the text), SPECIES after OPTIONS,
 // CONDITIONS after SPECIES.
 void Project::_writeBlocks(QString& into, bool quiet) {
+  // A text with a slip is not rewritten: the text rewritten would be read
+  // otherwise than the text as it stands.
+  if (ConfigText(into).slip().found()) return;
   const QString original = into;
   QString* text = &into;
   if (text->isEmpty()) *text = configBanner();
@@ -844,6 +948,9 @@ const QString* Project::_configText() const {
 
 bool Project::configDiffersFromOptions() const {
   const QString* now = _configText();
+  // A text with a slip is not what the Options page writes: its blocks
+  // wait for the mend (and the Options page cannot mend it).
+  if (now != nullptr && !nodes.isEmpty() && ConfigText(*now).slip().found()) return true;
   return now != nullptr && !nodes.isEmpty() && _generatedBlocks(*now) != _generatedBlocks(configFromOptions());
 }
 

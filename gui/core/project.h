@@ -74,6 +74,21 @@ class Project : public Scheme {
   // The question is asked once per edit: after a No the text is kept, and
   // the question comes back only once the text has been edited again.
   void setOverwriteCheck(std::function<bool()> check) { overwriteCheck = std::move(check); }
+  // Told, with the sentence that names it, when an option change finds a
+  // slip in the Config text (ConfigText::slip): the blocks are not
+  // rewritten while it stands, as the text rewritten would be read
+  // otherwise than the text before.
+  void setSlipNotice(std::function<void(const QString&)> notice) { slipNotice = std::move(notice); }
+  // The slip of the Config text as the user is told of it: its line, what
+  // it holds and what to write; empty when the text holds none.
+  QString configSlipText() const;
+  static QString slipText(const QString& text);
+  // A Config text whose OPTIONS block stands below whole SPECIES,
+  // CONDITIONS or HEATTRANS blocks (as an earlier release wrote a block it
+  // found deleted) gets those blocks moved below the OPTIONS block, where
+  // the preprocessor reads them; the result says what was moved (empty:
+  // nothing; the text is then unchanged).
+  static QString mendBlockOrder(QString& text);
   // Asked before a run touches the project folder: empty while the folder
   // is still the one this program made, otherwise why it is not. A run is
   // refused then, and nothing in the folder is removed or written.
@@ -135,6 +150,14 @@ class Project : public Scheme {
     QChar mark;
   };
   QVector<SpeciesItem> speciesItemsOf(const QString& text) const;
+  // The numbers that point into the species (TIGN) whose species could not
+  // be known when the project was opened (the order of the SPECIES block
+  // they were set for was not in the file) and that nobody has set or
+  // confirmed since: one sentence each, with the species it names now. A
+  // run asks about them first (Simulator::mayStart).
+  QStringList numbersToConfirm() const;
+  // The user has agreed to run with what they name now.
+  void confirmNumbers() { unconfirmedNumbers.clear(); }
 
   // Runs.
   int addExecutor(QString name, QString path, QString failure, QString success,
@@ -261,22 +284,6 @@ class Project : public Scheme {
   // What the reader of the last loaded project file skipped as damaged
   // (its warnings and errors; empty when every record was read).
   const QStringList& getLoadProblems() const { return loadProblems; }
-  // Said among them when the Config text of a project with species could
-  // not be read.
-  static constexpr const char* kSpeciesMarksLost =
-      "The marks of the species (\"*\", \"+\", \">\" or \"$\" behind a name in the SPECIES block) were held by "
-      "the Config text alone and are lost with it: the SPECIES block is written without marks, and options that "
-      "act on marked species (GSENS, LSENS) find none. Mark the species again in the SPECIES block of the Config "
-      "text (Files page).";
-  // Said for every option whose number points into the species (TIGN)
-  // when the project file holds no SPECIES block (its Config text could not
-  // be read, or has none): %1 the option's label, %2 its name, %3 the
-  // number, %4 the species it names now.
-  static constexpr const char* kSpeciesNumberLost =
-      "The option \"%1\" (%2) holds %3, the number of a species in the order of a SPECIES block that the project "
-      "file does not hold (its Config text is lost or has none): the block is written anew in the order of the "
-      "project's species, where %3 is %4. If it meant another species, set the option on the Options page to "
-      "that species' number (its field names the species).";
   // A check sum of the texts a run writes into the run folder (the options'
   // configuration, mechanism and thermodynamic data): a run notes it with its
   // results, so that results opened later are known to be those of other
@@ -477,6 +484,15 @@ class Project : public Scheme {
   QString generatedInput;  // the configuration text as the options last wrote it; null before
   QString keptHandEdit;    // the edited configuration text the user chose to keep; null when none
   std::function<bool()> overwriteCheck;
+  std::function<void(const QString&)> slipNotice;
+  // A number of numbersToConfirm: the node, the value it held when the
+  // project was opened, and its sentence.
+  struct UnconfirmedNumber {
+    int node = 0;  // its id (the node may be removed meanwhile)
+    QString value;
+    QString said;
+  };
+  QVector<UnconfirmedNumber> unconfirmedNumbers;
   // While a project file is read: its options' blocks are written without
   // the question, as the text read replaces the result at once.
   bool quietRegeneration = false;

@@ -12,6 +12,7 @@
 #include "gui/core/log.h"
 #include "gui/core/project.h"
 #include "gui/core/translation.h"
+#include "diviva/problem/options.h"
 
 namespace qelgui {
 
@@ -259,13 +260,9 @@ QStringList Project::_resetRefusedValues(const QVector<SchemeNode*>& list, const
     // A record that also failed its check is told once, with what became of it.
     if (damaged.contains(n->id)) {
       told.insert(n->id);
-      said << QStringLiteral("The option \"%1\" (%2) fails its check: the file is damaged in it. Its value \"%3\" is "
-                             "not one its field takes: it is set to \"%4\". Set it on the Options page.")
-                  .arg(n->option->text, n->option->name, n->value, value);
+      said << tr_(QStringLiteral("OPTION_VALUE_RESET_DAMAGED")).arg(n->option->text, n->option->name, n->value, value);
     } else {
-      said << QStringLiteral("The option \"%1\" (%2) holds \"%3\", which its field does not take: it is set to "
-                             "\"%4\". Set it on the Options page.")
-                  .arg(n->option->text, n->option->name, n->value, value);
+      said << tr_(QStringLiteral("OPTION_VALUE_RESET")).arg(n->option->text, n->option->name, n->value, value);
     }
     n->value = value;
   }
@@ -320,12 +317,40 @@ bool Project::load(QString file) {
     qsizetype after = -1;
     for (qsizetype i = 0; i < loadProblems.size(); ++i)
       if (loadProblems[i].contains(configName, Qt::CaseInsensitive)) after = i;
-    loadProblems.insert(after < 0 ? loadProblems.size() : after + 1, QString::fromLatin1(kSpeciesMarksLost));
+    loadProblems.insert(after < 0 ? loadProblems.size() : after + 1, tr_(QStringLiteral("SPECIES_MARKS_LOST")));
+  }
+  // Texts cut off at the end of the file: the box names what a project
+  // stores there and this one now lacks, as the texts that were not read
+  // cannot name themselves.
+  if (schemes[0]->textsCutOff() > 0) {
+    QStringList lacking;
+    auto holds = [&](const QString& prefix) {
+      const QStringList ids = schemes[0]->getExtrasList();
+      return std::any_of(ids.cbegin(), ids.cend(), [&prefix](const QString& id) {
+        return id.startsWith(prefix, Qt::CaseInsensitive);
+      });
+    };
+    for (const char* id : {"OUTPUT_DATA", "COMPUT_DATA", "PROFILES_DATA", "SETTINGS"})
+      if (!holds(QLatin1String(id))) lacking << Scheme::userNameOfText(QLatin1String(id));
+    if (!lacking.isEmpty())
+      loadProblems << tr_(QStringLiteral("OPENED_TEXTS_CUT_OFF"))
+                          .arg(schemes[0]->textsCutOff())
+                          .arg(lacking.join(QStringLiteral("; ")));
   }
   // The configuration text comes back as it was saved: the options write
   // their blocks into it only at the next option change, which asks first
-  // when the saved text holds blocks typed by hand.
-  const QString* savedConfig = schemes[0]->pointerToExtra(QStringLiteral("CUSTOM_INP"));
+  // when the saved text holds blocks typed by hand. A text an earlier
+  // release wrote with blocks above the OPTIONS block gets them moved to
+  // their place, and the box says so; any other slip is named with its line.
+  QString* savedConfig = schemes[0]->pointerToExtra(QStringLiteral("CUSTOM_INP"));
+  bool mended = false;
+  if (savedConfig != nullptr) {
+    const QString moved = mendBlockOrder(*savedConfig);
+    mended = !moved.isEmpty();
+    if (mended) loadProblems << moved;
+    const QString slip = slipText(*savedConfig);
+    if (!slip.isEmpty()) loadProblems << slip;
+  }
   const QString config = savedConfig != nullptr ? *savedConfig : QString();
   // A value its field would refuse (a changed character, a file written by
   // another program) is set to the option's default, and named: it would
@@ -359,11 +384,15 @@ bool Project::load(QString file) {
     if (const QString* text = pointerToExtra(QStringLiteral("CUSTOM_INP"))) damagedConfigText = *text;
   // A number that points into the species (TIGN) was set for the order of
   // a SPECIES block: without one in the file (the Config text lost, or one
-  // without the block), nothing holds that order, and the block is written
-  // anew in the order of the project's species, where the number may name
-  // another species. Each is named with the species it names now, for the
-  // user to confirm or set.
-  if (configLost || (!config.isEmpty() && !ConfigText(config).block("SPECIES").found())) {
+  // without the block, deleted by hand or lost in a cut), nothing holds that
+  // order, and the block is written anew in the order of the project's
+  // species, where the number may name another species; the marks of the
+  // species are gone with the block. Each number from 0 to the number of
+  // species is named with the species it names now, and a run asks about it
+  // first until it is set or confirmed.
+  const bool orderLost = configLost || (!config.isEmpty() && !ConfigText(config).block("SPECIES").found());
+  if (orderLost) {
+    if (!configLost && !species.isEmpty()) loadProblems << tr_(QStringLiteral("SPECIES_MARKS_NOT_HELD"));
     const QStringList numbering = speciesNumbering();
     std::function<void(const QVector<SchemeNode*>&)> walk = [&](const QVector<SchemeNode*>& list) {
       for (const SchemeNode* n : list) {
@@ -371,11 +400,16 @@ bool Project::load(QString file) {
         if (n->option == nullptr || !namesASpeciesByNumber(n->option)) continue;
         bool ok = false;
         const int number = n->value.trimmed().toInt(&ok);
-        if (!ok || number < 1 || number > numbering.size()) continue;
-        const QString said = QString::fromLatin1(kSpeciesNumberLost)
-                                 .arg(n->option->text, n->option->name, QString::number(number), numbering[number - 1]);
-        const qsizetype marks = loadProblems.indexOf(QString::fromLatin1(kSpeciesMarksLost));
+        // Written as 0, the option is switched on as 1: species 1.
+        if (!ok || number < 0 || diviva::opt::taken_as(number) > numbering.size()) continue;
+        const QString shown = number == 0 ? tr_(QStringLiteral("SPECIES_NUMBER_ZERO")) : QString::number(number);
+        const QString said = tr_(QStringLiteral("SPECIES_NUMBER_LOST"))
+                                 .arg(n->option->text, n->option->name, shown,
+                                      numbering[diviva::opt::taken_as(number) - 1]);
+        const QString marksSaid = tr_(QLatin1String(configLost ? "SPECIES_MARKS_LOST" : "SPECIES_MARKS_NOT_HELD"));
+        const qsizetype marks = loadProblems.indexOf(marksSaid);
         loadProblems.insert(marks < 0 ? loadProblems.size() : marks + 1, said);
+        unconfirmedNumbers.append({n->id, n->value, said});
       }
     };
     walk(nodes);
@@ -384,30 +418,17 @@ bool Project::load(QString file) {
   if (configEditedByHand()) {
     const QStringList typed = typedLinesOf(linesARewriteDrops());
     if (damagedOptions > 0)
-      loadProblems << QStringLiteral("The Config text does not match the Options page, which holds the damaged "
-                                     "values named above: a run uses the Config text as it stands (Files page). "
-                                     "Check those values; a change on the Options page rewrites the blocks of "
-                                     "the Config text after asking.");
+      loadProblems << tr_(QStringLiteral("OPENED_OPTIONS_DAMAGED"));
     else if (textDamaged)
-      loadProblems << QStringLiteral("The Config text failed its check (the project file is damaged in it, see "
-                                     "above): its blocks differ from what the Options page would write, perhaps "
-                                     "by the damage, and a run uses the Config text as it stands (Files page). "
-                                     "Check it; a change on the Options page rewrites its blocks after asking.");
+      loadProblems << tr_(QStringLiteral("OPENED_TEXT_DAMAGED"));
     else if (conditionsBlocksInConfig() > 1)
       // A scan, such as a scheme gives it: whether anybody typed into it
       // cannot be told, and it is no fault.
-      loadProblems << QStringLiteral("The Config text holds %1 data sets (CONDITIONS blocks), and its blocks "
-                                     "differ from what the Options page would write: a run uses the Config text "
-                                     "as it stands (Files page). A change on the Options page asks before it "
-                                     "rewrites the blocks of data set 1.")
-                          .arg(conditionsBlocksInConfig());
+      loadProblems << tr_(QStringLiteral("OPENED_SCAN")).arg(conditionsBlocksInConfig());
     else
-      loadProblems << QStringLiteral("The Config text was edited by hand: its blocks differ from what the Options "
-                                     "page would write, and a run uses the Config text as it stands (Files "
-                                     "page).");
+      loadProblems << tr_(QStringLiteral("OPENED_EDITED"));
     if ((damagedOptions > 0 || textDamaged) && !typed.isEmpty())
-      loadProblems << QStringLiteral("The Config text also holds lines typed by hand that the Options page does "
-                                     "not write: %1.")
+      loadProblems << tr_(QStringLiteral("OPENED_TYPED_LINES"))
                           .arg(QStringLiteral("\"") + typed.join(QStringLiteral("\", \"")) + QLatin1Char('"'));
   }
   QByteArray bytes;
@@ -419,8 +440,7 @@ bool Project::load(QString file) {
   for (const QByteArray& line : bytes.split('\n')) {
     const qsizetype at = line.indexOf("INTEGRATION FAILED AT");
     if (line.startsWith('<') && at >= 0)
-      loadProblems << QStringLiteral("The stored results are those of a failed run: %1")
-                          .arg(QString::fromLatin1(line.mid(at)).trimmed());
+      loadProblems << tr_(QStringLiteral("OPENED_FAILED_RUN")).arg(QString::fromLatin1(line.mid(at)).trimmed());
   }
   // Results stored with texts that have changed since their run (an option
   // set after the run, a text edited) are not those of the settings shown.
@@ -430,10 +450,7 @@ bool Project::load(QString file) {
   if (results && ranWith.size() > 1 && ranWith[1].startsWith(QLatin1String("stopped ")))
     loadProblems << tr_(QStringLiteral("SIM_STOPPED_AT")).arg(ranWith[1].mid(8));
   if (results && !ranWith.isEmpty() && !ranWith[0].isEmpty() && ranWith[0] != runInputSum())
-    loadProblems << QStringLiteral(
-        "The stored results were computed from other settings than those the project now holds (options or the "
-        "texts Config, Mechanism or Them Data were changed after the run): run it again for results of these "
-        "settings.");
+    loadProblems << tr_(QStringLiteral("OPENED_OTHER_SETTINGS"));
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   _restartOutReading();
@@ -449,7 +466,7 @@ bool Project::load(QString file) {
   _loadProfiles();
   // What the reader had to leave out or replace makes this another project
   // than the one in the file: it is not presented as the same, unchanged.
-  if (!problems.isEmpty() || damagedOptions > 0) setUnsaved();
+  if (!problems.isEmpty() || damagedOptions > 0 || mended) setUnsaved();
   logDebug({"Project has been loaded."});
   for (int i = 0; i < schemes.size(); ++i) {
     logDebug({"deleting scheme", i, ", name:", schemes[i]->getName()});

@@ -158,6 +158,9 @@ class Scheme : public QObject {
   // from held but that could not be read (damaged, or in a part cut off):
   // the program's default text stands in their place. By identifier.
   const QStringList& textsReplacedByDefault() const { return defaultedTexts; }
+  // How many of the texts the file announces could not be read because the
+  // file ends before them or inside them (cut short); 0 when none.
+  int textsCutOff() const { return cutTexts; }
 
  protected:
   // True for a scheme whose file is opened as its first scheme (a project):
@@ -191,6 +194,7 @@ class Scheme : public QObject {
   QVector<int> damagedIds;
   QStringList damagedTexts;
   QStringList defaultedTexts;
+  int cutTexts = 0;
 };
 
 }  // namespace qelgui

@@ -378,8 +378,14 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
                           static_cast<quint32>(nExtras) + cs(schemeName) + cs(schemeDescription);
       if (!good(in) || sum != static_cast<quint32>(check)) {
         // The records of a damaged block cannot be located: stop here and
-        // keep the schemes read so far.
-        logWarning({"Cannot Load scheme #", static_cast<int>(i), ": file is corrupt."});
+        // keep the schemes read so far. A file that ends there was cut
+        // short; one that goes on is damaged.
+        const bool cut = in.status() == QDataStream::ReadPastEnd;
+        logWarning({MsgItem::plain(
+            QString::fromLatin1(cut ? "Cannot load scheme %1 of the file: the file ends inside its header (it was cut "
+                                      "short)."
+                                    : "Cannot load scheme %1 of the file: its header is damaged (it fails its check).")
+                .arg(i + 1))});
         stopped = true;
         break;
       }
@@ -443,6 +449,7 @@ QVector<Scheme*> Scheme::loadAll(QString file, Options* options) {
       // every record read whole; what is missing is named.
       const bool cutShort = !good(in);
       if (cutShort) {
+        s->cutTexts = std::max(0, static_cast<int>(nExtras) - static_cast<int>(readIds.size()));
         logWarning({MsgItem::plain(QStringLiteral("The file \"%1\" ends before the end of \"%2\": it has "
                                                   "been cut short. Every record read whole is kept: %3 of %4 option "
                                                   "nodes, %5 of %6 texts.")

@@ -96,6 +96,7 @@ CtrlGraph2d::CtrlGraph2d(Project* prj, Graph2d* g, QWidget* parent) : QWidget(pa
   view->setContextMenuPolicy(Qt::CustomContextMenu);
   // What is typed into a cell is taken before Save, Run and closing.
   view->setProperty(kTypedCells, true);
+  view->setProperty(kTypedCellsName, tr_(QStringLiteral("CURVE_TABLE")));
   connect(view, &QWidget::customContextMenuRequested, this, &CtrlGraph2d::tableMenuRequested);
 
   dlgX = new ComboDelegate(this);
@@ -609,6 +610,11 @@ void CtrlGraph2d::savePairs() {
     project->setSetting(QStringLiteral("CtrlGraph/name") + n, s.name);
     project->setSetting(QStringLiteral("CtrlGraph/idxX") + n, s.idxX);
     project->setSetting(QStringLiteral("CtrlGraph/idxY") + n, s.idxY);
+    // The titles of the columns too: the indices point into the table of
+    // the results, and a table read later (the stored one lost, a run with
+    // other species) may hold another quantity at the same place.
+    project->setSetting(QStringLiteral("CtrlGraph/fieldX") + n, s.fieldX);
+    project->setSetting(QStringLiteral("CtrlGraph/fieldY") + n, s.fieldY);
     project->setSetting(QStringLiteral("CtrlGraph/scaleX") + n, s.scaleX);
     project->setSetting(QStringLiteral("CtrlGraph/scaleY") + n, s.scaleY);
     project->setSetting(QStringLiteral("CtrlGraph/enabled") + n, s.enabled);
@@ -639,10 +645,14 @@ void CtrlGraph2d::loadPairs() {
     s.width = get("CtrlGraph/width").toInt();
     s.color = QColor(get("CtrlGraph/colorRed").toInt(), get("CtrlGraph/colorGreen").toInt(),
                      get("CtrlGraph/colorBlue").toInt(), 255);
-    // The stored indices are those of the stored table.
+    // The stored indices are those of the stored table; the titles stored
+    // with them (a file of an earlier release holds none) name the columns
+    // wherever they stand now.
+    s.fieldX = get("CtrlGraph/fieldX").toString();
+    s.fieldY = get("CtrlGraph/fieldY").toString();
     const QVector<OutData>& out = project->getOutData();
-    if (s.idxX >= 0 && s.idxX < out.size()) s.fieldX = out[s.idxX].name;
-    if (s.idxY >= 0 && s.idxY < out.size()) s.fieldY = out[s.idxY].name;
+    if (s.fieldX.isEmpty() && s.idxX >= 0 && s.idxX < out.size()) s.fieldX = out[s.idxX].name;
+    if (s.fieldY.isEmpty() && s.idxY >= 0 && s.idxY < out.size()) s.fieldY = out[s.idxY].name;
     pairs.append(s);
   }
   loading = true;

@@ -1041,6 +1041,19 @@ bool Simulator::mayStart(Project* project, QWidget* parent) {
     box.exec();
     return false;
   }
+  // A number that points into the species and may name another species
+  // than it was set for (its SPECIES block was not in the project file) is
+  // run only when the user agrees.
+  const QStringList numbers = project->numbersToConfirm();
+  if (!numbers.isEmpty()) {
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), tr_(QStringLiteral("NUMBERS_ASK")),
+                    QMessageBox::Yes | QMessageBox::Cancel, parent);
+    box.button(QMessageBox::Yes)->setText(tr_(QStringLiteral("NUMBERS_RUN")));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setInformativeText(numbers.join(QStringLiteral("\n\n")));
+    if (box.exec() != QMessageBox::Yes) return false;
+    project->confirmNumbers();
+  }
   const int profile = project->getSelectedProfile();
   if (profile < 0 || project->getProfile(profile) == nullptr) return true;
   QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),

@@ -173,7 +173,7 @@ NUMBER_REQUIRED|A number is required, for example 1000, 1.5 or 2E-3.
 FIELD_NOT_STORED_WHY|%1 A field holds a value that is not stored:
 FIELD_CORRECT|\n\nCorrect the value (the field is marked red) and try again.
 NOT_WHOLE_NUMBER|"%1" is not a whole number.
-OPTION_TOO_LONG|"%1" does not fit: at most three characters (-99 to 999).
+OPTION_TOO_LONG|"%1" does not fit the three columns of an option: the preprocessor takes %2 to %3 here.
 OPTION_NOT_TAKEN|%1 is no value of this option: the preprocessor takes %2 to %3 here.
 NOT_A_NUMBER|"%1" is not a number (examples: 1000, 1.01325, 0.002, 2E-3).
 NUMBER_SIGN_ALONE|"%1" is not a number: a sign alone. Write the number after it, or 0.
@@ -314,9 +314,38 @@ SIM_SUCCESS_DEFAULT_CURVE|The temperature over time is drawn on the Graph 2D pag
 SIM_SUCCESS_OWN_CURVES|The Graph 2D page draws your curves with these results. The values are on the Results page.
 SIM_SUCCESS_NO_CURVE|The values are on the Results page; the Graph 2D page draws none of your curves (switch one on, or choose its X-Axis and Y-Axis, there).
 PROFILE_NOTICE|The profile "%1" cannot take effect: the engine starts every data set from the initial state of the configuration (Options page and Config text), not from a profile.
-PROFILE_NOTICE_INFO|The profile is written to the end of the state-block file %1 in the run folder, which the engine rewrites and never reads.'''.split('\n')
+PROFILE_NOTICE_INFO|The profile is written to the end of the state-block file %1 in the run folder, which the engine rewrites and never reads.
+SPECIES_MARKS_LOST|The marks of the species ("*", "+", ">" or "$" behind a name in the SPECIES block) were held by the Config text alone and are lost with it: the SPECIES block is written without marks, and options that act on marked species (GSENS, LSENS) find none. Mark the species again in the SPECIES block of the Config text (Files page).
+SPECIES_MARKS_NOT_HELD|The Config text holds no SPECIES block, and so no marks of the species ("*", "+", ">" or "$" behind a name in that block), which only that block holds: the block is written anew without marks, and options that act on marked species (GSENS, LSENS) find none. Mark the species again in the SPECIES block of the Config text (Files page).
+SPECIES_NUMBER_LOST|The option "%1" (%2) holds %3, the number of a species in the order of a SPECIES block that the project file does not hold (its Config text is lost or has none): the block is written anew in the order of the project's species, where %3 is %4. If it meant another species, set the option on the Options page to that species' number (its field names the species); the next run asks first.
+SPECIES_NUMBER_ZERO|0 (species 1)
+NUMBERS_ASK|A number that points into the species may name another species than it was set for. Run with the species it names now?
+NUMBERS_RUN|Run with these species
+SPECIES_NOTE|species %1
+SPECIES_NOTE_TEMPERATURE|the temperature
+SPECIES_NOTE_TIP|The run counts the species in the order of the SPECIES block of the Config text (Files page); a number beyond them stands for the temperature.
+SPECIES_NOTE_SLIP|fix Config line %1
+CONFIG_SLIP_NO_END|Line %1 of the Config text ("%2") is the heading of the %3 block, but it stands inside the %4 block of line %5, which has no END line before it: the preprocessor reads it as a line of the %4 block and refuses the text. Write a line END after the last line of the %4 block (Files page).
+CONFIG_SLIP_END_COLUMN|Line %1 of the Config text ("%2") is the END line of the %3 block of line %4 written off column 1, which the preprocessor does not read as the end of the block: write END in column 1 (Files page).
+CONFIG_SLIP_OPTIONS_FIRST|Line %1 of the Config text ("%2") stands above the OPTIONS block of line %3, which the preprocessor reads only as the first block of the text (comment lines may stand above it): move the OPTIONS block to the top (Files page).
+CONFIG_SLIP_WAITS|The blocks of the Config text are not rewritten from the Options page until this is mended: a rewrite would be read otherwise than the text as it stands. The values of the Options page are kept and are written at the next change after the mend.
+CONFIG_BLOCKS_MOVED|The Config text held the %1 above the OPTIONS block (lines %2 to %3), as an earlier release wrote a block it found deleted, where the preprocessor does not read it: it has been moved below the OPTIONS block, as it was. Nothing else in the text has changed.
+OPENED_OPTIONS_DAMAGED|The Config text does not match the Options page, which holds the damaged values named above: a run uses the Config text as it stands (Files page). Check those values; a change on the Options page rewrites the blocks of the Config text after asking.
+OPENED_TEXT_DAMAGED|The Config text failed its check (the project file is damaged in it, see above): its blocks differ from what the Options page would write, perhaps by the damage, and a run uses the Config text as it stands (Files page). Check it; a change on the Options page rewrites its blocks after asking.
+OPENED_SCAN|The Config text holds %1 data sets (CONDITIONS blocks), and its blocks differ from what the Options page would write: a run uses the Config text as it stands (Files page). A change on the Options page asks before it rewrites the blocks of data set 1.
+OPENED_EDITED|The Config text was edited by hand: its blocks differ from what the Options page would write, and a run uses the Config text as it stands (Files page).
+OPENED_TYPED_LINES|The Config text also holds lines typed by hand that the Options page does not write: %1.
+OPENED_FAILED_RUN|The stored results are those of a failed run: %1
+OPENED_OTHER_SETTINGS|The stored results were computed from other settings than those the project now holds (options or the texts Config, Mechanism or Them Data were changed after the run): run it again for results of these settings.
+OPTION_VALUE_RESET_DAMAGED|The option "%1" (%2) fails its check: the file is damaged in it. Its value "%3" is not one its field takes: it is set to "%4". Set it on the Options page.
+OPTION_VALUE_RESET|The option "%1" (%2) holds "%3", which its field does not take: it is set to "%4". Set it on the Options page.
+OPTION_NOT_IN_MENU|"%1" is no value of the menu of this option.
+SCALE_NOT_A_NUMBER|"%1" is not a number (examples: 1, 0.001, 1e-3).
+CELL_IN_ROW|%1 in row %2 of the %3
+CURVE_TABLE|curve table (Graph 2D page)
+OPENED_TEXTS_CUT_OFF|The %1 stored texts that could not be read are among those a project stores last; of those, the project now lacks: %2. Make them again (a run, Add Profile on the Results page, the curves of the Graph 2D page) and save.'''.split('\n')
 from xml.sax.saxutils import escape
-assert len(rows) == 316
+assert len(rows) == 345
 out = ['<?xml version="1.0" encoding="UTF-16"?>',
        '<!-- Texts of the front end by identifier: English (shown), German and Russian. -->',
        '<translations>']

@@ -10,7 +10,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolTip>
 #include <cmath>
+
+#include "gui/core/translation.h"
+#include "gui/widgets/optiontree.h"
 
 namespace qelgui {
 
@@ -117,13 +121,52 @@ void ScaleDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
     edit->setText(QString::number(index.data(Qt::EditRole).toDouble(), 'g', 7));
 }
 
+QString ScaleDelegate::refusal(const QString& text) {
+  bool ok = false;
+  const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+  if (!ok || !std::isfinite(value) || !std::isfinite(static_cast<float>(value)))
+    return tr_(QStringLiteral("SCALE_NOT_A_NUMBER")).arg(text.trimmed());
+  return QString();
+}
+
+namespace {
+
+// The editor marked with why its text is not stored, or unmarked.
+void markRefusal(QLineEdit* edit, const QString& why) {
+  edit->setProperty(kCellRefusal, why);
+  edit->setStyleSheet(why.isEmpty() ? QString() : QStringLiteral("QLineEdit { background: #ffd0d0; }"));
+  edit->setToolTip(why);
+}
+
+}  // namespace
+
 void ScaleDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
   auto* edit = qobject_cast<QLineEdit*>(editor);
   if (edit == nullptr) return;
-  bool ok = false;
-  const double value = QLocale::c().toDouble(edit->text().trimmed(), &ok);
-  if (!ok || !std::isfinite(value) || !std::isfinite(static_cast<float>(value))) return;
-  model->setData(index, value, Qt::EditRole);
+  const QString why = refusal(edit->text());
+  markRefusal(edit, why);
+  if (!why.isEmpty()) {
+    // Said where it is typed, also when the cell is left for another one
+    // (which closes the editor): the value kept is the one before.
+    const QString kept = QString::number(index.data(Qt::EditRole).toDouble(), 'g', 7);
+    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
+                       tr_(QStringLiteral("NOT_STORED_KEPT")).arg(why, kept), edit);
+    return;
+  }
+  model->setData(index, QLocale::c().toDouble(edit->text().trimmed()), Qt::EditRole);
+}
+
+bool ScaleDelegate::eventFilter(QObject* object, QEvent* event) {
+  // A text that is no number is not dropped when the cell loses the focus:
+  // the editor stays open with it, marked, until it is mended or Escape
+  // drops it.
+  auto* edit = qobject_cast<QLineEdit*>(object);
+  if (edit != nullptr && event->type() == QEvent::FocusOut) {
+    const QString why = refusal(edit->text());
+    markRefusal(edit, why);
+    if (!why.isEmpty()) return false;
+  }
+  return QItemDelegate::eventFilter(object, event);
 }
 
 // ---------------------------------------------------------------- ColorDelegate

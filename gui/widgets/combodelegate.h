@@ -77,8 +77,16 @@ class ScaleDelegate : public QItemDelegate {
   explicit ScaleDelegate(QObject* parent = nullptr) : QItemDelegate(parent) {}
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-  // Stores the number typed; a text that is no finite number stores nothing.
+  // Stores the number typed. A text that is no finite number stores
+  // nothing: the editor is marked red with the reason, which its property
+  // kCellRefusal holds for the question before it is lost
+  // (commitOpenCellEditors), and stays open when it loses the focus.
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+  // Why `text` is no scale; empty when it is one.
+  static QString refusal(const QString& text);
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override;
 };
 
 class ColorWidgetPrivate : public QWidget {

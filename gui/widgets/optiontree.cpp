@@ -185,8 +185,7 @@ void OptionField::showRounding() {
   } else {
     note->setStyleSheet(QStringLiteral("QLabel { color: #505050; font-style: italic; }"));
     note->setText(shownValueNote);
-    note->setToolTip(QStringLiteral("The run counts the species in the order of the SPECIES block of the Config "
-                                    "text (Files page); a number beyond them stands for the temperature."));
+    note->setToolTip(tr_(QStringLiteral("SPECIES_NOTE_TIP")));
   }
   note->adjustSize();
   note->show();
@@ -241,10 +240,13 @@ void OptionField::onChange() {
 }
 
 const char* const kTypedCells = "qelgui_typedCells";
+const char* const kTypedCellsName = "qelgui_typedCellsName";
+const char* const kCellRefusal = "qelgui_cellRefusal";
 
-void commitOpenCellEditors(QWidget* window) {
+QStringList commitOpenCellEditors(QWidget* window) {
+  QStringList refused;
   QWidget* top = window != nullptr ? window->window() : nullptr;
-  if (top == nullptr) return;
+  if (top == nullptr) return refused;
   for (QAbstractItemView* view : top->findChildren<QAbstractItemView*>()) {
     // The tables whose cells are typed into (they hold no widgets that
     // stand in a cell for good, as the fields of the Options page do): the
@@ -258,11 +260,19 @@ void commitOpenCellEditors(QWidget* window) {
     // gives its value only by its own OK.
     if (editor == nullptr || delegate == nullptr || editor->isWindow()) continue;
     emit delegate->commitData(editor);
+    const QString why = editor->property(kCellRefusal).toString();
+    if (why.isEmpty()) continue;
+    const QString column = view->model()->headerData(at.column(), Qt::Horizontal).toString();
+    refused << QStringLiteral("%1: %2").arg(tr_(QStringLiteral("CELL_IN_ROW"))
+                                                .arg(column, QString::number(at.row() + 1),
+                                                     view->property(kTypedCellsName).toString()),
+                                            why);
   }
+  return refused;
 }
 
 QStringList OptionField::takeTypedValues(QWidget* window) {
-  commitOpenCellEditors(window);
+  const QStringList cells = commitOpenCellEditors(window);
   QWidget* top = window != nullptr ? window->window() : nullptr;
   auto* typing = qobject_cast<OptionField*>(QApplication::focusWidget());
   if (typing != nullptr && (top == nullptr || typing->window() == top)) typing->onChange();
@@ -273,7 +283,7 @@ QStringList OptionField::takeTypedValues(QWidget* window) {
     if (!f->isReleased() && !f->refusal().isEmpty())  // the field named by its row's words, not by its key
       lines << QStringLiteral("%1: %2").arg(f->opt->text.trimmed().isEmpty() ? f->opt->name : f->opt->text.trimmed(),
                                              f->refusal());
-  return lines;
+  return lines + cells;
 }
 
 bool typedValuesTaken(QWidget* parent, const QString& refused) {

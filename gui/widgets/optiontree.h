@@ -163,9 +163,14 @@ void releaseOptionEditors(QWidget* root);
 
 // Stores what is being typed into a cell of a table of window's (the title
 // or a scale of a curve), as Return would; the cell's editor stays open.
-// The tables are those whose property kTypedCells is true.
-void commitOpenCellEditors(QWidget* window);
+// The tables are those whose property kTypedCells is true. Returns a line
+// for each cell whose text its delegate did not store (the editor's
+// property kCellRefusal says why): "Scale X in row 1 of the curve table
+// (Graph 2D page): ...", the table named by its property kTypedCellsName.
+QStringList commitOpenCellEditors(QWidget* window);
 extern const char* const kTypedCells;
+extern const char* const kTypedCellsName;
+extern const char* const kCellRefusal;
 
 // Takes the values being typed (OptionField::takeTypedValues) before an
 // action that saves or runs; when a field of parent's window shows a refused

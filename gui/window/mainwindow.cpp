@@ -116,6 +116,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     return QMessageBox::question(this, QCoreApplication::applicationName(), project->overwriteQuestion(),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
   });
+  // A slip in the Config text stops the rewrite of its blocks: the user is
+  // told where it is.
+  project->setSlipNotice([this](const QString& said) {
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), said, QMessageBox::Ok, this);
+    box.exec();
+  });
 
   // A run folder of this instance's own: a fixed name shared by every
   // instance and user would let one delete or read the other's files.

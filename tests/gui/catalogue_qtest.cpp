@@ -275,7 +275,7 @@ bG8=</text></file><file><id>f2</id></file></files>
   }
 
   void translationLookups() {
-    QCOMPARE(translator.size(), 316);  // the 86 first texts, then those of the pages and the window
+    QCOMPARE(translator.size(), 345);  // the 86 first texts, then those of the pages and the window
     QCOMPARE(translator.translate(QStringLiteral(" run_info ")), QStringLiteral("Start Calculation"));
     QCOMPARE(translator.translate(QStringLiteral("BOUND_COND_L")), QStringLiteral("BOUND_COND_L"));
     QCOMPARE(translator.translate(QStringLiteral("no_such_id")), QStringLiteral("NO_SUCH_ID"));

@@ -132,7 +132,10 @@ class DetailsTest : public QObject {
     nodeOf(p, "TEND")->value = QStringLiteral("3.0E-3");
     emit p.optionsChanged();
     QCOMPARE(asked, 2);
-    QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), QStringLiteral("* a comment\n") + config(p)));
+    // (A comment line begins with "****": a line "* a comment" above the
+    // OPTIONS block is a line the preprocessor refuses, which no rewrite
+    // touches.)
+    QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), QStringLiteral("**** a comment\n") + config(p)));
     qelgui_test::countOverwriteQuestions(p, asked, true);
     emit p.optionsChanged();
     QCOMPARE(asked, 3);

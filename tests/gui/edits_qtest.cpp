@@ -26,6 +26,7 @@
 #include "gui/core/options.h"
 #include "gui/core/project.h"
 #include "gui/core/selector.h"
+#include "gui/core/translation.h"
 #include "gui/pages/ctrlgraph2d.h"
 #include "gui/pages/schemeextras.h"
 #include "gui/pages/settings.h"
@@ -88,6 +89,24 @@ class EditsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&w));
   }
 
+  // Opens a new project file `name` in the window with one curve added and
+  // saved (its path in `file`), and shows the Graph 2D page; `panel` is its
+  // curve panel (null on a failure).
+  void onGraphPageWithACurve(MainWindow& w, const QString& name, QString& file, CtrlGraph2d*& panel) {
+    panel = nullptr;
+    file = projectFile(name);
+    QVERIFY(!file.isEmpty());
+    open(w, file);
+    auto* found = w.findChild<CtrlGraph2d*>();
+    QVERIFY(found != nullptr);
+    found->addPair();
+    QVERIFY(w.getProject()->save(file));
+    QVERIFY(w.getProject()->isSaved());
+    w.getSelector()->setCurrentIndex(MainWindow::GraphPage);
+    QTRY_VERIFY(found->table()->isVisible());
+    panel = found;
+  }
+
  private slots:
   void initTestCase() {
     QVERIFY(session.start());
@@ -113,19 +132,13 @@ class EditsTest : public QObject {
     QFETCH(int, column);
     QFETCH(QString, typed);
     QFETCH(bool, byShortcut);
-    const QString file = projectFile(QStringLiteral("curve-cell"));
-    QVERIFY(!file.isEmpty());
     MainWindow w;
-    open(w, file);
-    auto* panel = w.findChild<CtrlGraph2d*>();
+    QString file;
+    CtrlGraph2d* panel = nullptr;
+    onGraphPageWithACurve(w, QStringLiteral("curve-cell"), file, panel);
     QVERIFY(panel != nullptr);
-    panel->addPair();
     Project* p = w.getProject();
-    QVERIFY(p->save(file));
-    QVERIFY(p->isSaved());
-    w.getSelector()->setCurrentIndex(MainWindow::GraphPage);
     QTableView* view = panel->table();
-    QTRY_VERIFY(view->isVisible());
     const QModelIndex cell = panel->model()->index(0, column);
     view->setCurrentIndex(cell);
     view->edit(cell);
@@ -171,6 +184,62 @@ class EditsTest : public QObject {
     if (column == 0) QCOMPARE(again.getSetting(QStringLiteral("CtrlGraph/name0")).toString(), typed);
     if (column == 5) QCOMPARE(again.getSetting(QStringLiteral("CtrlGraph/scaleX0")).toFloat(), typed.toFloat());
     if (column == 6) QCOMPARE(again.getSetting(QStringLiteral("CtrlGraph/scaleY0")).toFloat(), typed.toFloat());
+  }
+
+  // A scale cell being typed that holds no number yet ("2e", the start of
+  // 2e-3) when the window is closed by Ctrl+Q: the close asks before the
+  // text is lost, as for a value the Options page refuses, and Cancel keeps
+  // the window with the cell as typed. (It was dropped without a word.)
+  // The cell keeps its text when it loses the focus too, marked with why.
+  void aScaleThatIsNoNumberYetIsAskedAboutBeforeItIsLost() {
+    MainWindow w;
+    QString file;
+    CtrlGraph2d* panel = nullptr;
+    onGraphPageWithACurve(w, QStringLiteral("scale-typed"), file, panel);
+    QVERIFY(panel != nullptr);
+    const float before = panel->curves()[0].scaleX;
+    QTableView* view = panel->table();
+    const QModelIndex cell = panel->model()->index(0, 5);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+    QVERIFY(editor != nullptr);
+    QTRY_VERIFY(QApplication::focusWidget() == editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("2e"));
+    QCOMPARE(editor->text(), QStringLiteral("2e"));
+
+    qelgui_test::BoxAnswerer boxes;
+    boxes.choose = [](const QMessageBox&) { return QMessageBox::Cancel; };
+    QTest::keyClick(editor, Qt::Key_Q, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 5000);
+    QCOMPARE(boxes.texts[0], tr_(QStringLiteral("FIELD_NOT_STORED")));
+    QVERIFY2(boxes.details[0].contains(QLatin1String("Scale X in row 1 of the curve table (Graph 2D page): \"2e\" is "
+                                                     "not a number")),
+             qPrintable(boxes.details[0]));
+    QVERIFY(w.isVisible());
+    QCOMPARE(view->indexWidget(cell), editor);
+    QCOMPARE(editor->text(), QStringLiteral("2e"));
+    QCOMPARE(panel->curves()[0].scaleX, before);
+    // Save refuses it with the same reason.
+    boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
+    homePage(w)->saveProject();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 2, 5000);
+    QVERIFY2(boxes.details[1].contains(QLatin1String("\"2e\" is not a number")), qPrintable(boxes.details[1]));
+    QCOMPARE(view->indexWidget(cell), editor);
+    QCOMPARE(editor->text(), QStringLiteral("2e"));
+    // Mended to 2e-3, it is taken; the close then asks about the change.
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    editor->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() == editor);
+    QTest::keyClicks(editor, QStringLiteral("-3"));
+    boxes.choose = [](const QMessageBox&) { return QMessageBox::Discard; };
+    w.close();
+    QTRY_VERIFY(!w.isVisible());
+    QCOMPARE(boxes.texts.size(), 3);
+    QCOMPARE(boxes.texts[2], QStringLiteral("The project has been modified."));
+    QCOMPARE(panel->curves()[0].scaleX, 2e-3f);
   }
 
   // A value the Options page refused (red) when another project is to be
@@ -489,6 +558,65 @@ class EditsTest : public QObject {
     QVERIFY(panel.curves()[0].enabled);
     QVERIFY2(page.resultText(true).startsWith(QStringLiteral("The Graph 2D page draws your curves with these results.")),
              qPrintable(page.resultText(true)));
+  }
+
+  // A curve points into the columns of the results by number: a project
+  // whose stored results could not be read keeps its curves, and the table
+  // of the next run may hold another quantity at that number (a SPECIES
+  // block written in another order). The curve follows its quantity, as it
+  // does between two runs. (It took whatever column stood at its number.)
+  void aCurveFollowsItsQuantityWhenTheStoredResultsAreGone() {
+    QTemporaryDir dir;
+    // A table of the result file as kTable: values in fields of 18
+    // characters, the titles at their right ends.
+    auto table = [](const QStringList& titles) {
+      QByteArray text;
+      for (const QString& t : titles) text += t.rightJustified(text.isEmpty() ? 15 : 18).toLatin1();
+      text += '\n';
+      for (const char* time : {"  0.000000000E+000", "  0.100000000E+000"}) {
+        text += time;
+        for (qsizetype k = 1; k < titles.size(); ++k) text += "  0.100000000E+004";
+        text += '\n';
+      }
+      return text;
+    };
+    const QByteArray before = table({QStringLiteral("t(s)"), QStringLiteral("T(K)"), QStringLiteral("H2")});
+    const QByteArray after =
+        table({QStringLiteral("t(s)"), QStringLiteral("T(K)"), QStringLiteral("O2"), QStringLiteral("H2")});
+    const QString file = projectFile(QStringLiteral("curve-quantity"));
+    QVERIFY(!file.isEmpty());
+    {
+      Project p(opts);
+      QVERIFY(p.load(file));
+      Graph2d graph;
+      CtrlGraph2d panel(&p, &graph);
+      qelgui_test::loadResultTable(p, dir.path(), before);
+      QTRY_COMPARE(p.getOutData().size(), 3);
+      panel.updateData();
+      panel.addPair();
+      panel.model()->setData(panel.model()->index(0, 1), 0, Qt::EditRole);
+      panel.model()->setData(panel.model()->index(0, 2), 2, Qt::EditRole);
+      panel.model()->item(0, 0)->setCheckState(Qt::Checked);
+      QCOMPARE(panel.curves()[0].fieldY, QStringLiteral("H2"));
+      QVERIFY(p.save(file));
+      // The stored results lost (as a damaged record is left out).
+      QVERIFY(p.setExtra(QStringLiteral("OUTPUT_DATA"), QString()));
+      QVERIFY(p.save(file));
+    }
+    Project q(opts);
+    Graph2d graph;
+    CtrlGraph2d panel(&q, &graph);
+    QVERIFY(q.load(file));
+    QVERIFY(q.getOutData().isEmpty());
+    QCOMPARE(panel.curves().size(), 1);
+    QCOMPARE(panel.curves()[0].idxY, 2);
+    QTemporaryDir next;
+    qelgui_test::loadResultTable(q, next.path(), after);
+    QTRY_COMPARE(q.getOutData().size(), 4);
+    panel.updateData();
+    QCOMPARE(panel.curves()[0].idxY, 3);
+    QCOMPARE(panel.curves()[0].fieldY, QStringLiteral("H2"));
+    QVERIFY(panel.curves()[0].enabled);
   }
 
   // The texts the user reads come from the translation table (the profile

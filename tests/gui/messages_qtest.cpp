@@ -577,6 +577,107 @@ class MessagesTest : public QObject {
     QVERIFY(!page.timeLabel()->text().contains(QLatin1String("no results")));
   }
 
+  // Saves the hydrogen-air ignition, its Config text written by its
+  // options, as the project file `file`; with `option`, that option is added
+  // to its first group with the value `value` first.
+  void saveH2Air(const QString& file, const char* option = nullptr, const QString& value = QString()) {
+    Project p(opts);
+    p.setName(QStringLiteral("h2"));
+    QVERIFY(qelgui_test::addH2AirIgnition(p));
+    if (option != nullptr)
+      QVERIFY(qelgui_test::addOptionNode(p, p.getNodes().first(), option, qPrintable(value)) != nullptr);
+    emit p.optionsChanged();
+    QVERIFY(p.save(file));
+  }
+
+  // What a refusal or a damaged file says is true: TIGN takes 0 to 999, and
+  // a fourth character is refused with that range (not "-99 to 999"); a
+  // file cut inside the header of its project is called cut, not corrupt,
+  // without a blank before the colon; a cut among the last texts names
+  // what the project now lacks (the curves, the profiles), which the texts
+  // that could not be read cannot name themselves.
+  void whatTheTextsSayIsTrue() {
+    const OOption* tign = opts->getOption(QStringLiteral("TIGN"));
+    QVERIFY(tign != nullptr);
+    const QString why = Project::valueRefusal(tign, QStringLiteral("1000"));
+    QVERIFY2(why.contains(QLatin1String("takes 0 to 999")) && !why.contains(QLatin1String("-99")), qPrintable(why));
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("cut.qelkin"));
+    saveH2Air(file);
+    const QByteArray whole = qelgui_test::readAll(file);
+    {
+      // The file's header (its tag, version and count: 26 bytes) and 24
+      // bytes of the project's header, which holds 28 ("h2", no
+      // description, three counts and a check sum): cut inside it.
+      QVERIFY(qelgui_test::writeAll(file, whole.left(26 + 24)));
+      qelgui_test::LogCapture log;
+      Project q(opts);
+      QVERIFY(!q.load(file));
+      const QString said = log.lines(2).join(QLatin1Char('\n'));
+      QVERIFY2(said.contains(QLatin1String("Cannot load scheme 1 of the file: the file ends inside its header (it was "
+                                           "cut short).")),
+               qPrintable(said));
+    }
+    Project p(opts);
+    p.setName(QStringLiteral("h2"));
+    QVERIFY(qelgui_test::addH2AirIgnition(p));
+    emit p.optionsChanged();
+    const QString states = QStringLiteral(">DATA\n> TIME (S)  1.000E-04    1.000000000000000000E-04\n 1.0\n<    \n");
+    p.addExtra(QStringLiteral("COMPUT_DATA"), states);
+    p.setSetting(QStringLiteral("CtrlGraph/count"), 1);
+    QVERIFY(p.save(file));
+    QByteArray utf16;
+    for (QChar c : QStringLiteral("> TIME (S)"))
+      utf16 += QByteArray(1, char(c.unicode() >> 8)) + QByteArray(1, char(c.unicode() & 0xff));
+    const QByteArray saved = qelgui_test::readAll(file);
+    const qsizetype inStates = saved.indexOf(utf16);
+    QVERIFY(inStates > 0);
+    QVERIFY(qelgui_test::writeAll(file, saved.left(inStates + 4)));
+    qelgui_test::LogCapture log;
+    Project q(opts);
+    QVERIFY(q.load(file));
+    const QString said = q.getLoadProblems().join(QLatin1Char('\n'));
+    for (const char* lacking : {"the states of the results (from which profiles are made)",
+                                "the profiles of the Results page", "the curves chosen on the Graph 2D page"})
+      QVERIFY2(said.contains(QLatin1String("the project now lacks: ")) && said.contains(QLatin1String(lacking)),
+               qPrintable(said));
+  }
+
+  // A stored value of an option chosen from a menu that the menu does not
+  // hold (WALL "0", which the preprocessor reads as law 1, or "9", no law):
+  // the menu would show "Disabled" while the next rewrite wrote it as it
+  // is. It is set to the default ("off") and named, as a value a field
+  // refuses; a value the menu holds, or "on" (its entry 1), stays.
+  void aMenuValueTheMenuLacksIsSetToTheDefault_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("loaded");
+    QTest::newRow("0") << "0" << "off";
+    QTest::newRow("9") << "9" << "off";
+    QTest::newRow("a law of the menu") << "3" << "3";
+    QTest::newRow("on") << "on" << "on";
+  }
+  void aMenuValueTheMenuLacksIsSetToTheDefault() {
+    QFETCH(QString, stored);
+    QFETCH(QString, loaded);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("wall.qelkin"));
+    saveH2Air(file, "WALL", stored);
+    Project q(opts);
+    QVERIFY(q.load(file));
+    QCOMPARE(q.getValueForOption(QStringLiteral("WALL")), loaded);
+    const QString all = q.getLoadProblems().join(QLatin1Char('\n'));
+    const bool reset = stored != loaded;
+    QCOMPARE(all.contains(QStringLiteral("The option \"Time-dependent wall heat transfer\" (WALL) holds \"%1\", which "
+                                         "its field does not take: it is set to \"off\".")
+                              .arg(stored)),
+             reset);
+    QCOMPARE(q.isSaved(), !reset);
+    // The next rewrite writes what the menu shows.
+    const QString next = q.configFromOptions();
+    QCOMPARE(next.contains(QRegularExpression(QStringLiteral("\\bWALL +[0-9]*/"))), loaded != QLatin1String("off"));
+  }
+
   // A project file in which one character of the temperature's stored value
   // was changed: with the record's check sum as it was (the file is
   // damaged) or made right again (the file written so by another program).
@@ -611,13 +712,7 @@ class MessagesTest : public QObject {
     QFETCH(QStringList, said);
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("h2.qelkin"));
-    {
-      Project p(opts);
-      p.setName(QStringLiteral("h2"));
-      QVERIFY(qelgui_test::addH2AirIgnition(p));
-      emit p.optionsChanged();
-      QVERIFY(p.save(file));
-    }
+    saveH2Air(file);
     // The record of BC_T: option name, value, enabled, check sum.
     auto utf16 = [](const QString& t) {
       QByteArray b;

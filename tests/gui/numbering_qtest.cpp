@@ -14,7 +14,9 @@
 
 #include "gui/core/options.h"
 #include "gui/core/project.h"
+#include "gui/core/translation.h"
 #include "gui/pages/settings.h"
+#include "gui/pages/simulator.h"
 #include "gui/pages/starter.h"
 #include "gui/widgets/optiontree.h"
 #include "tests/gui/gui_test_support.h"
@@ -103,6 +105,26 @@ void takenByThePreprocessor(const Project& p, const QStringList& order) {
   names = names.trimmed();  // the record's blanks at its end are not written
   names.prepend(QLatin1Char(' '));
   QVERIFY2(run.fort3.contains(names), qPrintable(run.fort3.left(1500)));
+}
+
+// Cuts the project file `file` short two characters into the first place
+// where it stores `text` (texts are stored as UTF-16, high byte first);
+// false when it holds no such place.
+bool cutInside(const QString& file, const QString& text) {
+  const QByteArray whole = qelgui_test::readAll(file);
+  QByteArray utf16;
+  for (QChar c : text) utf16 += QByteArray(1, char(c.unicode() >> 8)) + QByteArray(1, char(c.unicode() & 0xff));
+  const qsizetype at = whole.indexOf(utf16);
+  return at > 0 && qelgui_test::writeAll(file, whole.left(at + 4));
+}
+
+// Opens `file` on the Home page as the user does, answering the box that
+// reports the opening; its text, or a null text when not one box came.
+QString openedSaying(Starter& home, const QString& file) {
+  qelgui_test::BoxAnswerer boxes;
+  boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
+  if (!home._loadProject(file) || boxes.details.size() != 1) return QString();
+  return boxes.details[0];
 }
 
 const QStringList kExampleOrder{QStringLiteral("H2"),  QStringLiteral("O2"),   QStringLiteral("H"),
@@ -264,11 +286,11 @@ class NumberingTest : public QObject {
       QVERIFY2(said.contains(QLatin1String("cut short")), qPrintable(said));
       QCOMPARE(said.contains(QLatin1String("Config text (Files page) lies in the part that is missing")), configLost);
       QCOMPARE(speciesMarks(config(p)), configLost ? QStringLiteral(",,,,,,,,,,") : QStringLiteral("**,,**,,,,"));
-      QCOMPARE(said.contains(QLatin1String(Project::kSpeciesMarksLost)), configLost);
+      QCOMPARE(said.contains(tr_(QStringLiteral("SPECIES_MARKS_LOST"))), configLost);
       if (configLost) {
         // Right after the line that names the Config text.
         const QStringList lines = said.split(QLatin1Char('\n'));
-        const qsizetype marks = lines.indexOf(QLatin1String(Project::kSpeciesMarksLost));
+        const qsizetype marks = lines.indexOf(tr_(QStringLiteral("SPECIES_MARKS_LOST")));
         QVERIFY(marks > 0);
         QVERIFY2(lines[marks - 1].contains(QLatin1String("Config text")), qPrintable(said));
       }
@@ -399,21 +421,12 @@ class NumberingTest : public QObject {
     QCOMPARE(speciesBlock(config(p)).value(4), QStringLiteral("OH"));
     const QString file = session.file(QStringLiteral("tign.qelkin"));
     QVERIFY(p.save(file));
-    const QByteArray whole = qelgui_test::readAll(file);
-    QByteArray utf16;
-    for (QChar c : QStringLiteral("SPECIES\nH2      *"))
-      utf16 += QByteArray(1, char(c.unicode() >> 8)) + QByteArray(1, char(c.unicode() & 0xff));
-    const qsizetype inConfig = whole.indexOf(utf16);
-    QVERIFY(inConfig > 0);
-    QVERIFY(qelgui_test::writeAll(file, whole.left(inConfig + 4)));
+    QVERIFY(cutInside(file, QStringLiteral("SPECIES\nH2      *")));
     Starter home(&p, session.file(QStringLiteral("none.dat")));
     qelgui_test::LogCapture log;
     {
-      qelgui_test::BoxAnswerer boxes;
-      boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
-      QVERIFY(home._loadProject(file));
-      QCOMPARE(boxes.details.size(), 1);
-      const QString said = boxes.details[0];
+      const QString said = openedSaying(home, file);
+      QVERIFY(!said.isNull());
       QCOMPARE(nodeOf(p, "TIGN")->value, QStringLiteral("5"));
       QCOMPARE(p.speciesNumbering().value(4), QStringLiteral("H2O2"));
       QVERIFY2(said.contains(QLatin1String("(TIGN) holds 5, the number of a species")), qPrintable(said));
@@ -435,6 +448,187 @@ class NumberingTest : public QObject {
     QVERIFY2(again.details[0].contains(QLatin1String("(TIGN) holds 5, the number of a species")),
              qPrintable(again.details[0]));
     QVERIFY2(again.details[0].contains(QLatin1String("where 5 is H2O2")), qPrintable(again.details[0]));
+  }
+
+  // TIGN 0 (taken as 1) set for the first species of a SPECIES block typed
+  // as H2O2, O2, ..., H2, ...: a project saved without the block (deleted
+  // by hand), or cut inside its Config text, no longer holds that order, and
+  // the block comes back as H2, ..., where 0 names H2. The box that reports
+  // the opening names the number with the species it names now and the
+  // marks that are gone; a run asks first, and goes on only when the user
+  // agrees (or sets the number again). (It measured from H2 without a word.)
+  void aNumberWhoseOrderIsLostIsAskedAboutBeforeARun_data() {
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("SPECIES block deleted, saved whole") << false;
+    QTest::newRow("cut inside the Config text") << true;
+  }
+  void aNumberWhoseOrderIsLostIsAskedAboutBeforeARun() {
+    QFETCH(bool, cut);
+    Project p(opts);
+    h2AirProject(p);
+    QString text = config(p);
+    QVERIFY(text.contains(QLatin1String("SPECIES\nH2      *O2")) && text.contains(QLatin1String("\nH2O2    ,N2")));
+    text.replace(QStringLiteral("SPECIES\nH2      *O2"), QStringLiteral("SPECIES\nH2O2    *O2"));
+    text.replace(QStringLiteral("\nH2O2    ,N2"), QStringLiteral("\nH2      ,N2"));
+    QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), text));
+    int asked = 0;
+    qelgui_test::countOverwriteQuestions(p, asked, true);
+    nodeOf(p, "TIGN")->value = QStringLiteral("0");
+    emit p.optionsChanged();
+    QVERIFY2(config(p).contains(QLatin1String("\nTIGN    0/")), qPrintable(config(p)));
+    QCOMPARE(p.speciesNumberNote(QStringLiteral("0")), QStringLiteral("species H2O2"));
+    const QString file = session.file(QStringLiteral("order.qelkin"));
+    if (!cut) {
+      QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), withoutBlock(config(p), QStringLiteral("SPECIES"))));
+      QVERIFY(p.save(file));
+    } else {
+      QVERIFY(p.save(file));
+      QVERIFY(cutInside(file, QStringLiteral("SPECIES\nH2O2    *")));
+    }
+    Starter home(&p, session.file(QStringLiteral("none.dat")));
+    qelgui_test::LogCapture log;
+    {
+      const QString said = openedSaying(home, file);
+      QVERIFY(!said.isNull());
+      QCOMPARE(nodeOf(p, "TIGN")->value, QStringLiteral("0"));
+      QCOMPARE(p.speciesNumbering().value(0), QStringLiteral("H2"));
+      QVERIFY2(said.contains(QLatin1String("(TIGN) holds 0 (species 1), the number of a species")), qPrintable(said));
+      QVERIFY2(said.contains(QLatin1String("where 0 (species 1) is H2")), qPrintable(said));
+      // The marks went with the block, and the box says so.
+      QVERIFY2(said.contains(tr_(QLatin1String(cut ? "SPECIES_MARKS_LOST" : "SPECIES_MARKS_NOT_HELD"))),
+               qPrintable(said));
+    }
+    QCOMPARE(p.numbersToConfirm().size(), 1);
+    QTemporaryDir dir;
+    QVERIFY(p.setPath(dir.path()));
+    {
+      qelgui_test::BoxAnswerer boxes;
+      boxes.choose = [](const QMessageBox&) { return QMessageBox::Cancel; };
+      QVERIFY(!Simulator::mayStart(&p, nullptr));
+      QCOMPARE(boxes.texts, QStringList{tr_(QStringLiteral("NUMBERS_ASK"))});
+      QVERIFY2(boxes.details[0].contains(QLatin1String("where 0 (species 1) is H2")), qPrintable(boxes.details[0]));
+      // Agreed to, it is asked no more.
+      boxes.choose = [](const QMessageBox&) { return QMessageBox::Yes; };
+      QVERIFY(Simulator::mayStart(&p, nullptr));
+      QCOMPARE(boxes.texts.size(), 2);
+      QVERIFY(Simulator::mayStart(&p, nullptr));
+      QCOMPARE(boxes.texts.size(), 2);
+    }
+    // A number set again on the Options page is the user's: nothing is asked.
+    QVERIFY(!openedSaying(home, file).isNull());
+    QCOMPARE(p.numbersToConfirm().size(), 1);
+    nodeOf(p, "TIGN")->value = QStringLiteral("8");
+    QVERIFY(p.numbersToConfirm().isEmpty());
+  }
+
+  // A SPECIES block without its END line: the preprocessor refuses the text
+  // at the CONDITIONS heading that follows. The front end reads the block
+  // as the preprocessor's walk does (the CONDITIONS lines are no species),
+  // an option change names the slip with its line and does not rewrite the
+  // text (a rewrite had made 31 "species" of the CONDITIONS lines); once
+  // the END line is back, the change is written.
+  void aBlockWithoutItsEndLineWaitsForItsMend() {
+    Project p(opts);
+    h2AirProject(p);
+    const QString whole = config(p);
+    QStringList lines = whole.split(QLatin1Char('\n'));
+    const qsizetype heading = lines.indexOf(QStringLiteral("SPECIES"));
+    const qsizetype end = lineAfter(lines, QStringLiteral("END"), heading);
+    QVERIFY(heading > 0 && end > heading && lines.value(end + 1) == QLatin1String("CONDITIONS"));
+    lines.removeAt(end);
+    const QString slipped = lines.join(QLatin1Char('\n'));
+    const int conditionsLine = static_cast<int>(end) + 1;  // from 1, the END line gone
+    QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), slipped));
+    QCOMPARE(p.speciesNumbering(), kExampleOrder);
+    // The preprocessor refuses the text at that very line.
+    {
+      QTemporaryDir dir;
+      const qelgui_test::QelpreRun run = qelgui_test::runQelpre(p, dir.path());
+      QVERIFY2(run.started, "qelpre is not built");
+      QVERIFY2(run.listing.contains(QStringLiteral("line %1 of fort.2").arg(conditionsLine)),
+               qPrintable(run.listing.right(1500)));
+    }
+    QStringList notices;
+    p.setSlipNotice([&notices](const QString& said) { notices << said; });
+    int asked = 0;
+    qelgui_test::countOverwriteQuestions(p, asked, true);
+    nodeOf(p, "TIGN")->value = QStringLiteral("5");
+    emit p.optionsChanged();
+    QCOMPARE(config(p), slipped);
+    QCOMPARE(asked, 0);
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices[0].startsWith(QStringLiteral("Line %1 of the Config text (\"CONDITIONS\")").arg(conditionsLine)),
+             qPrintable(notices[0]));
+    QVERIFY2(notices[0].contains(QStringLiteral("SPECIES block of line %1").arg(heading + 1)), qPrintable(notices[0]));
+    // Mended, the change is written (the text is the one the page wrote).
+    QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), whole));
+    emit p.optionsChanged();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(config(p).contains(QLatin1String("\nTIGN    5/")), qPrintable(config(p)));
+    QCOMPARE(speciesBlock(config(p)), kExampleOrder);
+  }
+
+  // A SPECIES block above the OPTIONS block, as the previous release saved
+  // it when it wrote back a block deleted by hand: the preprocessor reads
+  // the OPTIONS block only first. Opened, the block is moved to its place
+  // below OPTIONS, and the box says so; typed so into the Config text, an
+  // option change names the line and waits.
+  void aSpeciesBlockAboveTheOptionsIsMovedToItsPlace() {
+    Project p(opts);
+    h2AirProject(p);
+    nodeOf(p, "TIGN")->value = QStringLiteral("5");
+    emit p.optionsChanged();
+    const QString right = config(p);
+    QStringList lines = right.split(QLatin1Char('\n'));
+    const qsizetype options = lines.indexOf(QStringLiteral("OPTIONS"));
+    const qsizetype heading = lines.indexOf(QStringLiteral("SPECIES"));
+    const qsizetype end = lineAfter(lines, QStringLiteral("END"), heading);
+    QVERIFY(options > 0 && heading > options && end > heading);
+    const QStringList block = lines.mid(heading, end - heading + 1);
+    lines.remove(heading, end - heading + 1);
+    for (qsizetype k = 0; k < block.size(); ++k) lines.insert(options + k, block[k]);
+    const QString old = lines.join(QLatin1Char('\n'));
+    QVERIFY(old.contains(QLatin1String("SPECIES\nH2      *")) && old.indexOf(QLatin1String("SPECIES")) < old.indexOf(QLatin1String("OPTIONS")));
+    // The preprocessor refuses it.
+    QVERIFY(p.setExtra(QStringLiteral("CUSTOM_INP"), old));
+    {
+      QTemporaryDir dir;
+      const qelgui_test::QelpreRun run = qelgui_test::runQelpre(p, dir.path());
+      QVERIFY2(run.started, "qelpre is not built");
+      QVERIFY2(run.listing.contains(QLatin1String("Anormal End")) || run.listing.contains(QLatin1String("ERROR")),
+               qPrintable(run.listing.right(1500)));
+    }
+    // Typed so: named with its line, not rewritten.
+    QStringList notices;
+    p.setSlipNotice([&notices](const QString& said) { notices << said; });
+    int asked = 0;
+    qelgui_test::countOverwriteQuestions(p, asked, true);
+    emit p.optionsChanged();
+    QCOMPARE(config(p), old);
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices[0].startsWith(QStringLiteral("Line %1 of the Config text (\"SPECIES\") stands above the OPTIONS "
+                                                  "block of line %2")
+                                       .arg(options + 1)
+                                       .arg(options + block.size() + 1)),
+             qPrintable(notices[0]));
+    // Saved so and opened: mended.
+    const QString file = session.file(QStringLiteral("above.qelkin"));
+    QVERIFY(p.save(file));
+    Starter home(&p, session.file(QStringLiteral("none.dat")));
+    qelgui_test::LogCapture log;
+    qelgui_test::BoxAnswerer boxes;
+    boxes.choose = [](const QMessageBox&) { return QMessageBox::Ok; };
+    QVERIFY(home._loadProject(file));
+    QCOMPARE(config(p), right);
+    QCOMPARE(boxes.details.size(), 1);
+    QVERIFY2(boxes.details[0].contains(QStringLiteral("The Config text held the SPECIES block above the OPTIONS block "
+                                                      "(lines %1 to %2)")
+                                           .arg(options + 1)
+                                           .arg(options + block.size())),
+             qPrintable(boxes.details[0]));
+    QVERIFY(!p.isSaved());
+    QCOMPARE(p.speciesNumberNote(QStringLiteral("5")), QStringLiteral("species OH"));
+    takenByThePreprocessor(p, kExampleOrder);
   }
 
   // A comment line inside a block stays where it stood through a rewrite:

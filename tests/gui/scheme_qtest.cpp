@@ -319,7 +319,8 @@ class SchemeTest : public QObject {
     QVERIFY2(w.contains(QStringLiteral(
                  "The stored text \"BAD\" could not be read: the file is damaged there. It is left out. ")),
              qPrintable(w.join(QLatin1Char('\n'))));
-    QVERIFY(w.contains(QStringLiteral("Cannot Load scheme # 1 : file is corrupt. ")));
+    QVERIFY2(w.contains(QStringLiteral("Cannot load scheme 2 of the file: its header is damaged (it fails its check). ")),
+             qPrintable(w.join(QLatin1Char('\n'))));
     qDeleteAll(loaded);
   }
 
