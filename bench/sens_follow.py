@@ -254,6 +254,13 @@ def check_of(listing):
 
 
 def follow_every(args):
+    try:
+        return follow_one(args)
+    except Exception as e:  # a case that cannot be run or judged is reported, not lost
+        return ['| %s | %s | ERROR %s | | | | | | | |' % (args[1], args[2], repr(e)[:120])]
+
+
+def follow_one(args):
     build, case, rtos, work, judge = args
     base = dict(st.CASES[case][6]) if len(st.CASES[case]) > 6 else {}
     d = os.path.join(work, 'e-%s-%s' % (case, rtos))
@@ -339,6 +346,12 @@ def main():
         print('| case | RTOS | its check | advice followed | values named | ran | check of the followed run | '
               'named again | of them with a smaller bound | whole runs: judged: >5 % off before / after (largest) |')
         print('|---|---|---|---|---|---|---|---|---|---|')
+        # The peaks of the judged cases first, one process each (the
+        # variants of a case share them).
+        for c in cases:
+            pk = os.path.join(work, c + '-peak.json')
+            if c in a.judge and not os.path.exists(pk):
+                json.dump(st.peaks(build, c, work), open(pk, 'w'))
         jobs = [(build, c, r, work, c in a.judge) for c in cases for r in a.rtos]
         with cf.ProcessPoolExecutor(a.jobs) as ex:
             for res in ex.map(follow_every, jobs):

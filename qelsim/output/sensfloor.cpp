@@ -492,10 +492,11 @@ void SensitivityFloor::report_state(int unit, const std::vector<const Row*>& row
 // each that does, and its value to write: the power of ten that brings the
 // bound to 5 % in proportion, one decade tighter (kAtosMargin), and for
 // ATOL at least so tight that RTOL |y| of the smallest state lies ten
-// times above it.  A prescribed-temperature hydrogen case was told ATOS
-// 1e-11 alone, and its values stayed 5 to 30 % off (its H2O2 lay at ATOL,
-// and ATOL 1e-14 alone resolved them).  An ATOL below kLeastAtolNamed is
-// not named: the values come from whole runs.
+// times above it (not below kLeastAtolNamed).  A prescribed-temperature
+// hydrogen case was told ATOS 1e-11 alone, and its values stayed 5 to 30 %
+// off (its H2O2 lay at ATOL, and ATOL 1e-14 alone resolved them).  Values
+// whose variable ATOL holds but whose sensitivity ATOS does not are sent
+// to whole runs.
 void SensitivityFloor::report_held(int unit, const std::vector<const Row*>& rows) const {
   double worst = 0.0;
   bool by_atos = false, by_atol = false;
@@ -522,14 +523,22 @@ void SensitivityFloor::report_held(int unit, const std::vector<const Row*>& rows
   if (by_atol && least_state > 0.0) {
     atol = std::min(atol, scale * std::pow(10.0, std::floor(std::log10(kAtosMargin * rtol_ * least_state) + 1e-9)));
   }
-  if (by_atol && !(atol >= kLeastAtolNamed * (1.0 - 1e-9))) {
+  if (!by_atos || !(atol >= kLeastAtolNamed * (1.0 - 1e-9))) {
+    // The state holds their variable to ATOL, not RTOL, and ATOS does not
+    // hold them, or the ATOL that would hold it lies below the least the
+    // listing names.  No tolerance is named: in GRI methane-hydrogen at 20 bar the
+    // ATOL that put such variables ten times above it (1e-17 to 1e-20)
+    // left every such value named again, and where that ATOL lies below
+    // kLeastAtolNamed (C2H6 near 1e-25 mol/m**3 behind a flame) it would
+    // not run.  Before, such values were sent between RTOS 1e-9 and an
+    // ever tighter ATOS.
     fio::write(unit,
-               "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); THEIR VARIABLE LIES FAR BELOW WHAT ATOL',"
-               "1PE8.1,' HOLDS:',/,' ',9X,'NO ATOL IS NAMED (TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED)')",
+               "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); THEIR VARIABLE LIES AT OR BELOW WHAT ATOL',"
+               "1PE8.1,' HOLDS:',/,' ',9X,'NO TOLERANCE IS NAMED (TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED)')",
                {bound, written});
     return;
   }
-  if (by_atos && !(written > 0.0)) {
+  if (!(written > 0.0)) {
     // No ATOL known: ATOS alone.
     fio::write(unit,
                "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); ATOS',1PE8.1,' HOLDS THEM, NOT RTOS OR RTOL:',/,"
@@ -537,19 +546,12 @@ void SensitivityFloor::report_held(int unit, const std::vector<const Row*>& rows
                {bound, atos_, atos});
     return;
   }
-  if (by_atos) {
-    // ATOS weighs them; so may ATOL, through the state: both are named.
-    fio::write(unit,
-               "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); ATOS',1PE8.1,' OR ATOL',1PE8.1,"
-               "' HOLDS THEM, NOT RTOS:',/,' ',9X,'WRITE ATOS =',1PE8.1,' AND ATOL =',1PE8.1,"
-               "' IN THE CONDITIONS BLOCK (THE CHECK TIGHTENED BOTH)')",
-               {bound, atos_, written, atos, atol});
-    return;
-  }
+  // ATOS weighs them; so may ATOL, through the state: both are named.
   fio::write(unit,
-             "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); ATOL',1PE8.1,' HOLDS THEIR VARIABLE, NOT RTOS:',/,"
-             "' ',9X,'WRITE ATOL =',1PE8.1,' IN THE CONDITIONS BLOCK')",
-             {bound, written, atol});
+             "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); ATOS',1PE8.1,' OR ATOL',1PE8.1,"
+             "' HOLDS THEM, NOT RTOS:',/,' ',9X,'WRITE ATOS =',1PE8.1,' AND ATOL =',1PE8.1,"
+             "' IN THE CONDITIONS BLOCK (THE CHECK TIGHTENED BOTH)')",
+             {bound, atos_, written, atos, atol});
 }
 
 // Values the check names at the rounding of the state (kRoundingLevel): a
@@ -579,7 +581,7 @@ double SensitivityFloor::check_cost_at(double target) const {
   if (!(check_.run_evaluations > 0) || !(target > 0.0)) return 0.0;
   const double decades = std::max(0.0, std::round(std::log10(rtos_ / target)));
   return static_cast<double>(check_.evaluations) / static_cast<double>(check_.run_evaluations) *
-         std::pow(kCheckGrowthPerDecade, decades);
+         (1.0 + kCheckGrowthPerDecade * decades);
 }
 
 // A tighter RTOS whose check is likely to stop at its cost (COST, this

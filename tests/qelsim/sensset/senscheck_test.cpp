@@ -411,7 +411,7 @@ TEST_F(SensitivityCheckStops, ACheckWithinItsCostLimitIsMade) {
 }
 
 // A run is sent to a tighter RTOS to measure its values there only where
-// its own check, grown by the most measured from one decade to the next
+// its own check's cost, grown by the most measured per decade
 // (SensitivityFloor::kCheckGrowthPerDecade), stays within the check's limit
 // of 6 times its run.  GRI syngas at 40 bar and RTOS 1e-8 was told "RUN
 // AGAIN WITH RTOS 1.0E-09 ... TO MEASURE THEM THERE"; at 1e-9 the check
@@ -525,6 +525,40 @@ TEST_F(SensitivityCheckStops, ALineGivesItsRowsInTimeOrderAsTheTableShowsThem) {
   // The head states the rule of the floor, and not that every value named
   // lies below it: here one lies above.
   EXPECT_FALSE(has(listing2, "THESE VALUES OF THE TABLES LIE BELOW 20 TIMES THAT FLOOR")) << listing2;
+}
+
+// A value whose variable lies far below what ATOL holds (C2H6 near 1e-25
+// mol/m**3 behind a flame, ATOL 1e-10): the state holds the variable to
+// ATOL, not RTOL, and no RTOS resolves its sensitivity.  Before, such a
+// value was sent to RTOS 1e-9, and there, ATOS then holding it, to ATOS
+// 1e-14, whose run sent it back to RTOS 1e-9.  The ATOL that would put the
+// variable ten times above it lies below 1e-20, the least the listing
+// names, and ATOL tightened for such values (GRI methane-hydrogen at 20
+// bar, ATOL 1e-17 to 1e-20) left them named again: the line names no
+// tolerance, and whole runs.
+TEST_F(SensitivityCheckStops, AValueWhoseVariableLiesFarBelowAtolIsSentToNoTolerance) {
+  atos_ = 1.0e-9;
+  SensitivityFloor floor(kNeq, kNpar, rtos_, atos_);
+  floor.set_state_tolerances(1.0e-4, 1.0e-10, 1.0e-10);
+  const double state[kNeq] = {1.0e-25, 1.0};
+  const double peak[kNeq] = {1.0e-2, 1.0e-2};
+  floor.step(peak);
+  const double value[kNeq] = {1.0e-9, 1.0};
+  floor.step(value);
+  floor.output(1.0e-3, value, state);
+  const double tight[kNeq] = {3.0e-9, 1.0};
+  floor.checked(1.0e-3, tight);
+  floor.set_check({.rtol = 1e-5, .atol = 1e-11, .rtos = 1e-7, .atos = 1e-10, .made = true, .why = {}});
+  const std::string names[kNeq] = {"A", "B"};
+  qt::with_listing("report.txt", [&] { floor.report(qelsim::iun6, names); });
+  const std::string listing = read_file("report.txt");
+  EXPECT_TRUE(has(listing, "      REACTION 7, A       :    1 OF    1 VALUES, AT T (S) = 1.000E-03\n"
+                           "          MAY BE OFF BY UP TO    400.0 % (CHECKED); THEIR VARIABLE LIES AT OR BELOW WHAT ATOL 1.0E-10 HOLDS:\n"
+                           "          NO TOLERANCE IS NAMED (TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED)\n"))
+      << listing;
+  EXPECT_FALSE(has(listing, "RESOLVES THEM")) << listing;
+  EXPECT_FALSE(has(listing, "RUN AGAIN WITH")) << listing;
+  EXPECT_FALSE(has(listing, "WRITE")) << listing;
 }
 
 }  // namespace

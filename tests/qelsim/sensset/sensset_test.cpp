@@ -1256,8 +1256,8 @@ TEST_F(SensitivityRun, ACheckThatWouldCostMoreThanItsLimitStopsAndSaysWhatToDo) 
   EXPECT_TRUE(std::regex_search(listing, std::regex("ARE NOT CHECKED\n +TAKE THE VALUES FROM WHOLE RUNS WITH THE "
                                                     "PARAMETER CHANGED, "
                                                     "OR WRITE\n +RTOS = 1\\.0E-08 AND ATOS = 1\\.0E-09 IN THE "
-                                                    "CONDITIONS BLOCK \\(THE CHECKS OF SUCH RUNS MEASURED COST AT "
-                                                    "MOST 4 TIMES THEIR RUN\\)\n")))
+                                                    "CONDITIONS BLOCK \\(ITS CHECK COSTS LESS, AND STOPS TOO\n +"
+                                                    "BEYOND 6 TIMES ITS RUN\\)\n")))
       << listing;
   // Nothing in it reads as checked.
   EXPECT_EQ(listing.find("MEASURED BY THE DATA SET"), std::string::npos) << listing;
