@@ -128,20 +128,22 @@ class SensitivityFloor {
   // costliest near the limit of 6.
   static constexpr double kCheckedRtos = 1.0e-8;
   static constexpr double kCheckedAtos = 1.0e-9;
-  // The check's cost over its run's grows as RTOS tightens: by at most
-  // this share of itself per decade, measured (GRI methane, its
-  // evaluations over the run's; bench/sensitivity_check_cost.txt): 1.67
-  // times from one decade to the next (the example, 2.74 at RTOS 1e-8 and
-  // 4.58 at 1e-9), 2.19 times over two (gri20, 2.56 at 1e-7 and 5.61 at
-  // 1e-9), 2.98 times over three (gri20, 1.88 at the default RTOS).  The
-  // growth is taken as 1 + 0.7 per decade.  A run is told to run again at
-  // a tighter RTOS to measure its values there only when its own check's
-  // cost, grown so, stays within the check's limit; otherwise the check
-  // there is likely to stop, and the line says so.  Before, GRI syngas at
-  // 40 bar at RTOS 1e-8 was told to run at 1e-9 to measure its values
-  // there, and the check of that run stopped at its cost (7.1 times) and
-  // sent it back to 1e-8.
-  static constexpr double kCheckGrowthPerDecade = 0.7;
+  // The check's cost over its run's grows as RTOS tightens, measured
+  // (its evaluations over the run's): GRI methane 1.67 times from one
+  // decade to the next (the example, 2.74 at RTOS 1e-8 and 4.58 at 1e-9),
+  // 2.19 times over two (gri20, 2.56 at 1e-7 and 5.61 at 1e-9), 2.98 times
+  // over three (gri20, 1.88 at the default RTOS;
+  // bench/sensitivity_check_cost.txt); a GRI methane-hydrogen blend at 20
+  // bar more than 3.3 times over three (its check at the default RTOS made
+  // at some 1.8 times its run, the check of the run at 1e-9 stopped at 6;
+  // bench/sens_follow_every.txt).  The growth is taken as 1 + 1.0 per
+  // decade.  A run is told to run again at a tighter RTOS to measure its
+  // values there only when its own check's cost, grown so, stays within
+  // the check's limit; otherwise the check there is likely to stop, and
+  // the line says so.  Before, GRI syngas at 40 bar at RTOS 1e-8 was told
+  // to run at 1e-9 to measure its values there, and the check of that run
+  // stopped at its cost (7.1 times) and sent it back to 1e-8.
+  static constexpr double kCheckGrowthPerDecade = 1.0;
   // A value at the rounding of the state: the sensitivity of a reaction
   // (d y / d ln k) below this fraction of its variable's value at the row,
   // so that a factor e in the rate moves the variable by less than some

@@ -1116,8 +1116,11 @@ TEST_F(SensitivityRun, ValuesThatAtosHoldsNameTheAtosThatResolvesThem) {
 // holds them: each line names ATOS and ATOL, and every such line, followed
 // (both tolerances written), leaves none of its values named.  Truth: the
 // tighter tolerances' own check, and whole runs for the bench
-// (bench/sens_follow_every.txt: 87 values, of which whole runs resolve 16,
-// 9 of them more than 5 % off before and none after).
+// (bench/sens_follow_every.txt, this case at the default RTOS: ATOS 1e-11
+// alone left 15 of 97 values named again, one 12.8 % off central
+// differences of whole runs; the lines naming both, 87 values, of which
+// whole runs resolve 16, 9 of them more than 5 % off before, none after
+// and none named again).
 TEST_F(SensitivityRun, ValuesThatAnAbsoluteToleranceHoldsNameEveryOneThatMayAndFollowedAreNamedNoMore) {
   auto run = [&](const char* atol, const char* atos) {
     write_case("TIGN   99/LSEN    1/TABL    2/TPRO    1/", {16}, 1.0e-3, 100, false,
