@@ -19,7 +19,7 @@ bench/sens_follow.txt.
 With --every, every line of advice the block prints is followed, on the
 cases above and on cases beyond the tests (prescribed-temperature hydrogen,
 GRI syngas at 40 bar and constant volume, methane-hydrogen blends, ISens.):
-"WRITE ATOS = a AND ATOL = b", "WRITE ATOS = a", "WRITE ATOL = b", "RTOS r
+"WRITE ATOS = a AND ATOL = b", "WRITE ATOS = a" (the build before), "RTOS r
 RESOLVES THEM", "RUN AGAIN WITH RTOS r ... TO LEARN IT / TO MEASURE THEM
 THERE", and after a check that stopped at its cost "WRITE RTOS = r AND ATOS
 = a".  Lines that end in whole runs ("TAKE THEM FROM WHOLE RUNS") are

@@ -13,7 +13,9 @@
 // no screen by RTOS sees.  A value is named after the tables only when
 // the difference between the two runs says it may be off by more than 5 %,
 // with twice that difference as its bound and the RTOS that would resolve
-// it, or the ATOS where ATOS holds it (kAtosMargin).  A reversible
+// it, or the ATOS and ATOL to write where ATOS holds it (kAtosMargin), or
+// whole runs where it lies at the rounding of the state (kRoundingLevel)
+// or its variable at ATOL.  A reversible
 // reaction marked for LSens. gives two parameters, its forward and its
 // reverse reaction, whose sum is the change of its A that
 // the reverse follows: that sum is judged too, against the sum of the two
