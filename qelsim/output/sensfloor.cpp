@@ -13,7 +13,6 @@
 #include "qelsim/blocks.h"
 #include "qelsim/program.h"
 #include "qelsim/reactor/reactor.h"
-#include "qelsim/timeloop/senscheck.h"
 
 namespace qelsim {
 
@@ -303,7 +302,7 @@ void SensitivityFloor::report_costly(int unit, int indent, const std::string& le
              "' ',A,'RTOS =',1PE8.1,' AND ATOS =',1PE8.1,' IN THE CONDITIONS BLOCK (ITS CHECK COSTS LESS, AND ',"
              "'STOPS TOO',/,' ',A,'BEYOND',I2,' TIMES ITS RUN)')",
              {margin, lead, margin, std::max(rtos_, kCheckedRtos), std::max(atos_, kCheckedAtos), margin,
-              static_cast<int>(kSensitivityCheckCostFactor)});
+              static_cast<int>(kCheckCostFactor)});
 }
 
 // The rows of the tables that hold them: their times; more than kTimesNamed
@@ -384,7 +383,7 @@ void SensitivityFloor::report_unresolved(int unit, double bound, bool checked) c
   }
   if (rtos_ > kLeastRtosNamed * (1.0 + 1e-9)) {
     const double cost = check_cost_at(kLeastRtosNamed);
-    if (cost <= static_cast<double>(kSensitivityCheckCostFactor)) {
+    if (cost <= static_cast<double>(kCheckCostFactor)) {
       fio::write(unit,
                  "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' % (CHECKED: RTOS',1PE8.1,' AGAINST',1PE8.1,');',/,"
                  "' ',9X,'RUN AGAIN WITH RTOS',1PE8.1,', THE LEAST THE LISTING NAMES, TO MEASURE THEM THERE')",
@@ -453,7 +452,7 @@ void SensitivityFloor::report_checked(int unit, const std::vector<const Row*>& r
     if (needed == 0.0) return report_unresolved(unit, bound, true);
     // To learn their size that run's check must be made.
     const double cost = check_cost_at(needed);
-    if (cost > static_cast<double>(kSensitivityCheckCostFactor)) return report_check_too_costly(unit, bound, cost);
+    if (cost > static_cast<double>(kCheckCostFactor)) return report_check_too_costly(unit, bound, cost);
     fio::write(unit,
                "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED), EVEN IN SIGN: THEIR SIZE IS NOT KNOWN;',/,"
                "' ',9X,'RUN AGAIN WITH RTOS',1PE8.1,' TO LEARN IT')",
@@ -591,7 +590,7 @@ void SensitivityFloor::report_check_too_costly(int unit, double bound, double co
              "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' % (CHECKED: RTOS',1PE8.1,' AGAINST',1PE8.1,');',/,"
              "' ',9X,'A TIGHTER RTOS IS NOT NAMED: ITS CHECK WOULD COST SOME',0PF5.1,' TIMES ITS RUN, BEYOND ',"
              "'THE LIMIT',/,' ',9X,'OF',I2,' (TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED)')",
-             {bound, rtos_, check_.rtos, cost, static_cast<int>(kSensitivityCheckCostFactor)});
+             {bound, rtos_, check_.rtos, cost, static_cast<int>(kCheckCostFactor)});
 }
 
 }  // namespace qelsim

@@ -129,6 +129,10 @@ class SensitivityFloor {
   // measured at them was made (bench/sensitivity_check_cost.txt), the
   // costliest near the limit of 6.
   static constexpr double kCheckedRtos = 1.0e-8;
+  // The check stops once it has evaluated the equations more than this
+  // many times as often as its run (timeloop/senscheck.h,
+  // kSensitivityCheckCostFactor, says why); the listing states it.
+  static constexpr long long kCheckCostFactor = 6;
   static constexpr double kCheckedAtos = 1.0e-9;
   // The check's cost over its run's grows as RTOS tightens, measured
   // (its evaluations over the run's): GRI methane 1.67 times from one
