@@ -42,6 +42,15 @@ bool reverse_of(int n, int m) {
   return std::equal(a.begin(), a.begin() + 3, b.begin() + 3) && std::equal(a.begin() + 3, a.end(), b.begin());
 }
 
+// A time as the tables show it: the point store keeps it to six digits
+// (1PE12.5), and the table shows that to four: 1.48349E-04 reads
+// 1.484E-04 there, where the time itself reads 1.483E-04.
+double as_in_table(double t) {
+  double stored = t;
+  if (fio::read_string(fio::write_string("(1PE12.5)", {t}), "(E12.5)", {stored}) != fio::IoStat::ok) return t;
+  return stored;
+}
+
 }  // namespace
 
 SensitivityFloor::SensitivityFloor(int neq, int npar, double rtos, double atos, std::vector<double> atols)
@@ -88,7 +97,7 @@ double SensitivityFloor::atos_of(int p, int i) const {
   return k < atols_.size() ? atols_[k] : atos_;
 }
 
-void SensitivityFloor::output(double t, const double* s) {
+void SensitivityFloor::output(double t, const double* s, const double* y) {
   ++outputs_;
   for (Judged& j : judged_) {
     const std::size_t k = index(j);
@@ -99,7 +108,12 @@ void SensitivityFloor::output(double t, const double* s) {
     // The weight of a pair's sum is the sum of the two weights.
     const double atos = j.pair ? atos_of(j.parameter, j.component) + atos_of(j.parameter + 1, j.component)
                                : atos_of(j.parameter, j.component);
-    const Row row{.t = t, .value = v, .peak = peak, .row = outputs_, .held = atos > 0.0 && rtos_ * peak <= atos};
+    const Row row{.t = t,
+                  .value = v,
+                  .peak = peak,
+                  .row = outputs_,
+                  .held = atos > 0.0 && rtos_ * peak <= atos,
+                  .state = y != nullptr ? std::abs(y[j.component - 1]) : std::numeric_limits<double>::quiet_NaN()};
     if (std::abs(v) * kResolved >= relative_floor_ * peak) {
       j.above.push_back(row);
       continue;
@@ -136,12 +150,24 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
   struct Line {
     const Judged* j;
     std::vector<const Row*> screened, checked, state;  // state: named above the floor
-    std::vector<const Row*> held;                       // named, and held by ATOS
+    std::vector<const Row*> held;                       // named, and held by ATOS or the state's ATOL
+    std::vector<const Row*> rounding;                   // named, at the rounding of the state
   };
   std::vector<Line> lines;
   int measured = 0, named = 0, above = 0, measured_above = 0;
+  // A named value's line: at the rounding of the state, held by an
+  // absolute tolerance, or the others (below or above the floor).
+  auto place = [&](Line& l, const Row& r, std::vector<const Row*>& others) {
+    if (at_rounding(*l.j, r)) {
+      l.rounding.push_back(&r);
+    } else if (r.held || state_held(r)) {
+      l.held.push_back(&r);
+    } else {
+      others.push_back(&r);
+    }
+  };
   for (const Judged& j : judged_) {
-    Line l{&j, {}, {}, {}, {}};
+    Line l{&j, {}, {}, {}, {}, {}};
     for (const Row& r : j.below) {
       if (!by_check(r)) {
         l.screened.push_back(&r);
@@ -150,7 +176,7 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
       ++measured;
       if (named_by_check(r)) {
         ++named;
-        (r.held ? l.held : l.checked).push_back(&r);
+        place(l, r, l.checked);
       }
     }
     // The values above the floor in the rows the check reached.
@@ -159,9 +185,14 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
       ++measured_above;
       if (!named_by_check(r)) continue;
       ++above;
-      (r.held ? l.held : l.state).push_back(&r);
+      place(l, r, l.state);
     }
-    if (!l.screened.empty() || !l.checked.empty() || !l.state.empty() || !l.held.empty())
+    // Each line gives its rows in the order of the tables: values below
+    // and above the floor come apart.
+    for (auto* v : {&l.screened, &l.checked, &l.state, &l.held, &l.rounding}) {
+      std::stable_sort(v->begin(), v->end(), [](const Row* a, const Row* b) { return a->row < b->row; });
+    }
+    if (!l.screened.empty() || !l.checked.empty() || !l.state.empty() || !l.held.empty() || !l.rounding.empty())
       lines.push_back(std::move(l));
   }
   // The check, whatever it found: the values it measured, how many of them
@@ -186,9 +217,9 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
   fio::write(unit,
              "('0',5X,'WARNING - SENSITIVITIES BELOW THEIR ERROR FLOOR (RTOS',1PE8.1,')',/,"
              "' ',5X,'THE ERROR OF A SENSITIVITY REACHES',0PF4.1,' TIMES RTOS TIMES ITS LARGEST MAGNITUDE',/,"
-             "' ',5X,'SO FAR.  THESE VALUES OF THE TABLES LIE BELOW 20 TIMES THAT FLOOR: THEY MAY',/,"
-             "' ',5X,'BE OFF BY MORE THAN 5 %, OR HAVE THE WRONG SIGN (THE SUM OF A REACTION',/,"
-             "' ',5X,'AND ITS REVERSE AGAINST THE SUM OF THEIR FLOORS)')",
+             "' ',5X,'SO FAR.  A VALUE OF THE TABLES BELOW 20 TIMES THAT FLOOR MAY BE OFF BY MORE',/,"
+             "' ',5X,'THAN 5 %, OR HAVE THE WRONG SIGN (THE SUM OF A REACTION AND ITS REVERSE',/,"
+             "' ',5X,'AGAINST THE SUM OF THEIR FLOORS)')",
              {rtos_, kErrorPerRtos});
   // The bound of each line is relative to the value as the tables show it.
   fio::write(unit,
@@ -238,16 +269,22 @@ void SensitivityFloor::report(int unit, const std::string* names) const {
       report_rows(unit, what, name, j.values, l.held);
       report_held(unit, l.held);
     }
+    if (!l.rounding.empty()) {
+      report_rows(unit, what, name, j.values, l.rounding);
+      report_rounding(unit, l.rounding);
+    }
   }
 }
 
 // A check that stopped at a limit of its cost has measured nothing.  The
 // values come from whole runs, or from a run whose check costs less: the
-// check's share grows as the tolerances tighten (GRI methane, its
-// evaluations against the run's: 1.7 to 1.9 times at the default RTOS, up
-// to 2.6 at 1e-7, 4.0 at 1e-8 and 5.6 at 1e-9;
-// bench/sensitivity_check_cost.txt).  A run tighter than RTOS
-// kCheckedRtos or ATOS kCheckedAtos is told to write them.  Ten times
+// check's share grows as the tolerances tighten (its evaluations against
+// the run's, bench/sensitivity_check_cost.txt: GRI methane 1.7 to 1.9
+// times at the default RTOS, up to 2.6 at 1e-7, 4.0 at 1e-8 and 5.6 at
+// 1e-9; with ISens. at RTOS 1e-8 and ATOS 1e-9 up to some 6).  A run
+// tighter than RTOS kCheckedRtos or ATOS kCheckedAtos is told to write
+// them; no figure of cost is promised, the check of that run stops at its
+// limit as this one did.  Ten times
 // looser in every tolerance is no such advice: lean GRI methane at 1 bar
 // ran at RTOS 1e-11 and ATOS 1e-16 in 132 million evaluations; at RTOL
 // 1e-2, ATOL 1e-9, RTOS 1e-10 and ATOS 1e-15 in 16 million, and its check,
@@ -262,10 +299,10 @@ void SensitivityFloor::report_costly(int unit, int indent, const std::string& le
   }
   fio::write(unit,
              "(' ',A,A,'TAKE THE VALUES FROM WHOLE RUNS WITH THE PARAMETER CHANGED, OR WRITE',/,"
-             "' ',A,'RTOS =',1PE8.1,' AND ATOS =',1PE8.1,' IN THE CONDITIONS BLOCK (THE CHECKS OF SUCH RUNS MEASURED ',"
-             "'COST AT MOST',I2,' TIMES THEIR RUN)')",
-             {margin, lead, margin, std::max(rtos_, kCheckedRtos), std::max(atos_, kCheckedAtos),
-              static_cast<int>(kCheckedCost)});
+             "' ',A,'RTOS =',1PE8.1,' AND ATOS =',1PE8.1,' IN THE CONDITIONS BLOCK (ITS CHECK COSTS LESS, AND ',"
+             "'STOPS TOO',/,' ',A,'BEYOND',I2,' TIMES ITS RUN)')",
+             {margin, lead, margin, std::max(rtos_, kCheckedRtos), std::max(atos_, kCheckedAtos), margin,
+              static_cast<int>(kCheckCostFactor)});
 }
 
 // The rows of the tables that hold them: their times; more than kTimesNamed
@@ -279,7 +316,7 @@ void SensitivityFloor::report_rows(int unit, const std::string& what, const std:
   const int n = static_cast<int>(rows.size());
   if (rows.size() <= kTimesNamed) {
     std::vector<double> times;
-    for (const Row* r : rows) times.push_back(r->t);
+    for (const Row* r : rows) times.push_back(as_in_table(r->t));
     fio::write(unit, "(' ',5X,A,', ',A8,':',I5,' OF',I5,' VALUES, AT T (S) =',4(1PE10.3))",
                {what, name, n, values, times});
     return;
@@ -292,16 +329,16 @@ void SensitivityFloor::report_rows(int unit, const std::string& what, const std:
   int previous = -1;
   for (const Row* r : rows) {
     if (!runs.empty() && r->row == previous + 1) {
-      runs.back().last = r->t;
+      runs.back().last = as_in_table(r->t);
       ++runs.back().count;
     } else {
-      runs.push_back({.first = r->t, .last = r->t, .count = 1});
+      runs.push_back({.first = as_in_table(r->t), .last = as_in_table(r->t), .count = 1});
     }
     previous = r->row;
   }
   if (runs.size() == 1) {
     fio::write(unit, "(' ',5X,A,', ',A8,':',I5,' OF',I5,' VALUES, THOSE FROM T =',1PE10.3,' TO',1PE10.3,' S')",
-               {what, name, n, values, rows.front()->t, rows.back()->t});
+               {what, name, n, values, as_in_table(rows.front()->t), as_in_table(rows.back()->t)});
     return;
   }
   fio::write(unit, "(' ',5X,A,', ',A8,':',I5,' OF',I5,' VALUES, IN',I4,' RUNS OF ROWS AT T (S) =')",
@@ -345,10 +382,15 @@ void SensitivityFloor::report_unresolved(int unit, double bound, bool checked) c
     return;
   }
   if (rtos_ > kLeastRtosNamed * (1.0 + 1e-9)) {
-    fio::write(unit,
-               "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' % (CHECKED: RTOS',1PE8.1,' AGAINST',1PE8.1,');',/,"
-               "' ',9X,'RUN AGAIN WITH RTOS',1PE8.1,', THE LEAST THE LISTING NAMES, TO MEASURE THEM THERE')",
-               {bound, rtos_, check_.rtos, kLeastRtosNamed});
+    const double cost = check_cost_at(kLeastRtosNamed);
+    if (cost <= static_cast<double>(kCheckCostFactor)) {
+      fio::write(unit,
+                 "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' % (CHECKED: RTOS',1PE8.1,' AGAINST',1PE8.1,');',/,"
+                 "' ',9X,'RUN AGAIN WITH RTOS',1PE8.1,', THE LEAST THE LISTING NAMES, TO MEASURE THEM THERE')",
+                 {bound, rtos_, check_.rtos, kLeastRtosNamed});
+      return;
+    }
+    report_check_too_costly(unit, bound, cost);
     return;
   }
   fio::write(unit,
@@ -408,6 +450,9 @@ void SensitivityFloor::report_checked(int unit, const std::vector<const Row*>& r
   if (worst > 1.0) {
     const double needed = least_tight > 0.0 ? resolving_rtos(least_tight) : 0.0;
     if (needed == 0.0) return report_unresolved(unit, bound, true);
+    // To learn their size that run's check must be made.
+    const double cost = check_cost_at(needed);
+    if (cost > static_cast<double>(kCheckCostFactor)) return report_check_too_costly(unit, bound, cost);
     fio::write(unit,
                "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED), EVEN IN SIGN: THEIR SIZE IS NOT KNOWN;',/,"
                "' ',9X,'RUN AGAIN WITH RTOS',1PE8.1,' TO LEARN IT')",
@@ -439,23 +484,113 @@ void SensitivityFloor::report_state(int unit, const std::vector<const Row*>& row
              {bound});
 }
 
-// Values the check names that ATOS holds (Row::held): the error follows
-// ATOS, not RTOS or RTOL.  The ATOS that brings the largest bound to 5 % in
-// proportion, a power of ten, one decade tighter (kAtosMargin): a line to
-// write, the RTOS left as it is.
+// Values the check names that an absolute tolerance holds: ATOS (Row::held,
+// the sensitivity's weight in the error test), or ATOL, the state of their
+// variable at the row (RTOL |y| at or below ATOL).  The check tightened
+// both at once, so it cannot tell which one holds a value; the line names
+// each that does, and its value to write: the power of ten that brings the
+// bound to 5 % in proportion, one decade tighter (kAtosMargin), and for
+// ATOL at least so tight that RTOL |y| of the smallest state lies ten
+// times above it (not below kLeastAtolNamed).  A prescribed-temperature
+// hydrogen case was told ATOS 1e-11 alone, and its values stayed 5 to 30 %
+// off (its H2O2 lay at ATOL, and ATOL 1e-14 alone resolved them).  Values
+// whose variable ATOL holds but whose sensitivity ATOS does not are sent
+// to whole runs.
 void SensitivityFloor::report_held(int unit, const std::vector<const Row*>& rows) const {
+  double worst = 0.0;
+  bool by_atos = false, by_atol = false;
+  double least_state = HUGE_VAL;  // the smallest |y| that ATOL holds
+  for (const Row* r : rows) {
+    const double v = std::abs(r->value);
+    worst = std::max(worst, v > 0.0 ? kCheckBoundFactor * std::abs(r->value - r->tight) / v : HUGE_VAL);
+    by_atos = by_atos || r->held;
+    if (state_held(*r)) {
+      by_atol = true;
+      least_state = std::min(least_state, r->state);
+    }
+  }
+  const double bound = std::min(100.0 * worst, 9999999.0);
+  // The power of ten that brings the bound to 5 % in proportion, one
+  // decade tighter, and ATOL tighter by as many decades.
+  const double atos =
+      kAtosMargin * std::pow(10.0, std::floor(std::log10(atos_ * kResolved / std::min(worst, 1.0e5)) + 1e-9));
+  const double decades = std::round(std::log10(atos_ / atos));
+  // ATOL as written: the one held (scaled below 1 atm) over the scale.
+  const double written = atol_written_ > 0.0 ? atol_written_ : atol_;
+  const double scale = atol_ > 0.0 ? written / atol_ : 1.0;
+  double atol = written > 0.0 ? std::pow(10.0, std::floor(std::log10(written) + 1e-9) - decades) : 0.0;
+  if (by_atol && least_state > 0.0) {
+    atol = std::min(atol, scale * std::pow(10.0, std::floor(std::log10(kAtosMargin * rtol_ * least_state) + 1e-9)));
+  }
+  if (!by_atos || !(atol >= kLeastAtolNamed * (1.0 - 1e-9))) {
+    // The state holds their variable to ATOL, not RTOL, and ATOS does not
+    // hold them, or the ATOL that would hold it lies below the least the
+    // listing names.  No tolerance is named: in GRI methane-hydrogen at 20 bar the
+    // ATOL that put such variables ten times above it (1e-17 to 1e-20)
+    // left every such value named again, and where that ATOL lies below
+    // kLeastAtolNamed (C2H6 near 1e-25 mol/m**3 behind a flame) it would
+    // not run.  Before, such values were sent between RTOS 1e-9 and an
+    // ever tighter ATOS.
+    fio::write(unit,
+               "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); THEIR VARIABLE LIES AT OR BELOW WHAT ATOL',"
+               "1PE8.1,' HOLDS:',/,' ',9X,'NO TOLERANCE IS NAMED (TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED)')",
+               {bound, written});
+    return;
+  }
+  if (!(written > 0.0)) {
+    // No ATOL known: ATOS alone.
+    fio::write(unit,
+               "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); ATOS',1PE8.1,' HOLDS THEM, NOT RTOS OR RTOL:',/,"
+               "' ',9X,'WRITE ATOS =',1PE8.1,' IN THE CONDITIONS BLOCK')",
+               {bound, atos_, atos});
+    return;
+  }
+  // ATOS weighs them; so may ATOL, through the state: both are named.
+  fio::write(unit,
+             "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); ATOS',1PE8.1,' OR ATOL',1PE8.1,"
+             "' HOLDS THEM, NOT RTOS:',/,' ',9X,'WRITE ATOS =',1PE8.1,' AND ATOL =',1PE8.1,"
+             "' IN THE CONDITIONS BLOCK (THE CHECK TIGHTENED BOTH)')",
+             {bound, atos_, written, atos, atol});
+}
+
+// Values the check names at the rounding of the state (kRoundingLevel): a
+// factor e in the rate moves their variable by less than the rounding of
+// its value, and no tolerance resolves them.
+void SensitivityFloor::report_rounding(int unit, const std::vector<const Row*>& rows) const {
   double worst = 0.0;
   for (const Row* r : rows) {
     const double v = std::abs(r->value);
     worst = std::max(worst, v > 0.0 ? kCheckBoundFactor * std::abs(r->value - r->tight) / v : HUGE_VAL);
   }
   const double bound = std::min(100.0 * worst, 9999999.0);
-  const double needed =
-      kAtosMargin * std::pow(10.0, std::floor(std::log10(atos_ * kResolved / std::min(worst, 1.0e5)) + 1e-9));
   fio::write(unit,
-             "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); ATOS',1PE8.1,' HOLDS THEM, NOT RTOS OR RTOL:',/,"
-             "' ',9X,'WRITE ATOS =',1PE8.1,' IN THE CONDITIONS BLOCK')",
-             {bound, atos_, needed});
+             "(' ',9X,'MAY BE OFF BY UP TO',0PF9.1,' % (CHECKED); AT THE ROUNDING OF THE STATE: BELOW',1PE8.1,"
+             "' OF THEIR',/,' ',9X,'VARIABLE, NO TOLERANCE RESOLVES THEM (TAKE THEM FROM WHOLE RUNS WITH THE ',"
+             "'PARAMETER CHANGED)')",
+             {bound, kRoundingLevel});
+}
+
+bool SensitivityFloor::at_rounding(const Judged& j, const Row& r) const {
+  const bool reaction = j.parameter >= bsens.iprsen() && j.parameter < bsens.iprsen() + bsens.nrsen();
+  if (!reaction || std::isnan(r.state) || !(r.state > 0.0)) return false;
+  return std::max(std::abs(r.value), std::abs(r.tight)) <= kRoundingLevel * r.state;
+}
+
+double SensitivityFloor::check_cost_at(double target) const {
+  if (!(check_.run_evaluations > 0) || !(target > 0.0)) return 0.0;
+  const double decades = std::max(0.0, std::round(std::log10(rtos_ / target)));
+  return static_cast<double>(check_.evaluations) / static_cast<double>(check_.run_evaluations) *
+         (1.0 + kCheckGrowthPerDecade * decades);
+}
+
+// A tighter RTOS whose check is likely to stop at its cost (COST, this
+// check's over its run's grown to there): the line says so, and what to do.
+void SensitivityFloor::report_check_too_costly(int unit, double bound, double cost) const {
+  fio::write(unit,
+             "(' ',9X,'MAY BE OFF BY UP TO',0PF9.0,' % (CHECKED: RTOS',1PE8.1,' AGAINST',1PE8.1,');',/,"
+             "' ',9X,'A TIGHTER RTOS IS NOT NAMED: ITS CHECK WOULD COST SOME',0PF5.1,' TIMES ITS RUN, BEYOND ',"
+             "'THE LIMIT',/,' ',9X,'OF',I2,' (TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED)')",
+             {bound, rtos_, check_.rtos, cost, static_cast<int>(kCheckCostFactor)});
 }
 
 }  // namespace qelsim

@@ -13,7 +13,9 @@
 // no screen by RTOS sees.  A value is named after the tables only when
 // the difference between the two runs says it may be off by more than 5 %,
 // with twice that difference as its bound and the RTOS that would resolve
-// it, or the ATOS where ATOS holds it (kAtosMargin).  A reversible
+// it, or the ATOS and ATOL to write where ATOS holds it (kAtosMargin), or
+// whole runs where it lies at the rounding of the state (kRoundingLevel)
+// or its variable at ATOL.  A reversible
 // reaction marked for LSens. gives two parameters, its forward and its
 // reverse reaction, whose sum is the change of its A that
 // the reverse follows: that sum is judged too, against the sum of the two
@@ -43,11 +45,20 @@ class SensitivityFloor {
   // integrator holds them; ATOS 0: none is known, no value is judged held
   // by it.
   SensitivityFloor(int neq, int npar, double rtos, double atos = 0.0, std::vector<double> atols = {});
+  // The tolerances of the state as the integrator holds them (RTOL, ATOL)
+  // and ATOL as written in the CONDITIONS block (it differs below 1 atm):
+  // for the values whose state ATOL holds.  None set: none is judged so.
+  void set_state_tolerances(double rtol, double atol, double atol_written) {
+    rtol_ = rtol;
+    atol_ = atol;
+    atol_written_ = atol_written;
+  }
   // After the start and after every step: the sensitivities S(NEQ*NPAR),
   // parameter after parameter, for their running peaks.
   void step(const double* s);
-  // At an output point at time t (after step at the same state).
-  void output(double t, const double* s);
+  // At an output point at time t (after step at the same state): the
+  // sensitivities S and, where known, the state Y.
+  void output(double t, const double* s, const double* y = nullptr);
   // The values below their floor, one line per parameter and component,
   // on UNIT; NAMES are the state names.  Nothing when every value is
   // resolved.
@@ -67,7 +78,8 @@ class SensitivityFloor {
     bool costly = false;   // stopped at a limit of its cost (steps, evaluations of the equations)
     double at = 0.0;
     std::string why;
-    long long evaluations = 0;  // of the equations, by the check's run
+    long long evaluations = 0;      // of the equations, by the check's run
+    long long run_evaluations = 0;  // by the data set's run to the last time the check reached
   };
   void set_check(const Check& check) { check_ = check; }
   const Check& check() const { return check_; }
@@ -112,12 +124,45 @@ class SensitivityFloor {
   // named at 1e-10.  The ATOS the listing names is therefore the power of
   // ten that brings the bound to 5 % in proportion, one decade tighter.
   static constexpr double kAtosMargin = 0.1;
-  // The tolerances of the sensitivities down to which every check measured
-  // cost at most kCheckedCost times the evaluations of its run (GRI
-  // methane from the default RTOS to 1e-8, ATOS 1e-9 and 1e-12).
+  // The tolerances of the sensitivities that a run whose check stopped at
+  // a limit of its cost is told to write where it is tighter: every check
+  // measured at them was made (bench/sensitivity_check_cost.txt), the
+  // costliest near the limit of 6.
   static constexpr double kCheckedRtos = 1.0e-8;
+  // The check stops once it has evaluated the equations more than this
+  // many times as often as its run (timeloop/senscheck.h,
+  // kSensitivityCheckCostFactor, says why); the listing states it.
+  static constexpr long long kCheckCostFactor = 6;
   static constexpr double kCheckedAtos = 1.0e-9;
-  static constexpr double kCheckedCost = 4.0;
+  // The check's cost over its run's grows as RTOS tightens, measured
+  // (its evaluations over the run's): GRI methane 1.67 times from one
+  // decade to the next (the example, 2.74 at RTOS 1e-8 and 4.58 at 1e-9),
+  // 2.19 times over two (gri20, 2.56 at 1e-7 and 5.61 at 1e-9), 2.98 times
+  // over three (gri20, 1.88 at the default RTOS;
+  // bench/sensitivity_check_cost.txt); a GRI methane-hydrogen blend at 20
+  // bar more than 3.3 times over three (its check at the default RTOS made
+  // at some 1.8 times its run, the check of the run at 1e-9 stopped at 6;
+  // bench/sens_follow_every.txt).  The growth is taken as 1 + 1.0 per
+  // decade.  A run is told to run again at a tighter RTOS to measure its
+  // values there only when its own check's cost, grown so, stays within
+  // the check's limit; otherwise the check there is likely to stop, and
+  // the line says so.  Before, GRI syngas at 40 bar at RTOS 1e-8 was told
+  // to run at 1e-9 to measure its values there, and the check of that run
+  // stopped at its cost (7.1 times) and sent it back to 1e-8.
+  static constexpr double kCheckGrowthPerDecade = 1.0;
+  // A value at the rounding of the state: the sensitivity of a reaction
+  // (d y / d ln k) below this fraction of its variable's value at the row,
+  // so that a factor e in the rate moves the variable by less than some
+  // 500 units of its rounding.  Reverse reactions that barely run (GRI
+  // syngas at 40 bar, a prescribed-temperature methane-hydrogen blend)
+  // have values of 1e-24 to 1e-17 of their variable whose sign changes
+  // from run to run: no tolerance resolves them, and before they were
+  // told an ATOS to write that moved further out at every run.
+  static constexpr double kRoundingLevel = 1.0e-13;
+  // The least ATOL the listing names (mol/m**3 as written): whole runs of
+  // hydrogen-air and GRI methane at RTOL 1e-10 run at it
+  // (bench/sens_truth.py).
+  static constexpr double kLeastAtolNamed = 1.0e-20;
 
  private:
   // A value of the tables below its floor.
@@ -128,6 +173,7 @@ class SensitivityFloor {
     double tight = std::numeric_limits<double>::quiet_NaN();  // the check run's value; NaN: none
     int row = 0;          // the output of the data set it belongs to (1, 2, ...), for runs of rows
     bool held = false;    // ATOS holds it: RTOS times its peak so far at or below ATOS
+    double state = std::numeric_limits<double>::quiet_NaN();  // |y| of its variable at the row; NaN: not known
   };
   struct Judged {
     int parameter = 0;  // 1-based; with pair, the first of two
@@ -165,6 +211,14 @@ class SensitivityFloor {
   void report_unresolved(int unit, double bound, bool checked) const;
   void report_state(int unit, const std::vector<const Row*>& rows) const;
   void report_held(int unit, const std::vector<const Row*>& rows) const;
+  void report_rounding(int unit, const std::vector<const Row*>& rows) const;
+  // ATOL holds the state of the row's variable: RTOL |y| at or below ATOL.
+  bool state_held(const Row& r) const { return atol_ > 0.0 && !std::isnan(r.state) && rtol_ * r.state <= atol_; }
+  // At the rounding of the state (kRoundingLevel), for a reaction's values.
+  bool at_rounding(const Judged& j, const Row& r) const;
+  // The check's cost over its run's, grown to RTOS TARGET; 0: not known.
+  double check_cost_at(double target) const;
+  void report_check_too_costly(int unit, double bound, double cost) const;
   // After a check stopped at a limit of its cost: what to do, after LEAD,
   // at INDENT.
   void report_costly(int unit, int indent, const std::string& lead) const;
@@ -175,6 +229,7 @@ class SensitivityFloor {
   int neq_;
   double rtos_;
   double atos_;
+  double rtol_ = 0.0, atol_ = 0.0, atol_written_ = 0.0;  // the state's (set_state_tolerances)
   std::vector<double> atols_;  // per component of S, or empty: atos_ for every one
   int outputs_ = 0;            // output points so far
   double relative_floor_;  // kErrorPerRtos times RTOS

@@ -162,6 +162,7 @@ void check_sensitivities(const SingleZoneStart& start, const ModelEquations& equ
   }
   check.made = true;
   check.evaluations = check_evaluations;
+  check.run_evaluations = run.evaluations_until(times.back());
   floor.set_check(check);
 }
 

@@ -50,7 +50,7 @@ inline constexpr long long kSensitivityCheckLeastSteps = 2000;
 // the run's evaluations (GRI methane from the default RTOS to 1e-9,
 // bench/sensitivity_check_cost.txt).  The listing then says that no value
 // of the tables is checked, and what to do.
-inline constexpr long long kSensitivityCheckCostFactor = 6;
+inline constexpr long long kSensitivityCheckCostFactor = SensitivityFloor::kCheckCostFactor;
 inline constexpr long long kSensitivityCheckLeastEvaluations = 100000;
 
 // The limits of the check's run, and what the data set's run cost.

@@ -293,6 +293,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   // Output times, tolerances and initial step of the data set.
   auto [tbeg, tend, tsteps, atol, rtol, atols, rtols, step] = Btime::unpack(cint);
   if (tend - tbeg < 1e-20) return true;
+  const double atol_written = atol;
   if (boptl.ideton == 0) atol = concentration_atol(atol, rtol, iun6);
 
   const int npar = bsens.npar();
@@ -398,6 +399,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
   const SensitivityHold hold = integrator->sensitivity_hold();
   SensitivityFloor sens_floor(neq, deton ? 0 : npar, hold == SensitivityHold::kErrorTest ? rtols : 0.0, atols,
                               sens_atols);
+  sens_floor.set_state_tolerances(rtol, atol, atol_written);
   sens_floor.step(s + neq);
 
   int stalled = 0;
@@ -501,7 +503,7 @@ bool traje(TimeLoopCall& c, int isto, int neq, int nd2) {
         hordes(n, time, s, sp, rpar, ipar);
       }
       horou1(nta, nspec, names, time, iun6, iun8, s, neq);
-      sens_floor.output(time, s + neq);
+      sens_floor.output(time, s + neq, s);
       interval.output(time);
       if (isto == 1) outrst(neq, time, iun18, s, sp);
       if (spopt1.icent > 0) exccal(time, nta);

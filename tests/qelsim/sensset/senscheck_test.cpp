@@ -345,8 +345,9 @@ TEST_F(SensitivityCheckStops, NothingBelowTheFloorAndTheCostLimitSaysWhatToDo) {
 
 // A run tighter than RTOS 1e-8 or ATOS 1e-9 whose check stops at its cost
 // limit is told, besides whole runs, the RTOS and ATOS whose checks cost
-// at most 4 times their run in every case measured: the RTOS given where
-// looser, 1e-8 and 1e-9 where tighter.
+// less (within the limit in every case measured, but not always within 4
+// times their run, as the line said before: 5.9 times with ISens.): the
+// RTOS given where looser, 1e-8 and 1e-9 where tighter.
 TEST_F(SensitivityCheckStops, ATighterRunIsToldTheTolerancesWhoseChecksCostLess) {
   struct Case {
     double rtos, atos;
@@ -366,8 +367,8 @@ TEST_F(SensitivityCheckStops, ATighterRunIsToldTheTolerancesWhoseChecksCostLess)
     EXPECT_TRUE(has(listing, "): THE VALUES OF THE TABLES ARE NOT CHECKED\n"
                              "        TAKE THE VALUES FROM WHOLE RUNS WITH THE PARAMETER CHANGED, OR WRITE\n"
                              "        " + std::string(c.write) +
-                                 " IN THE CONDITIONS BLOCK (THE CHECKS OF SUCH RUNS MEASURED COST AT MOST 4 TIMES "
-                                 "THEIR RUN)\n"))
+                                 " IN THE CONDITIONS BLOCK (ITS CHECK COSTS LESS, AND STOPS TOO\n"
+                                 "        BEYOND 6 TIMES ITS RUN)\n"))
         << listing;
   }
 }
@@ -407,6 +408,157 @@ TEST_F(SensitivityCheckStops, ACheckWithinItsCostLimitIsMade) {
   EXPECT_TRUE(has(stopped, "EVALUATIONS OF THE EQUATIONS, THE LEAST LIMIT OF THE CHECK): THESE VALUES ARE NOT CHECKED\n"))
       << stopped;
   expect_screen_alone(stopped);
+}
+
+// A run is sent to a tighter RTOS to measure its values there only where
+// its own check's cost, grown by the most measured per decade
+// (SensitivityFloor::kCheckGrowthPerDecade), stays within the check's limit
+// of 6 times its run.  GRI syngas at 40 bar and RTOS 1e-8 was told "RUN
+// AGAIN WITH RTOS 1.0E-09 ... TO MEASURE THEM THERE"; at 1e-9 the check
+// stopped at its cost and told it to write RTOS 1e-8 again.  Here a run at
+// RTOS 1e-8 whose value at 1 ms is three times its exact value (dA/dp =
+// -t e^(-p t)), so that no RTOS down to 1e-9 resolves it: its check costs
+// some 5 times the run, and the line says that a check at a tighter RTOS
+// would cost beyond the limit, and what to do instead; with a check at the
+// cost of its run the line sends it to 1e-9.
+TEST_F(SensitivityCheckStops, ARunIsNotSentToATighterRtosWhoseCheckWouldStopAtItsCost) {
+  rpar_[0] = 1.0e3;
+  rtos_ = 1.0e-8;
+  const std::vector<double> times = {1.0e-3, 2.0e-3};
+  const std::vector<std::vector<double>> values = {{-3.0e-3 * std::exp(-1.0), 3.0e-3 * std::exp(-1.0)},
+                                                   {-2.0e-3 * std::exp(-2.0), 2.0e-3 * std::exp(-2.0)}};
+  const std::vector<double> y0 = {1.0, 0.0, 0.0, 0.0}, yp0 = {-1.0e3, 1.0e3, -1.0, 1.0};
+  SensitivityFloor first = floor_of(times, values);
+  check(first, decay, 0.0, y0, yp0, 100, 1000000);
+  ASSERT_TRUE(first.check().made);
+  const long long needed = first.check().evaluations;
+  ASSERT_GT(needed, 10);
+  struct Case {
+    long long run;  // the run's evaluations
+    bool sent;      // told to run at RTOS 1e-9
+  };
+  for (const Case& c : {Case{needed / 5, false}, Case{needed, true}}) {
+    SCOPED_TRACE(c.run);
+    SensitivityFloor floor = floor_of(times, values);
+    const std::string listing = check(floor, decay, 0.0, y0, yp0, 100, c.run, {.cost_factor = 1000});
+    ASSERT_TRUE(floor.check().made) << listing;
+    ASSERT_TRUE(has(listing, "      REACTION 7, A       :    1 OF    2 VALUES, AT T (S) = 1.000E-03\n")) << listing;
+    EXPECT_EQ(has(listing, "RUN AGAIN WITH RTOS 1.0E-09, THE LEAST THE LISTING NAMES, TO MEASURE THEM THERE"), c.sent)
+        << listing;
+    EXPECT_EQ(has(listing, "A TIGHTER RTOS IS NOT NAMED: ITS CHECK WOULD COST SOME"), !c.sent) << listing;
+    if (!c.sent) EXPECT_TRUE(has(listing, "(TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED)")) << listing;
+  }
+}
+
+// A value the check names at the rounding of the state: the sensitivity of
+// a reaction some 1e-17 of its variable (a reverse reaction that barely
+// runs, GRI syngas at 40 bar), whose sign the tighter run does not keep.
+// Before, ATOS was said to hold it and an ATOS to write was named, and the
+// run with that ATOS named it again with a tighter one, without end; a
+// factor e in the rate moves the variable by less than the rounding of a
+// double (2.2e-16 of it), so no tolerance resolves it: the line says so,
+// and names whole runs.
+TEST_F(SensitivityCheckStops, AValueAtTheRoundingOfTheStateIsNamedSoWithWholeRuns) {
+  atos_ = 1.0e-9;
+  SensitivityFloor floor(kNeq, kNpar, rtos_, atos_);
+  const double state[kNeq] = {1.0, 2.0};
+  const double peak[kNeq] = {3.0e-17, 3.0e-17};
+  floor.step(peak);
+  const double value[kNeq] = {1.0e-17, 1.5e-17};
+  floor.step(value);
+  floor.output(1.0e-3, value, state);
+  const double tight[kNeq] = {-1.0e-17, 1.5e-17};
+  floor.checked(1.0e-3, tight);
+  floor.set_check({.rtol = 1e-5, .atol = 1e-11, .rtos = 1e-7, .atos = 1e-10, .made = true, .why = {}});
+  const std::string names[kNeq] = {"A", "B"};
+  qt::with_listing("report.txt", [&] { floor.report(qelsim::iun6, names); });
+  const std::string listing = read_file("report.txt");
+  EXPECT_TRUE(has(listing, "      REACTION 7, A       :    1 OF    1 VALUES, AT T (S) = 1.000E-03\n"
+                           "          MAY BE OFF BY UP TO    400.0 % (CHECKED); AT THE ROUNDING OF THE STATE: BELOW 1.0E-13 OF THEIR\n"
+                           "          VARIABLE, NO TOLERANCE RESOLVES THEM (TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED)\n"))
+      << listing;
+  EXPECT_FALSE(has(listing, "WRITE ATOS")) << listing;
+  EXPECT_FALSE(has(listing, "REACTION 7, B")) << listing;
+}
+
+// The rows of a line in the order of the tables, whatever their place
+// against the floor, and each time as the table shows it: the point store
+// keeps six digits, and 1.4834999E-04 shows as 1.484E-04 in the table.  Before,
+// a line gave a row above the floor after those below it ("4.502E-05 TO
+// 2.000E-04 (121 ROWS), 1.004E-06"), and 1.483E-04 for the table's 1.484E-04.
+TEST_F(SensitivityCheckStops, ALineGivesItsRowsInTimeOrderAsTheTableShowsThem) {
+  atos_ = 1.0e-9;
+  SensitivityFloor floor(kNeq, kNpar, rtos_, atos_);
+  const double state[kNeq] = {1.0, 2.0};
+  const double peak[kNeq] = {1.0e-4, 1.0e-4};
+  floor.step(peak);
+  const std::string names[kNeq] = {"A", "B"};
+  // Row 1 above the floor, rows 2 to 6 below it; every value off.
+  const double times[] = {1.0e-6, 1.4834999e-4, 2.0e-4, 3.0e-4, 4.0e-4, 5.0e-4};
+  for (double t : times) {
+    const double v[kNeq] = {t == times[0] ? 5.0e-5 : 1.0e-9, 1.0};
+    floor.step(v);
+    floor.output(t, v, state);
+  }
+  for (double t : times) {
+    const double v[kNeq] = {t == times[0] ? 6.0e-5 : 2.0e-9, 1.0};
+    floor.checked(t, v);
+  }
+  floor.set_check({.rtol = 1e-5, .atol = 1e-11, .rtos = 1e-7, .atos = 1e-10, .made = true, .why = {}});
+  qt::with_listing("report.txt", [&] { floor.report(qelsim::iun6, names); });
+  const std::string listing = read_file("report.txt");
+  EXPECT_TRUE(has(listing, "      REACTION 7, A       :    6 OF    6 VALUES, THOSE FROM T = 1.000E-06 TO 5.000E-04 S\n"))
+      << listing;
+  SensitivityFloor two(kNeq, kNpar, rtos_, atos_);
+  two.step(peak);
+  for (double t : {1.0e-6, 1.4834999e-4}) {
+    const double v[kNeq] = {t < 1e-5 ? 5.0e-5 : 1.0e-9, 1.0};
+    two.step(v);
+    two.output(t, v, state);
+    const double w[kNeq] = {t < 1e-5 ? 6.0e-5 : 2.0e-9, 1.0};
+    two.checked(t, w);
+  }
+  two.set_check({.rtol = 1e-5, .atol = 1e-11, .rtos = 1e-7, .atos = 1e-10, .made = true, .why = {}});
+  qt::with_listing("report.txt", [&] { two.report(qelsim::iun6, names); });
+  const std::string listing2 = read_file("report.txt");
+  EXPECT_TRUE(has(listing2, "      REACTION 7, A       :    2 OF    2 VALUES, AT T (S) = 1.000E-06 1.484E-04\n")) << listing2;
+  // The head states the rule of the floor, and not that every value named
+  // lies below it: here one lies above.
+  EXPECT_FALSE(has(listing2, "THESE VALUES OF THE TABLES LIE BELOW 20 TIMES THAT FLOOR")) << listing2;
+}
+
+// A value whose variable lies far below what ATOL holds (C2H6 near 1e-25
+// mol/m**3 behind a flame, ATOL 1e-10): the state holds the variable to
+// ATOL, not RTOL, and no RTOS resolves its sensitivity.  Before, such a
+// value was sent to RTOS 1e-9, and there, ATOS then holding it, to ATOS
+// 1e-14, whose run sent it back to RTOS 1e-9.  The ATOL that would put the
+// variable ten times above it lies below 1e-20, the least the listing
+// names, and ATOL tightened for such values (GRI methane-hydrogen at 20
+// bar, ATOL 1e-17 to 1e-20) left them named again: the line names no
+// tolerance, and whole runs.
+TEST_F(SensitivityCheckStops, AValueWhoseVariableLiesFarBelowAtolIsSentToNoTolerance) {
+  atos_ = 1.0e-9;
+  SensitivityFloor floor(kNeq, kNpar, rtos_, atos_);
+  floor.set_state_tolerances(1.0e-4, 1.0e-10, 1.0e-10);
+  const double state[kNeq] = {1.0e-25, 1.0};
+  const double peak[kNeq] = {1.0e-2, 1.0e-2};
+  floor.step(peak);
+  const double value[kNeq] = {1.0e-9, 1.0};
+  floor.step(value);
+  floor.output(1.0e-3, value, state);
+  const double tight[kNeq] = {3.0e-9, 1.0};
+  floor.checked(1.0e-3, tight);
+  floor.set_check({.rtol = 1e-5, .atol = 1e-11, .rtos = 1e-7, .atos = 1e-10, .made = true, .why = {}});
+  const std::string names[kNeq] = {"A", "B"};
+  qt::with_listing("report.txt", [&] { floor.report(qelsim::iun6, names); });
+  const std::string listing = read_file("report.txt");
+  EXPECT_TRUE(has(listing, "      REACTION 7, A       :    1 OF    1 VALUES, AT T (S) = 1.000E-03\n"
+                           "          MAY BE OFF BY UP TO    400.0 % (CHECKED); THEIR VARIABLE LIES AT OR BELOW WHAT ATOL 1.0E-10 HOLDS:\n"
+                           "          NO TOLERANCE IS NAMED (TAKE THEM FROM WHOLE RUNS WITH THE PARAMETER CHANGED)\n"))
+      << listing;
+  EXPECT_FALSE(has(listing, "RESOLVES THEM")) << listing;
+  EXPECT_FALSE(has(listing, "RUN AGAIN WITH")) << listing;
+  EXPECT_FALSE(has(listing, "WRITE")) << listing;
 }
 
 }  // namespace

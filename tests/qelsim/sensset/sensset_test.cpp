@@ -1052,10 +1052,10 @@ TEST_F(SensitivityRun, ValuesThatAtosHoldsNameTheAtosThatResolvesThem) {
     ASSERT_LT(std::abs(truth[1] - truth[0]), 0.005 * std::abs(truth[1])) << h.head << ": whole runs resolve it";
     h.truth = truth[1] + (truth[1] - truth[0]) * 0.002 * 0.002 / (0.005 * 0.005 - 0.002 * 0.002);
   }
-  // The run at the given ATOS: its values at 10 us and its listing.
-  auto run = [&](const char* atos, std::vector<double>& values) {
+  // The run at the given ATOS (and ATOL): its values at 10 us and its listing.
+  auto run = [&](const char* atos, std::vector<double>& values, const char* atol = nullptr) {
     write_case("TIGN   99/LSEN    1/TABL    2/", {16}, 1.0e-5, 1, false,
-               Tolerances{nullptr, nullptr, nullptr, atos});
+               Tolerances{nullptr, atol, nullptr, atos});
     const Final d = integrate();
     EXPECT_NEAR(d.time, 1.0e-5, 1e-15);
     const int p21 = parameter_of(21, d.npar);
@@ -1068,7 +1068,7 @@ TEST_F(SensitivityRun, ValuesThatAtosHoldsNameTheAtosThatResolvesThem) {
   std::vector<double> values;
   const std::string listing = run(nullptr, values);
   const auto lines = qt::lines_of(listing);
-  std::string atos;
+  std::string atos, atol;
   int off = 0;
   for (std::size_t k = 0; k < std::size(held); ++k) {
     const double error = std::abs(values[k] - held[k].truth) / std::abs(held[k].truth);
@@ -1078,27 +1078,102 @@ TEST_F(SensitivityRun, ValuesThatAtosHoldsNameTheAtosThatResolvesThem) {
     while (at + 2 < lines.size() && lines[at].rfind(held[k].head, 0) != 0) ++at;
     ASSERT_LT(at + 2, lines.size()) << held[k].head << " " << values[k] << " against " << held[k].truth << "\n"
                                     << listing;
-    EXPECT_NE(lines[at + 1].find("ATOS 1.0E-09 HOLDS THEM"), std::string::npos) << lines[at + 1];
+    // ATOS holds them, and the state's ATOL may: the line names both.
+    EXPECT_NE(lines[at + 1].find("ATOS 1.0E-09 OR ATOL 1.0E-10 HOLDS THEM"), std::string::npos) << lines[at + 1];
     const auto up = lines[at + 1].find("MAY BE OFF BY UP TO");
     ASSERT_NE(up, std::string::npos) << lines[at + 1];
     EXPECT_GE(std::stod(lines[at + 1].substr(up + 19, 9)), 100.0 * std::abs(values[k] - held[k].truth) /
                                                                std::abs(values[k]))
         << lines[at + 1];
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(lines[at + 2], m, std::regex("WRITE ATOS = *([0-9.]+E[-+][0-9]+) IN THE CONDITIONS BLOCK")))
+    ASSERT_TRUE(std::regex_search(
+        lines[at + 2], m,
+        std::regex("WRITE ATOS = *([0-9.]+E[-+][0-9]+) AND ATOL = *([0-9.]+E[-+][0-9]+) IN THE CONDITIONS BLOCK")))
         << lines[at + 2];
     if (atos.empty()) atos = m[1];
     EXPECT_EQ(m[1], atos) << "one ATOS for the values of one row";
+    if (atol.empty() || std::stod(m[2]) < std::stod(atol)) atol = m[2];
   }
   ASSERT_GT(off, 0) << "the case no longer shows the fault";
   EXPECT_EQ(listing.find("NO TOLERANCE IS KNOWN TO RESOLVE THEM"), std::string::npos) << listing;
   // Followed: the values are right, and named no more.
-  const std::string followed = run(atos.c_str(), values);
+  const std::string followed = run(atos.c_str(), values, atol.c_str());
   EXPECT_NE(followed.find("CONGRATULATION"), std::string::npos) << "ATOS " << atos << "\n" << followed;
   for (std::size_t k = 0; k < std::size(held); ++k) {
     EXPECT_NEAR(values[k], held[k].truth, SensitivityFloor::kResolved * std::abs(held[k].truth))
         << "ATOS " << atos << ", " << held[k].head;
     EXPECT_EQ(followed.find(held[k].head), std::string::npos) << "ATOS " << atos << "\n" << followed;
+  }
+}
+
+// Values that an absolute tolerance holds name every tolerance that may
+// hold them, and the run with what the line names resolves them.  Hydrogen
+// at a prescribed temperature (stoichiometric, 1 atm, 1000 K, TProfile 1),
+// H + O2 = O + OH marked, rows every 10 us: the listing named "ATOS
+// 1.0E-09 HOLDS THEM, NOT RTOS OR RTOL: WRITE ATOS = 1.0E-11"; followed,
+// values of those rows were named again with a tighter ATOS, their error
+// held by the state's ATOL (H2O2 near ATOL in the first rows), not ATOS.
+// The check tightens every tolerance at once and cannot tell which one
+// holds them: each line names ATOS and ATOL, and every such line, followed
+// (both tolerances written), leaves none of its values named.  Truth: the
+// tighter tolerances' own check, and whole runs for the bench
+// (bench/sens_follow_every.txt, this case at the default RTOS: ATOS 1e-11
+// alone left 15 of 97 values named again, one 12.8 % off central
+// differences of whole runs; the lines naming both, 87 values, of which
+// whole runs resolve 16, 9 of them more than 5 % off before, none after
+// and none named again).
+TEST_F(SensitivityRun, ValuesThatAnAbsoluteToleranceHoldsNameEveryOneThatMayAndFollowedAreNamedNoMore) {
+  auto run = [&](const char* atol, const char* atos) {
+    write_case("TIGN   99/LSEN    1/TABL    2/TPRO    1/", {16}, 1.0e-3, 100, false,
+               Tolerances{nullptr, atol, nullptr, atos});
+    EXPECT_EQ(qelkin::testing::run_program("qelsim/qelsim", "listing.txt"), 0);
+    return read_file("listing.txt");
+  };
+  const std::string listing = run(nullptr, nullptr);
+  ASSERT_NE(listing.find("CONGRATULATION"), std::string::npos) << listing;
+  // Per line of held values: its head (reaction and variable), its times,
+  // and the tolerances it names.
+  struct Held {
+    std::string head;
+    std::vector<std::string> times;
+    std::string atos, atol;
+  };
+  std::vector<Held> held;
+  const auto lines = qt::lines_of(listing);
+  static const std::regex row("^(      REACTION [0-9]+, .{8}:)[^=]*= *(.*)$");
+  static const std::regex time("[0-9]\\.[0-9]{3}E[-+][0-9]{2}");
+  for (std::size_t k = 0; k + 2 < lines.size(); ++k) {
+    std::smatch m;
+    if (!std::regex_match(lines[k], m, row) || lines[k].find("RUNS OF ROWS") != std::string::npos) continue;
+    std::smatch w;
+    const std::string advice = lines[k + 1] + lines[k + 2];
+    if (lines[k + 1].find("HOLDS THEM") == std::string::npos) continue;
+    ASSERT_TRUE(std::regex_search(advice, w, std::regex("WRITE ATOS = *([0-9.]+E[-+][0-9]+) AND ATOL = *([0-9.]+E[-+][0-9]+)")))
+        << lines[k + 1] << "\n" << lines[k + 2] << ": ATOS and ATOL both named";
+    Held h{m[1], {}, w[1], w[2]};
+    const std::string rest = m[2];
+    for (auto it = std::sregex_iterator(rest.begin(), rest.end(), time); it != std::sregex_iterator(); ++it)
+      h.times.push_back(it->str());
+    held.push_back(h);
+  }
+  ASSERT_FALSE(held.empty()) << "the case no longer shows values that ATOS holds\n" << listing;
+  // Each distinct advice followed once.
+  std::vector<std::pair<std::string, std::string>> followed;
+  for (const Held& h : held) {
+    const std::pair<std::string, std::string> tol{h.atos, h.atol};
+    if (std::find(followed.begin(), followed.end(), tol) != followed.end()) continue;
+    followed.push_back(tol);
+    SCOPED_TRACE("ATOS " + h.atos + ", ATOL " + h.atol);
+    const std::string after = run(h.atol.c_str(), h.atos.c_str());
+    ASSERT_NE(after.find("CONGRATULATION"), std::string::npos) << after;
+    ASSERT_NE(after.find("SENSITIVITY CHECK -"), std::string::npos) << after;
+    for (const Held& g : held) {
+      if (g.atos != h.atos || g.atol != h.atol) continue;
+      for (const std::string& line : qt::lines_of(after)) {
+        if (line.rfind(g.head, 0) != 0) continue;
+        for (const std::string& t : g.times) EXPECT_EQ(line.find(t), std::string::npos) << g.head << " " << t << "\n" << line;
+      }
+    }
   }
 }
 
@@ -1185,8 +1260,8 @@ TEST_F(SensitivityRun, ACheckThatWouldCostMoreThanItsLimitStopsAndSaysWhatToDo) 
   EXPECT_TRUE(std::regex_search(listing, std::regex("ARE NOT CHECKED\n +TAKE THE VALUES FROM WHOLE RUNS WITH THE "
                                                     "PARAMETER CHANGED, "
                                                     "OR WRITE\n +RTOS = 1\\.0E-08 AND ATOS = 1\\.0E-09 IN THE "
-                                                    "CONDITIONS BLOCK \\(THE CHECKS OF SUCH RUNS MEASURED COST AT "
-                                                    "MOST 4 TIMES THEIR RUN\\)\n")))
+                                                    "CONDITIONS BLOCK \\(ITS CHECK COSTS LESS, AND STOPS TOO\n +"
+                                                    "BEYOND 6 TIMES ITS RUN\\)\n")))
       << listing;
   // Nothing in it reads as checked.
   EXPECT_EQ(listing.find("MEASURED BY THE DATA SET"), std::string::npos) << listing;
