@@ -18,7 +18,13 @@ set -u
 # two trees, and nothing is built.
 . "$(dirname "$0")/engines.sh"
 base=${1:-6dcfb45}
-if [ -n "${QELKIN_COST_BUILDS:-}" ]; then
+# With QELKIN_COST_BUILD=BUILD, one build folder stands for both: its qelsim
+# run with QELKIN_BENCH_NO_ANSWER_CHECK set (no check) is the base, the same
+# qelsim with the check the current tree.
+same_build=
+if [ -n "${QELKIN_COST_BUILD:-}" ]; then
+  base=nocheck base_build=$QELKIN_COST_BUILD current_build=$QELKIN_COST_BUILD same_build=1
+elif [ -n "${QELKIN_COST_BUILDS:-}" ]; then
   read -r base_build current_build <<< "$QELKIN_COST_BUILDS"
 else
   build_both "$base" >&2
@@ -77,6 +83,8 @@ for c in "${cases[@]}"; do
   declare -A secs=()
   for b in "$base" current; do
     if [ "$b" = current ]; then bin=$current_build; else bin=$base_build; fi
+    if [ -n "$same_build" ] && [ "$b" != current ]; then export QELKIN_BENCH_NO_ANSWER_CHECK=1
+    else unset QELKIN_BENCH_NO_ANSWER_CHECK; fi
     d=$work/check-$b-${name//[ .\/]/_}
     make_case "$d" "$kwargs"
     (cd "$d" && "$bin/qelpre/qelpre" < /dev/null > qelpre.log 2>&1)
@@ -88,6 +96,7 @@ for c in "${cases[@]}"; do
             "$bin/qelsim/qelsim" < /dev/null > qelsim.log 2>&1; done); } 2>&1 | tail -1)
     secs[$b]=$(awk -v u="${cpu% *}" -v s="${cpu#* }" -v n="$n" 'BEGIN { print (u + s) / n }')
   done
+  unset QELKIN_BENCH_NO_ANSWER_CHECK
   verdict=$(grep -q "WARNING - ANSWER CHECK" "$d/qelsim.log" && echo warns || \
             (grep -q "AGREES WITH IT WITHIN THE BOUNDS" "$d/qelsim.log" && echo agrees || echo "-"))
   printf '%-30s %9.1f %9.1f %6.2f  %s\n' "$name" "$(awk -v a="${secs[$base]}" 'BEGIN { print 1000 * a }')" \

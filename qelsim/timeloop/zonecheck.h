@@ -23,6 +23,11 @@ struct ZoneAnswer {
   long long steps = 0;        // accepted steps
   bool over_budget = false;   // stopped after the most steps its run allows
   int code = 0;               // why it stopped short of the end: the integrator's code or the loop's (LoopFailure)
+  // Where it stopped so: the zone whose state the evaluations since the
+  // last accepted step last could not turn into a temperature (0: none),
+  // and the time of that evaluation.
+  int unconverted_zone = 0;
+  double unconverted_time = 0.0;
 };
 
 // One run of the check: the integrator (IntegratorCode), its tolerances and
@@ -41,6 +46,13 @@ using ZoneRunAgain = std::function<bool(const ZoneCheckRun& run, double& time, Z
 // RUN_AGAIN (at RTOL/100 with DASSL, failing that at RTOL/10, and with the
 // run's own integrator at RTOL/10 where that is not DASSL) and writes the
 // verdict, or that the check could not be made, to the listing.
+// What helps a data set whose run MINE (control vector CINT, integrator
+// IINT) stopped on zone states that could not be turned into a
+// temperature: it is run again through RUN_AGAIN at a tenth, a hundredth
+// and a thousandth of its ATOL (kZoneAtolTries), and the listing names the
+// first ATOL that reaches the end, or says that none did.
+void advise_zone_atol(const double* cint, int iint, const ZoneAnswer& failed, const ZoneRunAgain& run_again);
+
 void check_zone_answer(const double* cint, int iint, int multiz, double start, const ZoneAnswer& mine,
                        const ZoneRunAgain& run_again);
 
