@@ -18,6 +18,8 @@ of a silent run and of the run it was judged against.  The families:
            1/12 in 10 ms, then held to 30 ms: an ignition time
   grilean  the engine of examples/h2-air-engine-firing with a lean GRI-Mech
            3.0 methane-air charge (CH4:O2:N2 = 0.7:2:7.52), 2000 1/min
+  syngas   that engine with syngas-air (CO:H2:O2:N2 = 1:1:1:3.76, GRI-Mech
+           3.0) and Hohenberg's wall (Wall 3, S/V 200 1/m, TSURR 400 K)
   h2pair   examples/h2-air-wall as two zones (V% 0.3 of zone 2, 40 K hotter)
            losing heat to the wall (CHT1 1.874e5) and exchanging it (CHT2
            1e5): an ignition time
@@ -56,6 +58,14 @@ def make_grivol(d, t, rtol, atol, options):
     open(os.path.join(d, 'fort.2'), 'w').write(text)
 
 
+def make_syngas(d, t, rtol, atol, options):
+    acs.make(d, 'h2-air-engine-firing', options='MOLE     /ENGI    1/WALL    3/' + options,
+             cond={'T': '%.4f' % t, 'CH4': '0.', 'CO': '1.0', 'H2': '1.0', 'O2': '1.0', 'N2': '3.76', 'RTOL': rtol,
+                   'ATOL': atol}, zones=[], gri='2.0E+03')
+    with open(os.path.join(d, 'fort.2'), 'a') as f:
+        f.write('HEATTRANS\n' + acs.line('S/V', '2.0E+2') + '\n' + acs.line('TSURR', '400.') + '\nEND\n')
+
+
 FAMILIES = {
     'grivol': dict(engine=False, lo=350.0, hi=600.0,
                    make=lambda d, t, r, a, x: make_grivol(d, t, r, a, 'TIGN   99/MOLE     /VPRO    1/MULZ    1/' + x)),
@@ -63,14 +73,15 @@ FAMILIES = {
                     make=lambda d, t, r, a, x: acs.make(
                         d, 'h2-air-engine-firing', options='MOLE     /ENGI    1/' + x,
                         cond={'T': '%.4f' % t, 'CH4': '0.7', 'RTOL': r, 'ATOL': a}, zones=[], gri='2.0E+03')),
+    'syngas': dict(engine=True, lo=300.0, hi=600.0, make=make_syngas),
     'h2pair': dict(engine=False, lo=950.0, hi=1100.0,
                    make=lambda d, t, r, a, x: acs.make(
                        d, 'h2-air-wall', options='TIGN   99/MOLE     /WALL     /MULZ    2/' + x,
                        cond={'TEND': '2.0E-2', 'T': '%.4f' % t, 'RTOL': r, 'ATOL': a},
                        heat={'CHT1': '1.874E+5', 'CHT2': '1.0E+5'}, zones=[('0.3', '%.4f' % (t + 40.0))])),
 }
-OFFSETS = (-0.02, 0.005, 0.01, 0.02, 0.05, 0.2, 1.0)
-RTOLS = ('1.0E-3', '1.0E-4', '1.0E-5', '1.0E-6')
+OFFSETS = (-0.02, -0.005, 0.002, 0.005, 0.01, 0.02, 0.05, 0.2, 1.0)
+RTOLS = ('1.0E-3', '3.0E-4', '1.0E-4', '1.0E-5', '1.0E-6')
 ATOLS = ('1.0E-6', '1.0E-5', '1.0E-4', '3.0E-4', '1.0E-3')
 INTEGRATORS = {'d': '', 'l': 'EXTR    1/'}
 
@@ -195,6 +206,31 @@ def main():
     print('largest error of the run the check judged a silent run against, from the converged run, over its bound:')
     for engine, (e, where) in sorted(ref_largest.items()):
         print('  %-6s %6.2f  %s' % (engine, e, where))
+    print()
+    print('the verdicts had the check made its third run only where the first two differ by more than THETA of a')
+    print('bound (as before; from the tables above, where every check at RTOL/100 made three runs):')
+    print('  THETA  third runs  silent wrong  warned right  largest silent err/bound  largest ref/bound of a silent run')
+    for theta in (0.25, 0.5):
+        n3 = sw = wr = 0
+        big = ref_big = 0.0
+        for (f, t, rtol, atol, integ), (rows, verdict, runs, cpu, failed) in zip(cases, res):
+            crows, cverdict, _, _, _ = ref[(f, t)]
+            if cverdict != 'agrees' or verdict not in ('agrees', 'warns') or not rows or failed:
+                continue
+            v = aas.simulated(rows, theta)
+            if v is None:
+                continue
+            agrees, col = v
+            n3 += col == 2
+            w, _ = aas.worst(rows, crows, 0)
+            r, _ = aas.worst({k: x[:col + 1] for k, x in rows.items()}, crows, -1)
+            if agrees:
+                sw += w > 1.0
+                big = max(big, w)
+                ref_big = max(ref_big, r)
+            else:
+                wr += w <= 1.0
+        print('  %5.2f  %10d  %12d  %12d  %24.2f  %33.2f' % (theta, n3, sw, wr, big, ref_big))
     print('runs that failed (MULTI-ZONE INTEGRATION FAILED): %d' % len(fails))
     for x in fails:
         print('  ' + x)
