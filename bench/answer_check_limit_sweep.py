@@ -108,18 +108,9 @@ def ignition_key(family):
 
 
 def limit(pool, family):
-    f = FAMILIES[family]
-    lo, hi = f['lo'], f['hi']
-    while hi - lo > 0.002:
-        ts = [lo + (hi - lo) * k / 4.0 for k in (1, 2, 3)]
-        res = list(pool.map(lambda t: run(build, family, t, '1.0E-9', '1.0E-13'), ts))
-        fires = [not math.isnan(r[0].get(ignition_key(family), [math.nan])[0]) for r in res]
-        for t, fire in zip(ts, fires):
-            if fire:
-                hi = t
-                break
-            lo = t
-    return round(hi, 3)
+    """The ignition limit of FAMILY in T (K), to 0.002 K, from converged runs."""
+    return aas.bisect(pool, FAMILIES[family]['lo'], FAMILIES[family]['hi'], lambda t: not math.isnan(
+        run(build, family, t, '1.0E-9', '1.0E-13')[0].get(ignition_key(family), [math.nan])[0]))
 
 
 def main():
@@ -188,49 +179,12 @@ def main():
         print('%-7s %-9.3f %-1s %-7s %-7s %-8s %-8s %-6s %9.2f %9.2f %4d %7.3f %7s  %s' % (
             f, t, integ, rtol, atol, verdict, o[1] if o else '', state, w, wr, runs + 1, cpu,
             '%.3f' % o[3] if o else '', where), flush=True)
-    print()
-    print('engine   run      check     runs')
-    for key, n in sorted(counts.items()):
-        print('%-8s %-8s %-9s %4d' % (key + (n,)))
-    for engine in ('this', 'before'):
-        keys = [k for k in counts if k[0] == engine]
-        if keys:
-            silent = sum(counts[k] for k in keys if k[1] == 'wrong' and k[2] == 'agrees')
-            false = sum(counts[k] for k in keys if k[1] == 'right' and k[2] == 'warns')
-            total = sum(counts[k] for k in keys)
-            print('%s engine: %d runs; silent wrong runs: %d; warned right runs: %d' % (engine, total, silent, false))
-    print()
-    print('largest error of a run without a warning, from the converged run, over its bound:')
-    for engine, (e, where) in sorted(largest.items()):
-        print('  %-6s %6.2f  %s' % (engine, e, where))
-    print('largest error of the run the check judged a silent run against, from the converged run, over its bound:')
-    for engine, (e, where) in sorted(ref_largest.items()):
-        print('  %-6s %6.2f  %s' % (engine, e, where))
-    print()
+    aas.summary(counts, largest, ref_largest)
     print('the verdicts had the check made its third run only where the first two differ by more than THETA of a')
     print('bound (as before; from the tables above, where every check at RTOL/100 made three runs):')
     print('  THETA  third runs  silent wrong  warned right  largest silent err/bound  largest ref/bound of a silent run')
-    for theta in (0.25, 0.5):
-        n3 = sw = wr = 0
-        big = ref_big = 0.0
-        for (f, t, rtol, atol, integ), (rows, verdict, runs, cpu, failed) in zip(cases, res):
-            crows, cverdict, _, _, _ = ref[(f, t)]
-            if cverdict != 'agrees' or verdict not in ('agrees', 'warns') or not rows or failed:
-                continue
-            v = aas.simulated(rows, theta)
-            if v is None:
-                continue
-            agrees, col = v
-            n3 += col == 2
-            w, _ = aas.worst(rows, crows, 0)
-            r, _ = aas.worst({k: x[:col + 1] for k, x in rows.items()}, crows, -1)
-            if agrees:
-                sw += w > 1.0
-                big = max(big, w)
-                ref_big = max(ref_big, r)
-            else:
-                wr += w <= 1.0
-        print('  %5.2f  %10d  %12d  %12d  %24.2f  %33.2f' % (theta, n3, sw, wr, big, ref_big))
+    aas.theta_table([(rows, verdict, ref[(f, t)][:2]) for (f, t, _, _, _), (rows, verdict, _, _, failed) in
+                     zip(cases, res) if not failed], (0.25, 0.5))
     print('runs that failed (MULTI-ZONE INTEGRATION FAILED): %d' % len(fails))
     for x in fails:
         print('  ' + x)
