@@ -121,6 +121,8 @@ def simulated(rows, theta):
     """(agrees, column of the run judged against) of a check that makes its third run only where the first two
     differ by more than THETA of a bound; None where the table cannot tell (a check made at RTOL/10)."""
     n = min(len(v) for v in rows.values())
+    if n < 2:
+        return None
     d12 = max(over(k, v[0], v[1]) for k, v in rows.items())
     if n == 2:
         return (d12 <= 0.8, 1) if d12 <= theta else None

@@ -124,8 +124,8 @@ inline constexpr double kZoneMassTolerance = 1.0e-3;
 // run's RTOL as the next to try, not as a converged answer (near a limit
 // that run may be degrees off itself).  The run must agree with the run it
 // is judged against within kZoneCheckAgreement of the bounds below, the
-// rest being left to that run's own error (a third run settles it where
-// the first two differ by more than kZoneCheckThirdRunShare of a bound),
+// rest being left to that run's own error (a third run, at RTOL/10000, is
+// the run judged against wherever it can be made),
 // and no warning means that the run lies within the bounds of the
 // converged answer: in the sweep of bench/answer_check_sweep.py (877 runs:
 // end gases of two, three and ten zones, bombs with walls and hot spots,
@@ -157,6 +157,10 @@ inline constexpr long long kZoneCheckStepFactor = 20;
 // ATOL times kZoneCheckFallbackFactor, its square and its cube, with the
 // step limit of the check's run, until one reaches the end.
 inline constexpr int kZoneAtolTries = 3;
+// So is a run that the integrator gave up at an ATOL above this: at ATOL
+// 1e-4 to 1e-3, 60 of 5376 runs near the ignition limits of five families
+// ended so (DASSL -6, -7, -10, LIMEX -3), none at 1e-5 or below.
+inline constexpr double kZoneLooseAtol = 1.0e-5;
 inline constexpr long long kZoneCheckLeastSteps = 2000;
 inline constexpr double kZoneCheckFallbackFactor = 1.0e-1;
 inline constexpr double kZoneCheckLeastRtol = 1.0e-10;

@@ -247,10 +247,11 @@ struct ZoneRun {
   double rtol = 0.0, atol = 0.0;
   bool quiet = false;  // the answer only: no listing, no point store, no result files, no report
   long long most_steps = 0;  // the run stops (false) after this many steps; 0: no limit
-  // Where the run (not quiet) stopped on zone states that could not be
-  // turned into a temperature: what the listing says after its failure
-  // line (the ATOL that takes the data set to its end).
-  std::function<void(const ZoneAnswer&)> on_unconverted;
+  // Where the run (not quiet) was given up by its integrator on zone
+  // states that could not be turned into a temperature, or at an ATOL above
+  // kZoneLooseAtol: what the listing says after its failure line (the ATOL
+  // that takes the data set to its end).
+  std::function<void(const ZoneAnswer&)> on_failure;
 };
 
 // Integrates the data set of c from its start state in c.s with the
@@ -484,7 +485,12 @@ bool integrate(TimeLoopCall& c, int neqr, int multiz, int kinte, const ZoneRun& 
                  "(' ',7X,'THE INTEGRATOR GAVE UP ON TRIAL STATES OF ZONE',I3,' THAT COULD NOT BE TURNED INTO A ',"
                  "'TEMPERATURE',/,' ',7X,'(THE LINES IEX ABOVE), THE LAST AT T =',1PE12.5,' S')",
                  {unconverted, unconverted_time});
-      if (run.on_unconverted) run.on_unconverted(answer);
+    }
+    // What helps, measured: at a loose ATOL the integrator's failures
+    // (DASSL -6, -7, -10, LIMEX -3) went with ATOL, and a tighter one took
+    // the runs through.
+    if (run.on_failure && code > kTooManyPoints && (unconverted > 0 || atol > kZoneLooseAtol)) {
+      run.on_failure(answer);
     }
   }
   if (mass_zone > 0 && std::abs(mass_change) > kZoneMassTolerance) warn_zone_mass(iun6, mass_zone, mass_change, rtol);
@@ -856,7 +862,7 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
                             ZoneRun{.rtol = rtol,
                                     .atol = atol,
                                     .quiet = false,
-                                    .on_unconverted =
+                                    .on_failure =
                                         [&](const ZoneAnswer& failed) {
                                           advise_zone_atol(c.cint, c.iint, failed, run_again);
                                         }},

@@ -46,9 +46,9 @@ using ZoneRunAgain = std::function<bool(const ZoneCheckRun& run, double& time, Z
 // RUN_AGAIN (at RTOL/100 with DASSL, failing that at RTOL/10, and with the
 // run's own integrator at RTOL/10 where that is not DASSL) and writes the
 // verdict, or that the check could not be made, to the listing.
-// What helps a data set whose run MINE (control vector CINT, integrator
-// IINT) stopped on zone states that could not be turned into a
-// temperature: it is run again through RUN_AGAIN at a tenth, a hundredth
+// What helps a data set whose run FAILED (control vector CINT, integrator
+// IINT) was given up by the integrator on zone states that could not be
+// turned into a temperature, or at a loose ATOL: it is run again through RUN_AGAIN at a tenth, a hundredth
 // and a thousandth of its ATOL (kZoneAtolTries), and the listing names the
 // first ATOL that reaches the end, or says that none did.
 void advise_zone_atol(const double* cint, int iint, const ZoneAnswer& failed, const ZoneRunAgain& run_again);
