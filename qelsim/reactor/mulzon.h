@@ -157,9 +157,12 @@ inline constexpr long long kZoneCheckStepFactor = 20;
 // ATOL times kZoneCheckFallbackFactor, its square and its cube, with the
 // step limit of the check's run, until one reaches the end.
 inline constexpr int kZoneAtolTries = 3;
-// So is a run that the integrator gave up at an ATOL above this: at ATOL
-// 1e-4 to 1e-3, 60 of 5376 runs near the ignition limits of five families
-// ended so (DASSL -6, -7, -10, LIMEX -3), none at 1e-5 or below.
+// So is a run that the integrator gave up at an ATOL above this: near the
+// ignition limits of bench/answer_check_limit_sweep.py, 16 of 1800 runs
+// ended so (DASSL -6, -7 and -10, LIMEX -2 and -11), all at ATOL 3e-4 and
+// 1e-3, each reaching its end at a tenth or a hundredth of that ATOL,
+// and a sweep of five other families found such ends at 1e-4 to 1e-3, none
+// at 1e-5 or below.
 inline constexpr double kZoneLooseAtol = 1.0e-5;
 inline constexpr long long kZoneCheckLeastSteps = 2000;
 inline constexpr double kZoneCheckFallbackFactor = 1.0e-1;
