@@ -209,7 +209,11 @@ inline constexpr double kZoneCheckFallbackAgreement = 0.6;
 // most 0.46 of a bound off) holds for those families only; on families
 // beyond it the run judged against was up to 2.14 bounds off near a limit.
 // bench/answer_check_limit_sweep.py measures the check of three runs on
-// families that the other sweeps do not hold (docs/models.md, Zone models).
+// four families that the other sweeps do not hold (1800 runs within 0.02 K
+// below to 1 K above their limits, RTOL 1e-3 to 1e-6, ATOL 1e-6 to 1e-3,
+// DASSL and LIMEX): no silent run past the bounds, the silent runs at most
+// 0.79 of a bound off and the run each was judged against at most 0.02
+// (docs/models.md, Zone models).
 inline constexpr double kZoneCheckThirdRunShare = 0.25;
 // The third run stops after this many times the steps of the second (or
 // after the steps the second might take, where those are more).
