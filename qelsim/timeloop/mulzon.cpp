@@ -765,9 +765,9 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
   if (differ.empty() && runs_differ.empty()) {
     fio::write(iun6, "(' ',5X,'ANSWER CHECK - THIS RUN (RTOL',1PE9.2,') AGREES WITH IT WITHIN THE BOUNDS')", {rtol});
   } else if (differ.empty()) {
-    // The run agrees with the tightest run, and the check's run at RTOL/100
-    // is the one off: the next run to try is at that RTOL, whose own check
-    // is made against the tightest run's RTOL and below it (a run at the
+    // The run agrees with the tightest run, and the check's two runs differ:
+    // the next run to try is at the RTOL of the check's run (RTOL/100),
+    // whose own check is made at the tightest run's RTOL and below it (a run at the
     // tightest run's RTOL asked for ten thousand times the run's RTOL where
     // the run was within 0.02 to 0.63 of a bound).
     fio::write(iun6,
