@@ -92,6 +92,12 @@ def run(build, family, t, rtol, atol):
     d = tempfile.mkdtemp(prefix='acas-', dir=work)
     cond = dict(f['cond'], T='%.3f' % t, RTOL=rtol, ATOL=atol)
     acs.make(d, f['example'], options=f['options'], cond=cond, heat=f.get('heat'))
+    listing, cpu = run_programs(build, d)
+    return table(listing) + (cpu,)
+
+
+def run_programs(build, d):
+    """qelpre and qelsim of BUILD in D, which is removed after: qelsim's listing and processor time (s)."""
     cpu = 0.0
     for p in ('qelpre/qelpre', 'qelsim/qelsim'):
         with open(os.path.join(d, 'out.txt'), 'w') as out:
@@ -102,7 +108,7 @@ def run(build, family, t, rtol, atol):
             cpu = ru.ru_utime + ru.ru_stime
     listing = open(os.path.join(d, 'out.txt'), errors='replace').read()
     shutil.rmtree(d)
-    return table(listing) + (cpu,)
+    return listing, cpu
 
 
 def over(label, a, b):

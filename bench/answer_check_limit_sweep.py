@@ -29,7 +29,6 @@ import concurrent.futures as cf
 import math
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
@@ -89,17 +88,8 @@ INTEGRATORS = {'d': '', 'l': 'EXTR    1/'}
 def run(build, family, t, rtol, atol, integ='d'):
     d = tempfile.mkdtemp(prefix='acls-', dir=work)
     FAMILIES[family]['make'](d, t, rtol, atol, INTEGRATORS[integ])
-    cpu, failed = 0.0, False
-    for p in ('qelpre/qelpre', 'qelsim/qelsim'):
-        with open(os.path.join(d, 'out.txt'), 'w') as out:
-            proc = subprocess.Popen(['nice', '-n', '15', os.path.join(build, p)], cwd=d, stdin=subprocess.DEVNULL,
-                                    stdout=out, stderr=subprocess.STDOUT)
-            _, status, ru = os.wait4(proc.pid, 0)
-            proc.returncode = 0
-            cpu = ru.ru_utime + ru.ru_stime
-    listing = open(os.path.join(d, 'out.txt'), errors='replace').read()
+    listing, cpu = aas.run_programs(build, d)
     failed = 'INTEGRATION FAILED' in listing
-    shutil.rmtree(d)
     return aas.table(listing) + (cpu, failed)
 
 
