@@ -479,7 +479,7 @@ bool integrate(TimeLoopCall& c, int neqr, int multiz, int kinte, const ZoneRun& 
   if (!ok) {
     fio::write(iun6, "(' ',5X,'ERROR - MULTI-ZONE INTEGRATION FAILED AT T =',1PE12.5,' S (CODE',I5,')')", {time, code});
     // The integrator gave up on states it tried: what failed, where the
-    // code of its line (DASSL -10, LIMEX -3) would say nothing of it.
+    // code of its line (DASSL -10, LIMEX -3 and -11) would say nothing of it.
     if (unconverted > 0) {
       fio::write(iun6,
                  "(' ',7X,'THE INTEGRATOR GAVE UP ON TRIAL STATES OF ZONE',I3,' THAT COULD NOT BE TURNED INTO A ',"
@@ -487,8 +487,8 @@ bool integrate(TimeLoopCall& c, int neqr, int multiz, int kinte, const ZoneRun& 
                  {unconverted, unconverted_time});
     }
     // What helps, measured: at a loose ATOL the integrator's failures
-    // (DASSL -6, -7, -10, LIMEX -3) went with ATOL, and a tighter one took
-    // the runs through.
+    // (DASSL -6, -7, -10, LIMEX -2, -3, -11) went with ATOL, and a tighter
+    // one took the runs through (bench/answer_check_limit_sweep.txt).
     if (run.on_failure && code > kTooManyPoints && (unconverted > 0 || atol > kZoneLooseAtol)) {
       run.on_failure(answer);
     }
@@ -660,8 +660,8 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
   // The check's run has an error of its own, which the run alone does not
   // tell, and near an ignition limit it may share this run's error: the data
   // set is therefore run a third time, with DASSL at kZoneCheckFactor squared
-  // of the tolerances, wherever the check's run is at RTOL/100 and the third
-  // RTOL is not below the least, and this run is judged against that run.
+  // of the tolerances, wherever the check's run is at RTOL/100 and above
+  // the least RTOL the check takes, and this run is judged against that run.
   // Near an ignition limit, and at a loose ATOL, the run at RTOL/100 may be
   // off by most of a bound itself: a hydrogen engine at RTOL 1e-3 and ATOL
   // 1e-3 (H2:O2:N2 3:1:3.76, Wall 2, at 399.1 K, 0.05 K above its limit)
