@@ -90,6 +90,10 @@ void forget_zone_evaluations();
 // the time of that evaluation; 0 where none did since
 // forget_unconverted_zone.
 int unconverted_zone(double& time);
+// The evaluations of the zone equations (muldes) since the program started:
+// the work of an integration, whatever its integrator, counted the same on
+// every machine (the answer check's cost limit).
+long long zone_equation_evaluations();
 void forget_unconverted_zone();
 void mulres(double t, const double* y, const double* yprime, double* delta, int& ires, double* rpar, int* ipar);
 void mulrig(int n, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar, int* ipar,
@@ -222,5 +226,9 @@ inline constexpr long long kZoneCheckThirdStepFactor = 5;
 // share of the bounds, or the listing says that the bounds are not shown
 // to hold for the run.
 inline constexpr double kZoneCheckRunsShare = 0.5;
+// The check's runs together stop once they have evaluated the equations
+// more than this many times as often as the run (docs/models.md, Zone
+// models, gives what the checks measured cost).
+inline constexpr long long kZoneCheckCostFactor = 20;
 
 }  // namespace qelsim

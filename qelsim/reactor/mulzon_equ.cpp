@@ -275,7 +275,14 @@ void mulore(int& nspec, int /*neqr*/, double /*t*/, const double* z, double* dz,
   zone_rates(0, nullptr, nspec, z, dz, xm, temp, rpar, ipar, ierr, nfile6);
 }
 
+namespace {
+long long zone_evaluations = 0;
+}  // namespace
+
+long long zone_equation_evaluations() { return zone_evaluations; }
+
 void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f, double* rpar, int* ipar) {
+  ++zone_evaluations;
   mw.size_to(nspec, nzone);
   mw.failed = false;
   // Total volume from the crank drive or the volume profile.

@@ -247,6 +247,7 @@ struct ZoneRun {
   double rtol = 0.0, atol = 0.0;
   bool quiet = false;  // the answer only: no listing, no point store, no result files, no report
   long long most_steps = 0;  // the run stops (false) after this many steps; 0: no limit
+  long long most_evaluations = 0;  // or after this many evaluations of the equations; 0: no limit
   // Where the run (not quiet) was given up by its integrator on zone
   // states that could not be turned into a temperature, or at an ATOL above
   // kZoneLooseAtol: what the listing says after its failure line (the ATOL
@@ -387,6 +388,8 @@ bool integrate(TimeLoopCall& c, int neqr, int multiz, int kinte, const ZoneRun& 
   int unconverted = 0;
   double unconverted_time = 0.0;
   long long kc_refusals = diviva::kc_trial_underflows();
+  const long long evaluations_before = zone_equation_evaluations();
+  bool over_cost = false;
   while (time < 0.999999999 * tend) {
     const double tprev = time;
     forget_unconverted_zone();
@@ -426,6 +429,12 @@ bool integrate(TimeLoopCall& c, int neqr, int multiz, int kinte, const ZoneRun& 
       ok = false;
       break;
     }
+    if (run.most_evaluations > 0 && zone_equation_evaluations() - evaluations_before > run.most_evaluations &&
+        time < 0.999999999 * tend) {
+      ok = false;
+      over_cost = true;
+      break;
+    }
     if (!quiet) {
       integrator->report_step(time);
       updext(-1, neqt, s, smin);
@@ -458,6 +467,8 @@ bool integrate(TimeLoopCall& c, int neqr, int multiz, int kinte, const ZoneRun& 
 
   answer = trace.answer();
   answer.over_budget = run.most_steps > 0 && answer.steps >= run.most_steps && !ok;
+  answer.evaluations = zone_equation_evaluations() - evaluations_before;
+  answer.over_cost = over_cost;
   answer.code = ok ? 0 : code;
   answer.unconverted_zone = unconverted;
   answer.unconverted_time = unconverted_time;
@@ -532,6 +543,15 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
     return;
   }
   const long long most_steps = std::max(kZoneCheckStepFactor * mine.steps, kZoneCheckLeastSteps);
+  // The check's runs together may evaluate the equations at most
+  // kZoneCheckCostFactor times as often as this run did; each run of the
+  // check takes what the runs before it left.
+  const long long most_cost = kZoneCheckCostFactor * std::max(mine.evaluations, 1LL);
+  long long spent = 0;
+  auto cost_limit = [&] {
+    return fio::write_string("('MORE THAN',I9,' EVALUATIONS OF THE EQUATIONS,',I3,' TIMES THIS RUN')",
+                             {most_cost, static_cast<int>(kZoneCheckCostFactor)});
+  };
   ZoneAnswer tight;
   double rtol_check = rtol, atol_check = atol, time = start;
   bool ok = false;
@@ -555,14 +575,20 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
   double factor = kZoneCheckFactor;
   for (const Attempt& attempt : attempts) {
     if (limits_steps(attempt.integrator) && tight.over_budget) break;
+    if (tight.over_cost) break;
     integrator = attempt.integrator;
     factor = attempt.factor;
     rtol_check = std::max(rtol * factor, kZoneCheckLeastRtol);
     atol_check = std::max(atol * factor, kZoneCheckLeastAtol);
     time = start;
     tight = ZoneAnswer{};
-    ok = run_again({.integrator = integrator, .rtol = rtol_check, .atol = atol_check, .most_steps = most_steps}, time,
-                   tight);
+    ok = run_again({.integrator = integrator,
+                    .rtol = rtol_check,
+                    .atol = atol_check,
+                    .most_steps = most_steps,
+                    .most_evaluations = most_cost - spent},
+                   time, tight);
+    spent += tight.evaluations;
     if (ok) break;
   }
   // The integrator of the check's run, named where it is not the run's own.
@@ -571,7 +597,8 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
   // read as a failure of the data set itself), and why its run stopped.
   // Why a run of the check stopped short of the end, whose step limit came
   // from LIMIT.
-  auto why_stopped = [](const ZoneAnswer& a, const std::string& limit) {
+  auto why_stopped = [&](const ZoneAnswer& a, const std::string& limit) {
+    if (a.over_cost) return cost_limit();
     if (a.over_budget) return limit;
     if (a.code == kNonFinite) return std::string("THE STATE CAME OUT NOT FINITE");
     if (a.code == kCrawling) return fio::write_string("('THE STEPS CRAWLED, CODE',I4)", {a.code});
@@ -585,6 +612,11 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
                "(' ',5X,'WARNING - ANSWER CHECK: NOT MADE; THE DATA SET RUN AGAIN',A,' AT RTOL',1PE9.2,' STOPPED AT T =',"
                "1PE12.5,' S (',A,')',/,' ',7X,'THE RESULTS OF THIS RUN (RTOL',1PE9.2,') ARE NOT CHECKED')",
                {with, rtol_check, time, why, rtol});
+    // The check stopped at its cost: what the user can do instead.
+    if (tight.over_cost) {
+      fio::write(iun6, "(' ',7X,'JUDGE IT WITH A WHOLE RUN OF YOUR OWN AT RTOL',1PE9.2,' AND ATOL',1PE9.2)",
+                 {rtol_check, atol_check});
+    }
     return;
   }
   const bool engine = spopt1.iengin > 0;
@@ -687,8 +719,13 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
   const long long most_third = std::max(kZoneCheckThirdStepFactor * tight.steps, most_steps);
   const bool third_tried = at_hundredth && rtol_third < rtol_check;
   if (third_tried) {
-    third = run_again({.integrator = kDassl, .rtol = rtol_third, .atol = atol_third, .most_steps = most_third},
+    third = run_again({.integrator = kDassl,
+                       .rtol = rtol_third,
+                       .atol = atol_third,
+                       .most_steps = most_third,
+                       .most_evaluations = std::max(most_cost - spent, 1LL)},
                       third_time, tightest);
+    spent += tightest.evaluations;
   }
   // The two runs must agree within this share of the bounds: the rest is
   // left to the error of the tighter run itself, so that a run without a
@@ -762,7 +799,17 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
   // converged.
   const char* const next_is_no_answer =
       "(THE TIGHTER RUN IS THE NEXT ONE TO TRY, NOT THE CONVERGED ANSWER: ITS OWN CHECK SAYS WHETHER IT IS)";
-  if (differ.empty() && runs_differ.empty()) {
+  // The third run stopped at the check's cost: the second run alone does
+  // not show this run within the bounds (near a limit it may be as far off
+  // as this run while agreeing with it), and the listing says so.
+  const bool cost_stopped = third_tried && !third && tightest.over_cost;
+  if (differ.empty() && cost_stopped) {
+    fio::write(iun6,
+               "(' ',5X,'WARNING - ANSWER CHECK: THIS RUN (RTOL',1PE9.2,') IS NOT SHOWN TO LIE WITHIN THE BOUNDS: ',"
+               "'THE CHECK STOPPED AT ITS COST',/,' ',7X,'BEFORE ITS THIRD RUN; JUDGE IT WITH A WHOLE RUN OF YOUR OWN ',"
+               "'AT RTOL',1PE9.2,' AND ATOL',1PE9.2)",
+               {rtol, rtol_third, atol_third});
+  } else if (differ.empty() && runs_differ.empty()) {
     fio::write(iun6, "(' ',5X,'ANSWER CHECK - THIS RUN (RTOL',1PE9.2,') AGREES WITH IT WITHIN THE BOUNDS')", {rtol});
   } else if (differ.empty()) {
     // The run agrees with the tightest run, and the check's two runs differ:
@@ -852,7 +899,12 @@ bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
     fio::discard(iun6);
     const bool reached = integrate(
         again, neqr, multiz, 0,
-        ZoneRun{.rtol = run.rtol, .atol = run.atol, .quiet = true, .most_steps = run.most_steps}, tight);
+        ZoneRun{.rtol = run.rtol,
+                .atol = run.atol,
+                .quiet = true,
+                .most_steps = run.most_steps,
+                .most_evaluations = run.most_evaluations},
+        tight);
     fio::discard(iun6, false);
     time = again.time;
     return reached;

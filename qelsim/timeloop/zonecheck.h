@@ -22,6 +22,8 @@ struct ZoneAnswer {
   std::vector<double> zone_ignition, zone_end_t;
   long long steps = 0;        // accepted steps
   bool over_budget = false;   // stopped after the most steps its run allows
+  long long evaluations = 0;  // evaluations of the zone equations
+  bool over_cost = false;     // stopped after the most evaluations its run allows
   int code = 0;               // why it stopped short of the end: the integrator's code or the loop's (LoopFailure)
   // Where it stopped so: the zone whose state the evaluations since the
   // last accepted step last could not turn into a temperature (0: none),
@@ -36,6 +38,7 @@ struct ZoneCheckRun {
   int integrator = 0;
   double rtol = 0.0, atol = 0.0;
   long long most_steps = 0;
+  long long most_evaluations = 0;  // 0: no limit
 };
 // Runs the data set again from its start as RUN says, writing nothing:
 // whether it reached the end; TIME where it stopped, ANSWER what it found.
