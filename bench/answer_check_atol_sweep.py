@@ -92,6 +92,12 @@ def run(build, family, t, rtol, atol):
     d = tempfile.mkdtemp(prefix='acas-', dir=work)
     cond = dict(f['cond'], T='%.3f' % t, RTOL=rtol, ATOL=atol)
     acs.make(d, f['example'], options=f['options'], cond=cond, heat=f.get('heat'))
+    listing, cpu = run_programs(build, d)
+    return table(listing) + (cpu,)
+
+
+def run_programs(build, d):
+    """qelpre and qelsim of BUILD in D, which is removed after: qelsim's listing and processor time (s)."""
     cpu = 0.0
     for p in ('qelpre/qelpre', 'qelsim/qelsim'):
         with open(os.path.join(d, 'out.txt'), 'w') as out:
@@ -102,7 +108,7 @@ def run(build, family, t, rtol, atol):
             cpu = ru.ru_utime + ru.ru_stime
     listing = open(os.path.join(d, 'out.txt'), errors='replace').read()
     shutil.rmtree(d)
-    return table(listing) + (cpu,)
+    return listing, cpu
 
 
 def over(label, a, b):
@@ -121,6 +127,8 @@ def simulated(rows, theta):
     """(agrees, column of the run judged against) of a check that makes its third run only where the first two
     differ by more than THETA of a bound; None where the table cannot tell (a check made at RTOL/10)."""
     n = min(len(v) for v in rows.values())
+    if n < 2:
+        return None
     d12 = max(over(k, v[0], v[1]) for k, v in rows.items())
     if n == 2:
         return (d12 <= 0.8, 1) if d12 <= theta else None
@@ -142,21 +150,71 @@ def worst(rows, ref, col):
     return w, where
 
 
-def limit(pool, family):
-    """The ignition limit of FAMILY in T (K): the lowest temperature, to 0.002 K, whose converged run ignites."""
-    f = FAMILIES[family]
-    lo, hi = f['lo'], f['hi']
+def summary(counts, largest, ref_largest):
+    """The counts of runs by engine, state and verdict, and the largest errors of silent runs."""
+    print()
+    print('engine   run      check     runs')
+    for key, n in sorted(counts.items()):
+        print('%-8s %-8s %-9s %4d' % (key + (n,)))
+    for engine in ('this', 'before'):
+        keys = [k for k in counts if k[0] == engine]
+        if keys:
+            silent = sum(counts[k] for k in keys if k[1] == 'wrong' and k[2] == 'agrees')
+            false = sum(counts[k] for k in keys if k[1] == 'right' and k[2] == 'warns')
+            total = sum(counts[k] for k in keys)
+            print('%s engine: %d runs; silent wrong runs: %d; warned right runs: %d' % (engine, total, silent, false))
+    print()
+    print('largest error of a run without a warning, from the converged run, over its bound:')
+    for engine, (e, where) in sorted(largest.items()):
+        print('  %-6s %6.2f  %s' % (engine, e, where))
+    print('largest error of the run the check judged a silent run against, from the converged run, over its bound:')
+    for engine, (e, where) in sorted(ref_largest.items()):
+        print('  %-6s %6.2f  %s' % (engine, e, where))
+    print()
+
+
+def theta_table(checks, thetas=THETAS):
+    """The verdicts had the check made its third run only past THETA of a bound: CHECKS holds, for every run,
+    its rows, its verdict and the (rows, verdict) of its converged run."""
+    for theta in thetas:
+        n3 = sw = wr = 0
+        big = ref_big = 0.0
+        for rows, verdict, (crows, cverdict) in checks:
+            if cverdict != 'agrees' or verdict not in ('agrees', 'warns') or not rows:
+                continue
+            v = simulated(rows, theta)
+            if v is None:
+                continue
+            agrees, col = v
+            n3 += col == 2
+            w, _ = worst(rows, crows, 0)
+            r, _ = worst({k: x[:col + 1] for k, x in rows.items()}, crows, -1)
+            if agrees:
+                sw += w > 1.0
+                big = max(big, w)
+                ref_big = max(ref_big, r)
+            else:
+                wr += w <= 1.0
+        print('  %5.2f  %10d  %12d  %12d  %24.2f  %33.2f' % (theta, n3, sw, wr, big, ref_big))
+
+
+def bisect(pool, lo, hi, fires):
+    """The lowest temperature in [LO, HI], to 0.002 K, at which FIRES(T) (a converged run ignites)."""
     while hi - lo > 0.002:
         ts = [lo + (hi - lo) * k / 4.0 for k in (1, 2, 3)]
-        res = list(pool.map(lambda t: run(build, family, t, '1.0E-9', '1.0E-13'), ts))
-        fires = [not math.isnan(r[0]['IGNITION' + (', TIME (S)' if family == 'bomb' else ', CRANK ANGLE (DEG)')][0])
-                 for r in res]
-        for t, fire in zip(ts, fires):
+        for t, fire in zip(ts, list(pool.map(fires, ts))):
             if fire:
                 hi = t
                 break
             lo = t
     return round(hi, 3)
+
+
+def limit(pool, family):
+    """The ignition limit of FAMILY in T (K): the lowest temperature, to 0.002 K, whose converged run ignites."""
+    key = 'IGNITION' + (', TIME (S)' if family == 'bomb' else ', CRANK ANGLE (DEG)')
+    return bisect(pool, FAMILIES[family]['lo'], FAMILIES[family]['hi'],
+                  lambda t: not math.isnan(run(build, family, t, '1.0E-9', '1.0E-13')[0][key][0]))
 
 
 def main():
@@ -223,49 +281,11 @@ def main():
         print('%-6s %-9.3f %-7s %-7s %-8s %-8s %-6s %9.2f %9.2f %4d %7.3f %7s  %s' % (
             f, t, rtol, atol, verdict, o[1] if o else '', state, w, wr, runs + 1, cpu,
             '%.3f' % o[3] if o else '', where))
-    print()
-    print('engine   run      check     runs')
-    for key, n in sorted(counts.items()):
-        print('%-8s %-8s %-9s %4d' % (key + (n,)))
-    for engine in ('this', 'before'):
-        keys = [k for k in counts if k[0] == engine]
-        if keys:
-            silent = sum(counts[k] for k in keys if k[1] == 'wrong' and k[2] == 'agrees')
-            false = sum(counts[k] for k in keys if k[1] == 'right' and k[2] == 'warns')
-            total = sum(counts[k] for k in keys)
-            print('%s engine: %d runs; silent wrong runs: %d; warned right runs: %d' % (engine, total, silent, false))
-    print()
-    print('largest error of a run without a warning, from the converged run, over its bound:')
-    for engine, (e, where) in sorted(largest.items()):
-        print('  %-6s %6.2f  %s' % (engine, e, where))
-    print('largest error of the run the check judged a silent run against, from the converged run, over its bound:')
-    for engine, (e, where) in sorted(ref_largest.items()):
-        print('  %-6s %6.2f  %s' % (engine, e, where))
-    print()
+    summary(counts, largest, ref_largest)
     print('the verdicts of this engine had it made the third run only where the first two differ by more than')
     print('THETA of a bound (from the tables above; THETA at or above the share this engine takes):')
     print('  THETA  third runs  silent wrong  warned right  largest silent err/bound  largest ref/bound of a silent run')
-    for theta in THETAS:
-        n3 = sw = wr = 0
-        big = ref_big = 0.0
-        for (f, t, rtol, atol), (rows, verdict, runs, cpu) in zip(cases, res):
-            crows, cverdict, _, _ = ref[(f, t)]
-            if cverdict != 'agrees' or verdict not in ('agrees', 'warns') or not rows:
-                continue
-            v = simulated(rows, theta)
-            if v is None:
-                continue
-            agrees, col = v
-            n3 += col == 2
-            w, _ = worst(rows, crows, 0)
-            r, _ = worst({k: x[:col + 1] for k, x in rows.items()}, crows, -1)
-            if agrees:
-                sw += w > 1.0
-                big = max(big, w)
-                ref_big = max(ref_big, r)
-            else:
-                wr += w <= 1.0
-        print('  %5.2f  %10d  %12d  %12d  %24.2f  %33.2f' % (theta, n3, sw, wr, big, ref_big))
+    theta_table([(rows, verdict, ref[(f, t)][:2]) for (f, t, _, _), (rows, verdict, _, _) in zip(cases, res)])
     if cost:
         print('processor time of qelsim, this engine over the one before (median, largest), by the runs of the check:')
         for runs, rs in sorted(cost.items()):

@@ -85,6 +85,16 @@ void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f
 // of a data set starts: it gives the results it gives alone, whatever ran
 // before it, be it another data set or the same one at other tolerances).
 void forget_zone_evaluations();
+// The zone (1..NZONE) whose state an evaluation of the zone equations last
+// could not turn into a temperature (the line " IEX" of the listing), and
+// the time of that evaluation; 0 where none did since
+// forget_unconverted_zone.
+int unconverted_zone(double& time);
+// The evaluations of the zone equations (muldes) since the program started:
+// the work of an integration, whatever its integrator, counted the same on
+// every machine (the answer check's cost limit).
+long long zone_equation_evaluations();
+void forget_unconverted_zone();
 void mulres(double t, const double* y, const double* yprime, double* delta, int& ires, double* rpar, int* ipar);
 void mulrig(int n, int nzv, double t, const double* y, double* f, double* b, int* ir, int* ic, double* rpar, int* ipar,
             int& ifcn, int* iwu);
@@ -118,8 +128,8 @@ inline constexpr double kZoneMassTolerance = 1.0e-3;
 // run's RTOL as the next to try, not as a converged answer (near a limit
 // that run may be degrees off itself).  The run must agree with the run it
 // is judged against within kZoneCheckAgreement of the bounds below, the
-// rest being left to that run's own error (a third run settles it where
-// the first two differ by more than kZoneCheckThirdRunShare of a bound),
+// rest being left to that run's own error (a third run, at RTOL/10000, is
+// the run judged against wherever it can be made),
 // and no warning means that the run lies within the bounds of the
 // converged answer: in the sweep of bench/answer_check_sweep.py (877 runs:
 // end gases of two, three and ten zones, bombs with walls and hot spots,
@@ -146,6 +156,18 @@ inline constexpr double kZoneCheckFactor = 1.0e-2;
 // the tutorial's engine with Wall 4 takes 471 steps at RTOL 1e-6 and 961 at
 // 1e-8 with one zone, 1255 and 2538 with two; with air 177 and 448.)
 inline constexpr long long kZoneCheckStepFactor = 20;
+// A run that stopped on zone states that could not be turned into a
+// temperature (a loose ATOL lets the integrator try them) is run again at
+// ATOL times kZoneCheckFallbackFactor, its square and its cube, with the
+// step limit of the check's run, until one reaches the end.
+inline constexpr int kZoneAtolTries = 3;
+// So is a run that the integrator gave up at an ATOL above this: near the
+// ignition limits of bench/answer_check_limit_sweep.py, 16 of 1800 runs
+// ended so (DASSL -6, -7 and -10, LIMEX -2 and -11), all at ATOL 3e-4 and
+// 1e-3, each reaching its end at a tenth or a hundredth of that ATOL,
+// and a sweep of five other families found such ends at 1e-4 to 1e-3, none
+// at 1e-5 or below.
+inline constexpr double kZoneLooseAtol = 1.0e-5;
 inline constexpr long long kZoneCheckLeastSteps = 2000;
 inline constexpr double kZoneCheckFallbackFactor = 1.0e-1;
 inline constexpr double kZoneCheckLeastRtol = 1.0e-10;
@@ -172,18 +194,30 @@ inline constexpr double kZoneCheckShare = 0.02;
 // 3e-4 and ATOL 1e-3), hence the third run below.
 inline constexpr double kZoneCheckAgreement = 0.8;
 inline constexpr double kZoneCheckFallbackAgreement = 0.6;
-// Where the run and the check's run at RTOL/100 differ by more than this
-// share of a bound in a row, the check's run is not trusted to be within
-// the rest of the bound itself, and the data set is run a third time, with
-// DASSL at RTOL and ATOL times kZoneCheckFactor squared; the run is then
-// judged against that run within kZoneCheckAgreement of the bounds.  Where
-// no third run is made (RTOL/100 is already the least, or the third run
-// stops), the run is judged on this share of the bounds from the second.
-// In bench/answer_check_atol_sweep.py (3600 runs around the ignition limits
-// of four hydrogen families at ATOL 1e-6 to 1e-3) a third run only past
-// half a bound left a silent run 1.16 bounds off, its check's run 0.80 off;
-// past a quarter (or a third) none was, and the run that a silent run was
-// judged against was at most 0.46 of a bound off the converged run.
+// The check's run at RTOL/100 is not trusted to be within the rest of the
+// bound itself: wherever it is made at RTOL/100, the data set is run a
+// third time, with DASSL at RTOL and ATOL times kZoneCheckFactor squared,
+// and the run is judged against that run within kZoneCheckAgreement of the
+// bounds.  Where the run and the check's run differ by more than this share
+// of a bound in a row, the heading of the table says so; where no third run
+// is made (the third run stops, or RTOL/100 is already the least and the
+// two differ by more than this share), the run is judged on this share of
+// the bounds from the second.  A third run only past a share of a bound
+// does not hold where the check's run is as far off as the run: a GRI-Mech
+// methane volume profile 0.01 K above its limit (LIMEX, RTOL and ATOL 3e-4)
+// was 1.83 bounds off in peak pressure, its check's run about two, the two
+// within a quarter of a bound.  What bench/answer_check_atol_sweep.py
+// measured with a third run only past a quarter (3600 runs around the
+// ignition limits of its four hydrogen families at ATOL 1e-6 to 1e-3: no
+// silent run past the bounds, the run a silent run was judged against at
+// most 0.46 of a bound off) holds for those families only; on families
+// beyond it the run judged against was up to 2.14 bounds off near a limit.
+// bench/answer_check_limit_sweep.py measures the check of three runs on
+// four families that the other sweeps do not hold (1800 runs within 0.02 K
+// below to 1 K above their limits, RTOL 1e-3 to 1e-6, ATOL 1e-6 to 1e-3,
+// DASSL and LIMEX): no silent run past the bounds, the silent runs at most
+// 0.79 of a bound off and the run each was judged against at most 0.02
+// (docs/models.md, Zone models).
 inline constexpr double kZoneCheckThirdRunShare = 0.25;
 // The third run stops after this many times the steps of the second (or
 // after the steps the second might take, where those are more).
@@ -192,5 +226,9 @@ inline constexpr long long kZoneCheckThirdStepFactor = 5;
 // share of the bounds, or the listing says that the bounds are not shown
 // to hold for the run.
 inline constexpr double kZoneCheckRunsShare = 0.5;
+// The check's runs together stop once they have evaluated the equations
+// more than this many times as often as the run (docs/models.md, Zone
+// models, gives what the checks measured cost).
+inline constexpr long long kZoneCheckCostFactor = 20;
 
 }  // namespace qelsim

@@ -99,6 +99,10 @@ struct MulWork {
   RatesOrder order;
   std::vector<double> made_c, made_omega;  // arguments and results of a call made up
   bool failed = false;  // a zone state could not be converted in the last evaluation
+  // The zone whose state last could not be converted (0: none since it was
+  // forgotten), and the time of that evaluation.
+  int unconverted = 0;
+  double unconverted_time = 0.0;
   // Surface-to-volume ratio (1/m) the wall laws take: the data set's at the
   // start of an integration (NaN until the first evaluation takes it),
   // then the chamber's as the engine laws 2 and 3 last computed it.
@@ -259,12 +263,26 @@ void forget_zone_evaluations() {
   mw.sv = std::numeric_limits<double>::quiet_NaN();
 }
 
+int unconverted_zone(double& time) {
+  time = mw.unconverted_time;
+  return mw.unconverted;
+}
+
+void forget_unconverted_zone() { mw.unconverted = 0; }
+
 void mulore(int& nspec, int /*neqr*/, double /*t*/, const double* z, double* dz, double& xm, double& temp, double* rpar,
             int* ipar, int& ierr, int nfile6) {
   zone_rates(0, nullptr, nspec, z, dz, xm, temp, rpar, ipar, ierr, nfile6);
 }
 
+namespace {
+long long zone_evaluations = 0;
+}  // namespace
+
+long long zone_equation_evaluations() { return zone_evaluations; }
+
 void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f, double* rpar, int* ipar) {
+  ++zone_evaluations;
   mw.size_to(nspec, nzone);
   mw.failed = false;
   // Total volume from the crank drive or the volume profile.
@@ -288,7 +306,11 @@ void muldes(int neqr, int nzone, int nspec, double t, const double* y, double* f
     double xm = mw.xm[static_cast<std::size_t>(l)];
     zone_rates(l, &mw.zone[static_cast<std::size_t>(l)], ns, mw.z.data(), mw.dz.data(), xm, temp, rpar, ipar, ierr,
                iun6);
-    if (ierr != 0) mw.failed = true;
+    if (ierr != 0) {
+      mw.failed = true;
+      mw.unconverted = l;
+      mw.unconverted_time = t;
+    }
     tz[static_cast<std::size_t>(l)] = temp;
     mw.xm[static_cast<std::size_t>(l)] = xm;
     mw.zm[static_cast<std::size_t>(l)] = rho * v;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -245,6 +247,12 @@ struct ZoneRun {
   double rtol = 0.0, atol = 0.0;
   bool quiet = false;  // the answer only: no listing, no point store, no result files, no report
   long long most_steps = 0;  // the run stops (false) after this many steps; 0: no limit
+  long long most_evaluations = 0;  // or after this many evaluations of the equations; 0: no limit
+  // Where the run (not quiet) was given up by its integrator on zone
+  // states that could not be turned into a temperature, or at an ATOL above
+  // kZoneLooseAtol: what the listing says after its failure line (the ATOL
+  // that takes the data set to its end).
+  std::function<void(const ZoneAnswer&)> on_failure;
 };
 
 // Integrates the data set of c from its start state in c.s with the
@@ -375,12 +383,20 @@ bool integrate(TimeLoopCall& c, int neqr, int multiz, int kinte, const ZoneRun& 
   int code = 0;
   int stalled = 0;
   IntervalSteps interval(time);
+  // The zone whose state the integrator's last evaluations could not turn
+  // into a temperature where it gave up, and their time.
+  int unconverted = 0;
+  double unconverted_time = 0.0;
   long long kc_refusals = diviva::kc_trial_underflows();
+  const long long evaluations_before = zone_equation_evaluations();
+  bool over_cost = false;
   while (time < 0.999999999 * tend) {
     const double tprev = time;
+    forget_unconverted_zone();
     if (integrator->advance(time, s, sp, tend) == StepOutcome::kFailed) {
       code = integrator->code();
       ok = false;
+      unconverted = unconverted_zone(unconverted_time);
       break;
     }
     // An evaluation of the step was refused for an equilibrium constant
@@ -411,6 +427,12 @@ bool integrate(TimeLoopCall& c, int neqr, int multiz, int kinte, const ZoneRun& 
     trace.step(time, s);
     if (run.most_steps > 0 && trace.steps() >= run.most_steps && time < 0.999999999 * tend) {
       ok = false;
+      break;
+    }
+    if (run.most_evaluations > 0 && zone_equation_evaluations() - evaluations_before > run.most_evaluations &&
+        time < 0.999999999 * tend) {
+      ok = false;
+      over_cost = true;
       break;
     }
     if (!quiet) {
@@ -445,7 +467,11 @@ bool integrate(TimeLoopCall& c, int neqr, int multiz, int kinte, const ZoneRun& 
 
   answer = trace.answer();
   answer.over_budget = run.most_steps > 0 && answer.steps >= run.most_steps && !ok;
+  answer.evaluations = zone_equation_evaluations() - evaluations_before;
+  answer.over_cost = over_cost;
   answer.code = ok ? 0 : code;
+  answer.unconverted_zone = unconverted;
+  answer.unconverted_time = unconverted_time;
   if (quiet) return ok;
 
   // Work space of the end-of-run output.
@@ -463,6 +489,20 @@ bool integrate(TimeLoopCall& c, int neqr, int multiz, int kinte, const ZoneRun& 
   // integrated part only.
   if (!ok) {
     fio::write(iun6, "(' ',5X,'ERROR - MULTI-ZONE INTEGRATION FAILED AT T =',1PE12.5,' S (CODE',I5,')')", {time, code});
+    // The integrator gave up on states it tried: what failed, where the
+    // code of its line (DASSL -10, LIMEX -3 and -11) would say nothing of it.
+    if (unconverted > 0) {
+      fio::write(iun6,
+                 "(' ',7X,'THE INTEGRATOR GAVE UP ON TRIAL STATES OF ZONE',I3,' THAT COULD NOT BE TURNED INTO A ',"
+                 "'TEMPERATURE',/,' ',7X,'(THE LINES IEX ABOVE), THE LAST AT T =',1PE12.5,' S')",
+                 {unconverted, unconverted_time});
+    }
+    // What helps, measured: at a loose ATOL the integrator's failures
+    // (DASSL -6, -7, -10, LIMEX -2, -3, -11) went with ATOL, and a tighter
+    // one took the runs through (bench/answer_check_limit_sweep.txt).
+    if (run.on_failure && code > kTooManyPoints && (unconverted > 0 || atol > kZoneLooseAtol)) {
+      run.on_failure(answer);
+    }
   }
   if (mass_zone > 0 && std::abs(mass_change) > kZoneMassTolerance) warn_zone_mass(iun6, mass_zone, mass_change, rtol);
   result_block_outcome(ok, time);
@@ -503,6 +543,15 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
     return;
   }
   const long long most_steps = std::max(kZoneCheckStepFactor * mine.steps, kZoneCheckLeastSteps);
+  // The check's runs together may evaluate the equations at most
+  // kZoneCheckCostFactor times as often as this run did; each run of the
+  // check takes what the runs before it left.
+  const long long most_cost = kZoneCheckCostFactor * std::max(mine.evaluations, 1LL);
+  long long spent = 0;
+  auto cost_limit = [&] {
+    return fio::write_string("('MORE THAN',I9,' EVALUATIONS OF THE EQUATIONS,',I3,' TIMES THIS RUN')",
+                             {most_cost, static_cast<int>(kZoneCheckCostFactor)});
+  };
   ZoneAnswer tight;
   double rtol_check = rtol, atol_check = atol, time = start;
   bool ok = false;
@@ -526,14 +575,20 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
   double factor = kZoneCheckFactor;
   for (const Attempt& attempt : attempts) {
     if (limits_steps(attempt.integrator) && tight.over_budget) break;
+    if (tight.over_cost) break;
     integrator = attempt.integrator;
     factor = attempt.factor;
     rtol_check = std::max(rtol * factor, kZoneCheckLeastRtol);
     atol_check = std::max(atol * factor, kZoneCheckLeastAtol);
     time = start;
     tight = ZoneAnswer{};
-    ok = run_again({.integrator = integrator, .rtol = rtol_check, .atol = atol_check, .most_steps = most_steps}, time,
-                   tight);
+    ok = run_again({.integrator = integrator,
+                    .rtol = rtol_check,
+                    .atol = atol_check,
+                    .most_steps = most_steps,
+                    .most_evaluations = most_cost - spent},
+                   time, tight);
+    spent += tight.evaluations;
     if (ok) break;
   }
   // The integrator of the check's run, named where it is not the run's own.
@@ -542,7 +597,8 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
   // read as a failure of the data set itself), and why its run stopped.
   // Why a run of the check stopped short of the end, whose step limit came
   // from LIMIT.
-  auto why_stopped = [](const ZoneAnswer& a, const std::string& limit) {
+  auto why_stopped = [&](const ZoneAnswer& a, const std::string& limit) {
+    if (a.over_cost) return cost_limit();
     if (a.over_budget) return limit;
     if (a.code == kNonFinite) return std::string("THE STATE CAME OUT NOT FINITE");
     if (a.code == kCrawling) return fio::write_string("('THE STEPS CRAWLED, CODE',I4)", {a.code});
@@ -556,6 +612,11 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
                "(' ',5X,'WARNING - ANSWER CHECK: NOT MADE; THE DATA SET RUN AGAIN',A,' AT RTOL',1PE9.2,' STOPPED AT T =',"
                "1PE12.5,' S (',A,')',/,' ',7X,'THE RESULTS OF THIS RUN (RTOL',1PE9.2,') ARE NOT CHECKED')",
                {with, rtol_check, time, why, rtol});
+    // The check stopped at its cost: what the user can do instead.
+    if (tight.over_cost) {
+      fio::write(iun6, "(' ',7X,'JUDGE IT WITH A WHOLE RUN OF YOUR OWN AT RTOL',1PE9.2,' AND ATOL',1PE9.2)",
+                 {rtol_check, atol_check});
+    }
     return;
   }
   const bool engine = spopt1.iengin > 0;
@@ -629,16 +690,24 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
   };
 
   // The check's run has an error of its own, which the run alone does not
-  // tell: where the two runs differ by more than kZoneCheckThirdRunShare of
-  // a bound in a row, the data set is run a third time, with DASSL at
-  // kZoneCheckFactor squared of the tolerances, and this run is judged
-  // against that run.  Near an ignition limit, and at a loose ATOL, the run
-  // at RTOL/100 may be off by most of a bound itself: a hydrogen engine at
-  // RTOL 1e-3 and ATOL 1e-3 (H2:O2:N2 3:1:3.76, Wall 2, at 399.1 K, 0.05 K
-  // above its limit) ignites at 10.82 degrees, its check's run at 20.51,
-  // the converged run at 19.12.  Where the third run cannot be made, this run
-  // is judged on kZoneCheckThirdRunShare of the bounds from the second.
-  const bool settle = factor == kZoneCheckFactor && !names(compare(mine, tight, kZoneCheckThirdRunShare), false).empty();
+  // tell, and near an ignition limit it may share this run's error: the data
+  // set is therefore run a third time, with DASSL at kZoneCheckFactor squared
+  // of the tolerances, wherever the check's run is at RTOL/100 and above
+  // the least RTOL the check takes, and this run is judged against that run.
+  // Near an ignition limit, and at a loose ATOL, the run at RTOL/100 may be
+  // off by most of a bound itself: a hydrogen engine at RTOL 1e-3 and ATOL
+  // 1e-3 (H2:O2:N2 3:1:3.76, Wall 2, at 399.1 K, 0.05 K above its limit)
+  // ignites at 10.82 degrees, its check's run at 20.51, the converged run at
+  // 19.12; and it may be off as far as this run while agreeing with it: a
+  // GRI-Mech methane volume profile near its limit (LIMEX at RTOL and ATOL
+  // 3e-4) was 1.83 bounds low in peak pressure, its check's run at RTOL 3e-6
+  // about two, the two within a quarter of a bound of each other.  Where the
+  // third run cannot be made, this run is judged on kZoneCheckThirdRunShare
+  // of the bounds from the second.
+  const bool at_hundredth = factor == kZoneCheckFactor;
+  // The two runs differ by more than kZoneCheckThirdRunShare of a bound
+  // (the heading of the table says so).
+  const bool settle = at_hundredth && !names(compare(mine, tight, kZoneCheckThirdRunShare), false).empty();
   ZoneAnswer tightest;
   bool third = false;
   const double rtol_third = std::max(rtol * kZoneCheckFactor * kZoneCheckFactor, kZoneCheckLeastRtol);
@@ -648,47 +717,55 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
   // the second (a hundredth of the RTOL takes DASSL about twice the steps),
   // or as many as the second could.
   const long long most_third = std::max(kZoneCheckThirdStepFactor * tight.steps, most_steps);
-  if (settle && rtol_third < rtol_check) {
-    third = run_again({.integrator = kDassl, .rtol = rtol_third, .atol = atol_third, .most_steps = most_third},
+  const bool third_tried = at_hundredth && rtol_third < rtol_check;
+  if (third_tried) {
+    third = run_again({.integrator = kDassl,
+                       .rtol = rtol_third,
+                       .atol = atol_third,
+                       .most_steps = most_third,
+                       .most_evaluations = std::max(most_cost - spent, 1LL)},
                       third_time, tightest);
+    spent += tightest.evaluations;
   }
   // The two runs must agree within this share of the bounds: the rest is
   // left to the error of the tighter run itself, so that a run without a
-  // warning lies within the bounds of the converged answer.
-  const double agreement = third                          ? kZoneCheckAgreement
-                           : settle                       ? kZoneCheckThirdRunShare
-                           : factor == kZoneCheckFactor   ? kZoneCheckAgreement
-                                                          : kZoneCheckFallbackAgreement;
+  // warning lies within the bounds of the converged answer.  (A run at
+  // RTOL 1e-8 or below, whose check's run is at the least RTOL, is judged
+  // on 80 % of the bounds from it where the two agree within a quarter.)
+  const double agreement = third                    ? kZoneCheckAgreement
+                           : settle || third_tried  ? kZoneCheckThirdRunShare
+                           : at_hundredth           ? kZoneCheckAgreement
+                                                    : kZoneCheckFallbackAgreement;
   const ZoneAnswer& reference = third ? tightest : tight;
   const double rtol_reference = third ? rtol_third : rtol_check;
   const std::vector<CheckRow> rows = compare(mine, reference, agreement);
   const std::vector<CheckRow> second = third ? compare(mine, tight, agreement) : rows;
 
   fio::write(iun6, "(' ',5X,'ANSWER CHECK - THE DATA SET RUN AGAIN',A,' AT RTOL',1PE9.2,', ATOL',1PE9.2,A)",
-             {with, rtol_check, atol_check, settle ? std::string(",") : std::string(":")});
-  if (third) {
+             {with, rtol_check, atol_check, settle || third_tried ? std::string(",") : std::string(":")});
+  const int share = static_cast<int>(std::lround(100.0 * kZoneCheckThirdRunShare));
+  if (third && settle) {
     fio::write(iun6,
                "(' ',7X,'AND, AS THE TWO RUNS DIFFER BY MORE THAN',I3,' % OF A BOUND, A THIRD TIME AT RTOL',1PE9.2,"
                "', ATOL',1PE9.2,':')",
-               {static_cast<int>(std::lround(100.0 * kZoneCheckThirdRunShare)), rtol_third, atol_third});
-  } else if (settle) {
+               {share, rtol_third, atol_third});
+  } else if (third) {
+    fio::write(iun6, "(' ',7X,'AND A THIRD TIME AT RTOL',1PE9.2,', ATOL',1PE9.2,':')", {rtol_third, atol_third});
+  } else if (settle || third_tried) {
     // The third run could not be made: the RTOL of the second is the least
     // the check takes, or the third run stopped short of the end.
     const std::string limit =
         most_third == most_steps
             ? check_step_limit(most_steps, kZoneCheckStepFactor, mine.steps, "THIS RUN")
             : check_step_limit(most_third, kZoneCheckThirdStepFactor, tight.steps, "THE SECOND RUN");
-    const int share = static_cast<int>(std::lround(100.0 * kZoneCheckThirdRunShare));
-    if (rtol_third < rtol_check) {
-      fio::write(iun6,
-                 "(' ',7X,'THE TWO RUNS DIFFER BY MORE THAN',I3,' % OF A BOUND AND A THIRD RUN AT RTOL',1PE9.2,"
-                 "' STOPPED AT T =',1PE12.5,' S',/,' ',7X,'(',A,'):')",
-                 {share, rtol_third, third_time, why_stopped(tightest, limit)});
+    const std::string differ_by =
+        settle ? fio::write_string("('THE TWO RUNS DIFFER BY MORE THAN',I3,' % OF A BOUND AND ')", {share})
+               : std::string();
+    if (third_tried) {
+      fio::write(iun6, "(' ',7X,A,'A THIRD RUN AT RTOL',1PE9.2,' STOPPED AT T =',1PE12.5,' S',/,' ',7X,'(',A,'):')",
+                 {differ_by, rtol_third, third_time, why_stopped(tightest, limit)});
     } else {
-      fio::write(iun6,
-                 "(' ',7X,'THE TWO RUNS DIFFER BY MORE THAN',I3,' % OF A BOUND AND NO THIRD RUN IS MADE BELOW THAT "
-                 "RTOL:')",
-                 {share});
+      fio::write(iun6, "(' ',7X,A,'NO THIRD RUN IS MADE BELOW THAT RTOL:')", {differ_by});
     }
     fio::write(iun6, "(' ',7X,'THIS RUN IS JUDGED ON',I3,' % OF THE BOUNDS FROM THE TIGHTER RUN:')", {share});
   }
@@ -722,16 +799,31 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
   // converged.
   const char* const next_is_no_answer =
       "(THE TIGHTER RUN IS THE NEXT ONE TO TRY, NOT THE CONVERGED ANSWER: ITS OWN CHECK SAYS WHETHER IT IS)";
-  if (differ.empty() && runs_differ.empty()) {
+  // The third run stopped at the check's cost: the second run alone does
+  // not show this run within the bounds (near a limit it may be as far off
+  // as this run while agreeing with it), and the listing says so.
+  const bool cost_stopped = third_tried && !third && tightest.over_cost;
+  if (differ.empty() && cost_stopped) {
+    fio::write(iun6,
+               "(' ',5X,'WARNING - ANSWER CHECK: THIS RUN (RTOL',1PE9.2,') IS NOT SHOWN TO LIE WITHIN THE BOUNDS: ',"
+               "'THE CHECK STOPPED AT ITS COST',/,' ',7X,'BEFORE ITS THIRD RUN; JUDGE IT WITH A WHOLE RUN OF YOUR OWN ',"
+               "'AT RTOL',1PE9.2,' AND ATOL',1PE9.2)",
+               {rtol, rtol_third, atol_third});
+  } else if (differ.empty() && runs_differ.empty()) {
     fio::write(iun6, "(' ',5X,'ANSWER CHECK - THIS RUN (RTOL',1PE9.2,') AGREES WITH IT WITHIN THE BOUNDS')", {rtol});
   } else if (differ.empty()) {
+    // The run agrees with the tightest run, and the check's two runs differ:
+    // the next run to try is at the RTOL of the check's run (RTOL/100),
+    // whose own check is made at the tightest run's RTOL and below it (a run at the
+    // tightest run's RTOL asked for ten thousand times the run's RTOL where
+    // the run was within 0.02 to 0.63 of a bound).
     fio::write(iun6,
                "(' ',5X,'WARNING - ANSWER CHECK: THIS RUN (RTOL',1PE9.2,') IS NOT SHOWN TO LIE WITHIN THE BOUNDS, ',"
                "'THOUGH IT AGREES WITH THE TIGHTEST RUN:',/,' ',7X,'THE CHECK''S RUNS AT RTOL',1PE9.2,' AND',1PE9.2,"
                "' DIFFER BY MORE THAN',I3,' % OF THE BOUNDS IN ',A,/,' ',7X,'RUN IT AGAIN WITH RTOL',1PE9.2,"
                "' OR BELOW',/,' ',7X,A)",
                {rtol, rtol_check, rtol_third, static_cast<int>(std::lround(100.0 * kZoneCheckRunsShare)), runs_differ,
-                rtol_third, std::string(next_is_no_answer)});
+                rtol_check, std::string(next_is_no_answer)});
   } else if (!ignites_once.empty()) {
     // An ignition in one run and none in the other: near an ignition limit
     // either run may be the one that is off, and the listing says no more
@@ -757,41 +849,82 @@ void check_zone_answer(const double* cint, int iint, int multiz, double start, c
   }
 }
 
+void advise_zone_atol(const double* cint, int iint, const ZoneAnswer& failed, const ZoneRunAgain& run_again) {
+  auto [tbeg, tend, tsteps, atol, rtol, atols, rtols, step] = Btime::unpack(cint);
+  const long long most_steps = std::max(kZoneCheckStepFactor * failed.steps, kZoneCheckLeastSteps);
+  double tried = atol, time = 0.0;
+  for (int k = 1; k <= kZoneAtolTries; ++k) {
+    const double next = atol * std::pow(kZoneCheckFallbackFactor, k);
+    if (next < kZoneCheckLeastAtol) break;
+    tried = next;
+    ZoneAnswer answer;
+    if (run_again({.integrator = iint, .rtol = rtol, .atol = tried, .most_steps = most_steps}, time, answer)) {
+      fio::write(iun6,
+                 "(' ',7X,'THE DATA SET RUN AGAIN AT ATOL',1PE9.2,' (RTOL',1PE9.2,') REACHES ITS END: ',"
+                 "'WRITE ATOL =',1PE9.2,' IN THE CONDITIONS BLOCK')",
+                 {tried, rtol, tried});
+      return;
+    }
+  }
+  if (tried < atol) {
+    fio::write(iun6,
+               "(' ',7X,'THE DATA SET RUN AGAIN AT ATOL',1PE9.2,' TO',1PE9.2,' (RTOL',1PE9.2,') STOPPED TOO, ',"
+               "'THE LAST AT T =',1PE12.5,' S: NO ATOL TRIED HELPS')",
+               {atol * kZoneCheckFallbackFactor, tried, rtol, time});
+  }
+}
+
 bool mulzon(TimeLoopCall& c, int neqr, int multiz, int kinte) {
   auto [tbeg, tend, tsteps, atol, rtol, atols, rtols, step] = Btime::unpack(c.cint);
   const double start = c.time;
-  ZoneAnswer mine;
-  const bool ok = integrate(c, neqr, multiz, kinte, ZoneRun{.rtol = rtol, .atol = atol, .quiet = false}, mine);
-  if (!ok || tend - tbeg < 1.0E-20) return ok;
-  // The check's runs start from the zone states of the data set's start,
-  // set up again, in work space of their own.
+  // The quiet runs of the data set again (the answer check, the ATOL that
+  // takes a failed run to its end) start from the zone states of the data
+  // set's start, set up again, in work space of their own.
   const std::size_t n = static_cast<std::size_t>(neqr) * static_cast<std::size_t>(multiz);
-  std::vector<double> s(n), sp(n), f(n), smin(n), smax(n);
+  std::vector<double> s, sp, f, smin, smax;
   TimeLoopCall again = c;
-  check_zone_answer(c.cint, c.iint, multiz, start, mine,
-                    [&](const ZoneCheckRun& run, double& time, ZoneAnswer& tight) {
-                      again.iint = run.integrator;
-                      again.time = start;
-                      again.s = s.data();
-                      again.sp = sp.data();
-                      again.f = f.data();
-                      again.smin = smin.data();
-                      again.smax = smax.data();
-                      again.nta = 0;
-                      int neqr_again = 0;
-                      hormuc(0, c.nspec, c.nsymb, neqr_again, multiz, iun6, nullptr, start, s.data(), c.cint);
-                      // Whatever the integrators or the equations would write goes nowhere.
-                      fio::discard(iun6);
-                      const bool reached = integrate(again, neqr, multiz, 0,
-                                                     ZoneRun{.rtol = run.rtol,
-                                                             .atol = run.atol,
-                                                             .quiet = true,
-                                                             .most_steps = run.most_steps},
-                                                     tight);
-                      fio::discard(iun6, false);
-                      time = again.time;
-                      return reached;
-                    });
+  const ZoneRunAgain run_again = [&](const ZoneCheckRun& run, double& time, ZoneAnswer& tight) {
+    for (std::vector<double>* v : {&s, &sp, &f, &smin, &smax}) v->assign(n, 0.0);
+    again.iint = run.integrator;
+    again.time = start;
+    again.s = s.data();
+    again.sp = sp.data();
+    again.f = f.data();
+    again.smin = smin.data();
+    again.smax = smax.data();
+    again.nta = 0;
+    int neqr_again = 0;
+    hormuc(0, c.nspec, c.nsymb, neqr_again, multiz, iun6, nullptr, start, s.data(), c.cint);
+    // Whatever the integrators or the equations would write goes nowhere.
+    fio::discard(iun6);
+    const bool reached = integrate(
+        again, neqr, multiz, 0,
+        ZoneRun{.rtol = run.rtol,
+                .atol = run.atol,
+                .quiet = true,
+                .most_steps = run.most_steps,
+                .most_evaluations = run.most_evaluations},
+        tight);
+    fio::discard(iun6, false);
+    time = again.time;
+    return reached;
+  };
+  ZoneAnswer mine;
+  const bool ok = integrate(c, neqr, multiz, kinte,
+                            ZoneRun{.rtol = rtol,
+                                    .atol = atol,
+                                    .quiet = false,
+                                    .on_failure =
+                                        [&](const ZoneAnswer& failed) {
+                                          advise_zone_atol(c.cint, c.iint, failed, run_again);
+                                        }},
+                            mine);
+  if (!ok || tend - tbeg < 1.0E-20) return ok;
+  // bench/answer_check_cost.sh measures what the check costs against the
+  // same build without it: with QELKIN_BENCH_NO_ANSWER_CHECK set, no check.
+  static const bool no_check = std::getenv("QELKIN_BENCH_NO_ANSWER_CHECK") != nullptr;
+  if (no_check) return ok;
+  check_zone_answer(c.cint, c.iint, multiz, start, mine, run_again);
   return ok;
 }
 

@@ -38,6 +38,7 @@ struct Ending {
   double at = 0.0;
   int code = 0;
   bool over_budget = false;
+  bool over_cost = false;  // after the most evaluations of the equations it may make
 };
 
 struct Outcome {
@@ -46,7 +47,7 @@ struct Outcome {
 };
 
 // The check of a data set from 0 to 1 ms at RTOL 1e-4 and ATOL 1e-10, run
-// by INTEGRATOR in STEPS steps, whose runs of the check end as ENDINGS says,
+// by INTEGRATOR in STEPS steps and 1000 evaluations of its equations, whose runs of the check end as ENDINGS says,
 // one after the other.
 Outcome check(int integrator, const std::vector<Ending>& endings, long long steps = 150) {
   qelsim::Btime b;
@@ -66,6 +67,7 @@ Outcome check(int integrator, const std::vector<Ending>& endings, long long step
   mine.end_t = 2400.0;
   mine.end_p = 4.9e6;
   mine.steps = steps;
+  mine.evaluations = 1000;
   Outcome o;
   qt::with_listing("check.txt", [&] {
     qelsim::check_zone_answer(cint, integrator, 1, 0.0, mine,
@@ -85,6 +87,8 @@ Outcome check(int integrator, const std::vector<Ending>& endings, long long step
                                 time = e.at;
                                 tight.code = e.code;
                                 tight.over_budget = e.over_budget;
+                                tight.over_cost = e.over_cost;
+                                tight.evaluations = e.over_cost ? run.most_evaluations + 1 : 10;
                                 tight.steps = e.over_budget ? run.most_steps : 10;
                                 return false;
                               });
@@ -212,6 +216,45 @@ TEST_F(ZoneAnswerCheckStops, ASecondRunThatReachesTheEndMakesTheCheck) {
       << o.listing;
   EXPECT_TRUE(has(o.listing, "      ANSWER CHECK - THIS RUN (RTOL 1.00E-04) AGREES WITH IT WITHIN THE BOUNDS\n"))
       << o.listing;
+}
+
+// The check's runs may evaluate the equations 20 times as often as the run
+// (1000 evaluations here): the second run at RTOL/100 stops there, and the
+// check is not made at RTOL/10 (it would cost more still); the listing says
+// so and what to do instead.
+TEST_F(ZoneAnswerCheckStops, TheSecondRunStopsAtTheCostOfTheCheck) {
+  const Outcome o = check(qelsim::kDassl, {{.at = 4.0e-4, .over_cost = true}});
+  ASSERT_EQ(o.runs.size(), 1u);
+  EXPECT_EQ(o.runs[0].most_evaluations, 20000);
+  EXPECT_EQ(o.listing,
+            "      WARNING - ANSWER CHECK: NOT MADE; THE DATA SET RUN AGAIN AT RTOL 1.00E-06 STOPPED AT T = 4.00000E-04 S"
+            " (MORE THAN    20000 EVALUATIONS OF THE EQUATIONS, 20 TIMES THIS RUN)\n"
+            "        THE RESULTS OF THIS RUN (RTOL 1.00E-04) ARE NOT CHECKED\n"
+            "        JUDGE IT WITH A WHOLE RUN OF YOUR OWN AT RTOL 1.00E-06 AND ATOL 1.00E-12\n");
+  expect_no_verdict(o.listing);
+}
+
+// The second run agrees with the run, and the third, at RTOL/10000, stops
+// at what the second left of the check's cost (20 times the run's 1000
+// evaluations, less the second's 1000): the second run alone does not show
+// the run within the bounds (near a limit it may be as far off as the run
+// while agreeing with it), and the listing warns, naming the stop and the
+// whole run that judges the run, and says nowhere that the run agrees.
+TEST_F(ZoneAnswerCheckStops, TheThirdRunStopsAtTheCostOfTheCheck) {
+  const Outcome o = check(qelsim::kDassl, {{.reached = true}, {.at = 6.0e-4, .over_cost = true}});
+  ASSERT_EQ(o.runs.size(), 2u);
+  EXPECT_EQ(o.runs[0].most_evaluations, 20000);
+  EXPECT_EQ(o.runs[1].most_evaluations, 19000);
+  EXPECT_DOUBLE_EQ(o.runs[1].rtol, 1.0e-8);
+  EXPECT_TRUE(has(o.listing, "        A THIRD RUN AT RTOL 1.00E-08 STOPPED AT T = 6.00000E-04 S\n"
+                             "        (MORE THAN    20000 EVALUATIONS OF THE EQUATIONS, 20 TIMES THIS RUN):\n"))
+      << o.listing;
+  EXPECT_TRUE(has(o.listing, "      WARNING - ANSWER CHECK: THIS RUN (RTOL 1.00E-04) IS NOT SHOWN TO LIE WITHIN THE BOUNDS: "
+                             "THE CHECK STOPPED AT ITS COST\n"
+                             "        BEFORE ITS THIRD RUN; JUDGE IT WITH A WHOLE RUN OF YOUR OWN AT RTOL 1.00E-08 AND ATOL "
+                             "1.00E-14\n"))
+      << o.listing;
+  EXPECT_FALSE(has(o.listing, "AGREES WITH IT WITHIN THE BOUNDS")) << o.listing;
 }
 
 // ---- Through the built programs ---------------------------------------------------

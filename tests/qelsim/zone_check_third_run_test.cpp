@@ -129,12 +129,51 @@ TEST_F(ZoneAnswerCheckThirdRun, ARunThatTheThirdRunConfirmsAgrees) {
 }
 
 // Runs that differ by a quarter of a bound or less (0.4 %, 20 % of it) in
-// every row: no third run, and the table of two runs.
-TEST_F(ZoneAnswerCheckThirdRun, RunsThatDifferLittleTakeNoThirdRun) {
-  const Outcome o = check(answer(4.0e-4, 99.6), {{.answer = answer(4.0e-4, 100.0)}});
-  ASSERT_EQ(o.runs.size(), 1u) << o.listing;
-  EXPECT_FALSE(has(o.listing, "THIRD")) << o.listing;
-  EXPECT_FALSE(has(o.listing, "TIGHTEST")) << o.listing;
+// every row are judged against a third run too, which here confirms them:
+// the run agrees, under a table of three runs.
+TEST_F(ZoneAnswerCheckThirdRun, RunsThatDifferLittleAreJudgedAgainstAThirdRunToo) {
+  const Outcome o = check(answer(4.0e-4, 99.6), {{.answer = answer(4.0e-4, 100.0)}, {.answer = answer(4.0e-4, 100.1)}});
+  ASSERT_EQ(o.runs.size(), 2u) << o.listing;
+  EXPECT_DOUBLE_EQ(o.runs[1].rtol, 1.0e-8);
+  EXPECT_TRUE(has(o.listing, "      ANSWER CHECK - THE DATA SET RUN AGAIN AT RTOL 1.00E-06, ATOL 1.00E-06,\n"
+                             "        AND A THIRD TIME AT RTOL 1.00E-08, ATOL 1.00E-08:\n"
+                             "                                          THIS RUN   TIGHTER RUN  TIGHTEST RUN   BOUND\n"))
+      << o.listing;
+  EXPECT_TRUE(has(o.listing, "      ANSWER CHECK - THIS RUN (RTOL 1.00E-04) AGREES WITH IT WITHIN THE BOUNDS\n"))
+      << o.listing;
+}
+
+// Near an ignition limit the check's run may be as far off as the run
+// while agreeing with it: a GRI-Mech methane volume profile 0.01 K from its
+// limit (LIMEX at RTOL and ATOL 3e-4) had its peak pressure at 52.94 bar,
+// its check's run about two bounds low as well (52.70 here, 0.23 of a
+// bound from the run), the converged run at 54.95 (the run 1.83 bounds
+// off).  The third run finds it, and the listing warns.
+TEST_F(ZoneAnswerCheckThirdRun, ACheckRunAsFarOffAsTheRunIsFoundByTheThirdRun) {
+  const Outcome o = check(answer(4.0e-4, 52.94), {{.answer = answer(4.0e-4, 52.70)}, {.answer = answer(4.0e-4, 54.95)}},
+                          3.0e-4, 3.0e-4);
+  ASSERT_EQ(o.runs.size(), 2u) << o.listing;
+  EXPECT_DOUBLE_EQ(o.runs[1].rtol, 3.0e-8);
+  EXPECT_FALSE(has(o.listing, "AGREES WITH IT")) << o.listing;
+  EXPECT_TRUE(has(o.listing, "        PEAK PRESSURE (BAR)                  52.94         52.70         54.95     2.0 %  DIFFER\n"))
+      << o.listing;
+  EXPECT_TRUE(has(o.listing, "      WARNING - ANSWER CHECK: THIS RUN (RTOL 3.00E-04) IS NOT CONVERGED: PEAK P DIFFER\n"))
+      << o.listing;
+}
+
+// The same runs where the third run stops short of the end: the run is
+// judged on a quarter of the bounds from the check's run, and the listing
+// says why no third run stands in the table.
+TEST_F(ZoneAnswerCheckThirdRun, ACloseCheckRunWhoseThirdRunStopsIsJudgedOnAQuarter) {
+  ZoneAnswer gave_up = answer(NAN, 0.0);
+  gave_up.code = -7;
+  const Outcome o = check(answer(4.0e-4, 99.6), {{.answer = answer(4.0e-4, 100.0)}, {.reached = false, .answer = gave_up, .at = 6.25e-4}});
+  ASSERT_EQ(o.runs.size(), 2u) << o.listing;
+  EXPECT_TRUE(has(o.listing, "      ANSWER CHECK - THE DATA SET RUN AGAIN AT RTOL 1.00E-06, ATOL 1.00E-06,\n"
+                             "        A THIRD RUN AT RTOL 1.00E-08 STOPPED AT T = 6.25000E-04 S\n"
+                             "        (THE INTEGRATOR GAVE UP, CODE  -7):\n"
+                             "        THIS RUN IS JUDGED ON 25 % OF THE BOUNDS FROM THE TIGHTER RUN:\n"))
+      << o.listing;
   EXPECT_TRUE(has(o.listing, "      ANSWER CHECK - THIS RUN (RTOL 1.00E-04) AGREES WITH IT WITHIN THE BOUNDS\n"))
       << o.listing;
 }
@@ -245,7 +284,7 @@ TEST_F(ZoneAnswerCheckThirdRun, ChecksRunsThatDisagreeShowNoBound) {
                   "THOUGH IT AGREES WITH THE TIGHTEST RUN:\n"
                   "        THE CHECK'S RUNS AT RTOL 1.00E-06 AND 1.00E-08 DIFFER BY MORE THAN 50 % OF THE BOUNDS IN "
                   "IGNITION\n"
-                  "        RUN IT AGAIN WITH RTOL 1.00E-08 OR BELOW\n"))
+                  "        RUN IT AGAIN WITH RTOL 1.00E-06 OR BELOW\n"))
       << o.listing;
 }
 
