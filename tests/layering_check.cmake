@@ -270,10 +270,11 @@ forbid(FILES diviva/util/* INCLUDES "^diviva/(linalg|newton|pchip|limex|dassl|eu
 forbid(FILES diviva/linalg/* INCLUDES "^diviva/(newton|pchip|limex|dassl|eulex|physchem|ildm|grovix|continuation|problem)/")
 # The species and mechanism readers of physchem read sections of the problem
 # file, whose records are described once in diviva/problem/fort3.h, the
-# codes of the IREVER records in diviva/problem/pairs.h: those descriptions
+# codes of the IREVER records in diviva/problem/pairs.h, the names of the
+# third bodies of the EFF. records in diviva/problem/third_bodies.h: those descriptions
 # (which include nothing of ours) are all of problem/ they see.
 forbid(FILES diviva/physchem/* INCLUDES "^diviva/(linalg|newton|pchip|limex|dassl|eulex|ildm|grovix|continuation)/")
-forbid(FILES diviva/physchem/* INCLUDES "^diviva/problem/" EXCEPT "^diviva/problem/(fort3|pairs)\\.h$")
+forbid(FILES diviva/physchem/* INCLUDES "^diviva/problem/" EXCEPT "^diviva/problem/(fort3|pairs|third_bodies)\\.h$")
 # The programs use the library, not each other.
 forbid(FILES qelpre/* INCLUDES "^(qelsim|gui)/")
 forbid(FILES qelsim/* qelsim/*/* INCLUDES "^(qelpre|gui)/")
