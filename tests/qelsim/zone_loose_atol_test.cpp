@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/folders.h"
 #include "support/programs.h"
 #include "support/workdir.h"
 
@@ -31,7 +32,7 @@ using qelkin::testing::read_file;
 
 bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
-const fs::path kExamples = fs::path(QELKIN_SOURCE_DIR) / "examples";
+const fs::path kExamples = fs::path(qelkin::testing::source_dir()) / "examples";
 
 struct LooseCase {
   std::string name;
@@ -77,7 +78,7 @@ qelkin::testing::ProgramsRun run_case(const LooseCase& c, const std::string& ato
 class ZoneLooseAtol : public ::testing::TestWithParam<LooseCase> {};
 
 TEST_P(ZoneLooseAtol, TheFailureNamesWhatFailedAndTheAtolThatReachesTheEnd) {
-  if (!fs::exists(std::string(QELKIN_BINARY_DIR) + "/qelsim/qelsim")) GTEST_SKIP() << "programs not built";
+  if (!fs::exists(qelkin::testing::binary_dir() + "/qelsim/qelsim")) GTEST_SKIP() << "programs not built";
   const LooseCase& c = GetParam();
   const qelkin::testing::ProgramsRun failed = run_case(c, c.atol);
   ASSERT_EQ(failed.pre, 0) << failed.listing;
